@@ -1,0 +1,4 @@
+#pragma once
+
+// Wires every screen into the frame (its command registry and the login entry).
+void registerScreens();

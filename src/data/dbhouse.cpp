@@ -1,0 +1,148 @@
+#include "data/dbhouse.h"
+
+#include "platform/error.h"
+#include "settings/globalsettings.h"
+
+#include <QDir>
+
+Tdbhouse *dbhouse = nullptr;
+
+Query *Tdbhouse::server(const char *name)
+{
+    return new Query(&adoacccon, QLatin1String(name), this);
+}
+
+Query *Tdbhouse::local(const char *name)
+{
+    return new Query(&bdado, QLatin1String(name), this);
+}
+
+Tdbhouse::Tdbhouse(QObject *parent)
+    : QObject(parent)
+{
+    setObjectName(QStringLiteral("dbhouse"));
+    qcx = server("qcx");
+    qy = server("qy");
+    qins = server("qins");
+    qin = server("qin");
+    qup = server("qup");
+    qsum = server("qsum");
+    qlsh = server("qlsh");
+    qz = server("qz");
+    pub = server("pub");
+    userk = server("userk");
+    quserk = new TableDataset(&adoacccon, QStringLiteral("quserk"), QStringLiteral("userk"), this);
+    funk = server("funk");
+    subfunk = new TableDataset(&adoacccon, QStringLiteral("subfunk"), QStringLiteral("scd"), this);
+    yhgrant = server("yhgrant");
+    qed = server("qed");
+    qdzcx = server("qdzcx");
+    qclgl = server("qclgl");
+    qty = server("qty");
+    qygcx = server("qygcx");
+    qdcty = server("qdcty");
+    qwty = server("qwty");
+    qdchw = server("qdchw");
+    qdckh = server("qdckh");
+    qzy = server("qzy");
+    qrkhzcx = server("qrkhzcx");
+    qrkmxcx = server("qrkmxcx");
+    qhchz = server("qhchz");
+    qhcmx = server("qhcmx");
+    qfhhz = server("qfhhz");
+    qfhmx = server("qfhmx");
+    qskmx = server("qskmx");
+    qkhystj = server("qkhystj");
+    qhkmx = server("qhkmx");
+    qwxhz = server("qwxhz");
+    qgzhz = server("qgzhz");
+
+    qcxbd = local("qcxbd");
+    qinsbd = local("qinsbd");
+    qupbd = local("qupbd");
+    qsumbd = local("qsumbd");
+    qzbd = local("qzbd");
+    qrkbd = local("qrkbd");
+    qfhmxbd = local("qfhmxbd");
+    qkh = local("qkh");
+    qkh->setSql(QStringLiteral("select * from tb_khb"));
+    qdd = local("qdd");
+    qdd->setSql(QStringLiteral("select * from tb_mxb order by zdjh, iid"));
+    qtyd = local("qtyd");
+    qtyd->setSql(QStringLiteral("select * from x_tyddy"));
+    qkdst = local("qkdst");
+    qkdst->setSql(QStringLiteral("select * from w_pcbdy"));
+}
+
+Tdbhouse::~Tdbhouse()
+{
+    if (dbhouse == this)
+        dbhouse = nullptr;
+}
+
+Query *Tdbhouse::query(const QString &name) const
+{
+    return findChild<Query *>(name, Qt::FindDirectChildrenOnly);
+}
+
+void Tdbhouse::openServer(const QString &serverName)
+{
+    const DatabaseSettings &settings = GlobalSettings->database;
+    ConnectionParams params;
+    if (settings.engine.compare(QLatin1String("postgres"), Qt::CaseInsensitive) == 0) {
+        params.engine = Engine::PostgreSQL;
+        params.host = serverName.trimmed();
+        params.port = settings.port;
+        params.database = settings.database;
+        params.user = settings.user;
+    } else {
+        params.engine = Engine::SQLite;
+        params.file = QDir(GlobalSettings->programFolder()).absoluteFilePath(settings.sqliteFile);
+    }
+    adoacccon.open(params);
+}
+
+void Tdbhouse::openLocal()
+{
+    openLocalFile(QDir(GlobalSettings->programFolder()).absoluteFilePath(
+        QStringLiteral("dat/drelmdemo.db")));
+}
+
+void Tdbhouse::openLocalFile(const QString &path)
+{
+    ConnectionParams params;
+    params.engine = Engine::SQLite;
+    params.file = path;
+    bdado.open(params);
+}
+
+bool Tdbhouse::ConnectionAlive(Connection &connection)
+{
+    try {
+        if (!connection.isOpen())
+            return false;
+        Query probe(&connection, QStringLiteral("alive"));
+        probe.setSql(QStringLiteral("SELECT 1"));
+        probe.open();
+        probe.close();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void Tdbhouse::Reconnect()
+{
+    try {
+        adoacccon.close();
+        openServer(GlobalSettings->server_name);
+    } catch (...) {
+        adoacccon.close();
+    }
+}
+
+void Tdbhouse::openPrintDatasets()
+{
+    qkh->open();
+    qdd->open();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/sql/connection.h"
+#include "platform/sql/query.h"
+#include "platform/sql/tabledataset.h"
+
+#include <QObject>
+
+// The data module: both connections and the named queries that every screen borrows for one
+// statement at a time. One instance, `dbhouse`, lives for the whole run.
+class Tdbhouse : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Tdbhouse(QObject *parent = nullptr);
+    ~Tdbhouse() override;
+
+    // The business database. With PostgreSQL the server text names the host; the embedded
+    // engine remembers the text but opens the SQLite file of the settings. Throws DatabaseError.
+    void openServer(const QString &serverName);
+    // The workstation's local database, dat/drelmdemo.db in the program folder; a missing,
+    // unreadable or foreign file is an error. Throws DatabaseError.
+    void openLocal();
+    void openLocalFile(const QString &path);
+
+    // Runs "SELECT 1" on the connection; never throws.
+    static bool ConnectionAlive(Connection &connection);
+    // Rebuilds the server connection from the setting server_name; errors are swallowed and
+    // leave the connection closed.
+    void Reconnect();
+
+    // Finds a named query or dataset; nullptr when there is none.
+    Query *query(const QString &name) const;
+
+    Connection adoacccon{QStringLiteral("adoacccon")};
+    Connection bdado{QStringLiteral("bdado")};
+
+    // Server queries.
+    Query *qcx, *qy, *qins, *qin, *qup, *qsum, *qlsh, *qz, *pub, *userk;
+    TableDataset *quserk;
+    Query *funk;
+    TableDataset *subfunk;
+    Query *yhgrant, *qed, *qdzcx, *qclgl, *qty, *qygcx, *qdcty, *qwty, *qdchw, *qdckh, *qzy;
+    Query *qrkhzcx, *qrkmxcx, *qhchz, *qhcmx, *qfhhz, *qfhmx, *qskmx, *qkhystj, *qhkmx, *qwxhz,
+        *qgzhz;
+    // Local queries and the print-buffer datasets.
+    Query *qcxbd, *qinsbd, *qupbd, *qsumbd, *qzbd, *qrkbd, *qfhmxbd;
+    Query *qkh, *qdd, *qtyd, *qkdst;
+
+    // Opens the print-buffer datasets with their fixed text (qdd ordered by page key and iid).
+    void openPrintDatasets();
+
+private:
+    Query *server(const char *name);
+    Query *local(const char *name);
+};
+
+extern Tdbhouse *dbhouse;

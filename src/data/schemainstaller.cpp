@@ -1,0 +1,104 @@
+#include "data/schemainstaller.h"
+
+#include "platform/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+static void initResources()
+{
+    Q_INIT_RESOURCE(schema);
+}
+
+namespace schema {
+namespace {
+
+QString scriptPath(Engine engine, Database database)
+{
+    return QStringLiteral(":/schema/%1/%2.sql")
+        .arg(engine == Engine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("postgres"),
+             database == Database::Business ? QStringLiteral("business")
+                                            : QStringLiteral("local"));
+}
+
+QStringList split(const QString &path)
+{
+    initResources();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};  // no such script (the local database has no seed rows)
+    QStringList result;
+    QString current;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (const QString &raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1String("--")))
+            continue;
+        current += line + QLatin1Char('\n');
+        if (line.endsWith(QLatin1Char(';'))) {
+            current.chop(2);
+            result.append(current.trimmed());
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        result.append(current.trimmed());
+    return result;
+}
+
+} // namespace
+
+QStringList statements(Engine engine, Database database)
+{
+    const QStringList result = split(scriptPath(engine, database));
+    if (result.isEmpty())
+        throw Error(QStringLiteral("缺少数据库脚本 %1").arg(scriptPath(engine, database)));
+    return result;
+}
+
+QStringList seedStatements(Database database)
+{
+    return split(database == Database::Business ? QStringLiteral(":/schema/seed/business.sql")
+                                                : QStringLiteral(":/schema/seed/local.sql"));
+}
+
+void install(Connection &connection, Database database)
+{
+    const QStringList creation = statements(connection.engine(), database);
+    const QStringList seeds = seedStatements(database);
+    Transaction transaction(connection);
+    for (const QString &statement : creation + seeds) {
+        try {
+            connection.executeRaw(statement);
+        } catch (const DatabaseError &e) {
+            throw DatabaseError(e.message() + QStringLiteral("\n") + statement);
+        }
+    }
+    transaction.commit();
+}
+
+void createSqliteFile(const QString &path, Database database)
+{
+    if (QFileInfo::exists(path))
+        throw Error(QStringLiteral("文件已存在，不会覆盖：%1").arg(path));
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        throw Error(QStringLiteral("无法创建文件夹：%1").arg(QFileInfo(path).absolutePath()));
+    try {
+        Connection connection(QStringLiteral("setup"));
+        ConnectionParams params;
+        params.engine = Engine::SQLite;
+        params.file = path;
+        params.mustExist = false;
+        connection.open(params);
+        install(connection, database);
+        connection.close();
+    } catch (...) {
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-wal"));
+        QFile::remove(path + QStringLiteral("-shm"));
+        throw;
+    }
+}
+
+} // namespace schema

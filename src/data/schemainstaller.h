@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/sql/connection.h"
+
+#include <QStringList>
+
+// Creates the shipped tables and seed rows. Only the setup tool and the tests call this: the
+// program itself never creates tables.
+namespace schema {
+
+enum class Database { Business, Local };
+
+// The statements of one shipped script, split on the ';' that ends a line.
+QStringList statements(Engine engine, Database database);
+QStringList seedStatements(Database database);
+
+// Runs the creation script and the seed rows in one transaction.
+void install(Connection &connection, Database database);
+
+// Creates a new SQLite file and installs the schema into it; refuses an existing file.
+void createSqliteFile(const QString &path, Database database);
+
+} // namespace schema

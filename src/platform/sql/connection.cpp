@@ -1,0 +1,176 @@
+#include "platform/sql/connection.h"
+
+#include "platform/error.h"
+
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+static QAtomicInt connectionCounter;
+
+static QString errorText(const QSqlError &error)
+{
+    QString text = error.databaseText().trimmed();
+    const QString driver = error.driverText().trimmed();
+    if (text.isEmpty())
+        return driver;
+    if (!driver.isEmpty() && !text.contains(driver))
+        text += QStringLiteral(" (") + driver + QLatin1Char(')');
+    return text;
+}
+
+Connection::Connection(const QString &name)
+    : m_name(name)
+    , m_qtName(name + QLatin1Char('#') + QString::number(connectionCounter.fetchAndAddRelaxed(1)))
+{}
+
+Connection::~Connection()
+{
+    close();
+    QSqlDatabase::removeDatabase(m_qtName);
+}
+
+QSqlDatabase Connection::database() const
+{
+    return QSqlDatabase::database(m_qtName, false);
+}
+
+bool Connection::isOpen() const
+{
+    return QSqlDatabase::contains(m_qtName) && database().isOpen();
+}
+
+void Connection::close()
+{
+    if (!QSqlDatabase::contains(m_qtName))
+        return;
+    QSqlDatabase db = database();
+    if (db.isOpen())
+        db.close();
+    m_transactionDepth = 0;
+}
+
+void Connection::open(const ConnectionParams &params)
+{
+    close();
+    m_params = params;
+    if (QSqlDatabase::contains(m_qtName))
+        QSqlDatabase::removeDatabase(m_qtName);
+
+    if (params.engine == Engine::SQLite) {
+        // Qt's driver would silently create a missing file; a missing database is an error here.
+        const QFileInfo info(params.file);
+        if (params.mustExist && !info.isFile())
+            throw DatabaseError(QStringLiteral("数据库文件不存在：%1").arg(params.file));
+        if (params.mustExist && !info.isReadable())
+            throw DatabaseError(QStringLiteral("数据库文件无法读取：%1").arg(params.file));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_qtName);
+        db.setDatabaseName(params.file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        if (!db.open())
+            throw DatabaseError(errorText(db.lastError()));
+        try {
+            // A file that is not a database only shows itself on the first statement.
+            executeRaw(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+            executeRaw(QStringLiteral("PRAGMA journal_mode=WAL"));
+            executeRaw(QStringLiteral("PRAGMA foreign_keys=ON"));
+        } catch (...) {
+            db.close();
+            throw;
+        }
+        return;
+    }
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_qtName);
+    db.setHostName(params.host);
+    db.setPort(params.port);
+    db.setDatabaseName(params.database);
+    db.setUserName(params.user);
+    db.setConnectOptions(
+        QStringLiteral("connect_timeout=%1").arg(qMax(1, params.connectTimeoutSeconds)));
+    if (!db.open())
+        throw DatabaseError(errorText(db.lastError()));
+    executeRaw(QStringLiteral("SET client_min_messages TO warning"));
+}
+
+void Connection::executeRaw(const QString &statement)
+{
+    QSqlQuery query(database());
+    if (!query.exec(statement))
+        throw DatabaseError(errorText(query.lastError()));
+}
+
+QVariant Connection::dateValue(const QDate &date) const
+{
+    if (!date.isValid())
+        return QVariant();
+    return dateTimeValue(date.startOfDay());
+}
+
+QVariant Connection::dateTimeValue(const QDateTime &dateTime) const
+{
+    if (!dateTime.isValid())
+        return QVariant();
+    if (m_params.engine == Engine::SQLite)
+        return dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return dateTime;
+}
+
+void Connection::begin()
+{
+    if (m_transactionDepth++ > 0)
+        return;  // nested: the outer transaction decides
+    try {
+        if (m_params.engine == Engine::SQLite)
+            executeRaw(QStringLiteral("BEGIN IMMEDIATE"));
+        else
+            executeRaw(QStringLiteral("BEGIN"));
+    } catch (...) {
+        m_transactionDepth = 0;
+        throw;
+    }
+}
+
+void Connection::commit()
+{
+    if (m_transactionDepth == 0)
+        return;
+    if (--m_transactionDepth > 0)
+        return;
+    try {
+        executeRaw(QStringLiteral("COMMIT"));
+    } catch (...) {
+        // A failed commit leaves nothing half-written: take the transaction back.
+        QSqlQuery(database()).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+void Connection::rollback()
+{
+    if (m_transactionDepth == 0)
+        return;
+    m_transactionDepth = 0;
+    if (isOpen())
+        QSqlQuery(database()).exec(QStringLiteral("ROLLBACK"));
+}
+
+Transaction::Transaction(Connection &connection)
+    : m_connection(connection)
+{
+    m_connection.begin();
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done)
+        m_connection.rollback();
+}
+
+void Transaction::commit()
+{
+    m_done = true;
+    m_connection.commit();
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+class QDate;
+class QDateTime;
+
+enum class Engine { SQLite, PostgreSQL };
+
+struct ConnectionParams
+{
+    Engine engine = Engine::SQLite;
+    QString file;  // SQLite
+    bool mustExist = true;  // SQLite: refuse to create a missing file
+    QString host;  // PostgreSQL; the password comes from libpq's own sources
+    int port = 5432;
+    QString database;
+    QString user;
+    int connectTimeoutSeconds = 5;
+};
+
+// One named database connection. SQLite runs in WAL mode with a busy timeout so that a second
+// writer waits instead of failing; PostgreSQL gets a connect timeout so an unreachable server
+// cannot freeze the screens for long.
+class Connection
+{
+public:
+    explicit Connection(const QString &name);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Throws DatabaseError with the driver's text.
+    void open(const ConnectionParams &params);
+    void close();
+    bool isOpen() const;
+
+    const QString &name() const { return m_name; }
+    Engine engine() const { return m_params.engine; }
+    const ConnectionParams &params() const { return m_params; }
+    QSqlDatabase database() const;
+
+    // Runs one statement without parameters (schema scripts, pragmas); throws DatabaseError.
+    void executeRaw(const QString &statement);
+
+    // How a date or date-time is bound for this engine: SQLite keeps one canonical text.
+    QVariant dateValue(const QDate &date) const;
+    QVariant dateTimeValue(const QDateTime &dateTime) const;
+
+    bool inTransaction() const { return m_transactionDepth > 0; }
+
+private:
+    friend class Transaction;
+    void begin();
+    void commit();
+    void rollback();
+
+    QString m_name;
+    QString m_qtName;
+    ConnectionParams m_params;
+    int m_transactionDepth = 0;
+};
+
+// A write transaction that rolls back unless committed. SQLite takes the write lock at once
+// (BEGIN IMMEDIATE) so two workstations never deadlock half-way through a save.
+class Transaction
+{
+public:
+    explicit Transaction(Connection &connection);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    Connection &m_connection;
+    bool m_done = false;
+};

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "platform/sql/connection.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+enum class FieldType { Text, Integer, Float, DateTime, Bool };
+
+// A query the screens borrow for one statement at a time: close it, clear the text, add the
+// lines, set the named parameters, then open (read) or execute (write). An opened query is a
+// static snapshot of its rows with a current row, so grids and lookups can move about freely.
+class Query : public QObject
+{
+    Q_OBJECT
+public:
+    Query(Connection *connection, const QString &name, QObject *parent = nullptr);
+
+    Connection *connection() const { return m_connection; }
+
+    void close();
+    void clearSql();
+    void addSql(const QString &line);
+    void setSql(const QString &text);
+    QString sql() const { return m_sql.join(QLatin1Char('\n')); }
+
+    // Named parameters, given without the colon. Empty text is bound as '' (never NULL).
+    void setText(const QString &name, const QString &value);
+    void setFloat(const QString &name, double value);
+    void setInt(const QString &name, qint64 value);
+    void setDate(const QString &name, const QDate &value);
+    void setDateTime(const QString &name, const QDateTime &value);
+    void setBool(const QString &name, bool value);
+    void setNull(const QString &name);
+    void setValue(const QString &name, const QVariant &value);
+
+    // Runs the statement and keeps its rows; throws DatabaseError with the driver's text.
+    void open();
+    // Runs a statement that returns no rows; returns the number of rows it touched.
+    int execute();
+
+    bool isActive() const { return m_active; }
+    int recordCount() const { return m_rows.size(); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    bool eof() const { return m_rows.isEmpty() || m_eof; }
+    bool bof() const { return m_rows.isEmpty() || m_bof; }
+    void first();
+    void next();
+    void prior();
+    void last();
+    // The current row, from 0; -1 when there is none.
+    int currentRow() const { return m_current; }
+    void setCurrentRow(int row);
+
+    // Moves to the first row whose field starts with the value, ignoring case (partial key).
+    bool locate(const QString &field, const QVariant &value, bool partialKey = true);
+
+    int fieldCount() const { return m_fields.size(); }
+    QString fieldName(int column) const { return m_fields.value(column); }
+    int fieldIndex(const QString &field) const;
+    bool hasField(const QString &field) const { return fieldIndex(field) >= 0; }
+    FieldType fieldType(const QString &field) const;
+    FieldType fieldTypeAt(int column) const { return m_types.value(column, FieldType::Text); }
+
+    // Reads of the current row; NULL reads as '' or 0. An unknown field throws.
+    QVariant value(const QString &field) const;
+    QString text(const QString &field) const;
+    double toFloat(const QString &field) const;
+    qint64 toInt(const QString &field) const;
+    QDate toDate(const QString &field) const;
+    QDateTime toDateTime(const QString &field) const;
+    bool toBool(const QString &field) const;
+
+    // Raw access for item models and the data grid.
+    QVariant valueAt(int row, int column) const;
+    void setValueAt(int row, int column, const QVariant &value);
+
+    // Text as the screens show it: dates "yyyy-mm-dd", numbers in the general form.
+    static QString displayText(const QVariant &value, FieldType type);
+
+signals:
+    void opened();
+    void closed();
+    void currentRowChanged(int row);
+    void rowChanged(int row);
+
+protected:
+    void requireCurrentRow(const char *what) const;
+    int requireField(const QString &field) const;
+    QVector<QVariant> &rowAt(int row) { return m_rows[row]; }
+    void insertRow(int row, const QVector<QVariant> &values);
+    void removeRowAt(int row);
+    void emitReset();
+
+private:
+    void bindAll(class QSqlQuery &query) const;
+
+    Connection *m_connection;
+    QStringList m_sql;
+    QVector<QPair<QString, QVariant>> m_params;
+    QStringList m_fields;
+    QVector<FieldType> m_types;
+    QVector<QVector<QVariant>> m_rows;
+    int m_current = -1;
+    bool m_active = false;
+    bool m_eof = true;
+    bool m_bof = true;
+};

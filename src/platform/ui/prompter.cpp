@@ -1,0 +1,184 @@
+#include "platform/ui/prompter.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+namespace ui {
+namespace {
+
+QMessageBox::Icon qtIcon(Icon icon)
+{
+    switch (icon) {
+    case Icon::Information:
+        return QMessageBox::Information;
+    case Icon::Warning:
+        return QMessageBox::Warning;
+    case Icon::Critical:
+        return QMessageBox::Critical;
+    case Icon::Question:
+        return QMessageBox::Question;
+    case Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// The real dialogs. Button texts are Chinese whatever the desktop language.
+class QtPrompter : public Prompter
+{
+public:
+    int message(const MessageBox &box) override
+    {
+        QMessageBox dialog(qtIcon(box.icon), box.caption, box.text, QMessageBox::NoButton,
+                           QApplication::activeWindow());
+        auto add = [&](const QString &text, QMessageBox::ButtonRole role, int result) {
+            QPushButton *button = dialog.addButton(text, role);
+            button->setProperty("modalResult", result);
+            return button;
+        };
+        QPushButton *defaultButton = nullptr;
+        QPushButton *escapeButton = nullptr;
+        switch (box.buttons) {
+        case Buttons::Ok:
+            defaultButton = escapeButton = add(QStringLiteral("确定"), QMessageBox::AcceptRole, mrOk);
+            break;
+        case Buttons::OkCancel:
+            defaultButton = add(QStringLiteral("确定"), QMessageBox::AcceptRole, mrOk);
+            escapeButton = add(QStringLiteral("取消"), QMessageBox::RejectRole, mrCancel);
+            break;
+        case Buttons::YesNo:
+            defaultButton = add(QStringLiteral("是(&Y)"), QMessageBox::YesRole, mrYes);
+            escapeButton = add(QStringLiteral("否(&N)"), QMessageBox::NoRole, mrNo);
+            break;
+        case Buttons::YesNoCancel:
+            defaultButton = add(QStringLiteral("是(&Y)"), QMessageBox::YesRole, mrYes);
+            add(QStringLiteral("否(&N)"), QMessageBox::NoRole, mrNo);
+            escapeButton = add(QStringLiteral("取消"), QMessageBox::RejectRole, mrCancel);
+            break;
+        }
+        dialog.setDefaultButton(defaultButton);
+        dialog.setEscapeButton(escapeButton);
+        dialog.exec();
+        auto *clicked = qobject_cast<QPushButton *>(dialog.clickedButton());
+        if (!clicked)
+            clicked = escapeButton;
+        return clicked->property("modalResult").toInt();
+    }
+
+    int execDialog(QDialog *dialog) override { return dialog->exec(); }
+
+    QString fileDialog(QWidget *parent, FileDialogRequest &request) override
+    {
+        QFileDialog dialog(parent, request.caption, request.directory);
+        dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        // The screens ask before overwriting themselves.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+        dialog.setNameFilters(request.filters);
+        if (request.filterIndex >= 0 && request.filterIndex < request.filters.size())
+            dialog.selectNameFilter(request.filters.at(request.filterIndex));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        request.filterIndex = request.filters.indexOf(dialog.selectedNameFilter());
+        return dialog.selectedFiles().constFirst();
+    }
+
+    bool openPath(const QString &path) override
+    {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    }
+};
+
+QtPrompter realPrompter;
+Prompter *current = nullptr;
+
+} // namespace
+
+Prompter &prompter()
+{
+    return current ? *current : realPrompter;
+}
+
+void setPrompter(Prompter *prompter)
+{
+    current = prompter;
+}
+
+QString applicationTitle()
+{
+    return QStringLiteral("Quenlor ");
+}
+
+void showMessage(const QString &text)
+{
+    prompter().message({applicationTitle(), Icon::None, text, Buttons::Ok});
+}
+
+int messageBox(const QString &text, const QString &caption, Icon icon, Buttons buttons)
+{
+    return prompter().message({caption, icon, text, buttons});
+}
+
+void notice(const QString &text)
+{
+    messageBox(text, QStringLiteral("提示"), Icon::Information);
+}
+
+bool askYesNo(const QString &text)
+{
+    return messageBox(text, QStringLiteral("询问"), Icon::Question, Buttons::YesNo) == mrYes;
+}
+
+void showError(const QString &text)
+{
+    prompter().message({applicationTitle(), Icon::Critical, text, Buttons::Ok});
+}
+
+int execModal(QDialog *dialog)
+{
+    return prompter().execDialog(dialog);
+}
+
+static QString fileDialog(bool save,
+                          QWidget *parent,
+                          const QString &caption,
+                          const QString &directory,
+                          const QStringList &filters,
+                          int *filterIndex)
+{
+    FileDialogRequest request{save, caption, directory, filters, filterIndex ? *filterIndex : 0};
+    QString path = prompter().fileDialog(parent, request);
+    if (filterIndex)
+        *filterIndex = request.filterIndex;
+    return path;
+}
+
+QString getOpenFileName(QWidget *parent,
+                        const QString &caption,
+                        const QString &directory,
+                        const QStringList &filters,
+                        int *filterIndex)
+{
+    return fileDialog(false, parent, caption, directory, filters, filterIndex);
+}
+
+QString getSaveFileName(QWidget *parent,
+                        const QString &caption,
+                        const QString &directory,
+                        const QStringList &filters,
+                        int *filterIndex)
+{
+    return fileDialog(true, parent, caption, directory, filters, filterIndex);
+}
+
+bool openPath(const QString &path)
+{
+    return prompter().openPath(path);
+}
+
+} // namespace ui

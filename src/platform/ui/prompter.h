@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QDialog;
+class QWidget;
+
+// Every message box, modal exec(), file dialog and "open this file or folder" of the program goes
+// through one Prompter, so tests can answer them without a real modal loop.
+namespace ui {
+
+// Modal results keep the numbers the screens compare against.
+enum ModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
+
+enum class Icon { None, Information, Warning, Critical, Question };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+
+struct MessageBox
+{
+    QString caption;
+    Icon icon = Icon::None;
+    QString text;
+    Buttons buttons = Buttons::Ok;
+};
+
+struct FileDialogRequest
+{
+    bool save = false;
+    QString caption;
+    QString directory;  // start folder or file
+    QStringList filters;  // "Excel 文件 (*.xls)", ...
+    int filterIndex = 0;  // in: initial filter; out: chosen filter
+};
+
+class Prompter
+{
+public:
+    virtual ~Prompter() = default;
+    // Returns mrOk, mrCancel, mrYes or mrNo.
+    virtual int message(const MessageBox &box) = 0;
+    // Runs the dialog modally and returns its result code.
+    virtual int execDialog(QDialog *dialog) = 0;
+    // Returns the chosen path, or empty when cancelled; sets request.filterIndex.
+    virtual QString fileDialog(QWidget *parent, FileDialogRequest &request) = 0;
+    // Opens a file or folder with the desktop's program for it; false when that failed.
+    virtual bool openPath(const QString &path) = 0;
+};
+
+Prompter &prompter();
+// Installs a prompter (tests); nullptr restores the real one. Does not take ownership.
+void setPrompter(Prompter *prompter);
+
+// The application title, used as the caption of plain messages: "Quenlor ".
+QString applicationTitle();
+
+// A plain message: the application title as caption, no icon, one OK.
+void showMessage(const QString &text);
+// A message with its own caption and icon; returns the modal result.
+int messageBox(const QString &text,
+               const QString &caption,
+               Icon icon = Icon::None,
+               Buttons buttons = Buttons::Ok);
+// "提示" with an information icon and OK.
+void notice(const QString &text);
+// "询问" with a question icon; true on Yes.
+bool askYesNo(const QString &text);
+// The standard error box: application title, critical icon, the error's text.
+void showError(const QString &text);
+
+int execModal(QDialog *dialog);
+QString getOpenFileName(QWidget *parent,
+                        const QString &caption,
+                        const QString &directory,
+                        const QStringList &filters,
+                        int *filterIndex = nullptr);
+QString getSaveFileName(QWidget *parent,
+                        const QString &caption,
+                        const QString &directory,
+                        const QStringList &filters,
+                        int *filterIndex = nullptr);
+bool openPath(const QString &path);
+
+} // namespace ui

@@ -1,0 +1,136 @@
+#include "support/testenv.h"
+
+#include "data/dbhouse.h"
+#include "data/schemainstaller.h"
+#include "platform/error.h"
+#include "settings/globalsettings.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTest>
+
+static QAtomicInt databaseCounter;
+
+static ConnectionParams adminParams()
+{
+    ConnectionParams params;
+    params.engine = Engine::PostgreSQL;
+    params.host = qEnvironmentVariable("QUENLOR_TEST_PGHOST");
+    params.port = qEnvironmentVariableIntValue("QUENLOR_TEST_PGPORT");
+    params.user = qEnvironmentVariable("QUENLOR_TEST_PGUSER", QStringLiteral("postgres"));
+    params.database = QStringLiteral("postgres");
+    return params;
+}
+
+bool postgresAvailable()
+{
+    return !qEnvironmentVariableIsEmpty("QUENLOR_TEST_PGHOST");
+}
+
+QList<Engine> testEngines()
+{
+    QList<Engine> engines{Engine::SQLite};
+    if (postgresAvailable())
+        engines.append(Engine::PostgreSQL);
+    return engines;
+}
+
+QString engineName(Engine engine)
+{
+    return engine == Engine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("postgres");
+}
+
+void addEngineRows()
+{
+    QTest::addColumn<int>("engine");
+    for (Engine engine : testEngines())
+        QTest::newRow(qPrintable(engineName(engine))) << int(engine);
+}
+
+Engine currentEngine()
+{
+    QFETCH(int, engine);
+    return Engine(engine);
+}
+
+TestEnvironment::TestEnvironment(Engine engine, bool openConnections)
+    : m_engine(engine)
+{
+    if (!m_dir.isValid())
+        throw Error(QStringLiteral("no temporary folder"));
+    const QDir dir(m_dir.path());
+    schema::createSqliteFile(dir.absoluteFilePath(QStringLiteral("dat/drelmdemo.db")),
+                             schema::Database::Local);
+
+    delete GlobalSettings;
+    GlobalSettings = new TGlobal(dir.absoluteFilePath(QStringLiteral("quenlor.ini")));
+    if (engine == Engine::SQLite) {
+        schema::createSqliteFile(dir.absoluteFilePath(QStringLiteral("dat/tolvdb.db")),
+                                 schema::Database::Business);
+        GlobalSettings->database.engine = QStringLiteral("sqlite");
+        GlobalSettings->database.sqliteFile = QStringLiteral("dat/tolvdb.db");
+    } else {
+        m_pgDatabase = QStringLiteral("quenlor_test_%1_%2")
+                           .arg(QCoreApplication::applicationPid())
+                           .arg(databaseCounter.fetchAndAddRelaxed(1));
+        {
+            Connection admin(QStringLiteral("testadmin"));
+            admin.open(adminParams());
+            admin.executeRaw(QStringLiteral("DROP DATABASE IF EXISTS ") + m_pgDatabase);
+            admin.executeRaw(QStringLiteral("CREATE DATABASE ") + m_pgDatabase);
+        }
+        const ConnectionParams base = adminParams();
+        ConnectionParams params = base;
+        params.database = m_pgDatabase;
+        Connection setup(QStringLiteral("testsetup"));
+        setup.open(params);
+        schema::install(setup, schema::Database::Business);
+        GlobalSettings->database.engine = QStringLiteral("postgres");
+        GlobalSettings->database.port = base.port;
+        GlobalSettings->database.database = m_pgDatabase;
+        GlobalSettings->database.user = base.user;
+    }
+    GlobalSettings->server_name = serverName();
+
+    delete dbhouse;
+    dbhouse = new Tdbhouse();
+    if (openConnections) {
+        dbhouse->openLocal();
+        dbhouse->openServer(serverName());
+    }
+}
+
+TestEnvironment::~TestEnvironment()
+{
+    delete dbhouse;
+    dbhouse = nullptr;
+    delete GlobalSettings;
+    GlobalSettings = nullptr;
+    if (!m_pgDatabase.isEmpty()) {
+        try {
+            Connection admin(QStringLiteral("testadmin"));
+            admin.open(adminParams());
+            admin.executeRaw(QStringLiteral("DROP DATABASE IF EXISTS ") + m_pgDatabase
+                             + QStringLiteral(" WITH (FORCE)"));
+        } catch (...) {
+        }
+    }
+}
+
+QString TestEnvironment::serverName() const
+{
+    return m_engine == Engine::SQLite ? QStringLiteral("127.0.0.1") : adminParams().host;
+}
+
+std::unique_ptr<Connection> TestEnvironment::secondServerConnection() const
+{
+    auto connection = std::make_unique<Connection>(QStringLiteral("second"));
+    connection->open(dbhouse->adoacccon.params());
+    return connection;
+}
+
+void TestEnvironment::exec(const QString &statement)
+{
+    dbhouse->adoacccon.executeRaw(statement);
+}
