@@ -1,0 +1,162 @@
+#include "platform/error.h"
+#include "platform/ui/application.h"
+#include "platform/ui/guard.h"
+#include "support/fakeprompter.h"
+
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+
+class TestUi : public QObject
+{
+    Q_OBJECT
+private slots:
+    void guardedShowsErrors_data();
+    void guardedShowsErrors();
+    void refusalsShowTheirMessage();
+    void connectGuardedRunsTheSlotGuarded();
+    void fakeAnswersFromItsScript();
+    void fakeFailsOnUnscriptedPrompts();
+    void notifyOnlyLogsEscapes();
+};
+
+void TestUi::guardedShowsErrors_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");  // empty: no box at all
+    QTest::newRow("silent abort") << 0 << QString();
+    QTest::newRow("conversion") << 1 << QStringLiteral("'abc' 不是有效的数值");
+    QTest::newRow("database") << 2 << QStringLiteral("no such table: x");
+    QTest::newRow("std") << 3 << QStringLiteral("boom");
+}
+
+void TestUi::guardedShowsErrors()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    FakePrompter fake;
+    const bool completed = ui::guarded([&] {
+        switch (kind) {
+        case 0:
+            throw SilentAbort{};
+        case 1:
+            throw ConversionError(text);
+        case 2:
+            throw DatabaseError(text);
+        default:
+            throw std::runtime_error(text.toStdString());
+        }
+    });
+    QVERIFY(!completed);
+    if (text.isEmpty()) {
+        QVERIFY(fake.boxes.isEmpty());
+        return;
+    }
+    QCOMPARE(fake.boxes.size(), 1);
+    QCOMPARE(fake.boxes[0].caption, QStringLiteral("Quenlor "));
+    QCOMPARE(fake.boxes[0].icon, ui::Icon::Critical);
+    QCOMPARE(fake.boxes[0].text, text);
+    QCOMPARE(fake.boxes[0].buttons, ui::Buttons::Ok);
+}
+
+void TestUi::refusalsShowTheirMessage()
+{
+    FakePrompter fake;
+    QVERIFY(!ui::guarded([] { ui::refuse(QStringLiteral("请输入用户编号")); }));
+    QVERIFY(!ui::guarded([] { ui::refuseNotice(QStringLiteral("存在相同记录！")); }));
+    QCOMPARE(fake.boxes.size(), 2);
+    QCOMPARE(fake.boxes[0].caption, QStringLiteral("Quenlor "));
+    QCOMPARE(fake.boxes[0].icon, ui::Icon::None);
+    QCOMPARE(fake.boxes[1].caption, QStringLiteral("提示"));
+    QCOMPARE(fake.boxes[1].icon, ui::Icon::Information);
+    QCOMPARE(fake.texts(), QStringList({"请输入用户编号", "存在相同记录！"}));
+}
+
+void TestUi::connectGuardedRunsTheSlotGuarded()
+{
+    FakePrompter fake;
+    QPushButton button;
+    int runs = 0;
+    ui::connectGuarded(&button, &QPushButton::clicked, &button, [&] {
+        ++runs;
+        throw Error(QStringLiteral("保存失败"));
+    });
+    const int before = QuenlorApplication::escapedErrors();
+    button.click();
+    button.click();
+    QCOMPARE(runs, 2);
+    QCOMPARE(fake.texts(), QStringList({"保存失败", "保存失败"}));
+    QCOMPARE(QuenlorApplication::escapedErrors(), before);
+}
+
+void TestUi::fakeAnswersFromItsScript()
+{
+    FakePrompter fake;
+    fake.answer(ui::mrYes);
+    fake.answer(ui::mrNo);
+    QVERIFY(ui::askYesNo(QStringLiteral("是否删除？")));
+    QVERIFY(!ui::askYesNo(QStringLiteral("是否删除？")));
+    QCOMPARE(fake.boxes[0].caption, QStringLiteral("询问"));
+    QCOMPARE(fake.boxes[0].icon, ui::Icon::Question);
+    QCOMPARE(fake.boxes[0].buttons, ui::Buttons::YesNo);
+
+    QDialog dialog;
+    dialog.setObjectName("probe");
+    fake.onDialog([](QDialog *d) {
+        return d->objectName() == QLatin1String("probe") ? int(ui::mrOk) : int(ui::mrCancel);
+    });
+    QCOMPARE(ui::execModal(&dialog), int(ui::mrOk));
+
+    fake.onFile("/tmp/out.xls", 2);
+    int filter = 0;
+    QCOMPARE(ui::getSaveFileName(nullptr, "导出", "/tmp", {"a (*.xls)", "b (*.txt)", "c (*.csv)"}, &filter),
+             QStringLiteral("/tmp/out.xls"));
+    QCOMPARE(filter, 2);
+    QVERIFY(fake.fileRequests[0].save);
+
+    QVERIFY(ui::openPath("/tmp"));
+    QCOMPARE(fake.openedPaths, QStringList{"/tmp"});
+    QVERIFY(fake.unexpected.isEmpty());
+}
+
+void TestUi::fakeFailsOnUnscriptedPrompts()
+{
+    FakePrompter fake;
+    QEXPECT_FAIL("", "an unscripted question fails the test", Continue);
+    QVERIFY(!ui::askYesNo(QStringLiteral("确定退出吗？")));  // answered No, the safe answer
+    QCOMPARE(fake.unexpected.size(), 1);
+    QDialog dialog;
+    QEXPECT_FAIL("", "an unscripted dialog fails the test", Continue);
+    QCOMPARE(ui::execModal(&dialog), int(ui::mrCancel));
+    QCOMPARE(fake.unexpected.size(), 2);
+}
+
+// Throws from its event handler, as a handler that forgot guarded() would.
+class Thrower : public QObject
+{
+public:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::User)
+            throw Error(QStringLiteral("escaped"));
+        return QObject::event(e);
+    }
+};
+
+void TestUi::notifyOnlyLogsEscapes()
+{
+    Thrower thrower;
+    const int before = QuenlorApplication::escapedErrors();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("error escaped a handler"));
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&thrower, &event);
+    QCOMPARE(QuenlorApplication::escapedErrors(), before + 1);
+}
+
+int main(int argc, char *argv[])
+{
+    QuenlorApplication application(argc, argv);
+    TestUi test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_ui.moc"
