@@ -55,7 +55,7 @@ void TFormmain::FormShow()
         ui::showMessage(QStringLiteral("bddata error"));
         // Ends the run before the login timer can fire; the program body still writes the
         // settings on its way out.
-        QCoreApplication::exit(0);
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         return;
     }
     Timer1->start();

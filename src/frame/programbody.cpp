@@ -6,13 +6,16 @@
 #include "platform/ui/prompter.h"
 #include "settings/globalsettings.h"
 
+#include <QTimer>
+
 int runProgram(QuenlorApplication &application)
 {
     GlobalSettings = new TGlobal();
     application.setApplicationDisplayName(ui::applicationTitle());
     Formmain = new TFormmain();
     dbhouse = new Tdbhouse();
-    Formmain->showMaximized();
+    // The loop shows the main window, so its first-show step runs inside the loop and can end it.
+    QTimer::singleShot(0, Formmain, [] { Formmain->showMaximized(); });
     const int result = application.exec();
     // Freeing the settings writes them, whichever way the loop ended.
     delete GlobalSettings;
