@@ -4,21 +4,13 @@
 #include "platform/sql/querymodel.h"
 #include "platform/sql/tabledataset.h"
 #include "settings/globalsettings.h"
+#include "support/sqlverify.h"
 #include "support/testenv.h"
 
 #include <QFile>
 #include <QTableView>
 #include <QTest>
 
-// Prints the driver's text when a database step fails.
-#define QVERIFY_SQL(statement)                                                                     \
-    do {                                                                                           \
-        try {                                                                                      \
-            statement;                                                                             \
-        } catch (const Error &e) {                                                                 \
-            QFAIL(qPrintable(e.message()));                                                        \
-        }                                                                                          \
-    } while (false)
 
 class TestSql : public QObject
 {
@@ -58,7 +50,7 @@ void TestSql::everyTableExists()
         QVERIFY_SQL(q.open());
         QVERIFY2(q.hasField("iid"), qPrintable(table));
     }
-    for (const QString &table : {"dd_rkmxbls", "tb_khb", "tb_mxb", "x_tyddy", "x_fhmxbls",
+    for (const char *table : {"dd_rkmxbls", "tb_khb", "tb_mxb", "x_tyddy", "x_fhmxbls",
                                  "x_fhhzbdy", "x_fhmxbdy"}) {
         Query q(&dbhouse->bdado, "probe");
         q.setSql(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table));
@@ -191,6 +183,7 @@ void TestSql::transactionRollsBack()
 void TestSql::tableDataset()
 {
     TestEnvironment env(currentEngine());
+    env.exec("DELETE FROM userk");  // no seeded operators in the way
     TableDataset *t = dbhouse->quserk;
     QVERIFY_SQL(t->openTable());
     QCOMPARE(t->recordCount(), 0);
@@ -232,6 +225,8 @@ void TestSql::tableDataset()
 void TestSql::masterDetailAndModel()
 {
     TestEnvironment env;
+    env.exec("DELETE FROM scd");  // without the seed catalogue
+    env.exec("DELETE FROM fcd");
     env.exec("INSERT INTO fcd (ownerename, ownercname) VALUES ('N1', '系统管理')");
     env.exec("INSERT INTO fcd (ownerename, ownercname) VALUES ('N2', '基础资料')");
     env.exec("INSERT INTO scd (ownerename, funcename, funccname) VALUES ('N1', 'N5', '用户管理')");

@@ -1,0 +1,189 @@
+#include "common/exports.h"
+
+#include "platform/error.h"
+#include "platform/sql/query.h"
+#include "platform/ui/prompter.h"
+#include "platform/xls/xlswriter.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+namespace {
+
+// Rows of a sheet below the header row.
+constexpr int maxRecords = XlsWriter::maxRows - 1;
+
+// The hourglass for the length of an export; a no-op without a GUI (tools, some tests).
+class WaitCursor
+{
+public:
+    WaitCursor()
+        : m_active(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
+    {
+        if (m_active)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~WaitCursor()
+    {
+        if (m_active)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+
+private:
+    bool m_active;
+};
+
+void showExportError(const QString &text)
+{
+    ui::messageBox(text, QStringLiteral("错误"), ui::Icon::Critical);
+}
+
+QString tooManyRowsText(int records)
+{
+    return QStringLiteral("共有%1条记录，超过了工作表最多能容纳的%2条，无法导出！")
+        .arg(records)
+        .arg(maxRecords);
+}
+
+// One field as the cell that matches its type. Throws Error when the cell cannot be written.
+void writeField(XlsWriter &writer, int row, int column, const QVariant &value, FieldType type)
+{
+    switch (type) {
+    case FieldType::Integer: {
+        const qint64 number = value.toLongLong();
+        if (number >= 0 && number <= 0xFFFF)
+            writer.writeInteger(row, column, int(number));
+        else
+            writer.writeNumber(row, column, double(number));
+        break;
+    }
+    case FieldType::Float:
+        writer.writeNumber(row, column, value.toDouble());
+        break;
+    case FieldType::Text:
+    case FieldType::DateTime:
+    case FieldType::Bool:
+        writer.writeLabel(row, column, Query::displayText(value, type));
+        break;
+    }
+}
+
+// Header and rows; `skipNull` leaves empty fields without a cell. Cell failures are skipped so
+// one odd value does not cost the whole export; failures of the file itself are thrown.
+void writeSheet(XlsWriter &writer,
+                Query *dataset,
+                const QVector<QueryModel::Column> &columns,
+                int records,
+                bool skipNull)
+{
+    for (int c = 0; c < columns.size(); ++c) {
+        try {
+            writer.writeLabel(0, c, columns[c].title);
+        } catch (const Error &) {
+        }
+    }
+    QVector<int> fields;
+    for (const QueryModel::Column &column : columns)
+        fields.append(dataset->fieldIndex(column.field));
+    for (int r = 0; r < records; ++r) {
+        for (int c = 0; c < columns.size(); ++c) {
+            const int field = fields[c];
+            if (field < 0)
+                continue;
+            const QVariant value = dataset->valueAt(r, field);
+            if (skipNull && value.isNull())
+                continue;
+            try {
+                writeField(writer, r + 1, c, value, dataset->fieldTypeAt(field));
+            } catch (const Error &) {
+            }
+        }
+        // Lets the screen repaint during a long export.
+        if (r % 256 == 255)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+} // namespace
+
+bool ExportDataSetToXls(Query *dataset,
+                        const QVector<QueryModel::Column> &visibleColumns,
+                        const QString &path)
+{
+    if (!dataset || !dataset->isActive() || dataset->isEmpty())
+        return false;
+    try {
+        if (dataset->recordCount() > maxRecords)
+            throw Error(tooManyRowsText(dataset->recordCount()));
+        WaitCursor wait;
+        XlsWriter writer;
+        writer.create(path);
+        writer.addFormat(QStringLiteral("yyyy-mm-dd hh:mm:ss"));
+        writeSheet(writer, dataset, visibleColumns, dataset->recordCount(), false);
+        dataset->first();
+        writer.close();
+    } catch (const Error &e) {
+        showExportError(e.message());
+        return false;
+    }
+    ui::showMessage(QStringLiteral("数据导出完毕！"));
+    ui::openPath(QFileInfo(path).absolutePath());
+    return true;
+}
+
+bool ExportDataSetToXls(Query *dataset, const QVector<QueryModel::Column> &visibleColumns)
+{
+    if (!dataset || !dataset->isActive() || dataset->isEmpty())
+        return false;
+    // Refused before the operator picks a file for nothing.
+    if (dataset->recordCount() > maxRecords) {
+        showExportError(tooManyRowsText(dataset->recordCount()));
+        return false;
+    }
+    QString path = ui::getSaveFileName(
+        nullptr, QString(), QString(), {QStringLiteral("Excel files (*.xls)")});
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".xls");
+    return ExportDataSetToXls(dataset, visibleColumns, path);
+}
+
+bool ExportGridToExcel(Query *dataset, const QVector<QueryModel::Column> &visibleColumns)
+{
+    if (!dataset || !dataset->isActive())
+        return false;
+    int records = dataset->recordCount();
+    if (records > maxRecords) {
+        if (!ui::askYesNo(
+                QStringLiteral("需要导出的数据过大，Excel最大只能容纳65536行,是否还要继续？")))
+            return false;
+        records = maxRecords;
+    }
+    QString path
+        = ui::getSaveFileName(nullptr, QString(), QString(), {QStringLiteral("Excel文件(*.xls)")});
+    if (path.isEmpty())
+        return false;
+    if (!path.endsWith(QLatin1String(".xls")))
+        path += QStringLiteral(".xls");
+    if (QFileInfo::exists(path) && !ui::askYesNo(QStringLiteral("该文件已经存在，要覆盖吗？")))
+        return false;
+    try {
+        WaitCursor wait;
+        XlsWriter writer;
+        writer.create(path);
+        writeSheet(writer, dataset, visibleColumns, records, true);
+        writer.close();
+    } catch (const Error &e) {
+        showExportError(e.message());
+        return false;
+    }
+    if (!ui::openPath(path))
+        ui::showMessage(
+            QStringLiteral("无法调用Excel/Excel没有安装office办公软件Excel或没有安装正确！"));
+    return true;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/grid/datagrid.h"
+
+#include <QDialog>
+
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class Query;
+
+// The common lookup dialog. The caller fills one of the data module's shared queries and opens
+// the dialog modally over it; the dialog shows the query in a plain grid and moves through it,
+// so the caller reads the chosen row from the query afterwards. Accepting (the accept button,
+// Enter or a double click in the grid) closes with 6, cancelling (button or Esc) with 7; while
+// the query shows no row, accepting is refused silently. "查询" re-runs the dialog's fixed search
+// on the same query with the text of Edit1. While the grid has the focus, each mouse-wheel step
+// over it moves the current row one up (away from the user) or down.
+class LookupDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    struct Setup
+    {
+        QString formName; // object name, "Formdcld"
+        QString caption;
+        Query *query = nullptr;
+        QString prompt;
+        QVector<GridColumn> columns;
+        QString acceptText = QStringLiteral("确定");
+        QString cancelText = QStringLiteral("取消");
+        QString acceptName = QStringLiteral("BitBtn1");
+        QString cancelName = QStringLiteral("BitBtn2");
+        QString searchName = QStringLiteral("BitBtn3");
+        bool focusGridOnShow = true;
+        bool wheelMovesRow = true;
+    };
+
+    LookupDialog(const Setup &setup, QWidget *owner = nullptr);
+
+    Query *query() const { return m_query; }
+
+    // Shows the dialog modally; true when a row was chosen (result 6).
+    bool choose();
+
+    void acceptChoice();
+    void searchClick();
+    void accept() override;
+    void reject() override;
+
+    QGroupBox *GroupBox1;
+    QPushButton *acceptButton;
+    QPushButton *cancelButton;
+    QLabel *Label1;
+    QLineEdit *Edit1;
+    QPushButton *searchButton;
+    DataGrid *DBGrid1;
+
+protected:
+    // The dialog's own search: close the query, set its statement and parameters, open it.
+    virtual void runSearch(Query &query, const QString &text) = 0;
+
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // The row of the group "查询条件", for dialogs with further buttons.
+    QHBoxLayout *m_buttonRow;
+
+private:
+    bool moveRowByWheel(class QWheelEvent *wheel);
+
+    Query *m_query;
+    bool m_focusGridOnShow;
+    bool m_wheelMovesRow;
+};

@@ -1,0 +1,80 @@
+#include "masterdata/lookups.h"
+
+#include "data/dbhouse.h"
+
+bool UnitLookupKind = false;
+
+namespace {
+
+QString contains(const QString &text)
+{
+    return QLatin1Char('%') + text + QLatin1Char('%');
+}
+
+} // namespace
+
+TFormdcld::TFormdcld(QWidget *owner)
+    : LookupDialog({QStringLiteral("Formdcld"),
+                    QStringLiteral("车辆查询"),
+                    dbhouse->qdcty,
+                    QStringLiteral("请输入车牌号"),
+                    {{QStringLiteral("cphm"), QStringLiteral("车牌号"), 110},
+                     {QStringLiteral("czxm"), QStringLiteral("驾驶员姓名"), 110},
+                     {QStringLiteral("lxdh"), QStringLiteral("联系电话"), 140}}},
+                   owner)
+{
+}
+
+void TFormdcld::runSearch(Query &query, const QString &text)
+{
+    query.close();
+    query.setSql(QStringLiteral("select * from w_clxxb where cphm like :cphm order by cphm "));
+    query.setText(QStringLiteral("cphm"), contains(text));
+    query.open();
+}
+
+TFormdcdwxx::TFormdcdwxx(QWidget *owner)
+    : LookupDialog({QStringLiteral("Formdcdwxx"),
+                    QStringLiteral("单位信息查询"),
+                    dbhouse->qwty,
+                    QStringLiteral("输入单位名称"),
+                    {{QStringLiteral("bz"), QStringLiteral("单位类别"), 80},
+                     {QStringLiteral("dwmc"), QStringLiteral("单位名称"), 180},
+                     {QStringLiteral("lxdh"), QStringLiteral("联系电话"), 120},
+                     {QStringLiteral("addr"), QStringLiteral("地址"), 200}}},
+                   owner)
+{
+}
+
+void TFormdcdwxx::runSearch(Query &query, const QString &text)
+{
+    query.close();
+    query.setSql(
+        QStringLiteral("select * from x_dwmcb where dwmc like :dwmc and bz= :bz order by dwmc "));
+    query.setText(QStringLiteral("dwmc"), contains(text));
+    query.setText(QStringLiteral("bz"),
+                  UnitLookupKind ? QStringLiteral("收货单位") : QStringLiteral("发货单位"));
+    query.open();
+}
+
+TFormdchwxx::TFormdchwxx(QWidget *owner)
+    : LookupDialog({QStringLiteral("Formdchwxx"),
+                    QStringLiteral("货物名称查询"),
+                    dbhouse->qdchw,
+                    QStringLiteral("请输入货物名称"),
+                    {{QStringLiteral("hwmc"), QStringLiteral("货物名称"), 220},
+                     {QStringLiteral("xhgg"), QStringLiteral("编号"), 140}}},
+                   owner)
+{
+}
+
+void TFormdchwxx::runSearch(Query &query, const QString &text)
+{
+    query.close();
+    query.setSql(QStringLiteral("select * from x_hwmcb where hwmc like :hwmc or pyzjh like "
+                                ":pyzjh or xhgg like :xhgg order by hwmc "));
+    query.setText(QStringLiteral("hwmc"), contains(text));
+    query.setText(QStringLiteral("pyzjh"), contains(text));
+    query.setText(QStringLiteral("xhgg"), contains(text));
+    query.open();
+}
