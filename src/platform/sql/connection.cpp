@@ -10,7 +10,7 @@
 
 static QAtomicInt connectionCounter;
 
-static QString errorText(const QSqlError &error)
+QString databaseErrorText(const QSqlError &error)
 {
     QString text = error.databaseText().trimmed();
     const QString driver = error.driverText().trimmed();
@@ -70,7 +70,7 @@ void Connection::open(const ConnectionParams &params)
         db.setDatabaseName(params.file);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         if (!db.open())
-            throw DatabaseError(errorText(db.lastError()));
+            throw DatabaseError(databaseErrorText(db.lastError()));
         try {
             // A file that is not a database only shows itself on the first statement.
             executeRaw(QStringLiteral("SELECT count(*) FROM sqlite_master"));
@@ -91,7 +91,7 @@ void Connection::open(const ConnectionParams &params)
     db.setConnectOptions(
         QStringLiteral("connect_timeout=%1").arg(qMax(1, params.connectTimeoutSeconds)));
     if (!db.open())
-        throw DatabaseError(errorText(db.lastError()));
+        throw DatabaseError(databaseErrorText(db.lastError()));
     executeRaw(QStringLiteral("SET client_min_messages TO warning"));
 }
 
@@ -99,7 +99,7 @@ void Connection::executeRaw(const QString &statement)
 {
     QSqlQuery query(database());
     if (!query.exec(statement))
-        throw DatabaseError(errorText(query.lastError()));
+        throw DatabaseError(databaseErrorText(query.lastError()));
 }
 
 QVariant Connection::dateValue(const QDate &date) const

@@ -6,6 +6,10 @@
 
 class QDate;
 class QDateTime;
+class QSqlError;
+
+// The driver's own text of a failed statement, as the error box shows it.
+QString databaseErrorText(const QSqlError &error);
 
 enum class Engine { SQLite, PostgreSQL };
 

@@ -12,17 +12,6 @@
 
 namespace {
 
-QString errorText(const QSqlError &error)
-{
-    QString text = error.databaseText().trimmed();
-    const QString driver = error.driverText().trimmed();
-    if (text.isEmpty())
-        return driver;
-    if (!driver.isEmpty() && !text.contains(driver))
-        text += QStringLiteral(" (") + driver + QLatin1Char(')');
-    return text;
-}
-
 FieldType typeFromMeta(int metaType)
 {
     switch (metaType) {
@@ -211,10 +200,10 @@ void Query::open()
     QSqlQuery query(m_connection->database());
     query.setForwardOnly(true);
     if (!query.prepare(sql()))
-        throw DatabaseError(errorText(query.lastError()));
+        throw DatabaseError(databaseErrorText(query.lastError()));
     bindAll(query);
     if (!query.exec())
-        throw DatabaseError(errorText(query.lastError()));
+        throw DatabaseError(databaseErrorText(query.lastError()));
 
     const QSqlRecord record = query.record();
     const int count = record.count();
@@ -242,7 +231,7 @@ void Query::open()
         m_rows.append(std::move(row));
     }
     if (query.lastError().isValid())
-        throw DatabaseError(errorText(query.lastError()));
+        throw DatabaseError(databaseErrorText(query.lastError()));
     query.finish();
     m_active = true;
     m_current = m_rows.isEmpty() ? -1 : 0;
@@ -257,10 +246,10 @@ int Query::execute()
     close();
     QSqlQuery query(m_connection->database());
     if (!query.prepare(sql()))
-        throw DatabaseError(errorText(query.lastError()));
+        throw DatabaseError(databaseErrorText(query.lastError()));
     bindAll(query);
     if (!query.exec())
-        throw DatabaseError(errorText(query.lastError()));
+        throw DatabaseError(databaseErrorText(query.lastError()));
     const int affected = query.numRowsAffected();
     query.finish();
     return affected;
