@@ -1,3 +1,23 @@
 #include "app/screens.h"
 
-void registerScreens() {}
+#include "admin/qtcs.h"
+#include "admin/userfm.h"
+#include "admin/xtcsh.h"
+#include "admin/yhsqglfm.h"
+#include "admin/zxbz.h"
+#include "frame/commandregistry.h"
+#include "frame/loginfm.h"
+#include "frame/session.h"
+#include "masterdata/masterscreens.h"
+
+void registerScreens()
+{
+    setLoginEntry(&showLoginDialog);
+
+    frame::registerScreen(QStringLiteral("TFormqtcs"), [] { return new TFormqtcs; });
+    frame::registerScreen(QStringLiteral("TFormxtcsh"), [] { return new TFormxtcsh; });
+    frame::registerScreen(QStringLiteral("TFormzxbz"), [] { return new TFormzxbz; });
+    frame::registerScreen(QStringLiteral("Tuserfm"), [] { return new Tuserfm; });
+    frame::registerScreen(QStringLiteral("Tyhsqglfm"), [] { return new Tyhsqglfm; });
+    registerMasterDataScreens();
+}

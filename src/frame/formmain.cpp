@@ -1,23 +1,74 @@
 #include "frame/formmain.h"
 
 #include "data/dbhouse.h"
+#include "frame/commandregistry.h"
+#include "frame/menutable.h"
 #include "frame/session.h"
 #include "platform/ui/guard.h"
+#include "settings/globalsettings.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 TFormmain *Formmain = nullptr;
+int ChildFormTop = 0;
+int ChildFormLeft = 0;
+
+void MoveToChildOrigin(QWidget *screen)
+{
+    QWidget *window = qobject_cast<QMdiSubWindow *>(screen->parentWidget());
+    if (!window)
+        window = screen;
+    window->move(ChildFormLeft, ChildFormTop);
+}
 
 TFormmain::TFormmain(QWidget *parent)
     : QMainWindow(parent)
     , Timer1(new QTimer(this))
 {
+    Formmain = this;
     setObjectName(QStringLiteral("Formmain"));
-    setWindowTitle(ui::applicationTitle());
+    setWindowTitle(QStringLiteral("Quenlor"));
+
+    mdiArea = new QMdiArea;
+    mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    // The background picture: a calm gradient stretched over the whole client area.
+    QLinearGradient background(0, 0, 1, 1);
+    background.setCoordinateMode(QGradient::ObjectMode);
+    background.setColorAt(0, QColor(0xe8, 0xf0, 0xf8));
+    background.setColorAt(1, QColor(0x9c, 0xb8, 0xd4));
+    mdiArea->setBackground(background);
+
+    buildMenu();
+    buildNavigationPanel();
+    buildStatusBar();
+
+    auto *client = new QWidget;
+    auto *layout = new QHBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ExPanel1);
+    layout->addWidget(mdiArea, 1);
+    setCentralWidget(client);
+
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
-    Timer1->setSingleShot(false);
-    connect(Timer1, &QTimer::timeout, this, [this] { ui::guarded([this] { Timer1Timer(); }); });
+    ui::connectGuarded(Timer1, &QTimer::timeout, this, &TFormmain::Timer1Timer);
     FormCreate();
 }
 
@@ -25,6 +76,133 @@ TFormmain::~TFormmain()
 {
     if (Formmain == this)
         Formmain = nullptr;
+}
+
+void TFormmain::buildMenu()
+{
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu *current = nullptr;
+    for (const frame::MenuEntry &entry : frame::mainMenuTable()) {
+        const QString name = QString::fromUtf8(entry.name);
+        QAction *action = nullptr;
+        if (!entry.parent) {
+            current = MainMenu1->addMenu(QString::fromUtf8(entry.caption));
+            current->setObjectName(name);
+            action = current->menuAction();
+        } else if (entry.isSeparator()) {
+            action = current->addSeparator();
+        } else {
+            action = current->addAction(QString::fromUtf8(entry.caption));
+            ui::connectGuarded(
+                action, &QAction::triggered, this, [this, &entry] { runMenuItem(entry); });
+        }
+        action->setObjectName(name);
+        action->setEnabled(entry.enabled);
+        action->setVisible(entry.visible);
+    }
+    // F1 belongs to the main window's menu, so it works whichever child screen has the focus.
+    menuItem(QStringLiteral("N9"))->setShortcut(QKeySequence(Qt::Key_F1));
+}
+
+void TFormmain::buildNavigationPanel()
+{
+    ExPanel1 = new QWidget;
+    ExPanel1->setObjectName(QStringLiteral("ExPanel1"));
+    ExPanel1->setFixedWidth(146);
+    auto *panelLayout = new QVBoxLayout(ExPanel1);
+    panelLayout->setContentsMargins(2, 2, 2, 2);
+
+    auto *header = new QHBoxLayout;
+    auto *caption = new QLabel(QStringLiteral("导航向导"));
+    caption->setObjectName(QStringLiteral("ExPanel1Caption"));
+    QFont bold = caption->font();
+    bold.setBold(true);
+    caption->setFont(bold);
+    rollUpButton = new QToolButton;
+    rollUpButton->setObjectName(QStringLiteral("rollUpButton"));
+    rollUpButton->setArrowType(Qt::UpArrow);
+    rollUpButton->setAutoRaise(true);
+    header->addWidget(caption, 1);
+    header->addWidget(rollUpButton);
+    panelLayout->addLayout(header);
+
+    Pcssz = new QWidget;
+    Pcssz->setObjectName(QStringLiteral("Pcssz"));
+    auto *buttons = new QVBoxLayout(Pcssz);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    for (const frame::NavigationButton &entry : frame::navigationButtons()) {
+        auto *button = new QPushButton(QString::fromUtf8(entry.caption));
+        button->setObjectName(QString::fromUtf8(entry.name));
+        button->setAutoDefault(false);
+        button->setMinimumHeight(36);
+        button->setVisible(entry.visible);
+        buttons->addWidget(button);
+        ui::connectGuarded(
+            button, &QPushButton::clicked, this, [this, &entry] { runNavigationButton(entry); });
+    }
+    buttons->addStretch(1);
+    panelLayout->addWidget(Pcssz, 1);
+    panelLayout->addStretch(0);
+
+    // The roll-up button folds the panel's buttons away and back.
+    connect(rollUpButton, &QToolButton::clicked, this, [this] {
+        const bool rollUp = Pcssz->isVisible();
+        Pcssz->setVisible(!rollUp);
+        rollUpButton->setArrowType(rollUp ? Qt::DownArrow : Qt::UpArrow);
+    });
+}
+
+void TFormmain::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("sb1"));
+    bar->setSizeGripEnabled(false);
+    const int widths[] = {160, 160, 160, 160, 190};
+    const QString texts[] = {
+        QStringLiteral("当前操作员："), QString(), QStringLiteral("日期："), QString(), QString()};
+    for (int i = 0; i < 5; ++i) {
+        auto *panel = new QLabel(texts[i]);
+        panel->setObjectName(QStringLiteral("sb1Panel%1").arg(i));
+        panel->setFixedWidth(widths[i]);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        if (i == 0 || i == 2)
+            panel->setAlignment(Qt::AlignCenter);
+        bar->addWidget(panel);
+        m_statusPanels.append(panel);
+    }
+}
+
+QAction *TFormmain::menuItem(const QString &name) const
+{
+    for (QAction *top : MainMenu1->actions()) {
+        if (top->objectName() == name)
+            return top;
+        if (QMenu *items = top->menu()) {
+            for (QAction *item : items->actions()) {
+                if (item->objectName() == name)
+                    return item;
+            }
+        }
+    }
+    return nullptr;
+}
+
+QPushButton *TFormmain::navigationButton(const QString &name) const
+{
+    return Pcssz->findChild<QPushButton *>(name);
+}
+
+QLabel *TFormmain::statusPanel(int index) const
+{
+    return m_statusPanels.value(index);
+}
+
+void TFormmain::setStatusPanel(int index, const QString &text)
+{
+    if (QLabel *panel = statusPanel(index))
+        panel->setText(text);
 }
 
 void TFormmain::SetSystemDateFormats() {}
@@ -55,7 +233,7 @@ void TFormmain::FormShow()
         ui::showMessage(QStringLiteral("bddata error"));
         // Ends the run before the login timer can fire; the program body still writes the
         // settings on its way out.
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        TerminateProgram();
         return;
     }
     Timer1->start();
@@ -67,4 +245,107 @@ void TFormmain::Timer1Timer()
     runLogin(this);
     if (!LoginSucceeded)
         close();
+}
+
+void TFormmain::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        TerminateProgram();
+}
+
+void TFormmain::CloseOtherForms()
+{
+    // Taken once: closing a window changes neither list, since closed windows are freed only
+    // after the current event.
+    QVector<QPointer<QWidget>> windows;
+    for (QMdiSubWindow *child : mdiArea->subWindowList())
+        windows.append(child);
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = window->windowType();
+        if (window != this && window->isVisible() && (type == Qt::Window || type == Qt::Dialog))
+            windows.append(window);
+    }
+    for (const QPointer<QWidget> &window : windows) {
+        if (window)
+            window->close();
+    }
+}
+
+QWidget *TFormmain::OpenScreen(const QString &command)
+{
+    if (!frame::isScreenRegistered(command))
+        return nullptr;
+    CloseOtherForms();
+    if (QWidget *open = frame::screenInstance(command))
+        return open;
+    QWidget *screen = frame::createScreen(command);
+    if (screen)
+        showChildScreen(screen);
+    return screen;
+}
+
+void TFormmain::showChildScreen(QWidget *screen)
+{
+    screen->setAttribute(Qt::WA_DeleteOnClose);
+    const Qt::WindowFlags own = screen->windowFlags();
+    Qt::WindowFlags flags;
+    if (own.testFlag(Qt::CustomizeWindowHint))
+        flags = (own & ~Qt::WindowType_Mask) | Qt::SubWindow;
+    const bool maximised = screen->windowState().testFlag(Qt::WindowMaximized);
+    QMdiSubWindow *window = mdiArea->addSubWindow(screen, flags);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    // A screen that closes itself ("返回") takes its child window with it.
+    QPointer<QMdiSubWindow> guard(window);
+    connect(screen, &QObject::destroyed, this, [guard] {
+        if (guard)
+            guard->deleteLater();
+    });
+    if (maximised)
+        window->showMaximized();
+    else
+        window->show();
+    screen->setFocus();
+}
+
+void TFormmain::runMenuItem(const frame::MenuEntry &entry)
+{
+    switch (entry.command) {
+    case frame::MenuCommand::OpenScreen:
+        OpenScreen(QString::fromUtf8(entry.screen));
+        break;
+    case frame::MenuCommand::OpenManual:
+        N9Click();
+        break;
+    case frame::MenuCommand::Exit:
+        n22Click();
+        break;
+    case frame::MenuCommand::None:
+        break;
+    }
+}
+
+void TFormmain::runNavigationButton(const frame::NavigationButton &button)
+{
+    if (button.requiredItem) {
+        const QAction *item = menuItem(QString::fromUtf8(button.requiredItem));
+        if (!item || !item->isEnabled())
+            ui::refuse(QStringLiteral("您没有此操作权限"));
+    }
+    OpenScreen(QString::fromUtf8(button.screen));
+}
+
+void TFormmain::N9Click()
+{
+    const QString folder
+        = GlobalSettings ? GlobalSettings->programFolder() : QCoreApplication::applicationDirPath();
+    const QString manual = QDir(folder).absoluteFilePath(QString::fromUtf8(frame::manualFileName));
+    // A missing manual is simply not opened, without a message.
+    if (QFileInfo(manual).isFile())
+        ui::openPath(manual);
+}
+
+void TFormmain::n22Click()
+{
+    close();
 }

@@ -14,7 +14,8 @@ int runProgram(QuenlorApplication &application)
     application.setApplicationDisplayName(ui::applicationTitle());
     Formmain = new TFormmain();
     dbhouse = new Tdbhouse();
-    // The loop shows the main window, so its first-show step runs inside the loop and can end it.
+    // The message loop shows the main window, so that a start-up failure in its first show can
+    // end the loop it runs in.
     QTimer::singleShot(0, Formmain, [] { Formmain->showMaximized(); });
     const int result = application.exec();
     // Freeing the settings writes them, whichever way the loop ended.

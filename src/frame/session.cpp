@@ -1,12 +1,16 @@
 #include "frame/session.h"
 
-QString CurrentOperatorCode;
-QString CurrentOperatorId;
+#include <QCoreApplication>
+#include <QThread>
+
+QString CurrentOperatorCode = QStringLiteral("admin");
+QString CurrentOperatorId = QStringLiteral("001");
 QString CurrentOperatorName;
 QString CurrentOperatorStation;
 bool LoginSucceeded = false;
 
 static LoginEntry loginEntry;
+static bool terminating = false;
 
 void setLoginEntry(LoginEntry entry)
 {
@@ -17,4 +21,23 @@ void runLogin(QWidget *owner)
 {
     if (loginEntry)
         loginEntry(owner);
+}
+
+void TerminateProgram()
+{
+    terminating = true;
+    // Outside a running loop (start-up before exec, tests) exit() would only be remembered and
+    // make the next loop return at once; the flag is what the callers look at there.
+    if (QCoreApplication::instance() && QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
+}
+
+bool programTerminating()
+{
+    return terminating;
+}
+
+void resetProgramTermination()
+{
+    terminating = false;
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
 class Tdbhouse;
@@ -18,6 +19,18 @@ QString engineName(Engine engine);
 
 // Adds one `engine` column row per engine for data-driven database tests.
 void addEngineRows();
+
+// For tables with further columns: calls addRows once per engine with a function that starts a
+// row named "<engine>/<name>" already holding the `engine` column.
+template<typename F>
+void forEachEngine(F addRows)
+{
+    for (Engine engine : testEngines()) {
+        addRows([engine](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(engineName(engine) + "/" + name)) << int(engine);
+        });
+    }
+}
 Engine currentEngine();  // QFETCH of that column
 
 // A fresh program folder with its settings, a business database on the chosen engine, the

@@ -1,0 +1,239 @@
+#include "masterdata/masterdialog.h"
+
+#include "data/dbhouse.h"
+#include "platform/ui/guard.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+MasterDialog::MasterDialog(QWidget *owner,
+                           const QString &name,
+                           const QString &caption,
+                           bool fixedSize)
+    : QDialog(owner)
+    , m_fields(new QGridLayout)
+    , m_buttons(new QHBoxLayout)
+{
+    setObjectName(name);
+    setWindowTitle(caption);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(m_fields);
+    layout->addStretch();
+    m_buttons->addStretch();
+    layout->addLayout(m_buttons);
+    if (fixedSize)
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QString MasterDialog::boxText(const QWidget *box)
+{
+    if (auto *edit = qobject_cast<const QLineEdit *>(box))
+        return edit->text();
+    if (auto *combo = qobject_cast<const QComboBox *>(box))
+        return combo->isEditable() ? combo->currentText()
+                                   : (combo->currentIndex() < 0 ? QString() : combo->currentText());
+    return QString();
+}
+
+void MasterDialog::setBoxText(QWidget *box, const QString &text)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(box)) {
+        edit->setText(text);
+    } else if (auto *combo = qobject_cast<QComboBox *>(box)) {
+        if (combo->isEditable())
+            combo->setEditText(text);
+        else
+            combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly));
+    }
+}
+
+void MasterDialog::addRow(const QString &label, QWidget *box, const QString &parameter)
+{
+    const int row = m_fields->rowCount();
+    auto *caption = new QLabel(label, this);
+    caption->setBuddy(box);
+    m_fields->addWidget(caption, row, 0);
+    m_fields->addWidget(box, row, 1);
+    m_values.append({parameter, box, {}});
+}
+
+QLineEdit *
+MasterDialog::addLineEdit(const QString &name, const QString &label, const QString &parameter)
+{
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(name);
+    edit->setMinimumWidth(220);
+    addRow(label, edit, parameter);
+    return edit;
+}
+
+QComboBox *MasterDialog::addComboBox(const QString &name,
+                                     const QString &label,
+                                     const QString &parameter,
+                                     const QStringList &items,
+                                     bool editable)
+{
+    auto *combo = new QComboBox(this);
+    combo->setObjectName(name);
+    combo->setEditable(editable);
+    combo->addItems(items);
+    combo->setCurrentIndex(-1);
+    if (editable)
+        combo->setEditText(QString());
+    addRow(label, combo, parameter);
+    return combo;
+}
+
+void MasterDialog::addDerived(const QString &parameter, std::function<QString()> value)
+{
+    m_values.append({parameter, nullptr, std::move(value)});
+}
+
+void MasterDialog::require(QWidget *box, const QString &message)
+{
+    m_required.append({box, message});
+}
+
+QPushButton *
+MasterDialog::addButton(const QString &name, const QString &caption, std::function<void()> action)
+{
+    auto *button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    m_buttons->addWidget(button);
+    ui::connectGuarded(button, &QPushButton::clicked, this, std::move(action));
+    return button;
+}
+
+QPushButton *MasterDialog::addCloseButton(const QString &name)
+{
+    return addButton(name, QStringLiteral("返回"), [this] { close(); });
+}
+
+void MasterDialog::checkRequired() const
+{
+    for (const Requirement &requirement : m_required) {
+        if (boxText(requirement.box).isEmpty()) {
+            requirement.box->setFocus();
+            ui::refuse(requirement.message);
+        }
+    }
+}
+
+RowValues MasterDialog::values() const
+{
+    RowValues result;
+    for (const Field &field : m_values) {
+        if (field.parameter.isEmpty())
+            continue;
+        result.insert(field.parameter, field.derived ? field.derived() : boxText(field.box));
+    }
+    return result;
+}
+
+QList<QWidget *> MasterDialog::boxes() const
+{
+    QList<QWidget *> result;
+    for (const Field &field : m_values) {
+        if (field.box)
+            result.append(field.box);
+    }
+    return result;
+}
+
+void MasterDialog::clearBoxes(const QList<QWidget *> &boxes)
+{
+    for (QWidget *box : boxes) {
+        if (auto *edit = qobject_cast<QLineEdit *>(box)) {
+            edit->clear();
+        } else if (auto *combo = qobject_cast<QComboBox *>(box)) {
+            combo->setCurrentIndex(-1);
+            if (combo->isEditable())
+                combo->setEditText(QString());
+        }
+    }
+}
+
+RefuseDuplicateDialog::RefuseDuplicateDialog(QWidget *owner,
+                                             const QString &name,
+                                             const QString &caption,
+                                             Settings settings)
+    : MasterDialog(owner, name, caption)
+    , m_settings(std::move(settings))
+{
+}
+
+void RefuseDuplicateDialog::addButtons(QLineEdit *nameBox)
+{
+    m_nameBox = nameBox;
+    BitBtn1
+        = addButton(QStringLiteral("BitBtn1"), QStringLiteral("保存"), [this] { BitBtn1Click(); });
+    BitBtn2 = addCloseButton(QStringLiteral("BitBtn2"));
+}
+
+void RefuseDuplicateDialog::BitBtn1Click()
+{
+    checkRequired();
+    if (!insertNewRow(m_settings.statements, values()))
+        ui::refuse(QStringLiteral("存在相同记录！"));
+    Query *list = sharedQuery(m_settings.listQuery);
+    if (!m_settings.listStatement.isEmpty()) {
+        list->close();
+        list->clearSql();
+        list->addSql(m_settings.listStatement);
+    }
+    reopenQuery(list);
+    m_nameBox->clear();
+}
+
+ReplaceByKeyDialog::ReplaceByKeyDialog(
+    QWidget *owner, const QString &name, const QString &caption, Settings settings, bool fixedSize)
+    : MasterDialog(owner, name, caption, fixedSize)
+    , m_settings(std::move(settings))
+{
+}
+
+void ReplaceByKeyDialog::reset()
+{
+    clearBoxes(boxes());
+}
+
+void ReplaceByKeyDialog::save()
+{
+    checkRequired();
+    const bool existed = replaceRow(m_settings.statements, values());
+    if (m_settings.closeWhenReplaced && existed) {
+        reopenQuery(sharedQuery(m_settings.listQuery),
+                    m_settings.moveToLastRow,
+                    m_settings.refreshErrorsIgnored);
+        ui::showMessage(QStringLiteral("修改保存成功！"));
+        done(ui::mrOk);
+        return;
+    }
+    reset();
+    reopenQuery(sharedQuery(m_settings.listQuery),
+                m_settings.moveToLastRow,
+                m_settings.refreshErrorsIgnored);
+    if (m_settings.closeWhenReplaced)
+        ui::showMessage(QStringLiteral("新增保存成功！"));
+    else if (!m_settings.savedMessage.isEmpty())
+        ui::showMessage(m_settings.savedMessage);
+}
+
+ChangeDialog::ChangeDialog(QWidget *owner, const QString &name, const QString &caption)
+    : MasterDialog(owner, name, caption)
+{
+}
+
+void ChangeDialog::addButtons()
+{
+    BitBtn1
+        = addButton(QStringLiteral("BitBtn1"), QStringLiteral("确定"), [this] { done(ui::mrYes); });
+    BitBtn2
+        = addButton(QStringLiteral("BitBtn2"), QStringLiteral("返回"), [this] { done(ui::mrNo); });
+}

@@ -1,0 +1,85 @@
+#include "masterdata/mastertables.h"
+
+namespace mastertables {
+
+KeyedStatements dispatchStations()
+{
+    return {QStringLiteral("select count(*) as expr1001 from x_bzfsb where  bzfs= :bzfs  "),
+            {},
+            {QStringLiteral("insert into x_bzfsb(bzfs )"), QStringLiteral(" values(:bzfs)")},
+            {QStringLiteral("bzfs")}};
+}
+
+KeyedStatements stations()
+{
+    return {QStringLiteral(
+                "select count(*) as expr1001 from w_jsaddrb where  jsaddr= :jsaddr and bz= :bz "),
+            {},
+            {QStringLiteral("insert into w_jsaddrb(jsaddr,pyzjh,bz )"),
+             QStringLiteral(" values(:jsaddr,:pyzjh,:bz)")},
+            {QStringLiteral("jsaddr"), QStringLiteral("bz")}};
+}
+
+KeyedStatements vehicles()
+{
+    return {QStringLiteral("select count(*) as expr1001 from w_clxxb where cphm= :cphm "),
+            QStringLiteral("delete from w_clxxb where cphm= :cphm "),
+            {QStringLiteral("insert into w_clxxb(cphm,czxm,lxdh,bzsm)"),
+             QStringLiteral(" values(:cphm,:czxm,:lxdh,:bzsm) ")},
+            {QStringLiteral("cphm")}};
+}
+
+KeyedStatements units()
+{
+    return {
+        QStringLiteral("select count(*) as expr1001 from x_dwmcb where bz= :bz and dwmc= :dwmc "),
+        QStringLiteral("delete from x_dwmcb where bz= :bz and dwmc= :dwmc  "),
+        {QStringLiteral("insert into x_dwmcb(bz,dwmc,lxdh,bzsm,addr)"),
+         QStringLiteral(" values(:bz,:dwmc,:lxdh,:bzsm,:addr) ")},
+        {QStringLiteral("bz"), QStringLiteral("dwmc")}};
+}
+
+KeyedStatements goodsNames()
+{
+    return {{},
+            QStringLiteral("delete from x_hwmcb where hwmc= :hwmc and xhgg= :xhgg "),
+            {QStringLiteral("insert into x_hwmcb(hwmc,xhgg) values(:hwmc,:xhgg)")},
+            {QStringLiteral("hwmc"), QStringLiteral("xhgg")}};
+}
+
+// The code lists and the employees: one value column as key, deleted without counting.
+static KeyedStatements singleKey(const QString &remove, const QString &insert, const QString &key)
+{
+    return {{}, remove, {insert}, {key}};
+}
+
+KeyedStatements settlementMethods()
+{
+    return singleKey(QStringLiteral("delete from x_jsfsb where jsfs= :jsfs "),
+                     QStringLiteral("insert into x_jsfsb(jsfs) values(:jsfs)"),
+                     QStringLiteral("jsfs"));
+}
+
+KeyedStatements handoverMethods()
+{
+    return singleKey(QStringLiteral("delete from x_jjfsb where jjfs= :jjfs "),
+                     QStringLiteral("insert into x_jjfsb(jjfs) values(:jjfs)"),
+                     QStringLiteral("jjfs"));
+}
+
+KeyedStatements vehicleTypes()
+{
+    return singleKey(QStringLiteral("delete from x_cxmcb where cxmc= :cxmc "),
+                     QStringLiteral("insert into x_cxmcb(cxmc) values(:cxmc)"),
+                     QStringLiteral("cxmc"));
+}
+
+KeyedStatements employees()
+{
+    return singleKey(
+        QStringLiteral("delete from jf_ygb where ygxm= :ygxm "),
+        QStringLiteral("insert into jf_ygb(ygxm,pyzjh,lxdh,bzsm) values(:ygxm,:pyzjh,:lxdh,:bzsm)"),
+        QStringLiteral("ygxm"));
+}
+
+} // namespace mastertables

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+class Query;
+class Tdbhouse;
+
+// Which shared query of the data module a screen or dialog works on. A member pointer, so the
+// descriptions stay valid when the data module is created anew (tests do that).
+using SharedQuery = Query *Tdbhouse::*;
+Query *sharedQuery(SharedQuery which);
+
+// The statements that keep one row per key in a master table. `count` answers under the alias
+// expr1001; `remove` and `count` take the key parameters, `insert` every value of the row.
+struct KeyedStatements
+{
+    QString count; // empty: the rows of the key are deleted without counting them first
+    QString remove;
+    QStringList insert;
+    QStringList key;
+};
+
+// Parameter name (without colon) -> text, as typed or as read from a workbook.
+using RowValues = QHash<QString, QString>;
+
+// Replaces the rows of a key by one new row on the shared queries qcx, qup and qins, in one
+// transaction: a failing insert leaves the old rows in place. Returns whether the key had rows
+// (always true when there is no count statement). Throws DatabaseError.
+bool replaceRow(const KeyedStatements &statements, const RowValues &values);
+
+// Inserts the row unless its key has rows already; returns false (writing nothing) when it has.
+// The count and the insert run in one transaction. Throws DatabaseError.
+bool insertNewRow(const KeyedStatements &statements, const RowValues &values);
+
+// Closes and opens a query with its unchanged statement and parameters, optionally moving to its
+// last row. With `ignoreErrors` a failure is swallowed: callers that may run without the list
+// behind them (the logistics-bill editor opens some dialogs too) use that.
+void reopenQuery(Query *query, bool moveToLastRow = false, bool ignoreErrors = false);
