@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/report/reportdata.h"
+#include "platform/report/reporttemplate.h"
+
+#include <QRectF>
+#include <QString>
+#include <QVector>
+#include <memory>
+
+// Prepare: turns a template and its rows into pages of positioned items.
+namespace report {
+
+struct PreparedItem
+{
+    const ReportItem *item = nullptr; // style and kind; owned by PreparedReport::source
+    QRectF rect;                      // mm from the paper's top-left corner
+    QString text;                     // text items: the final text
+};
+
+struct PreparedPage
+{
+    QVector<PreparedItem> items;
+};
+
+struct PreparedReport
+{
+    std::shared_ptr<const ReportTemplate> source;
+    PageSetup page;
+    QVector<PreparedPage> pages;
+
+    int pageCount() const { return int(pages.size()); }
+    QString title() const { return source ? source->title : QString(); }
+};
+
+// Lays out the pages: page header and footer on every page; in a list, each master row's
+// group header, its detail rows and its group footer, the group header repeated on every page
+// the group runs onto; in a form report, one form per master row and per `slotCount` detail rows.
+// Master rows are printed in the digit-aware order of the link field (X_9 before X_10), detail
+// rows in the order their dataset gives. There is always at least one page.
+// `page` may differ from the template's own (the preview's page setup). Throws Error naming
+// `fileName` when the template reads a field the data does not have.
+PreparedReport layoutReport(std::shared_ptr<const ReportTemplate> source,
+                            const ReportData &data,
+                            const PageSetup &page,
+                            const QString &fileName);
+
+// Compares text with runs of digits taken as numbers: "X_9" < "X_10"; other characters
+// compare without regard to case. Returns <0, 0 or >0.
+int compareDigitAware(const QString &a, const QString &b);
+
+} // namespace report
