@@ -78,6 +78,8 @@ Tdbhouse::~Tdbhouse()
 {
     if (dbhouse == this)
         dbhouse = nullptr;
+    // The queries keep prepared statements: they go before the connections they run on.
+    qDeleteAll(findChildren<Query *>(Qt::FindDirectChildrenOnly));
 }
 
 Query *Tdbhouse::query(const QString &name) const

@@ -1,6 +1,7 @@
 #include "platform/sql/connection.h"
 
 #include "platform/error.h"
+#include "platform/text/conversions.h"
 
 #include <QAtomicInt>
 #include <QDateTime>
@@ -106,6 +107,9 @@ QVariant Connection::dateValue(const QDate &date) const
 {
     if (!date.isValid())
         return QVariant();
+    // Straight to the canonical text: a local QDateTime would ask the C library for the zone.
+    if (m_params.engine == Engine::SQLite)
+        return dateToText(date) + QStringLiteral(" 00:00:00");
     return dateTimeValue(date.startOfDay());
 }
 

@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QHash>
+#include <QSqlDriver>
 #include <sqlite3.h>
 
 namespace {
@@ -63,6 +65,35 @@ QVector<FieldType> sqliteDeclaredTypes(const QSqlQuery &query, int count)
     return types;
 }
 
+// The canonical text 'yyyy-MM-dd HH:mm:ss' (or the date alone) read by position; anything else
+// gives an invalid value and goes the general way.
+QDateTime canonicalDateTime(const QString &text)
+{
+    const int size = int(text.size());
+    if (size != 10 && size != 19)
+        return {};
+    const QChar *c = text.constData();
+    auto number = [c](int from, int count, bool *ok) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t u = c[i].unicode();
+            if (u < u'0' || u > u'9')
+                *ok = false;
+            value = value * 10 + (u - u'0');
+        }
+        return value;
+    };
+    bool ok = c[4] == u'-' && c[7] == u'-';
+    if (size == 19)
+        ok = ok && c[10] == u' ' && c[13] == u':' && c[16] == u':';
+    const QDate date(number(0, 4, &ok), number(5, 2, &ok), number(8, 2, &ok));
+    const QTime time = size == 19 ? QTime(number(11, 2, &ok), number(14, 2, &ok), number(17, 2, &ok))
+                                  : QTime(0, 0);
+    if (!ok || !date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
+}
+
 QVariant normalise(const QVariant &raw, FieldType type)
 {
     if (raw.isNull())
@@ -74,7 +105,9 @@ QVariant normalise(const QVariant &raw, FieldType type)
         if (raw.typeId() == QMetaType::QDate)
             return raw.toDate().startOfDay();
         const QString text = raw.toString().trimmed();
-        QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QDateTime dt = canonicalDateTime(text);
+        if (!dt.isValid())
+            dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (!dt.isValid())
             dt = QDateTime::fromString(text, Qt::ISODate);
         if (!dt.isValid()) {
@@ -100,6 +133,28 @@ Query::Query(Connection *connection, const QString &name, QObject *parent)
     , m_connection(connection)
 {
     setObjectName(name);
+}
+
+Query::~Query() = default;
+
+QSqlQuery &Query::statement()
+{
+    const QString text = sql();
+    const QSqlDatabase db = m_connection->database();
+    // A reopened connection has a new driver; the old statement died with the old one.
+    if (m_statement && m_statementSql == text && m_statement->driver() == db.driver()
+        && db.isOpen())
+        return *m_statement;
+    m_statement.reset();
+    auto query = std::make_unique<QSqlQuery>(db);
+    query->setForwardOnly(true);
+    if (!query->prepare(text))
+        throw DatabaseError(databaseErrorText(query->lastError()));
+    m_statement = std::move(query);
+    m_statementSql = text;
+    m_statementPlaceholders = int(m_statement->boundValues().size());
+    m_statementBound.clear();
+    return *m_statement;
 }
 
 void Query::close()
@@ -188,8 +243,20 @@ void Query::setNull(const QString &name)
     setValue(name, QVariant());
 }
 
-void Query::bindAll(QSqlQuery &query) const
+void Query::bindAll(QSqlQuery &query)
 {
+    // A value the borrower did not set this time is NULL, never the one of the last run: when
+    // the names differ from last time, every placeholder is emptied first.
+    bool same = m_statementBound.size() == m_params.size();
+    for (int i = 0; same && i < m_params.size(); ++i)
+        same = m_statementBound[i] == m_params[i].first;
+    if (!same) {
+        for (int i = 0; i < m_statementPlaceholders; ++i)
+            query.bindValue(i, QVariant());
+        m_statementBound.clear();
+        for (const auto &param : m_params)
+            m_statementBound.append(param.first);
+    }
     for (const auto &param : m_params)
         query.bindValue(param.first, param.second);
 }
@@ -197,13 +264,13 @@ void Query::bindAll(QSqlQuery &query) const
 void Query::open()
 {
     close();
-    QSqlQuery query(m_connection->database());
-    query.setForwardOnly(true);
-    if (!query.prepare(sql()))
-        throw DatabaseError(databaseErrorText(query.lastError()));
+    QSqlQuery &query = statement();
     bindAll(query);
-    if (!query.exec())
-        throw DatabaseError(databaseErrorText(query.lastError()));
+    if (!query.exec()) {
+        const QString error = databaseErrorText(query.lastError());
+        m_statement.reset();
+        throw DatabaseError(error);
+    }
 
     const QSqlRecord record = query.record();
     const int count = record.count();
@@ -217,21 +284,41 @@ void Query::open()
         for (int i = 0; i < count; ++i)
             m_types[i] = typeFromMeta(record.field(i).metaType().id());
     }
-    QVector<int> converted;
+    // Dates and flags are converted once per distinct stored value: a result holds few distinct
+    // dates, and each conversion to a local date-time asks the C library for the time zone.
+    struct Converted
+    {
+        int column;
+        QHash<QString, QVariant> seen;
+    };
+    QVector<Converted> converted;
     for (int i = 0; i < count; ++i) {
         if (m_types[i] == FieldType::DateTime || m_types[i] == FieldType::Bool)
-            converted.append(i);
+            converted.append(Converted{i, {}});
     }
     while (query.next()) {
         QVector<QVariant> row(count);
         for (int i = 0; i < count; ++i)
             row[i] = query.value(i);
-        for (int i : converted)
-            row[i] = normalise(row[i], m_types[i]);
+        for (Converted &c : converted) {
+            QVariant &value = row[c.column];
+            if (value.typeId() == QMetaType::QString) {
+                const QString key = value.toString();
+                auto found = c.seen.constFind(key);
+                if (found == c.seen.constEnd())
+                    found = c.seen.insert(key, normalise(value, m_types[c.column]));
+                value = *found;
+            } else {
+                value = normalise(value, m_types[c.column]);
+            }
+        }
         m_rows.append(std::move(row));
     }
-    if (query.lastError().isValid())
-        throw DatabaseError(databaseErrorText(query.lastError()));
+    if (query.lastError().isValid()) {
+        const QString error = databaseErrorText(query.lastError());
+        m_statement.reset();
+        throw DatabaseError(error);
+    }
     query.finish();
     m_active = true;
     m_current = m_rows.isEmpty() ? -1 : 0;
@@ -244,12 +331,13 @@ void Query::open()
 int Query::execute()
 {
     close();
-    QSqlQuery query(m_connection->database());
-    if (!query.prepare(sql()))
-        throw DatabaseError(databaseErrorText(query.lastError()));
+    QSqlQuery &query = statement();
     bindAll(query);
-    if (!query.exec())
-        throw DatabaseError(databaseErrorText(query.lastError()));
+    if (!query.exec()) {
+        const QString error = databaseErrorText(query.lastError());
+        m_statement.reset();
+        throw DatabaseError(error);
+    }
     const int affected = query.numRowsAffected();
     query.finish();
     return affected;

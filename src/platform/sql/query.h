@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <memory>
+
+class QSqlQuery;
 
 enum class FieldType { Text, Integer, Float, DateTime, Bool };
 
@@ -18,6 +21,7 @@ class Query : public QObject
     Q_OBJECT
 public:
     Query(Connection *connection, const QString &name, QObject *parent = nullptr);
+    ~Query() override;
 
     Connection *connection() const { return m_connection; }
 
@@ -76,6 +80,8 @@ public:
 
     // Raw access for item models and the data grid.
     QVariant valueAt(int row, int column) const;
+    // The stored value itself, for views that read every cell; row and column must exist.
+    const QVariant &cellAt(int row, int column) const { return m_rows[row][column]; }
     void setValueAt(int row, int column, const QVariant &value);
 
     // Text as the screens show it: dates "yyyy-mm-dd", numbers in the general form.
@@ -96,7 +102,15 @@ protected:
     void emitReset();
 
 private:
-    void bindAll(class QSqlQuery &query) const;
+    void bindAll(QSqlQuery &query);
+    QSqlQuery &statement();
+
+    // The statement last prepared, kept while the text and the connection stay the same: the
+    // screens run the same text again and again with other values.
+    std::unique_ptr<QSqlQuery> m_statement;
+    QString m_statementSql;
+    int m_statementPlaceholders = 0;
+    QStringList m_statementBound;  // the names bound by the last run of the statement
 
     Connection *m_connection;
     QStringList m_sql;

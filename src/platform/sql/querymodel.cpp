@@ -72,7 +72,9 @@ QVariant QueryModel::data(const QModelIndex &index, int role) const
     const int column = fieldColumn(index.column());
     if (column < 0)
         return QVariant();
-    const QVariant value = m_query->valueAt(index.row(), column);
+    if (index.row() >= m_query->recordCount())
+        return QVariant();
+    const QVariant &value = m_query->cellAt(index.row(), column);
     const FieldType type = m_query->fieldTypeAt(column);
     switch (role) {
     case Qt::DisplayRole:

@@ -3,6 +3,10 @@
 #include "platform/error.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -34,7 +38,19 @@ constexpr int significantDigits = 15;
 
 QString dateToText(const QDate &d)
 {
-    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    if (!d.isValid())
+        return QString();
+    int year = 0, month = 0, day = 0;
+    d.getDate(&year, &month, &day);
+    if (year < 1000 || year > 9999)
+        return d.toString(QStringLiteral("yyyy-MM-dd"));
+    // By hand: QDate::toString goes through the calendar and locale machinery.
+    const QChar text[10] = {QChar(u'0' + year / 1000),       QChar(u'0' + year / 100 % 10),
+                            QChar(u'0' + year / 10 % 10),    QChar(u'0' + year % 10),
+                            QChar(u'-'),                     QChar(u'0' + month / 10),
+                            QChar(u'0' + month % 10),        QChar(u'-'),
+                            QChar(u'0' + day / 10),          QChar(u'0' + day % 10)};
+    return QString(text, 10);
 }
 
 std::optional<QDate> tryTextToDate(const QString &s)
@@ -74,35 +90,66 @@ QString floatToText(double v)
     if (v == 0)
         return QStringLiteral("0"); // also for -0
 
-    // Qt's own conversion rounds to 15 significant digits without consulting the C locale:
-    // "d.dddddddddddddde±x".
-    const QByteArray scientific = QByteArray::number(std::fabs(v), 'e', significantDigits - 1);
-    const qsizetype ePos = scientific.indexOf('e');
-    QByteArray digits = scientific.left(ePos);
-    digits.remove(1, 1); // the point
-    while (digits.size() > 1 && digits.endsWith('0'))
-        digits.chop(1);
-    const int exponent = scientific.mid(ePos + 1).toInt();
-    const int count = int(digits.size());
+    // "d.ddde±x" with the fewest digits that read back as v: when that needs at most 15
+    // digits it is also the rounding to 15 digits, and it is far cheaper to find. Otherwise
+    // round to 15 significant digits. Neither consults the C locale.
+    char scientific[40];
+    auto end = std::to_chars(scientific, scientific + sizeof scientific, std::fabs(v),
+                             std::chars_format::scientific)
+                   .ptr;
+    const char *e = std::find(scientific, end, 'e');
+    // Subnormal values carry fewer digits than that, so their shortest text is no guide.
+    if (e - scientific > significantDigits + 1 || std::fabs(v) < std::numeric_limits<double>::min()) {
+        // Qt's rounding, which takes an exact half away from zero.
+        const QByteArray rounded = QByteArray::number(std::fabs(v), 'e', significantDigits - 1);
+        std::memcpy(scientific, rounded.constData(), rounded.size());
+        end = scientific + rounded.size();
+        e = std::find(scientific, end, 'e');
+    }
+    char digits[20];
+    int count = 0;
+    for (const char *p = scientific; p < e; ++p) {
+        if (*p != '.')
+            digits[count++] = *p;
+    }
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), end, exponent);
 
-    QByteArray text;
+    char text[48];
+    int n = 0;
+    if (v < 0)
+        text[n++] = '-';
+    auto put = [&](const char *from, int size) {
+        std::memcpy(text + n, from, size);
+        n += size;
+    };
     if (exponent >= 0 && exponent < significantDigits) {
         if (count <= exponent + 1) {
-            text = digits + QByteArray(exponent + 1 - count, '0');
+            put(digits, count);
+            std::memset(text + n, '0', exponent + 1 - count);
+            n += exponent + 1 - count;
         } else {
-            text = digits.left(exponent + 1) + '.' + digits.mid(exponent + 1);
+            put(digits, exponent + 1);
+            text[n++] = '.';
+            put(digits + exponent + 1, count - exponent - 1);
         }
     } else if (exponent < 0 && count - exponent - 1 <= significantDigits) {
-        text = "0." + QByteArray(-exponent - 1, '0') + digits;
+        text[n++] = '0';
+        text[n++] = '.';
+        std::memset(text + n, '0', -exponent - 1);
+        n += -exponent - 1;
+        put(digits, count);
     } else {
-        text = digits.left(1);
-        if (count > 1)
-            text += '.' + digits.mid(1);
-        text += 'E' + QByteArray::number(exponent);
+        text[n++] = digits[0];
+        if (count > 1) {
+            text[n++] = '.';
+            put(digits + 1, count - 1);
+        }
+        n += std::snprintf(text + n, sizeof text - n, "E%d", exponent);
     }
-    if (v < 0)
-        text.prepend('-');
-    return QString::fromLatin1(text);
+    return QString::fromLatin1(text, n);
 }
 
 std::optional<int> tryTextToInt(const QString &s)
