@@ -40,10 +40,10 @@ namespace {
 constexpr int BandRole = Qt::UserRole;
 constexpr int ItemRole = Qt::UserRole + 1;
 
-QFont qtFont(const FontSpec &spec)
+QFont qtFont(const FontSpec &fontSpec)
 {
-    QFont font(spec.family);
-    font.setPointSizeF(spec.size);
+    QFont font(fontSpec.family);
+    font.setPointSizeF(fontSpec.size);
     return font;
 }
 
