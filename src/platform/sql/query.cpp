@@ -266,11 +266,10 @@ void Query::open()
     close();
     QSqlQuery &query = statement();
     bindAll(query);
-    if (!query.exec()) {
-        const QString error = databaseErrorText(query.lastError());
-        m_statement.reset();
-        throw DatabaseError(error);
-    }
+    // A failed run keeps its prepared statement: freeing it inside an aborted PostgreSQL
+    // transaction would fail, and the statement itself is still good.
+    if (!query.exec())
+        throw DatabaseError(databaseErrorText(query.lastError()));
 
     const QSqlRecord record = query.record();
     const int count = record.count();
@@ -314,11 +313,8 @@ void Query::open()
         }
         m_rows.append(std::move(row));
     }
-    if (query.lastError().isValid()) {
-        const QString error = databaseErrorText(query.lastError());
-        m_statement.reset();
-        throw DatabaseError(error);
-    }
+    if (query.lastError().isValid())
+        throw DatabaseError(databaseErrorText(query.lastError()));
     query.finish();
     m_active = true;
     m_current = m_rows.isEmpty() ? -1 : 0;
@@ -333,11 +329,10 @@ int Query::execute()
     close();
     QSqlQuery &query = statement();
     bindAll(query);
-    if (!query.exec()) {
-        const QString error = databaseErrorText(query.lastError());
-        m_statement.reset();
-        throw DatabaseError(error);
-    }
+    // A failed run keeps its prepared statement: freeing it inside an aborted PostgreSQL
+    // transaction would fail, and the statement itself is still good.
+    if (!query.exec())
+        throw DatabaseError(databaseErrorText(query.lastError()));
     const int affected = query.numRowsAffected();
     query.finish();
     return affected;

@@ -1,0 +1,961 @@
+#include "logistics/formxzrk.h"
+
+#include "common/datepicker.h"
+#include "common/keyfilters.h"
+#include "common/numbering.h"
+#include "data/dbhouse.h"
+#include "frame/session.h"
+#include "logistics/formrkxg.h"
+#include "logistics/logisticsbill.h"
+#include "masterdata/editdialogs.h"
+#include "masterdata/lookups.h"
+#include "platform/error.h"
+#include "platform/grid/datagrid.h"
+#include "platform/pinyin/pinyin.h"
+#include "platform/text/conversions.h"
+#include "platform/ui/guard.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/pickerbutton.h"
+#include "platform/ui/prompter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStatusBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString allLinesStatement = QStringLiteral("select * from dd_rkmxbls order by iid ");
+const QString warehouse = QStringLiteral("总仓库");
+// Both remark boxes take at most this many characters.
+constexpr int remarkLength = 235;
+
+QString contains(const QString &text)
+{
+    return QLatin1Char('%') + text + QLatin1Char('%');
+}
+
+QLineEdit *newEdit(QWidget *parent, const QString &name)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    return edit;
+}
+
+QComboBox *newList(QWidget *parent, const QString &name, bool editable)
+{
+    auto *list = new QComboBox(parent);
+    list->setObjectName(name);
+    list->setEditable(editable);
+    return list;
+}
+
+QPushButton *newButton(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+QAction *newItem(QMenu *menu, const QString &name, const QString &caption)
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(name);
+    return action;
+}
+
+// A label and its box in the next two cells of a grid row.
+void place(QGridLayout *grid, int row, int column, const QString &label, QWidget *box)
+{
+    auto *caption = new QLabel(label);
+    caption->setBuddy(box);
+    grid->addWidget(caption, row, column * 2, Qt::AlignRight);
+    grid->addWidget(box, row, column * 2 + 1);
+}
+
+// An editable list keeps the text it had while its items are replaced.
+void setItemsKeepingText(QComboBox *list, const QStringList &items, const QString &text)
+{
+    list->clear();
+    list->addItems(items);
+    list->setCurrentIndex(-1);
+    list->setEditText(text);
+}
+
+// Replaces a list's items by one column of the rows of one kind; its text is emptied.
+void fillList(
+    Query *q, const QString &statement, const QString &kind, const QString &field, QComboBox *list)
+{
+    q->close();
+    q->setSql(statement);
+    q->setText(QStringLiteral("bz"), kind);
+    q->open();
+    QStringList items;
+    for (q->first(); !q->eof(); q->next())
+        items.append(q->text(field));
+    q->close();
+    setItemsKeepingText(list, items, QString());
+}
+
+QString boxText(const QComboBox *list)
+{
+    return list->isEditable() || list->currentIndex() >= 0 ? list->currentText() : QString();
+}
+
+} // namespace
+
+TFormxzrk::TFormxzrk(QWidget *owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("Formxzrk"));
+    setWindowTitle(QStringLiteral("编辑物流单管理"));
+    buildForm();
+    connectHandlers();
+}
+
+TFormxzrk::~TFormxzrk() = default;
+
+void TFormxzrk::buildForm()
+{
+    auto *header = new QGroupBox(this);
+    auto *headerGrid = new QGridLayout(header);
+    Edit1 = newEdit(header, QStringLiteral("Edit1"));
+    Edit2 = newEdit(header, QStringLiteral("Edit2"));
+    Edit2->setReadOnly(true);
+    Edit2->setStyleSheet(QStringLiteral("background-color: #d4d0c8;"));
+    esgdh = newEdit(header, QStringLiteral("esgdh"));
+    Edit21 = newEdit(header, QStringLiteral("Edit21"));
+    Edit3 = newEdit(header, QStringLiteral("Edit3"));
+    Edit16 = newEdit(header, QStringLiteral("Edit16"));
+    Edit20 = newEdit(header, QStringLiteral("Edit20"));
+    Edit20->setMaxLength(remarkLength);
+    BitBtn7 = newButton(header, QStringLiteral("BitBtn7"), QStringLiteral("先添加司机"));
+    place(headerGrid, 0, 0, QStringLiteral("日期"), Edit1);
+    place(headerGrid, 0, 1, QStringLiteral("自动物流单号"), Edit2);
+    place(headerGrid, 0, 2, QStringLiteral("手填物流单号"), esgdh);
+    place(headerGrid, 1, 0, QStringLiteral("司机姓名"), Edit21);
+    headerGrid->addWidget(BitBtn7, 1, 6);
+    place(headerGrid, 1, 1, QStringLiteral("车牌号"), Edit3);
+    place(headerGrid, 1, 2, QStringLiteral("电话"), Edit16);
+    place(headerGrid, 2, 0, QStringLiteral("备注说明"), Edit20);
+    headerGrid->addWidget(Edit20, 2, 1, 1, 5);
+
+    // Hidden header boxes and lists: the stamp and the save read them, nobody sees them.
+    Edit4 = newEdit(this, QStringLiteral("Edit4"));
+    Edit5 = newEdit(this, QStringLiteral("Edit5"));
+    Edit9 = newEdit(this, QStringLiteral("Edit9"));
+    Edit19 = newEdit(this, QStringLiteral("Edit19"));
+    ComboBox4 = newList(this, QStringLiteral("ComboBox4"), true);
+    ComboBox1 = newList(this, QStringLiteral("ComboBox1"), false);
+    ComboBox1->addItem(warehouse);
+    ComboBox5 = newList(this, QStringLiteral("ComboBox5"), true);
+    ComboBox3 = newList(this, QStringLiteral("ComboBox3"), true);
+    for (QWidget *hidden : std::initializer_list<QWidget *>{
+             Edit4, Edit5, Edit9, Edit19, ComboBox4, ComboBox1, ComboBox5, ComboBox3})
+        hidden->hide();
+
+    auto *lineGroup = new QGroupBox(QStringLiteral("输入一行入库单"), this);
+    auto *lineGrid = new QGridLayout(lineGroup);
+    Edit22 = newEdit(lineGroup, QStringLiteral("Edit22"));
+    Edit23 = newEdit(lineGroup, QStringLiteral("Edit23"));
+    Edit24 = newEdit(lineGroup, QStringLiteral("Edit24"));
+    Edit25 = newEdit(lineGroup, QStringLiteral("Edit25"));
+    eshaddr = newEdit(lineGroup, QStringLiteral("eshaddr"));
+    cbdzmc = newList(lineGroup, QStringLiteral("cbdzmc"), true);
+    Edit6 = newEdit(lineGroup, QStringLiteral("Edit6"));
+    Edit7 = newEdit(lineGroup, QStringLiteral("Edit7"));
+    Edit12 = newEdit(lineGroup, QStringLiteral("Edit12"));
+    Edit26 = newEdit(lineGroup, QStringLiteral("Edit26"));
+    Edit14 = newEdit(lineGroup, QStringLiteral("Edit14"));
+    etfje = newEdit(lineGroup, QStringLiteral("etfje"));
+    ehfje = newEdit(lineGroup, QStringLiteral("ehfje"));
+    cbzzzmc = newList(lineGroup, QStringLiteral("cbzzzmc"), true);
+    Edit17 = newEdit(lineGroup, QStringLiteral("Edit17"));
+    Edit15 = newEdit(lineGroup, QStringLiteral("Edit15"));
+    Edit15->setMaxLength(remarkLength);
+    BitBtn21 = newButton(lineGroup, QStringLiteral("BitBtn21"), QStringLiteral("先添收发货人"));
+    BitBtn15 = newButton(lineGroup, QStringLiteral("BitBtn15"), QStringLiteral("先添加货物"));
+    place(lineGrid, 0, 0, QStringLiteral("发货人"), Edit22);
+    place(lineGrid, 0, 1, QStringLiteral("发货电话"), Edit23);
+    place(lineGrid, 0, 2, QStringLiteral("收货人"), Edit24);
+    place(lineGrid, 0, 3, QStringLiteral("收货电话"), Edit25);
+    lineGrid->addWidget(BitBtn21, 0, 8);
+    place(lineGrid, 1, 0, QStringLiteral("收货地址"), eshaddr);
+    lineGrid->addWidget(eshaddr, 1, 1, 1, 3);
+    place(lineGrid, 1, 2, QStringLiteral("到站名称"), cbdzmc);
+    place(lineGrid, 1, 3, QStringLiteral("货物编号"), Edit6);
+    lineGrid->addWidget(BitBtn15, 1, 8);
+    place(lineGrid, 2, 0, QStringLiteral("货物名称"), Edit7);
+    place(lineGrid, 2, 1, QStringLiteral("件数"), Edit12);
+    place(lineGrid, 2, 2, QStringLiteral("吨数"), Edit26);
+    place(lineGrid, 2, 3, QStringLiteral("现付金额"), Edit14);
+    place(lineGrid, 3, 0, QStringLiteral("提付金额"), etfje);
+    place(lineGrid, 3, 1, QStringLiteral("回付金额"), ehfje);
+    place(lineGrid, 3, 2, QStringLiteral("中转站名称"), cbzzzmc);
+    place(lineGrid, 3, 3, QStringLiteral("代收"), Edit17);
+    place(lineGrid, 4, 0, QStringLiteral("备注"), Edit15);
+    lineGrid->addWidget(Edit15, 4, 1, 1, 7);
+    for (const QString &hint : {QStringLiteral("提示:输入一行记录后，点“输入完一行确定”"),
+                                QStringLiteral("按钮整张单录入完后点“保存整张单据”按钮！")}) {
+        auto *label = new QLabel(hint, lineGroup);
+        label->setStyleSheet(QStringLiteral("color: red;"));
+        lineGrid->addWidget(label, lineGrid->rowCount(), 0, 1, 8);
+    }
+
+    BitBtn12 = attachDatePicker(Edit1, QStringLiteral("BitBtn12"), Edit21);
+    BitBtn12->setAlwaysShown(true);
+    BitBtn10 = new PickerButton(Edit21);
+    BitBtn10->setObjectName(QStringLiteral("BitBtn10"));
+    BitBtn11 = new PickerButton(Edit6);
+    BitBtn11->setObjectName(QStringLiteral("BitBtn11"));
+    BitBtn14 = new PickerButton(Edit22);
+    BitBtn14->setObjectName(QStringLiteral("BitBtn14"));
+    BitBtn20 = new PickerButton(Edit24);
+    BitBtn20->setObjectName(QStringLiteral("BitBtn20"));
+
+    BitBtn1 = newButton(this, QStringLiteral("BitBtn1"), QStringLiteral("输入完一行确定"));
+    BitBtn2 = newButton(this, QStringLiteral("BitBtn2"), QStringLiteral("重填一行"));
+    BitBtn3 = newButton(this, QStringLiteral("BitBtn3"), QStringLiteral("修改"));
+    BitBtn13 = newButton(this, QStringLiteral("BitBtn13"), QStringLiteral("删除一行"));
+    cbxz1 = new QCheckBox(QStringLiteral("全选"), this);
+    cbxz1->setObjectName(QStringLiteral("cbxz1"));
+    BitBtn4 = newButton(this, QStringLiteral("BitBtn4"), QStringLiteral("重填入库单"));
+    BitBtn5 = newButton(this, QStringLiteral("BitBtn5"), QStringLiteral("打印预览"));
+    BitBtn6 = newButton(this, QStringLiteral("BitBtn6"), QStringLiteral("保存整张物流单"));
+    BitBtn8 = newButton(this, QStringLiteral("BitBtn8"), QStringLiteral("报表设计"));
+    BitBtn9 = newButton(this, QStringLiteral("BitBtn9"), QStringLiteral("返回"));
+    ini = newButton(this, QStringLiteral("ini"), QStringLiteral("ini"));
+    ini2 = newButton(this, QStringLiteral("ini2"), QStringLiteral("ini2"));
+    ini->hide();
+    ini2->hide();
+    auto *lineButtons = new QHBoxLayout;
+    for (QWidget *w : std::initializer_list<QWidget *>{BitBtn1, BitBtn2, BitBtn3, BitBtn13, cbxz1})
+        lineButtons->addWidget(w);
+    lineButtons->addStretch();
+    auto *billButtons = new QHBoxLayout;
+    billButtons->addStretch();
+    for (QWidget *w : std::initializer_list<QWidget *>{BitBtn4, BitBtn5, BitBtn6, BitBtn8, BitBtn9})
+        billButtons->addWidget(w);
+
+    popdy = new QMenu(this);
+    popdy->setObjectName(QStringLiteral("popdy"));
+    MenuItem31 = newItem(popdy, QStringLiteral("MenuItem31"), QStringLiteral("打印物流发货清单"));
+    popdy->addSeparator();
+    MenuItem33 = newItem(
+        popdy,
+        QStringLiteral("MenuItem33"),
+        QStringLiteral("打印物流货运联单(钩选好的记录打印 发货人和收货人和到站名称相同钩选)"));
+    popsj = new QMenu(this);
+    popsj->setObjectName(QStringLiteral("popsj"));
+    MenuItem1 = newItem(popsj, QStringLiteral("MenuItem1"), QStringLiteral("物流发货清单报表设计"));
+    popsj->addSeparator();
+    MenuItem3 = newItem(popsj, QStringLiteral("MenuItem3"), QStringLiteral("物流货运联单报表设计"));
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    N1 = newItem(PopupMenu1, QStringLiteral("N1"), QStringLiteral("仅显示没有打印货运联单记录"));
+    Excel1
+        = newItem(PopupMenu1, QStringLiteral("Excel1"), QStringLiteral("仅显示已打印货运联单记录"));
+    N4 = newItem(PopupMenu1, QStringLiteral("N4"), QStringLiteral("显示全部记录"));
+
+    DBGrid1 = new DataGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setQuery(dbhouse->qrkbd);
+    DBGrid1->setColumns({{QStringLiteral("sfxz"), QStringLiteral("选择")},
+                         {QStringLiteral("sfdyld"), QStringLiteral("是否打印货运联单")},
+                         {QStringLiteral("fhr"), QStringLiteral("发货人")},
+                         {QStringLiteral("fhrdh"), QStringLiteral("发货人电话 ")},
+                         {QStringLiteral("shr"), QStringLiteral("收货人")},
+                         {QStringLiteral("shrdh"), QStringLiteral("收货人电话")},
+                         {QStringLiteral("khdz"), QStringLiteral("收货地址")},
+                         {QStringLiteral("dzmc"), QStringLiteral("到站名称")},
+                         {QStringLiteral("spmc"), QStringLiteral("货物名称")},
+                         {QStringLiteral("spbh"), QStringLiteral("货物编号")},
+                         {QStringLiteral("sl"), QStringLiteral("件数")},
+                         {QStringLiteral("zl"), QStringLiteral("吨数")},
+                         {QStringLiteral("xfje"), QStringLiteral("现付金额")},
+                         {QStringLiteral("tfje"), QStringLiteral("提付金额")},
+                         {QStringLiteral("hfje"), QStringLiteral("回付金额")},
+                         {QStringLiteral("zzmc"), QStringLiteral("中转站名称")},
+                         {QStringLiteral("dsje"), QStringLiteral("代收金额")},
+                         {QStringLiteral("bzsm"), QStringLiteral("备注")}});
+    // A tick is written to its scratch line at once; the joint-form print reads it from there.
+    DBGrid1->setCheckColumn(QStringLiteral("sfxz"), [](int queryRow, bool checked) {
+        Query *lines = dbhouse->qrkbd;
+        const QVariant iid = lines->valueAt(queryRow, lines->fieldIndex(QStringLiteral("iid")));
+        Query *q = dbhouse->qupbd;
+        q->close();
+        q->setSql(QStringLiteral("update dd_rkmxbls set sfxz= :t0 where iid= :iid "));
+        q->setBool(QStringLiteral("t0"), checked);
+        q->setInt(QStringLiteral("iid"), iid.toLongLong());
+        q->execute();
+    });
+    DBGrid1->setToolTip(QStringLiteral("双击可以修改一条记录"));
+    DBGrid1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid1->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        PopupMenu1->popup(DBGrid1->view()->viewport()->mapToGlobal(at));
+    });
+
+    sb1 = new QStatusBar(this);
+    sb1->setObjectName(QStringLiteral("sb1"));
+    sb1->setSizeGripEnabled(false);
+    for (int i = 0; i < 6; ++i) {
+        m_panels[i] = new QLabel(sb1);
+        m_panels[i]->setObjectName(QStringLiteral("sb1panel%1").arg(i));
+        m_panels[i]->setFixedWidth(150);
+        sb1->addWidget(m_panels[i]);
+    }
+    m_panels[0]->setText(QStringLiteral("总件数"));
+    m_panels[2]->setText(QStringLiteral("总运费"));
+    m_panels[4]->setText(QStringLiteral("总代收"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(header);
+    layout->addWidget(lineGroup);
+    layout->addLayout(lineButtons);
+    layout->addWidget(DBGrid1, 1);
+    layout->addLayout(billButtons);
+    layout->addWidget(sb1);
+    resize(1100, 720);
+
+    // Keys: Enter walks the boxes in the order a bill is typed, and opens the lookups.
+    ui::disableAutoDefaultButtons(this);
+    ui::onEnter(Edit21, [this] { BitBtn10->run(); });
+    ui::onEnter(Edit6, [this] { BitBtn11->run(); });
+    ui::installEnterMoves({{Edit3, Edit16},
+                           {Edit16, Edit6},
+                           {Edit7, Edit12},
+                           {Edit12, Edit14},
+                           {Edit14, Edit15},
+                           {Edit15, BitBtn1}});
+    for (QLineEdit *number : {Edit12, Edit26, Edit14, etfje, ehfje, Edit17})
+        applySignedDecimalFilter(number);
+}
+
+void TFormxzrk::connectHandlers()
+{
+    using ui::connectGuarded;
+    connectGuarded(ini, &QPushButton::clicked, this, &TFormxzrk::iniClick);
+    connectGuarded(ini2, &QPushButton::clicked, this, &TFormxzrk::ini2Click);
+    connectGuarded(BitBtn1, &QPushButton::clicked, this, &TFormxzrk::BitBtn1Click);
+    connectGuarded(BitBtn2, &QPushButton::clicked, this, &TFormxzrk::BitBtn2Click);
+    connectGuarded(BitBtn3, &QPushButton::clicked, this, &TFormxzrk::BitBtn3Click);
+    connectGuarded(BitBtn13, &QPushButton::clicked, this, &TFormxzrk::BitBtn13Click);
+    connectGuarded(cbxz1, &QCheckBox::clicked, this, &TFormxzrk::cbxz1Click);
+    connectGuarded(BitBtn4, &QPushButton::clicked, this, &TFormxzrk::BitBtn4Click);
+    connectGuarded(BitBtn5, &QPushButton::clicked, this, &TFormxzrk::BitBtn5Click);
+    connectGuarded(BitBtn6, &QPushButton::clicked, this, &TFormxzrk::BitBtn6Click);
+    connectGuarded(BitBtn8, &QPushButton::clicked, this, &TFormxzrk::BitBtn8Click);
+    connectGuarded(BitBtn9, &QPushButton::clicked, this, &TFormxzrk::BitBtn9Click);
+    connectGuarded(BitBtn7, &QPushButton::clicked, this, &TFormxzrk::BitBtn7Click);
+    connectGuarded(BitBtn15, &QPushButton::clicked, this, &TFormxzrk::BitBtn15Click);
+    connectGuarded(BitBtn21, &QPushButton::clicked, this, &TFormxzrk::BitBtn21Click);
+    connectGuarded(N1, &QAction::triggered, this, &TFormxzrk::N1Click);
+    connectGuarded(Excel1, &QAction::triggered, this, &TFormxzrk::Excel1Click);
+    connectGuarded(N4, &QAction::triggered, this, &TFormxzrk::N4Click);
+    connectGuarded(DBGrid1, &DataGrid::rowDoubleClicked, this, &TFormxzrk::DBGrid1DblClick);
+    BitBtn10->setAction([this] { BitBtn10Click(); });
+    BitBtn11->setAction([this] { BitBtn11Click(); });
+    BitBtn14->setAction([this] { BitBtn14Click(); });
+    BitBtn20->setAction([this] { BitBtn20Click(); });
+    BitBtn12->setAction([this] { BitBtn12Click(); });
+}
+
+QString TFormxzrk::panelText(int panel) const
+{
+    return m_panels[panel]->text();
+}
+
+void TFormxzrk::setPanelText(int panel, const QString &text)
+{
+    m_panels[panel]->setText(text);
+}
+
+void TFormxzrk::keyPressEvent(QKeyEvent *event)
+{
+    // The editor has no cancel button: a stray Esc must not throw away the typed header.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TFormxzrk::probe()
+{
+    if (!Tdbhouse::ConnectionAlive(dbhouse->adoacccon))
+        dbhouse->Reconnect();
+}
+
+void TFormxzrk::showTotals(double sl, double yfje, double dsje)
+{
+    setPanelText(1, floatToText(sl));
+    setPanelText(3, floatToText(yfje));
+    setPanelText(5, floatToText(dsje));
+}
+
+void TFormxzrk::lineRefresh()
+{
+    Query *q = dbhouse->qrkbd;
+    q->close();
+    q->setSql(allLinesStatement);
+    q->open();
+    const BillTotals totals = scratch::totals();
+    showTotals(totals.sl, totals.yfje, totals.dsje);
+}
+
+bool TFormxzrk::gridHoldsLines() const
+{
+    return dbhouse->qrkbd->isActive() && !dbhouse->qrkbd->isEmpty();
+}
+
+void TFormxzrk::fillStationLists(Query *q, QComboBox *arrival, QComboBox *transfer)
+{
+    const QString statement
+        = QStringLiteral("select * from w_jsaddrb where bz= :bz order by jsaddr ");
+    fillList(q, statement, QStringLiteral("到站"), QStringLiteral("jsaddr"), arrival);
+    fillList(q, statement, QStringLiteral("中转站"), QStringLiteral("jsaddr"), transfer);
+}
+
+void TFormxzrk::fillHiddenLists()
+{
+    const QString statement = QStringLiteral("select * from dd_fzb where bz= :bz order by nr ");
+    fillList(dbhouse->qy, statement, QStringLiteral("商品单位"), QStringLiteral("nr"), ComboBox3);
+    fillList(dbhouse->qy, statement, QStringLiteral("付款方式"), QStringLiteral("nr"), ComboBox5);
+    ComboBox5->setEditText(QStringLiteral("现金"));
+}
+
+void TFormxzrk::clearLineBoxes()
+{
+    for (QLineEdit *box : {Edit22,
+                           Edit23,
+                           Edit24,
+                           Edit25,
+                           eshaddr,
+                           Edit6,
+                           Edit7,
+                           Edit12,
+                           Edit26,
+                           Edit14,
+                           etfje,
+                           ehfje,
+                           Edit17,
+                           Edit15})
+        box->clear();
+    cbdzmc->setEditText(QString());
+    cbzzzmc->setEditText(QString());
+}
+
+void TFormxzrk::iniClick()
+{
+    probe();
+    Edit1->setText(dateToText(QDate::currentDate()));
+    Edit2->setText(NextLogisticsBillNumber());
+    m_storedBill = false;
+    esgdh->setText(Edit2->text());
+    for (QLineEdit *box : {Edit3, Edit21, Edit16, Edit20, Edit4, Edit5, Edit9, Edit19})
+        box->clear();
+    ComboBox4->setEditText(QString());
+    clearLineBoxes();
+    ComboBox1->setCurrentIndex(ComboBox1->findText(warehouse));
+
+    Query *q = dbhouse->qupbd;
+    q->close();
+    q->setSql(QStringLiteral("delete from dd_rkmxbls "));
+    q->execute();
+    lineRefresh();
+    fillHiddenLists();
+    fillStationLists(dbhouse->qcx, cbdzmc, cbzzzmc);
+}
+
+void TFormxzrk::ini2Click()
+{
+    probe();
+    m_storedBill = true;
+    Edit1->setText(dateToText(QDate::currentDate()));
+    clearLineBoxes();
+    for (QLineEdit *box : {Edit16, Edit20, Edit5, Edit19})
+        box->clear();
+    ComboBox1->setCurrentIndex(ComboBox1->findText(warehouse));
+    lineRefresh();
+    fillHiddenLists();
+    fillStationLists(dbhouse->qy, cbdzmc, cbzzzmc);
+}
+
+void TFormxzrk::loadStoredBill(const QString &ddbh)
+{
+    Query *q = dbhouse->qcx;
+    q->close();
+    q->setSql(QStringLiteral("select * from dd_ckhzb where ddbh= :ddbh "));
+    q->setText(QStringLiteral("ddbh"), ddbh);
+    q->open();
+    if (q->isEmpty()) {
+        q->close();
+        ui::refuse(QStringLiteral("没有查询到您需要的记录！"));
+    }
+    const QString number = q->text(QStringLiteral("ddbh"));
+    const QDate date = q->toDate(QStringLiteral("drq"));
+    const QString sgdh = q->text(QStringLiteral("sgdh"));
+    const QString khbh = q->text(QStringLiteral("khbh"));
+    const QString khmc = q->text(QStringLiteral("khmc"));
+    const QString lxdh = q->text(QStringLiteral("lxdh"));
+    const QString bzsm = q->text(QStringLiteral("bzsm"));
+    const QString khdz = q->text(QStringLiteral("khdz"));
+    q->close();
+
+    scratch::copyStoredBill(number, date);
+    ini2Click();
+    Edit1->setText(dateToText(date));
+    Edit2->setText(number);
+    esgdh->setText(sgdh);
+    Edit21->setText(khbh);
+    Edit3->setText(khmc);
+    Edit16->setText(lxdh);
+    Edit20->setText(bzsm);
+    Edit5->setText(khdz);
+    for (QLineEdit *box : {Edit4, Edit9, Edit19})
+        box->clear();
+    ComboBox4->setEditText(QString());
+    ComboBox5->setEditText(QString());
+    // A loaded bill names no warehouse.
+    ComboBox1->setCurrentIndex(-1);
+    lineRefresh();
+}
+
+void TFormxzrk::BitBtn1Click()
+{
+    if (Edit1->text().isEmpty())
+        ui::refuse(QStringLiteral("日期不能为空！"));
+    if (Edit3->text().isEmpty())
+        ui::refuse(QStringLiteral("车牌号不能为空！"));
+    if (Edit6->text().isEmpty()) {
+        Edit6->setFocus();
+        ui::refuse(QStringLiteral("货物编号不能为空！"));
+    }
+    if (Edit7->text().isEmpty()) {
+        Edit7->setFocus();
+        ui::refuse(QStringLiteral("货物名称不能为空！"));
+    }
+    if (Edit12->text().isEmpty())
+        Edit12->setText(QStringLiteral("1"));
+    for (QLineEdit *amount : {Edit26, Edit14, etfje, ehfje, Edit17}) {
+        if (amount->text().isEmpty())
+            amount->setText(QStringLiteral("0"));
+    }
+
+    const double sl = textToFloat(Edit12->text());
+    const QDate drq = textToDate(Edit1->text());
+    const double xfje = textToFloat(Edit14->text());
+    const double tfje = textToFloat(etfje->text());
+    const double hfje = textToFloat(ehfje->text());
+    const double dsje = textToFloat(Edit17->text());
+    const double zl = textToFloat(Edit26->text());
+
+    Query *q = dbhouse->qinsbd;
+    q->close();
+    q->clearSql();
+    q->addSql(
+        QStringLiteral("insert into dd_rkmxbls(ddbh,spbh,spmc,xhgg,sppyzjh,dw,sl,czy,drq,bzsm,"
+                       "sgdh,fhr,fhrdh,shr,shrdh,xfje,tfje,hfje,zzmc,dsje,zl,hjje,yfje,dzmc,"
+                       "khdz)"));
+    q->addSql(QStringLiteral(" values(:ddbh,:spbh,:spmc,:xhgg,:sppyzjh,:dw,:sl,:czy,:drq,:bzsm,"
+                             ":sgdh,:fhr,:fhrdh,:shr,:shrdh,:xfje,:tfje,:hfje,:zzmc,:dsje,:zl,"
+                             ":hjje,:yfje,:dzmc,:khdz)"));
+    q->setText(QStringLiteral("ddbh"), Edit2->text());
+    q->setText(QStringLiteral("spbh"), Edit6->text());
+    q->setText(QStringLiteral("spmc"), Edit7->text());
+    q->setText(QStringLiteral("xhgg"), QString());
+    q->setText(QStringLiteral("sppyzjh"), PinyinInitials(Edit6->text()));
+    q->setText(QStringLiteral("dw"), QString());
+    q->setFloat(QStringLiteral("sl"), sl);
+    q->setText(QStringLiteral("czy"), CurrentOperatorName);
+    q->setDate(QStringLiteral("drq"), drq);
+    q->setText(QStringLiteral("bzsm"), Edit15->text());
+    q->setText(QStringLiteral("sgdh"), esgdh->text());
+    q->setText(QStringLiteral("fhr"), Edit22->text());
+    q->setText(QStringLiteral("fhrdh"), Edit23->text());
+    q->setText(QStringLiteral("shr"), Edit24->text());
+    q->setText(QStringLiteral("shrdh"), Edit25->text());
+    q->setFloat(QStringLiteral("xfje"), xfje);
+    q->setFloat(QStringLiteral("tfje"), tfje);
+    q->setFloat(QStringLiteral("hfje"), hfje);
+    q->setText(QStringLiteral("zzmc"), cbzzzmc->currentText());
+    q->setFloat(QStringLiteral("dsje"), dsje);
+    q->setFloat(QStringLiteral("zl"), zl);
+    q->setFloat(QStringLiteral("hjje"), lineTotal(xfje, tfje, hfje, dsje));
+    q->setFloat(QStringLiteral("yfje"), lineFreight(xfje, tfje, hfje));
+    q->setText(QStringLiteral("dzmc"), cbdzmc->currentText());
+    q->setText(QStringLiteral("khdz"), eshaddr->text());
+    q->execute();
+
+    BitBtn2Click();
+}
+
+void TFormxzrk::BitBtn2Click()
+{
+    probe();
+    clearLineBoxes();
+    Edit6->setFocus();
+    fillStationLists(dbhouse->qcx, cbdzmc, cbzzzmc);
+    lineRefresh();
+}
+
+void TFormxzrk::BitBtn3Click()
+{
+    if (!gridHoldsLines())
+        return;
+    probe();
+    TFormrkxg dialog(this);
+    fillStationLists(dbhouse->qcx, dialog.cbdzmc, dialog.cbzzzmc);
+
+    const Query *line = dbhouse->qrkbd;
+    const qint64 iid = line->toInt(QStringLiteral("iid"));
+    const std::pair<QLineEdit *, const char *> texts[] = {{dialog.Edit22, "fhr"},
+                                                          {dialog.Edit23, "fhrdh"},
+                                                          {dialog.Edit24, "shr"},
+                                                          {dialog.Edit25, "shrdh"},
+                                                          {dialog.eshaddr, "khdz"},
+                                                          {dialog.Edit6, "spbh"},
+                                                          {dialog.Edit7, "spmc"},
+                                                          {dialog.Edit3, "bzsm"}};
+    for (const auto &[box, field] : texts)
+        box->setText(line->text(QLatin1String(field)));
+    const std::pair<QLineEdit *, const char *> numbers[] = {{dialog.Edit12, "sl"},
+                                                            {dialog.Edit26, "zl"},
+                                                            {dialog.Edit14, "xfje"},
+                                                            {dialog.etfje, "tfje"},
+                                                            {dialog.ehfje, "hfje"},
+                                                            {dialog.Edit17, "dsje"}};
+    for (const auto &[box, field] : numbers)
+        box->setText(floatToText(line->toFloat(QLatin1String(field))));
+    dialog.cbdzmc->setEditText(line->text(QStringLiteral("dzmc")));
+    dialog.cbzzzmc->setEditText(line->text(QStringLiteral("zzmc")));
+
+    if (ui::execModal(&dialog) == ui::mrYes) {
+        const double sl = textToFloat(dialog.Edit12->text());
+        const double zl = textToFloat(dialog.Edit26->text());
+        const double xfje = textToFloat(dialog.Edit14->text());
+        const double tfje = textToFloat(dialog.etfje->text());
+        const double hfje = textToFloat(dialog.ehfje->text());
+        const double dsje = textToFloat(dialog.Edit17->text());
+        Query *q = dbhouse->qupbd;
+        q->close();
+        q->clearSql();
+        q->addSql(QStringLiteral("update dd_rkmxbls set sl= :sl,zl= :zl ,xfje= :xfje,tfje= :tfje,"
+                                 "hfje= :hfje,dsje= :dsje,yfje= :yfje,hjje= :hjje  "));
+        q->addSql(QStringLiteral(",bzsm= :bzsm,fhr= :fhr,fhrdh= :fhrdh,shr= :shr,shrdh= :shrdh,"
+                                 "dzmc= :dzmc,zzmc= :zzmc,khdz= :khdz   where iid= :iid "));
+        q->setFloat(QStringLiteral("sl"), sl);
+        q->setFloat(QStringLiteral("zl"), zl);
+        q->setFloat(QStringLiteral("xfje"), xfje);
+        q->setFloat(QStringLiteral("tfje"), tfje);
+        q->setFloat(QStringLiteral("hfje"), hfje);
+        q->setFloat(QStringLiteral("dsje"), dsje);
+        q->setFloat(QStringLiteral("yfje"), lineFreight(xfje, tfje, hfje));
+        q->setFloat(QStringLiteral("hjje"), lineTotal(xfje, tfje, hfje, dsje));
+        q->setText(QStringLiteral("bzsm"), dialog.Edit3->text());
+        q->setText(QStringLiteral("fhr"), dialog.Edit22->text());
+        q->setText(QStringLiteral("fhrdh"), dialog.Edit23->text());
+        q->setText(QStringLiteral("shr"), dialog.Edit24->text());
+        q->setText(QStringLiteral("shrdh"), dialog.Edit25->text());
+        q->setText(QStringLiteral("dzmc"), dialog.cbdzmc->currentText());
+        q->setText(QStringLiteral("zzmc"), dialog.cbzzzmc->currentText());
+        q->setText(QStringLiteral("khdz"), dialog.eshaddr->text());
+        q->setInt(QStringLiteral("iid"), iid);
+        q->execute();
+    }
+    lineRefresh();
+}
+
+void TFormxzrk::DBGrid1DblClick()
+{
+    BitBtn3->click();
+}
+
+void TFormxzrk::BitBtn13Click()
+{
+    if (!gridHoldsLines())
+        return;
+    probe();
+    if (!ui::askYesNo(QStringLiteral("您确定要删除你选择的这条记录吗")))
+        throw SilentAbort{};
+    const qint64 iid = dbhouse->qrkbd->toInt(QStringLiteral("iid"));
+    Query *q = dbhouse->qupbd;
+    q->close();
+    q->setSql(QStringLiteral("delete from dd_rkmxbls where iid= :iid "));
+    q->setInt(QStringLiteral("iid"), iid);
+    q->execute();
+    lineRefresh();
+}
+
+void TFormxzrk::cbxz1Click()
+{
+    if (!gridHoldsLines())
+        return;
+    const bool ticked = cbxz1->isChecked();
+    Query *lines = dbhouse->qrkbd;
+    const int iidColumn = lines->fieldIndex(QStringLiteral("iid"));
+    Query *q = dbhouse->qupbd;
+    for (int row = 0; row < lines->recordCount(); ++row) {
+        try {
+            q->close();
+            q->setSql(QStringLiteral("update dd_rkmxbls set sfxz= :t0 where iid= :iid "));
+            q->setBool(QStringLiteral("t0"), ticked);
+            q->setInt(QStringLiteral("iid"), lines->valueAt(row, iidColumn).toLongLong());
+            q->execute();
+        } catch (const Error &) {
+            // One line that cannot be ticked does not keep the others from it.
+        }
+    }
+    // All lines again; the status bar keeps the totals of the view that was ticked.
+    lines->close();
+    lines->setSql(allLinesStatement);
+    lines->open();
+}
+
+void TFormxzrk::BitBtn4Click()
+{
+    ini->click();
+}
+
+void TFormxzrk::BitBtn5Click()
+{
+    popdy->popup(QCursor::pos());
+}
+
+LogisticsBillHeader TFormxzrk::headerFromBoxes() const
+{
+    LogisticsBillHeader header;
+    header.drq = textToDate(Edit1->text());
+    header.ddbh = Edit2->text();
+    header.sgdh = esgdh->text();
+    header.khbh = Edit21->text();
+    header.khmc = Edit3->text();
+    header.lxdh = Edit16->text();
+    header.bzsm = Edit20->text();
+    header.khdz = Edit5->text();
+    header.lxr = Edit4->text();
+    header.ywy = boxText(ComboBox4);
+    header.htbh = Edit19->text();
+    header.cgdh = Edit9->text();
+    header.ckmc = boxText(ComboBox1);
+    header.czy = CurrentOperatorName;
+    header.zdmc = CurrentOperatorStation;
+    return header;
+}
+
+void TFormxzrk::SaveBill()
+{
+    // The scratch table decides, not the view: a bill whose view is empty is still saved.
+    if (scratch::lineCount() == 0)
+        throw SilentAbort{};
+    probe();
+    if (Edit1->text().isEmpty())
+        ui::refuse(QStringLiteral("日期不能为空！"));
+    if (Edit3->text().isEmpty()) {
+        Edit3->setFocus();
+        ui::refuse(QStringLiteral("车牌号不能为空！"));
+    }
+    if (CurrentOperatorStation == QStringLiteral("所有"))
+        ui::refuse(QStringLiteral("保存物流单时，所在发货站点名称，不能为 所有 ，请换个操作员登录"
+                                  "软件，然后重新开单"));
+
+    // Everything is converted and read before the first statement on the server.
+    const LogisticsBillHeader header = headerFromBoxes();
+    scratch::stampHeader(header);
+    const QVector<LogisticsBillLine> lines = scratch::readLines();
+    if (lines.isEmpty())
+        throw SilentAbort{};
+
+    const StoredBill stored = storeLogisticsBill(header, lines, !m_storedBill);
+    // The bill is stored now: saving it again replaces it instead of storing a second copy.
+    m_storedBill = true;
+    Edit2->setText(stored.ddbh);
+    esgdh->setText(stored.sgdh);
+}
+
+void TFormxzrk::BitBtn6Click()
+{
+    SaveBill();
+    iniClick();
+}
+
+void TFormxzrk::BitBtn8Click()
+{
+    popsj->popup(QCursor::pos());
+}
+
+void TFormxzrk::BitBtn9Click()
+{
+    reject();
+}
+
+void TFormxzrk::showView(const QString &printedMark)
+{
+    Query *q = dbhouse->qupbd;
+    q->close();
+    q->setSql(QStringLiteral("update dd_rkmxbls set sfxz= :t0 "));
+    q->setBool(QStringLiteral("t0"), false);
+    q->execute();
+    if (printedMark.isNull()) {
+        lineRefresh();
+        return;
+    }
+    Query *lines = dbhouse->qrkbd;
+    lines->close();
+    lines->setSql(QStringLiteral("select * from dd_rkmxbls where sfdyld= :t0 order by iid "));
+    lines->setText(QStringLiteral("t0"), printedMark);
+    lines->open();
+    const BillTotals totals = scratch::totals(printedMark);
+    showTotals(totals.sl, totals.yfje, totals.dsje);
+}
+
+void TFormxzrk::N1Click()
+{
+    showView(QStringLiteral("否"));
+}
+
+void TFormxzrk::Excel1Click()
+{
+    showView(QStringLiteral("是"));
+}
+
+void TFormxzrk::N4Click()
+{
+    showView(QString());
+}
+
+void TFormxzrk::BitBtn10Click()
+{
+    probe();
+    Query *q = dbhouse->qdcty;
+    const auto closeQuery = qScopeGuard([q] { q->close(); });
+    q->close();
+    q->setSql(QStringLiteral("select * from w_clxxb where cphm like :cphm order by cphm "));
+    q->setText(QStringLiteral("cphm"), contains(Edit21->text()));
+    q->open();
+    if (q->isEmpty())
+        ui::refuse(QStringLiteral("没有查询到您需要的记录！"));
+    TFormdcld dialog(this);
+    if (!dialog.choose())
+        return;
+    Edit3->setText(q->text(QStringLiteral("cphm")));
+    Edit21->setText(q->text(QStringLiteral("czxm")));
+    Edit16->setText(q->text(QStringLiteral("lxdh")));
+    Edit22->setFocus();
+}
+
+void TFormxzrk::BitBtn11Click()
+{
+    probe();
+    Query *q = dbhouse->qdchw;
+    const auto closeQuery = qScopeGuard([q] { q->close(); });
+    q->close();
+    q->setSql(QStringLiteral("select * from x_hwmcb where hwmc like :hwmc or pyzjh like :pyzjh "
+                             "or xhgg like :xhgg order by hwmc "));
+    const QString text = contains(Edit6->text());
+    q->setText(QStringLiteral("hwmc"), text);
+    q->setText(QStringLiteral("pyzjh"), text);
+    q->setText(QStringLiteral("xhgg"), text);
+    q->open();
+    if (q->isEmpty())
+        ui::refuse(QStringLiteral("没有查询到您需要的记录！"));
+    TFormdchwxx dialog(this);
+    if (!dialog.choose())
+        return;
+    Edit7->setText(q->text(QStringLiteral("hwmc")));
+    Edit6->setText(q->text(QStringLiteral("xhgg")));
+}
+
+bool TFormxzrk::pickUnit(bool consignee,
+                         const QStringList &statement,
+                         QLineEdit *nameBox,
+                         QWidget *focusWhenNone)
+{
+    UnitLookupKind = consignee;
+    Query *q = dbhouse->qwty;
+    q->close();
+    q->clearSql();
+    for (const QString &line : statement)
+        q->addSql(line);
+    q->setText(QStringLiteral("dwmc"), contains(nameBox->text()));
+    q->setText(QStringLiteral("bz"),
+               consignee ? QStringLiteral("收货单位") : QStringLiteral("发货单位"));
+    q->open();
+    // A new party is simply typed on: no message, the cursor moves on.
+    if (q->isEmpty()) {
+        focusWhenNone->setFocus();
+        throw SilentAbort{};
+    }
+    TFormdcdwxx dialog(this);
+    return dialog.choose();
+}
+
+void TFormxzrk::BitBtn14Click()
+{
+    probe();
+    if (!pickUnit(false,
+                  {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc  "),
+                   QStringLiteral(" and bz= :bz "),
+                   QStringLiteral("    order by dwmc ")},
+                  Edit22,
+                  Edit23))
+        return;
+    const Query *q = dbhouse->qwty;
+    Edit22->setText(q->text(QStringLiteral("dwmc")));
+    Edit23->setText(q->text(QStringLiteral("lxdh")));
+    Edit24->setFocus();
+}
+
+void TFormxzrk::BitBtn20Click()
+{
+    if (!pickUnit(true,
+                  {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc   "),
+                   QStringLiteral(" and bz= :bz "),
+                   QStringLiteral("  order by dwmc")},
+                  Edit24,
+                  Edit24))
+        return;
+    const Query *q = dbhouse->qwty;
+    Edit24->setText(q->text(QStringLiteral("dwmc")));
+    Edit25->setText(q->text(QStringLiteral("lxdh")));
+    eshaddr->setText(q->text(QStringLiteral("addr")));
+    cbdzmc->setFocus();
+}
+
+void TFormxzrk::BitBtn12Click()
+{
+    pickDate(Edit1, Edit21);
+}
+
+void TFormxzrk::BitBtn7Click()
+{
+    TFormxzcl dialog(this);
+    dialog.ini->click();
+    ui::execModal(&dialog);
+}
+
+void TFormxzrk::BitBtn15Click()
+{
+    TFormxzhwmc dialog(this);
+    dialog.Edit1->clear();
+    dialog.Edit2->clear();
+    ui::execModal(&dialog);
+}
+
+void TFormxzrk::BitBtn21Click()
+{
+    TFormxzwdcl dialog(this);
+    dialog.ini->click();
+    ui::execModal(&dialog);
+}

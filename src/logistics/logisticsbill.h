@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVector>
+
+// The header of the bill in the editor, converted from its boxes.
+struct LogisticsBillHeader
+{
+    QString ddbh;                       // automatic number
+    QString sgdh;                       // hand number
+    QString khbh;                       // driver
+    QString khmc;                       // plate
+    QString lxdh;                       // telephone
+    QString bzsm;                       // the bill's remark
+    QString khdz;                       // the header address (hidden box)
+    QString lxr, ywy, htbh, cgdh, ckmc; // hidden boxes the stamp writes
+    QDate drq;
+    QString czy;  // operator who saves
+    QString zdmc; // dispatch station of that operator
+};
+
+// One consignment line as the scratch table holds it.
+struct LogisticsBillLine
+{
+    qint64 iid = 0;
+    QString khdz, spbh, spmc, xhgg, sppyzjh, fhr, fhrdh, shr, shrdh, zzmc, dzmc, czy, bzsm, sfdyld;
+    double sl = 0, zl = 0, xfje = 0, tfje = 0, hfje = 0, dsje = 0, hjje = 0, yfje = 0;
+};
+
+// A line's freight and total follow from its four amounts as typed, added in this order.
+inline double lineFreight(double xfje, double tfje, double hfje)
+{
+    return xfje + tfje + hfje;
+}
+inline double lineTotal(double xfje, double tfje, double hfje, double dsje)
+{
+    return xfje + tfje + hfje + dsje;
+}
+
+struct BillTotals
+{
+    double sl = 0;
+    double yfje = 0;
+    double dsje = 0;
+};
+
+// Statements on the workstation's scratch lines (dd_rkmxbls).
+namespace scratch {
+
+int lineCount();
+// Sums of pieces, freight and collection over all lines, or over the lines of one printed mark.
+BillTotals totals(const QString &printedMark = QString());
+// Writes the header into every line. Running it twice changes nothing, so a failed save can
+// simply be repeated.
+void stampHeader(const LogisticsBillHeader &header);
+// Every line in iid order. A number column that holds no number is a ConversionError.
+QVector<LogisticsBillLine> readLines();
+// Empties the scratch lines and copies the lines of the stored bill into them, in iid order,
+// with the number and date of its header, in one local transaction.
+void copyStoredBill(const QString &ddbh, const QDate &drq);
+
+} // namespace scratch
+
+// The number and hand number a bill was stored under.
+struct StoredBill
+{
+    QString ddbh;
+    QString sgdh;
+};
+
+// Stores one bill on the business database in one transaction: the count of its number, the
+// replace of a stored bill of that number, every line in the given order, then the header whose
+// totals are the sums of those lines. A new bill never replaces another editor's bill of the same
+// number: it draws a fresh number inside the transaction and stores under it (the hand number
+// follows when it still held the old number). Nothing stays written when a statement fails.
+StoredBill storeLogisticsBill(const LogisticsBillHeader &header,
+                              const QVector<LogisticsBillLine> &lines,
+                              bool newBill);

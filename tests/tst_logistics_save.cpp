@@ -1,0 +1,585 @@
+#include "logistics/logisticsbill.h"
+#include "logisticsfixture.h"
+#include "platform/grid/datagrid.h"
+
+#include <QSemaphore>
+#include <QTableView>
+#include <QThread>
+
+using namespace logisticstest;
+
+namespace {
+
+// Three lines with distinct goods, pieces 1..3 and freight 10..30.
+void threeLines(EditorFixture &f)
+{
+    for (int i = 1; i <= 3; ++i) {
+        Line line;
+        line.spbh = QStringLiteral("G%1").arg(i);
+        line.sl = QString::number(i);
+        line.xfje = QString::number(i * 10);
+        line.dsje = QString::number(i * 100);
+        f.addLine(line);
+    }
+}
+
+// Stores a bill of three lines and opens it again in the editor, as the list does.
+void storeAndLoad(EditorFixture &f)
+{
+    f.fillHeader();
+    threeLines(f);
+    QVERIFY_SQL(f.editor->BitBtn6Click());
+    QVERIFY_SQL(f.editor->loadStoredBill(billNumber(1)));
+}
+
+std::unique_ptr<Query> rowsOfBill(const QString &sql, const QString &ddbh)
+{
+    auto q = std::make_unique<Query>(&dbhouse->adoacccon, QStringLiteral("stored"));
+    q->setSql(sql);
+    q->setText(QStringLiteral("ddbh"), ddbh);
+    q->open();
+    return q;
+}
+
+std::unique_ptr<Query> storedLines(const QString &ddbh)
+{
+    return rowsOfBill(QStringLiteral("select * from dd_ckmxb where ddbh = :ddbh order by iid"),
+                      ddbh);
+}
+
+std::unique_ptr<Query> storedHeader(const QString &ddbh)
+{
+    return rowsOfBill(QStringLiteral("select * from dd_ckhzb where ddbh = :ddbh"), ddbh);
+}
+
+// What a workstation holds of its bill: the boxes and the scratch lines.
+struct EditorState
+{
+    QStringList boxes;
+    QStringList lines;
+    bool operator==(const EditorState &other) const
+    {
+        return boxes == other.boxes && lines == other.lines;
+    }
+};
+
+EditorState stateOf(const TFormxzrk &e)
+{
+    EditorState state;
+    for (const QLineEdit *box : {e.Edit1, e.Edit2, e.esgdh, e.Edit21, e.Edit3, e.Edit16, e.Edit20})
+        state.boxes << box->text();
+    auto rows = scratchRows();
+    for (rows->first(); !rows->eof(); rows->next()) {
+        QStringList values;
+        for (const char *field : {"spbh", "sl", "xfje", "yfje", "hjje", "sfdyld", "fhr", "bzsm"})
+            values << rows->text(field);
+        state.lines << values.join('|');
+    }
+    return state;
+}
+
+// A refusing trigger on the header or on lines of goods "BAD", per engine.
+void installFailure(TestEnvironment &env, bool onHeader)
+{
+    if (env.engine() == Engine::SQLite) {
+        env.exec(onHeader ? "create trigger refuse_row before insert on dd_ckhzb begin "
+                            "select raise(abort, 'row refused'); end"
+                          : "create trigger refuse_row before insert on dd_ckmxb "
+                            "when new.spbh = 'BAD' begin select raise(abort, 'row refused'); end");
+        return;
+    }
+    env.exec("create or replace function refuse_row() returns trigger language plpgsql as "
+             "$$ begin raise exception 'row refused'; end $$");
+    env.exec(onHeader ? "create trigger refuse_row before insert on dd_ckhzb for each row "
+                        "execute function refuse_row()"
+                      : "create trigger refuse_row before insert on dd_ckmxb for each row "
+                        "when (new.spbh = 'BAD') execute function refuse_row()");
+}
+
+void removeFailure(TestEnvironment &env, bool onHeader)
+{
+    if (env.engine() == Engine::SQLite)
+        env.exec("drop trigger refuse_row");
+    else
+        env.exec(onHeader ? "drop trigger refuse_row on dd_ckhzb"
+                          : "drop trigger refuse_row on dd_ckmxb");
+}
+
+// Another workstation stores a bill of one line under the number.
+void storeElsewhere(Connection &other, const QString &ddbh)
+{
+    Transaction transaction(other);
+    Query q(&other, QStringLiteral("elsewhere"));
+    q.setSql("insert into dd_ckmxb (ddbh, sgdh, spbh, sl) values (:ddbh, :sgdh, 'OTHER', 9)");
+    q.setText("ddbh", ddbh);
+    q.setText("sgdh", ddbh);
+    q.execute();
+    q.setSql("insert into dd_ckhzb (ddbh, sgdh, khmc, sl) values (:ddbh, :sgdh, '沪B67890', 9)");
+    q.setText("ddbh", ddbh);
+    q.setText("sgdh", ddbh);
+    q.execute();
+    transaction.commit();
+}
+
+void checkOtherBillKept(const QString &ddbh)
+{
+    auto header = storedHeader(ddbh);
+    QCOMPARE(header->recordCount(), 1);
+    QCOMPARE(header->text("khmc"), QStringLiteral("沪B67890"));
+    auto lines = storedLines(ddbh);
+    QCOMPARE(column(*lines, "spbh"), QStringList{"OTHER"});
+}
+
+} // namespace
+
+class TestLogisticsSave : public QObject
+{
+    Q_OBJECT
+private slots:
+    void newBillIsStored_data() { addEngineRows(); }
+    void newBillIsStored();
+    void headerTotalsAreTheSumsOfTheLines_data() { addEngineRows(); }
+    void headerTotalsAreTheSumsOfTheLines();
+    void storedBillIsReplaced_data() { addEngineRows(); }
+    void storedBillIsReplaced();
+    void emptyViewStillSavesEveryLine_data() { addEngineRows(); }
+    void emptyViewStillSavesEveryLine();
+    void refusals_data();
+    void refusals();
+    void badInputLeavesStoredBillIntact_data();
+    void badInputLeavesStoredBillIntact();
+    void failingInsertRollsBack_data();
+    void failingInsertRollsBack();
+    void numberStoredMeanwhileKeepsBothBills_data();
+    void numberStoredMeanwhileKeepsBothBills();
+    void concurrentSaveOfTheSameNumberKeepsBothBills_data() { addEngineRows(); }
+    void concurrentSaveOfTheSameNumberKeepsBothBills();
+    void resetOfLoadedBillLeavesItStored_data() { addEngineRows(); }
+    void resetOfLoadedBillLeavesItStored();
+};
+
+void TestLogisticsSave::newBillIsStored()
+{
+    EditorFixture f(currentEngine());
+    TFormxzrk &e = *f.editor;
+    f.fillHeader(QStringLiteral("京A12345"), QString()); // an empty driver is stored as ''
+    e.esgdh->setText("手写-001");
+    threeLines(f);
+    QVERIFY_SQL(e.BitBtn6Click());
+    QVERIFY(f.fake.boxes.isEmpty());
+
+    const QString number = billNumber(1);
+    auto header = storedHeader(number);
+    QCOMPARE(header->recordCount(), 1);
+    QCOMPARE(header->text("sgdh"), QStringLiteral("手写-001"));
+    QCOMPARE(header->text("khbh"), QString());
+    QCOMPARE(header->value("khbh").isNull(), false);
+    QCOMPARE(header->text("khmc"), QStringLiteral("京A12345"));
+    QCOMPARE(header->text("pyzjh"), QStringLiteral("JA12345"));
+    QCOMPARE(header->text("lxdh"), QStringLiteral("13800000001"));
+    QCOMPARE(header->text("bzsm"), QStringLiteral("整车"));
+    QCOMPARE(header->text("khdz"), QString());
+    QCOMPARE(header->toFloat("sl"), 6.0);
+    QCOMPARE(header->toFloat("yfje"), 60.0);
+    QCOMPARE(header->toFloat("dsje"), 600.0);
+    QCOMPARE(header->toFloat("zl"), 0.0);
+    QVERIFY(header->value("hjje").isNull());
+    QCOMPARE(header->toDate("drq"), QDate::currentDate());
+    QCOMPARE(header->text("czy"), QStringLiteral("张三"));
+    QCOMPARE(header->text("zdmc"), QStringLiteral("北京站"));
+    QCOMPARE(header->toBool("sfxz"), false);
+
+    auto lines = storedLines(number);
+    QCOMPARE(column(*lines, "spbh"), (QStringList{"G1", "G2", "G3"}));
+    lines->first();
+    for (const auto &[field, expected] :
+         std::initializer_list<std::pair<const char *, QString>>{{"sgdh", "手写-001"},
+                                                                 {"khbh", ""},
+                                                                 {"khmc", "京A12345"},
+                                                                 {"khpyzjh", "JA12345"},
+                                                                 {"lxdh", "13800000001"},
+                                                                 {"czy", "张三"},
+                                                                 {"zdmc", "北京站"},
+                                                                 {"sfdyld", "否"},
+                                                                 {"lxr", ""},
+                                                                 {"dw", ""},
+                                                                 {"fhr", "华东机械厂"},
+                                                                 {"dzmc", "广州"}})
+        QCOMPARE(lines->text(field), expected);
+    QCOMPARE(lines->toDate("drq"), QDate::currentDate());
+    QCOMPARE(lines->toFloat("yfje"), 10.0);
+    QCOMPARE(lines->toFloat("hjje"), 110.0);
+    QCOMPARE(lines->toBool("sfxz"), false);
+    QCOMPARE(lines->text("zdjh"), QString());
+
+    // The editor holds a new, empty bill under the next number.
+    QCOMPARE(e.Edit2->text(), billNumber(2));
+    QCOMPARE(e.esgdh->text(), billNumber(2));
+    QCOMPARE(e.Edit1->text(), QDate::currentDate().toString("yyyy-MM-dd"));
+    QVERIFY(e.Edit3->text().isEmpty());
+    QVERIFY(!e.holdsStoredBill());
+    QCOMPARE(scratchRows()->recordCount(), 0);
+    QCOMPARE(e.DBGrid1->view()->model()->rowCount(), 0);
+    QCOMPARE(e.panelText(1), QStringLiteral("0"));
+    QCOMPARE(e.panelText(3), QStringLiteral("0"));
+    QCOMPARE(e.panelText(5), QStringLiteral("0"));
+}
+
+void TestLogisticsSave::headerTotalsAreTheSumsOfTheLines()
+{
+    EditorFixture f(currentEngine());
+    f.fillHeader();
+    // Sums whose 15-digit text would round: the header must carry the exact sums.
+    for (const char *amount : {"0.1", "0.2", "1234567.89"}) {
+        Line line;
+        line.sl = "0.1";
+        line.xfje = amount;
+        line.dsje = amount;
+        f.addLine(line);
+    }
+    QVERIFY_SQL(f.editor->BitBtn6Click());
+    double sl = 0, yfje = 0, dsje = 0;
+    auto lines = storedLines(billNumber(1));
+    for (lines->first(); !lines->eof(); lines->next()) {
+        sl += lines->toFloat("sl");
+        yfje += lines->toFloat("yfje");
+        dsje += lines->toFloat("dsje");
+    }
+    auto header = storedHeader(billNumber(1));
+    QCOMPARE(header->toFloat("sl"), sl);
+    QCOMPARE(header->toFloat("yfje"), yfje);
+    QCOMPARE(header->toFloat("dsje"), dsje);
+    QVERIFY(header->toFloat("yfje") == 0.1 + 0.2 + 1234567.89);
+}
+
+void TestLogisticsSave::storedBillIsReplaced()
+{
+    EditorFixture f(currentEngine());
+    TFormxzrk &e = *f.editor;
+    f.fillHeader();
+    threeLines(f);
+    QVERIFY_SQL(e.BitBtn6Click());
+    const QString number = billNumber(1);
+    // A stored line changed in place (its row moves on PostgreSQL): lines still load in iid order.
+    f.env.exec("update dd_ckmxb set bzsm = '已改' where spbh = 'G1'");
+
+    QVERIFY_SQL(e.loadStoredBill(number));
+    QVERIFY(e.holdsStoredBill());
+    QCOMPARE(e.Edit2->text(), number);
+    QCOMPARE(e.Edit3->text(), QStringLiteral("京A12345"));
+    QCOMPARE(e.Edit21->text(), QStringLiteral("赵师傅"));
+    QCOMPARE(e.Edit20->text(), QStringLiteral("整车"));
+    QCOMPARE(e.ComboBox1->currentText(), QString());
+    QCOMPARE(e.panelText(1), QStringLiteral("6"));
+    auto scratch = scratchRows();
+    QCOMPARE(column(*scratch, "spbh"), (QStringList{"G1", "G2", "G3"}));
+    QCOMPARE(column(*scratch, "bzsm"), (QStringList{"已改", "", ""}));
+    QCOMPARE(scratch->text("ddbh"), number);
+    QCOMPARE(scratch->text("khpyzjh"), QString());
+
+    // Delete the second line, mark the third printed, change the header and save again.
+    dbhouse->qrkbd->setCurrentRow(1);
+    f.fake.answer(ui::mrYes);
+    e.BitBtn13->click();
+    dbhouse->bdado.executeRaw("update dd_rkmxbls set sfdyld = '是' where spbh = 'G3'");
+    e.Edit20->setText("改过的单");
+    CurrentOperatorName = QStringLiteral("李四");
+    CurrentOperatorStation = QStringLiteral("上海站");
+    QVERIFY_SQL(e.BitBtn6Click());
+
+    QCOMPARE(serverCount("dd_ckhzb", number), 1);
+    auto header = storedHeader(number);
+    QCOMPARE(header->text("bzsm"), QStringLiteral("改过的单"));
+    QCOMPARE(header->toFloat("sl"), 4.0);
+    QCOMPARE(header->toFloat("yfje"), 40.0);
+    QCOMPARE(header->text("czy"), QStringLiteral("李四"));
+    QCOMPARE(header->text("zdmc"), QStringLiteral("上海站"));
+    auto lines = storedLines(number);
+    QCOMPARE(column(*lines, "spbh"), (QStringList{"G1", "G3"}));
+    QCOMPARE(column(*lines, "sfdyld"), (QStringList{"否", "是"}));
+    QCOMPARE(column(*lines, "czy"), (QStringList{"李四", "李四"}));
+    QCOMPARE(column(*lines, "zdmc"), (QStringList{"上海站", "上海站"}));
+    // No second bill was made, and the editor moved on to a new one.
+    QCOMPARE(serverRows("select * from dd_ckhzb")->recordCount(), 1);
+    QCOMPARE(e.Edit2->text(), billNumber(2));
+    QVERIFY(!e.holdsStoredBill());
+    QCOMPARE(f.fake.boxes.size(), 1); // the delete question
+}
+
+void TestLogisticsSave::emptyViewStillSavesEveryLine()
+{
+    EditorFixture f(currentEngine());
+    TFormxzrk &e = *f.editor;
+    f.fillHeader();
+    threeLines(f);
+    e.Excel1->trigger(); // printed lines only: none
+    QCOMPARE(e.DBGrid1->view()->model()->rowCount(), 0);
+    QCOMPARE(e.panelText(1), QStringLiteral("0"));
+    QVERIFY_SQL(e.BitBtn6Click());
+    QCOMPARE(serverCount("dd_ckmxb", billNumber(1)), 3);
+    QCOMPARE(storedHeader(billNumber(1))->toFloat("sl"), 6.0);
+    QVERIFY(f.fake.boxes.isEmpty());
+}
+
+void TestLogisticsSave::refusals_data()
+{
+    QTest::addColumn<QString>("station");
+    QTest::addColumn<QString>("emptied"); // a box emptied before the save
+    QTest::addColumn<bool>("withLines");
+    QTest::addColumn<QString>("message"); // empty: silent
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("no lines") << "北京站"
+                              << "" << false << ""
+                              << "";
+    QTest::newRow("date") << "北京站"
+                          << "Edit1" << true << "日期不能为空！"
+                          << "";
+    QTest::newRow("plate") << "北京站"
+                           << "Edit3" << true << "车牌号不能为空！"
+                           << "Edit3";
+    QTest::newRow("all stations")
+        << "所有"
+        << "" << true
+        << "保存物流单时，所在发货站点名称，不能为 所有 ，请换个操作员登录软件，然后重新开单"
+        << "";
+}
+
+void TestLogisticsSave::refusals()
+{
+    QFETCH(QString, station);
+    QFETCH(QString, emptied);
+    QFETCH(bool, withLines);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    EditorFixture f(Engine::SQLite, station);
+    TFormxzrk &e = *f.editor;
+    f.fillHeader();
+    if (withLines)
+        threeLines(f);
+    if (!emptied.isEmpty())
+        e.findChild<QLineEdit *>(emptied)->clear();
+    e.Edit16->setFocus();
+    const EditorState before = stateOf(e);
+    e.BitBtn6->click();
+    QCOMPARE(f.fake.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(serverRows("select * from dd_ckhzb")->recordCount(), 0);
+    QCOMPARE(serverRows("select * from dd_ckmxb")->recordCount(), 0);
+    QVERIFY(stateOf(e) == before);
+    QCOMPARE(scratchRows("where khmc <> ''")->recordCount(), 0); // not stamped either
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus.isEmpty() ? "Edit16" : focus);
+}
+
+void TestLogisticsSave::badInputLeavesStoredBillIntact_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<bool>("inScratch"); // the bad value sits in a scratch line, not a box
+    QTest::addColumn<QString>("message");
+    for (Engine engine : testEngines()) {
+        const QByteArray name = engineName(engine).toLatin1();
+        QTest::newRow(name + " date") << int(engine) << false << "'2024-02-30' 不是有效的日期";
+        QTest::newRow(name + " scratch number") << int(engine) << true << "'abc' 不是有效的数值";
+    }
+}
+
+void TestLogisticsSave::badInputLeavesStoredBillIntact()
+{
+    QFETCH(bool, inScratch);
+    QFETCH(QString, message);
+    EditorFixture f(currentEngine());
+    TFormxzrk &e = *f.editor;
+    storeAndLoad(f);
+    if (inScratch)
+        dbhouse->bdado.executeRaw("update dd_rkmxbls set dsje = 'abc' where spbh = 'G3'");
+    else
+        e.Edit1->setText("2024-02-30");
+    const EditorState before = stateOf(e);
+    e.BitBtn6->click();
+    QCOMPARE(f.fake.texts(), QStringList{message});
+    const QString number = billNumber(1);
+    QCOMPARE(serverCount("dd_ckhzb", number), 1);
+    QCOMPARE(column(*storedLines(number), "spbh"), (QStringList{"G1", "G2", "G3"}));
+    QVERIFY(stateOf(e) == before);
+    QVERIFY(e.holdsStoredBill());
+}
+
+void TestLogisticsSave::failingInsertRollsBack_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<bool>("storedBill");
+    QTest::addColumn<bool>("onHeader");
+    for (Engine engine : testEngines()) {
+        const QByteArray name = engineName(engine).toLatin1();
+        QTest::newRow(name + " stored bill, header") << int(engine) << true << true;
+        QTest::newRow(name + " stored bill, line") << int(engine) << true << false;
+        QTest::newRow(name + " new bill, header") << int(engine) << false << true;
+    }
+}
+
+void TestLogisticsSave::failingInsertRollsBack()
+{
+    QFETCH(bool, storedBill);
+    QFETCH(bool, onHeader);
+    EditorFixture f(currentEngine());
+    TFormxzrk &e = *f.editor;
+    const QString number = billNumber(1);
+    if (storedBill) {
+        storeAndLoad(f);
+        e.Edit20->setText("第二次保存");
+    } else {
+        f.fillHeader();
+        threeLines(f);
+    }
+    Line bad;
+    bad.spbh = "BAD";
+    f.addLine(bad);
+    installFailure(f.env, onHeader);
+
+    const EditorState before = stateOf(e);
+    e.BitBtn6->click();
+    QCOMPARE(f.fake.boxes.size(), 1);
+    QCOMPARE(f.fake.boxes[0].icon, ui::Icon::Critical);
+    QVERIFY2(f.fake.boxes[0].text.contains("row refused"), qPrintable(f.fake.boxes[0].text));
+    // Nothing of the save stayed: the stored bill is as it was, the editor too.
+    if (storedBill) {
+        QCOMPARE(serverCount("dd_ckhzb", number), 1);
+        QCOMPARE(storedHeader(number)->text("bzsm"), QStringLiteral("整车"));
+        QCOMPARE(column(*storedLines(number), "spbh"), (QStringList{"G1", "G2", "G3"}));
+    } else {
+        QCOMPARE(serverRows("select * from dd_ckhzb")->recordCount(), 0);
+        QCOMPARE(serverRows("select * from dd_ckmxb")->recordCount(), 0);
+    }
+    QVERIFY(stateOf(e) == before);
+    QCOMPARE(e.holdsStoredBill(), storedBill);
+    // The header stamp ran before the server was asked and may simply run again.
+    QCOMPARE(scratchRows("where khmc = '京A12345'")->recordCount(), 4);
+
+    // Saving again stores exactly one copy.
+    removeFailure(f.env, onHeader);
+    f.fake.clear();
+    e.BitBtn6->click();
+    QVERIFY(f.fake.boxes.isEmpty());
+    QCOMPARE(serverRows("select * from dd_ckhzb")->recordCount(), 1);
+    QCOMPARE(column(*storedLines(number), "spbh"), (QStringList{"G1", "G2", "G3", "BAD"}));
+    QCOMPARE(storedHeader(number)->text("bzsm"),
+             storedBill ? QStringLiteral("第二次保存") : QStringLiteral("整车"));
+}
+
+void TestLogisticsSave::numberStoredMeanwhileKeepsBothBills_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QString>("handNumber"); // empty: the proposed number stays in esgdh
+    for (Engine engine : testEngines()) {
+        const QByteArray name = engineName(engine).toLatin1();
+        QTest::newRow(name + " proposed hand number") << int(engine) << QString();
+        QTest::newRow(name + " typed hand number") << int(engine) << QStringLiteral("手写-9");
+    }
+}
+
+void TestLogisticsSave::numberStoredMeanwhileKeepsBothBills()
+{
+    QFETCH(QString, handNumber);
+    EditorFixture f(currentEngine());
+    TFormxzrk &e = *f.editor;
+    const QString drawn = e.Edit2->text();
+    QCOMPARE(drawn, billNumber(1));
+    if (!handNumber.isEmpty())
+        e.esgdh->setText(handNumber);
+    f.fillHeader();
+    threeLines(f);
+
+    // Another workstation of the same operator id stores its bill under the same number.
+    auto other = f.env.secondServerConnection();
+    QVERIFY_SQL(storeElsewhere(*other, drawn));
+
+    const EditorState before = stateOf(e);
+    QVERIFY_SQL(e.SaveBill());
+    const QString fresh = billNumber(2);
+    QCOMPARE(e.Edit2->text(), fresh);
+    QCOMPARE(e.esgdh->text(), handNumber.isEmpty() ? fresh : handNumber);
+    QCOMPARE(stateOf(e).lines, before.lines);
+
+    checkOtherBillKept(drawn);
+    auto header = storedHeader(fresh);
+    QCOMPARE(header->recordCount(), 1);
+    QCOMPARE(header->text("sgdh"), handNumber.isEmpty() ? fresh : handNumber);
+    auto lines = storedLines(fresh);
+    QCOMPARE(column(*lines, "spbh"), (QStringList{"G1", "G2", "G3"}));
+    QCOMPARE(column(*lines, "sgdh").first(), handNumber.isEmpty() ? fresh : handNumber);
+
+    // Saved once, the bill is this editor's own: saving again replaces it, under its number.
+    QVERIFY(e.holdsStoredBill());
+    QVERIFY_SQL(e.SaveBill());
+    QCOMPARE(serverRows("select * from dd_ckhzb")->recordCount(), 2);
+    QCOMPARE(serverCount("dd_ckmxb", fresh), 3);
+    QVERIFY(f.fake.boxes.isEmpty());
+}
+
+void TestLogisticsSave::concurrentSaveOfTheSameNumberKeepsBothBills()
+{
+    EditorFixture f(currentEngine());
+    TFormxzrk &e = *f.editor;
+    const QString drawn = e.Edit2->text();
+    f.fillHeader();
+    threeLines(f);
+
+    // The other workstation is in the middle of storing the same number when this one saves:
+    // this save waits for it, then finds the number taken.
+    const ConnectionParams params = dbhouse->adoacccon.params();
+    QSemaphore inTransaction;
+    QString otherError;
+    std::unique_ptr<QThread> other(QThread::create([&] {
+        try {
+            Connection connection(QStringLiteral("other"));
+            connection.open(params);
+            Transaction transaction(connection);
+            Query q(&connection, QStringLiteral("other"));
+            q.setSql("insert into dd_ckhzb (ddbh, sgdh, khmc) values (:ddbh, :sgdh, '沪B67890')");
+            q.setText("ddbh", drawn);
+            q.setText("sgdh", drawn);
+            q.execute();
+            q.setSql(
+                "insert into dd_ckmxb (ddbh, sgdh, spbh, sl) values (:ddbh, :sgdh, 'OTHER', 9)");
+            q.setText("ddbh", drawn);
+            q.setText("sgdh", drawn);
+            q.execute();
+            inTransaction.release();
+            QThread::msleep(500);
+            transaction.commit();
+        } catch (const Error &error) {
+            otherError = error.message();
+            inTransaction.release();
+        }
+    }));
+    other->start();
+    inTransaction.acquire();
+    QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
+
+    e.BitBtn6->click();
+    QVERIFY(other->wait(20000));
+    QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
+    QVERIFY2(f.fake.boxes.isEmpty(), qPrintable(f.fake.lastText()));
+
+    checkOtherBillKept(drawn);
+    const QString fresh = billNumber(2);
+    QCOMPARE(column(*storedLines(fresh), "spbh"), (QStringList{"G1", "G2", "G3"}));
+    QCOMPARE(storedHeader(fresh)->text("sgdh"), fresh);
+    QCOMPARE(e.Edit2->text(), billNumber(3));
+}
+
+void TestLogisticsSave::resetOfLoadedBillLeavesItStored()
+{
+    EditorFixture f(currentEngine());
+    TFormxzrk &e = *f.editor;
+    storeAndLoad(f);
+    QCOMPARE(e.DBGrid1->view()->model()->rowCount(), 3);
+    e.BitBtn4->click();
+    QCOMPARE(e.Edit2->text(), billNumber(2));
+    QVERIFY(!e.holdsStoredBill());
+    QCOMPARE(e.DBGrid1->view()->model()->rowCount(), 0);
+    QCOMPARE(serverCount("dd_ckmxb", billNumber(1)), 3);
+    QCOMPARE(serverCount("dd_ckhzb", billNumber(1)), 1);
+    QVERIFY(f.fake.boxes.isEmpty());
+}
+
+QTEST_MAIN(TestLogisticsSave)
+#include "tst_logistics_save.moc"
