@@ -2,18 +2,10 @@
 #include "data/dbhouse.h"
 #include "frame/session.h"
 #include "platform/error.h"
+#include "support/sqlverify.h"
 #include "support/testenv.h"
 
 #include <QTest>
-
-#define QVERIFY_SQL(statement)                                                                     \
-    do {                                                                                           \
-        try {                                                                                      \
-            statement;                                                                             \
-        } catch (const Error &e) {                                                                 \
-            QFAIL(qPrintable(e.message()));                                                        \
-        }                                                                                          \
-    } while (false)
 
 namespace {
 
