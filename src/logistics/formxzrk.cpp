@@ -7,6 +7,7 @@
 #include "frame/session.h"
 #include "logistics/formrkxg.h"
 #include "logistics/logisticsbill.h"
+#include "logistics/printcommands.h"
 #include "masterdata/editdialogs.h"
 #include "masterdata/lookups.h"
 #include "platform/error.h"
@@ -360,6 +361,10 @@ void TFormxzrk::connectHandlers()
     connectGuarded(BitBtn7, &QPushButton::clicked, this, &TFormxzrk::BitBtn7Click);
     connectGuarded(BitBtn15, &QPushButton::clicked, this, &TFormxzrk::BitBtn15Click);
     connectGuarded(BitBtn21, &QPushButton::clicked, this, &TFormxzrk::BitBtn21Click);
+    connectGuarded(MenuItem31, &QAction::triggered, this, &TFormxzrk::MenuItem31Click);
+    connectGuarded(MenuItem33, &QAction::triggered, this, &TFormxzrk::MenuItem33Click);
+    connectGuarded(MenuItem1, &QAction::triggered, this, &TFormxzrk::MenuItem1Click);
+    connectGuarded(MenuItem3, &QAction::triggered, this, &TFormxzrk::MenuItem3Click);
     connectGuarded(N1, &QAction::triggered, this, &TFormxzrk::N1Click);
     connectGuarded(Excel1, &QAction::triggered, this, &TFormxzrk::Excel1Click);
     connectGuarded(N4, &QAction::triggered, this, &TFormxzrk::N4Click);
@@ -793,6 +798,26 @@ void TFormxzrk::BitBtn6Click()
 void TFormxzrk::BitBtn8Click()
 {
     popsj->popup(QCursor::pos());
+}
+
+void TFormxzrk::MenuItem31Click()
+{
+    logisticsprint::printDeliveryList(*this);
+}
+
+void TFormxzrk::MenuItem33Click()
+{
+    logisticsprint::printJointForms(*this);
+}
+
+void TFormxzrk::MenuItem1Click()
+{
+    logisticsprint::designReport(logisticsprint::deliveryListTemplate(), this);
+}
+
+void TFormxzrk::MenuItem3Click()
+{
+    logisticsprint::designReport(logisticsprint::jointFormTemplate(), this);
 }
 
 void TFormxzrk::BitBtn9Click()

@@ -101,6 +101,10 @@ public:
     void BitBtn6Click();
     void BitBtn8Click();
     void BitBtn9Click();
+    void MenuItem31Click();
+    void MenuItem33Click();
+    void MenuItem1Click();
+    void MenuItem3Click();
     void N1Click();
     void Excel1Click();
     void N4Click();

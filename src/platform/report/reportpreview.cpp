@@ -168,8 +168,8 @@ void ReportPreview::print()
 {
     if (pageCount() == 0)
         return;
+    // The prepared pages do not change by printing, so the preview is not drawn again.
     printReport(m_report, m_printer, currentPage(), m_collate, m_hook, this);
-    m_preview->updatePreview();
 }
 
 void ReportPreview::pageSetup()

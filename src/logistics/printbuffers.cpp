@@ -1,0 +1,469 @@
+#include "logistics/printbuffers.h"
+
+#include "common/capitals.h"
+#include "data/dbhouse.h"
+#include "frame/session.h"
+#include "platform/error.h"
+#include "platform/text/conversions.h"
+
+#include <QDateTime>
+
+int PrintMarkMode = 0;
+
+namespace logisticsprint {
+namespace {
+
+const QString printedMark = QStringLiteral("是");
+
+// Named parameters of one statement.
+using Values = QVector<QPair<QString, QVariant>>;
+
+// One printed line as the buffers need it, with the page key the numbering gave it.
+struct PrintedLine
+{
+    qint64 iid = 0;
+    QString sgdh, khbh, khmc, lxdh, spbh, spmc, czy, bzsm, fhr, fhrdh, shr, shrdh, zzmc, dzmc, khdz;
+    QDateTime drq;
+    double sl = 0, xfje = 0, tfje = 0, hfje = 0, dsje = 0, hjje = 0, zl = 0, yfje = 0;
+    QString ddbh; // the line's own bill number, which its key starts with
+    QString key;
+};
+
+// Reads the rows of an opened "select *" of dd_rkmxbls or dd_ckmxb; NULL reads as '' or 0.
+QVector<PrintedLine> readPrintedLines(const Query &q)
+{
+    const auto column = [&q](const char *name) {
+        const int c = q.fieldIndex(QLatin1String(name));
+        if (c < 0)
+            throw Error(QStringLiteral("物流单明细没有字段 %1").arg(QLatin1String(name)));
+        return c;
+    };
+    const QVector<QPair<QString PrintedLine::*, int>> texts{{&PrintedLine::ddbh, column("ddbh")},
+                                                            {&PrintedLine::sgdh, column("sgdh")},
+                                                            {&PrintedLine::khbh, column("khbh")},
+                                                            {&PrintedLine::khmc, column("khmc")},
+                                                            {&PrintedLine::lxdh, column("lxdh")},
+                                                            {&PrintedLine::spbh, column("spbh")},
+                                                            {&PrintedLine::spmc, column("spmc")},
+                                                            {&PrintedLine::czy, column("czy")},
+                                                            {&PrintedLine::bzsm, column("bzsm")},
+                                                            {&PrintedLine::fhr, column("fhr")},
+                                                            {&PrintedLine::fhrdh, column("fhrdh")},
+                                                            {&PrintedLine::shr, column("shr")},
+                                                            {&PrintedLine::shrdh, column("shrdh")},
+                                                            {&PrintedLine::zzmc, column("zzmc")},
+                                                            {&PrintedLine::dzmc, column("dzmc")},
+                                                            {&PrintedLine::khdz, column("khdz")}};
+    const QVector<QPair<double PrintedLine::*, int>> numbers{{&PrintedLine::sl, column("sl")},
+                                                             {&PrintedLine::xfje, column("xfje")},
+                                                             {&PrintedLine::tfje, column("tfje")},
+                                                             {&PrintedLine::hfje, column("hfje")},
+                                                             {&PrintedLine::dsje, column("dsje")},
+                                                             {&PrintedLine::hjje, column("hjje")},
+                                                             {&PrintedLine::zl, column("zl")},
+                                                             {&PrintedLine::yfje, column("yfje")}};
+    const int iid = column("iid");
+    const int drq = column("drq");
+
+    QVector<PrintedLine> lines(q.recordCount());
+    for (int row = 0; row < lines.size(); ++row) {
+        PrintedLine &line = lines[row];
+        line.iid = q.cellAt(row, iid).toLongLong();
+        line.drq = q.cellAt(row, drq).toDateTime();
+        for (const auto &[member, c] : texts)
+            line.*member = q.cellAt(row, c).toString();
+        for (const auto &[member, c] : numbers)
+            line.*member = q.cellAt(row, c).toDouble();
+    }
+    return lines;
+}
+
+// The values every header row of one print shares, but for the page key.
+struct PrintHeader
+{
+    QString ddbh, khbh, khmc, lxdh, bzsm;
+    QDateTime drq;
+    PrintTotals totals;
+    // Joint forms: the parties and station come from the first printed line.
+    const PrintedLine *firstLine = nullptr;
+    double amountToCollect = 0;
+};
+
+PrintHeader editorHeader(const EditorPrintHeader &header)
+{
+    PrintHeader h;
+    h.ddbh = header.sgdh;
+    h.khbh = header.khbh;
+    h.khmc = header.khmc;
+    h.lxdh = header.lxdh;
+    h.bzsm = header.bzsm;
+    h.drq = header.drq.startOfDay();
+    return h;
+}
+
+void setStatement(Query *q, const QString &sql, const Values &values)
+{
+    q->close();
+    q->clearSql();
+    q->addSql(sql);
+    for (const auto &[name, value] : values)
+        q->setValue(name, value);
+}
+
+void execute(Query *q, const QString &sql, const Values &values = {})
+{
+    setStatement(q, sql, values);
+    q->execute();
+}
+
+void open(Query *q, const QString &sql, const Values &values = {})
+{
+    setStatement(q, sql, values);
+    q->open();
+}
+
+// Gives the printed lines their keys: the key column of every line of the table (or of the
+// bill) is emptied first, so a line that is not printed carries the empty key.
+void numberLines(QVector<PrintedLine> &lines,
+                 int groupSize,
+                 const QString &fixedBillNumber,
+                 Query *update,
+                 const QString &table,
+                 const QString &clearCondition,
+                 const Values &clearValues)
+{
+    execute(update,
+            QStringLiteral("update ") + table + QStringLiteral(" set zdjh= :zdjh ")
+                + clearCondition,
+            Values{{QStringLiteral("zdjh"), QStringLiteral("")}} + clearValues);
+    update->close();
+    update->clearSql();
+    update->addSql(QStringLiteral("update ") + table
+                   + QStringLiteral(" set zdjh= :zdjh where iid= :iid "));
+    for (int i = 0; i < lines.size(); ++i) {
+        PrintedLine &line = lines[i];
+        const QString ddbh = fixedBillNumber.isNull() ? line.ddbh : fixedBillNumber;
+        line.key = printGroupKey(ddbh, printGroupOf(i, groupSize));
+        update->setText(QStringLiteral("zdjh"), line.key);
+        update->setInt(QStringLiteral("iid"), line.iid);
+        update->execute();
+    }
+}
+
+// Empties both buffers and writes one tb_mxb row per printed line, numbered from 1.
+// `editor` set: the editor's prints take the number and date from its boxes.
+void writePrintLines(const QVector<PrintedLine> &lines, const EditorPrintHeader *editor)
+{
+    execute(dbhouse->qupbd, QStringLiteral("delete from tb_khb "));
+    execute(dbhouse->qupbd, QStringLiteral("delete from tb_mxb "));
+    Query *q = dbhouse->qinsbd;
+    q->close();
+    q->clearSql();
+    q->addSql(QStringLiteral("insert into tb_mxb(ddbh,khbh,khmc,lxdh,spbh,spmc,ddsl,czy,drq,bzsm"));
+    q->addSql(QStringLiteral(",fhr,fhrdh,shr,shrdh,xfje,tfje,hfje,zzmc,dsje,hjje,dzmc,zl,yfje,zdjh,"
+                             "ixh)"));
+    q->addSql(QStringLiteral(" values(:ddbh,:khbh,:khmc,:lxdh,:spbh,:spmc,:ddsl,:czy,:drq,:bzsm"));
+    q->addSql(
+        QStringLiteral(",:fhr,:fhrdh,:shr,:shrdh,:xfje,:tfje,:hfje,:zzmc,:dsje,:hjje,:dzmc,:zl,"
+                       ":yfje,:zdjh,:ixh )"));
+    int ixh = 0;
+    for (const PrintedLine &line : lines) {
+        q->setText(QStringLiteral("ddbh"), editor ? editor->sgdh : line.sgdh);
+        q->setText(QStringLiteral("khbh"), line.khbh);
+        q->setText(QStringLiteral("khmc"), line.khmc);
+        q->setText(QStringLiteral("lxdh"), line.lxdh);
+        q->setText(QStringLiteral("spbh"), line.spbh);
+        q->setText(QStringLiteral("spmc"), line.spmc);
+        q->setText(QStringLiteral("ddsl"), floatToText(line.sl));
+        q->setText(QStringLiteral("czy"), line.czy);
+        if (editor)
+            q->setDate(QStringLiteral("drq"), editor->drq);
+        else
+            q->setDateTime(QStringLiteral("drq"), line.drq);
+        q->setText(QStringLiteral("bzsm"), line.bzsm);
+        q->setText(QStringLiteral("fhr"), line.fhr);
+        q->setText(QStringLiteral("fhrdh"), line.fhrdh);
+        q->setText(QStringLiteral("shr"), line.shr);
+        q->setText(QStringLiteral("shrdh"), line.shrdh);
+        q->setFloat(QStringLiteral("xfje"), line.xfje);
+        q->setFloat(QStringLiteral("tfje"), line.tfje);
+        q->setFloat(QStringLiteral("hfje"), line.hfje);
+        q->setText(QStringLiteral("zzmc"), line.zzmc);
+        q->setFloat(QStringLiteral("dsje"), line.dsje);
+        q->setFloat(QStringLiteral("hjje"), line.hjje);
+        q->setText(QStringLiteral("dzmc"), line.dzmc);
+        q->setFloat(QStringLiteral("zl"), line.zl);
+        q->setFloat(QStringLiteral("yfje"), line.yfje);
+        q->setText(QStringLiteral("zdjh"), line.key);
+        q->setInt(QStringLiteral("ixh"), ++ixh);
+        q->execute();
+    }
+}
+
+PrintTotals readTotals(Query *sums)
+{
+    PrintTotals totals;
+    totals.sl = sums->toFloat(QStringLiteral("expr1001"));
+    totals.yfje = sums->toFloat(QStringLiteral("expr1002"));
+    totals.dsje = sums->toFloat(QStringLiteral("expr1003"));
+    sums->close();
+    return totals;
+}
+
+QStringList readKeys(Query *keys)
+{
+    QStringList result;
+    for (keys->first(); !keys->eof(); keys->next())
+        result.append(keys->text(QStringLiteral("zdjh")));
+    keys->close();
+    return result;
+}
+
+// One tb_khb row per page key, each with the totals of the whole print.
+void writePrintHeaders(const QStringList &keys, const PrintHeader &h)
+{
+    Query *q = dbhouse->qinsbd;
+    q->close();
+    q->clearSql();
+    if (!h.firstLine) {
+        q->addSql(
+            QStringLiteral("insert into tb_khb(ddbh,khbh,khmc,lxdh,ddsl,drq,czy,bzsm,zdjh,dsje,"
+                           "yfje)"));
+        q->addSql(
+            QStringLiteral(" values(:ddbh,:khbh,:khmc,:lxdh,:ddsl,:drq,:czy,:bzsm,:zdjh,:dsje,"
+                           ":yfje )"));
+    } else {
+        q->addSql(
+            QStringLiteral("insert into tb_khb(ddbh,khbh,khmc,lxdh,ddsl,drq,czy,bzsm,zdjh,dsje,"
+                           "yfje,dzmc,hjje,jedx,fhr,fhrdh,shr,shrdh,khdz)"));
+        q->addSql(
+            QStringLiteral(" values(:ddbh,:khbh,:khmc,:lxdh,:ddsl,:drq,:czy,:bzsm,:zdjh,:dsje,"
+                           ":yfje,:dzmc,:hjje,:jedx,:fhr,:fhrdh,:shr,:shrdh,:khdz )"));
+        const PrintedLine &first = *h.firstLine;
+        const QString amount = floatToText(h.amountToCollect);
+        q->setText(QStringLiteral("dzmc"), first.dzmc);
+        q->setText(QStringLiteral("hjje"), amount);
+        q->setText(QStringLiteral("jedx"), AmountInCapitals(amount));
+        q->setText(QStringLiteral("fhr"), first.fhr);
+        q->setText(QStringLiteral("fhrdh"), first.fhrdh);
+        q->setText(QStringLiteral("shr"), first.shr);
+        q->setText(QStringLiteral("shrdh"), first.shrdh);
+        q->setText(QStringLiteral("khdz"), first.khdz);
+    }
+    q->setText(QStringLiteral("ddbh"), h.ddbh);
+    q->setText(QStringLiteral("khbh"), h.khbh);
+    q->setText(QStringLiteral("khmc"), h.khmc);
+    q->setText(QStringLiteral("lxdh"), h.lxdh);
+    q->setText(QStringLiteral("ddsl"), floatToText(h.totals.sl));
+    q->setDateTime(QStringLiteral("drq"), h.drq);
+    q->setText(QStringLiteral("czy"), CurrentOperatorName);
+    q->setText(QStringLiteral("bzsm"), h.bzsm);
+    q->setText(QStringLiteral("dsje"), floatToText(h.totals.dsje));
+    q->setText(QStringLiteral("yfje"), floatToText(h.totals.yfje));
+    for (const QString &key : keys) {
+        q->setText(QStringLiteral("zdjh"), key);
+        q->execute();
+    }
+}
+
+// The report engine reads the buffers afresh when it prepares.
+void closePrintDatasets()
+{
+    dbhouse->qkh->close();
+    dbhouse->qdd->close();
+}
+
+PrintRun printRun(int mode,
+                  const QVector<PrintedLine> &printed,
+                  const QStringList &keys,
+                  const PrintHeader &h)
+{
+    PrintRun run;
+    run.mode = mode;
+    for (const PrintedLine &line : printed)
+        run.iids.append(line.iid);
+    run.pageKeys = keys;
+    run.totals = h.totals;
+    run.amountToCollect = h.amountToCollect;
+    return run;
+}
+
+double amountToCollect(const PrintTotals &totals)
+{
+    return RoundDecimals(2, totals.yfje + totals.dsje);
+}
+
+// The two editor prints: the scratch lines `where` selects, numbered and written to the buffers
+// in one local transaction.
+PrintRun fillFromScratch(const EditorPrintHeader &header,
+                         int mode,
+                         int groupSize,
+                         const QString &where,
+                         const QString &freightColumn)
+{
+    const Values values = where.isEmpty() ? Values() : Values{{QStringLiteral("sfxz"), true}};
+
+    Transaction transaction(dbhouse->bdado);
+    Query *lines = dbhouse->qcxbd;
+    open(lines,
+         QStringLiteral("select * from dd_rkmxbls ") + where + QStringLiteral("order by iid "),
+         values);
+    QVector<PrintedLine> printed = readPrintedLines(*lines);
+    lines->close();
+    if (printed.isEmpty())
+        throw SilentAbort{};
+
+    numberLines(
+        printed, groupSize, QString(), dbhouse->qupbd, QStringLiteral("dd_rkmxbls"), {}, {});
+    writePrintLines(printed, &header);
+
+    open(dbhouse->qsumbd,
+         QStringLiteral("select sum(sl) as expr1001,sum(") + freightColumn
+             + QStringLiteral(") as expr1002,sum(dsje) as expr1003 from dd_rkmxbls ") + where,
+         values);
+    PrintHeader h = editorHeader(header);
+    h.totals = readTotals(dbhouse->qsumbd);
+    if (mode == MarkScratchLines) {
+        h.firstLine = &printed.first();
+        h.amountToCollect = amountToCollect(h.totals);
+    }
+    open(dbhouse->qzbd,
+         QStringLiteral("select distinct zdjh from dd_rkmxbls ") + where
+             + QStringLiteral("order by zdjh "),
+         values);
+    const QStringList keys = readKeys(dbhouse->qzbd);
+    writePrintHeaders(keys, h);
+    transaction.commit();
+    closePrintDatasets();
+    return printRun(mode, printed, keys, h);
+}
+
+} // namespace
+
+int printGroupOf(int index, int groupSize)
+{
+    return groupSize <= 0 ? index + 1 : index / groupSize + 1;
+}
+
+QString printGroupKey(const QString &ddbh, int group)
+{
+    return ddbh + QLatin1Char('_') + QString::number(group);
+}
+
+int deliveryListGroupSize(const QString &strdyhs)
+{
+    return textToInt(strdyhs);
+}
+
+PrintRun fillDeliveryList(const EditorPrintHeader &header, int groupSize)
+{
+    return fillFromScratch(header, DeliveryListPrint, groupSize, QString(), QStringLiteral("yfje"));
+}
+
+PrintRun fillEditorJointForms(const EditorPrintHeader &header)
+{
+    return fillFromScratch(header,
+                           MarkScratchLines,
+                           jointFormGroupSize,
+                           QStringLiteral("where sfxz= :sfxz "),
+                           QStringLiteral("tfje"));
+}
+
+PrintRun fillStoredJointForms(const QString &ddbh, const QString &billRemark)
+{
+    const Values bill{{QStringLiteral("sfxz"), true}, {QStringLiteral("ddbh"), ddbh}};
+    // Keys on the server, buffers here: both commit together or neither does. The server
+    // commits first, since it is the one that can fail for reasons of its own.
+    Transaction server(dbhouse->adoacccon);
+    Transaction local(dbhouse->bdado);
+    Query *lines = dbhouse->qcx;
+    open(lines,
+         QStringLiteral("select * from dd_ckmxb where sfxz= :sfxz and ddbh= :ddbh  order by iid "),
+         bill);
+    QVector<PrintedLine> printed = readPrintedLines(*lines);
+    lines->close();
+    if (printed.isEmpty())
+        throw SilentAbort{};
+
+    numberLines(printed,
+                jointFormGroupSize,
+                ddbh,
+                dbhouse->qup,
+                QStringLiteral("dd_ckmxb"),
+                QStringLiteral("where ddbh= :ddbh "),
+                {{QStringLiteral("ddbh"), ddbh}});
+    writePrintLines(printed, nullptr);
+
+    open(dbhouse->qsum,
+         QStringLiteral("select sum(sl) as expr1001,sum(tfje) as expr1002,sum(dsje) as expr1003 "
+                        "from dd_ckmxb where sfxz= :sfxz and ddbh= :ddbh "),
+         bill);
+    const PrintedLine &first = printed.first();
+    PrintHeader h;
+    h.ddbh = first.sgdh;
+    h.khbh = first.khbh;
+    h.khmc = first.khmc;
+    h.lxdh = first.lxdh;
+    h.drq = first.drq;
+    h.bzsm = billRemark;
+    h.totals = readTotals(dbhouse->qsum);
+    h.firstLine = &first;
+    h.amountToCollect = amountToCollect(h.totals);
+    open(dbhouse->qz,
+         QStringLiteral("select distinct zdjh from dd_ckmxb where sfxz= :sfxz and ddbh= :ddbh  "
+                        "order by zdjh "),
+         bill);
+    const QStringList keys = readKeys(dbhouse->qz);
+    writePrintHeaders(keys, h);
+    server.commit();
+    local.commit();
+    closePrintDatasets();
+    return printRun(MarkStoredLines, printed, keys, h);
+}
+
+void markPrinted(const PrintRun &run)
+{
+    if (run.mode != MarkScratchLines && run.mode != MarkStoredLines)
+        return;
+    const bool scratch = run.mode == MarkScratchLines;
+    Transaction transaction(scratch ? dbhouse->bdado : dbhouse->adoacccon);
+    Query *q = scratch ? dbhouse->qupbd : dbhouse->qup;
+    q->close();
+    q->clearSql();
+    q->addSql(scratch ? QStringLiteral("update dd_rkmxbls set sfdyld= :t0 where iid= :iid ")
+                      : QStringLiteral("update dd_ckmxb set sfdyld= :t0 where iid= :iid "));
+    q->setText(QStringLiteral("t0"), printedMark);
+    for (qint64 iid : run.iids) {
+        q->setInt(QStringLiteral("iid"), iid);
+        q->execute();
+    }
+    transaction.commit();
+}
+
+report::PrintHook PreviewPrintAction(const PrintRun &run)
+{
+    if (run.mode != MarkScratchLines && run.mode != MarkStoredLines)
+        return {};
+    return [run] {
+        markPrinted(run);
+        // The line grid shows the new marks. The marks are stored by now; a grid that cannot
+        // be read again does not keep the pages from printing.
+        try {
+            if (run.mode == MarkScratchLines) {
+                Query *lines = dbhouse->qrkbd;
+                lines->close();
+                lines->setSql(QStringLiteral("select * from dd_rkmxbls order by iid "));
+                lines->open();
+                lines->first();
+            } else if (dbhouse->qrkmxcx->isActive()) {
+                // Its own text and parameters: the list's current bill and filter.
+                dbhouse->qrkmxcx->close();
+                dbhouse->qrkmxcx->open();
+                dbhouse->qrkmxcx->first();
+            }
+        } catch (const Error &) {
+        }
+    };
+}
+
+} // namespace logisticsprint
