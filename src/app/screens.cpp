@@ -8,6 +8,8 @@
 #include "frame/commandregistry.h"
 #include "frame/loginfm.h"
 #include "frame/session.h"
+#include "logistics/formrkgl.h"
+#include "logistics/formtydcx.h"
 #include "masterdata/masterscreens.h"
 
 void registerScreens()
@@ -20,4 +22,6 @@ void registerScreens()
     frame::registerScreen(QStringLiteral("Tuserfm"), [] { return new Tuserfm; });
     frame::registerScreen(QStringLiteral("Tyhsqglfm"), [] { return new Tyhsqglfm; });
     registerMasterDataScreens();
+    frame::registerScreen(QStringLiteral("TFormrkgl"), [] { return new TFormrkgl; });
+    frame::registerScreen(QStringLiteral("TFormtydcx"), [] { return new TFormtydcx; });
 }
