@@ -1,5 +1,6 @@
 #include "app/screens.h"
 
+#include "accounts/accountsscreens.h"
 #include "admin/qtcs.h"
 #include "admin/userfm.h"
 #include "admin/xtcsh.h"
@@ -8,6 +9,8 @@
 #include "frame/commandregistry.h"
 #include "frame/loginfm.h"
 #include "frame/session.h"
+#include "freight/dispatchscreens.h"
+#include "freight/waybillscreens.h"
 #include "logistics/formrkgl.h"
 #include "logistics/formtydcx.h"
 #include "masterdata/masterscreens.h"
@@ -24,4 +27,7 @@ void registerScreens()
     registerMasterDataScreens();
     frame::registerScreen(QStringLiteral("TFormrkgl"), [] { return new TFormrkgl; });
     frame::registerScreen(QStringLiteral("TFormtydcx"), [] { return new TFormtydcx; });
+    registerWaybillScreens();
+    registerDispatchScreens();
+    registerAccountsScreens();
 }

@@ -1,0 +1,131 @@
+#include "accounts/formdczyxx.h"
+
+#include "data/dbhouse.h"
+#include "platform/error.h"
+#include "platform/ui/guard.h"
+#include "platform/ui/keys.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+// qzy with its summary texts editable: a changed text is written to x_zyb at once.
+class SummaryModel : public QueryModel
+{
+public:
+    using QueryModel::QueryModel;
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return QueryModel::flags(index) | Qt::ItemIsEditable;
+    }
+
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (role != Qt::EditRole || !index.isValid())
+            return false;
+        Query *q = query();
+        const int textColumn = fieldColumn(index.column());
+        const QString text = value.toString();
+        if (!q || textColumn < 0 || q->valueAt(index.row(), textColumn).toString() == text)
+            return false;
+        const QVariant iid = q->valueAt(index.row(), q->fieldIndex(QStringLiteral("iid")));
+        const bool written = ui::guarded([&] {
+            Query *up = dbhouse->qup;
+            up->close();
+            up->setSql(QStringLiteral("update x_zyb set zymc= :zymc where iid= :iid "));
+            up->setText(QStringLiteral("zymc"), text);
+            up->setValue(QStringLiteral("iid"), iid);
+            up->execute();
+        });
+        if (!written)
+            return false;
+        q->setValueAt(index.row(), textColumn, text);
+        emit dataChanged(index, index);
+        return true;
+    }
+};
+
+namespace {
+
+LookupDialog::Setup summarySetup()
+{
+    LookupDialog::Setup setup;
+    setup.formName = QStringLiteral("Formdczyxx");
+    setup.caption = QStringLiteral("摘要信息查询");
+    setup.query = dbhouse->qzy;
+    setup.prompt = QStringLiteral("摘要名称");
+    setup.columns = {{QStringLiteral("zymc"), QStringLiteral("摘要名称"), 320}};
+    setup.acceptText = QStringLiteral("选择");
+    setup.cancelText = QStringLiteral("返回");
+    setup.searchName = QStringLiteral("spSkinButton1");
+    setup.wheelMovesRow = false;
+    return setup;
+}
+
+} // namespace
+
+TFormdczyxx::TFormdczyxx(QWidget *owner)
+    : LookupDialog(summarySetup(), owner)
+    , Label2(new QLabel(QStringLiteral("(支持模糊查询)"), GroupBox1))
+    , BitBtn3(new QPushButton(QStringLiteral("删除"), GroupBox1))
+    , summaryGrid(new QTableView(this))
+    , m_model(new SummaryModel(query(), this))
+{
+    Label2->setObjectName(QStringLiteral("Label2"));
+    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    BitBtn3->setAutoDefault(false);
+    m_buttonRow->insertWidget(m_buttonRow->indexOf(Edit1) + 1, Label2);
+    m_buttonRow->addWidget(BitBtn3);
+
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1ReadOnly"));
+    summaryGrid->setObjectName(QStringLiteral("DBGrid1"));
+    m_model->setColumns({{QStringLiteral("zymc"), QStringLiteral("摘要名称")}});
+    summaryGrid->setModel(m_model);
+    summaryGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    summaryGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Typing or F2 edits a text; a double click chooses it, as in every lookup.
+    summaryGrid->setEditTriggers(QAbstractItemView::EditKeyPressed
+                                 | QAbstractItemView::AnyKeyPressed);
+    summaryGrid->horizontalHeader()->setStretchLastSection(true);
+    syncCurrentRow(summaryGrid, m_model);
+    layout()->replaceWidget(DBGrid1, summaryGrid);
+    DBGrid1->hide();
+
+    ui::connectGuarded(BitBtn3, &QPushButton::clicked, this, &TFormdczyxx::BitBtn3Click);
+    ui::connectGuarded(summaryGrid, &QTableView::doubleClicked, this, &LookupDialog::acceptChoice);
+    ui::onEnter(summaryGrid, [this] { acceptChoice(); });
+}
+
+void TFormdczyxx::runSearch(Query &query, const QString &text)
+{
+    query.close();
+    query.setSql(QStringLiteral("select * from x_zyb where zymc like :zymc order by zymc "));
+    query.setText(QStringLiteral("zymc"), text + QLatin1Char('%'));
+    query.open();
+}
+
+void TFormdczyxx::showEvent(QShowEvent *event)
+{
+    LookupDialog::showEvent(event);
+    summaryGrid->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormdczyxx::BitBtn3Click()
+{
+    Query *q = query();
+    if (!q->isActive() || q->currentRow() < 0)
+        throw SilentAbort{};
+    Query *up = dbhouse->qup;
+    up->close();
+    up->setSql(QStringLiteral("delete from x_zyb where iid= :iid "));
+    up->setValue(QStringLiteral("iid"), q->value(QStringLiteral("iid")));
+    up->execute();
+    q->close();
+    q->open();
+}

@@ -1,0 +1,124 @@
+#include "accounts/receipts.h"
+
+#include "common/numbering.h"
+#include "data/dbhouse.h"
+#include "frame/session.h"
+#include "platform/error.h"
+
+namespace {
+
+bool receiptNumberTaken(const QString &number)
+{
+    Query *q = dbhouse->qcx;
+    q->close();
+    q->setSql(QStringLiteral("select count(*) as expr1001 from dd_hkb where zddh= :zddh "));
+    q->setText(QStringLiteral("zddh"), number);
+    q->open();
+    const bool taken = q->toInt(QStringLiteral("expr1001")) > 0;
+    q->close();
+    return taken;
+}
+
+// Moves an amount from the waybill's debt to its received total (a negative amount moves it
+// back); false when no waybill of that number is stored.
+bool moveOnWaybill(const QString &waybill, double amount)
+{
+    Query *q = dbhouse->qup;
+    q->close();
+    q->setSql(QStringLiteral(
+        "update x_tyb set yfkje=yfkje+ :yfkje,wfkje=wfkje- :wfkje where djh= :djh "));
+    q->setFloat(QStringLiteral("yfkje"), amount);
+    q->setFloat(QStringLiteral("wfkje"), amount);
+    q->setText(QStringLiteral("djh"), waybill);
+    return q->execute() > 0;
+}
+
+} // namespace
+
+QString storeReceipt(const ReceiptEntry &entry)
+{
+    Transaction transaction(dbhouse->adoacccon);
+    QString number = entry.number;
+    if (receiptNumberTaken(number))
+        number = NextReceiptNumber();
+
+    Query *q = dbhouse->qins;
+    q->close();
+    q->clearSql();
+    q->addSql(QStringLiteral("insert into dd_hkb(zddh,sgdh,qkdh,zy,hkje,djrq,czy,lxdh,khmc,bz,"
+                             "bzsm,khbh,skfs,yfcdf )"));
+    q->addSql(QStringLiteral(" values(:zddh,:sgdh,:qkdh,:zy,:hkje,:djrq,:czy,:lxdh,:khmc,:bz,"
+                             ":bzsm,:khbh,:skfs,:yfcdf)"));
+    q->setText(QStringLiteral("zddh"), number);
+    q->setText(QStringLiteral("sgdh"), QString());
+    q->setText(QStringLiteral("qkdh"), entry.waybill);
+    q->setText(QStringLiteral("zy"), entry.summary);
+    q->setFloat(QStringLiteral("hkje"), entry.amount);
+    q->setDate(QStringLiteral("djrq"), entry.date);
+    q->setText(QStringLiteral("czy"), CurrentOperatorName);
+    q->setText(QStringLiteral("lxdh"), entry.phone);
+    q->setText(QStringLiteral("khmc"), entry.payer);
+    q->setText(QStringLiteral("bz"), QStringLiteral("应收款"));
+    q->setText(QStringLiteral("bzsm"), QString());
+    q->setText(QStringLiteral("khbh"), QString());
+    q->setText(QStringLiteral("skfs"), entry.method);
+    q->setText(QStringLiteral("yfcdf"), entry.bearer);
+    q->execute();
+
+    // A receipt for a waybill deleted meanwhile would count money nowhere.
+    if (!moveOnWaybill(entry.waybill, entry.amount))
+        throw Error(QStringLiteral("托运单号不存在：%1").arg(entry.waybill));
+    transaction.commit();
+    return number;
+}
+
+bool deleteReceipt(const QString &number)
+{
+    Transaction transaction(dbhouse->adoacccon);
+    // The stored figures count, not the list's copy: the receipt may be gone already.
+    Query *q = dbhouse->qcx;
+    q->close();
+    q->setSql(QStringLiteral("select qkdh,hkje from dd_hkb where zddh= :zddh "));
+    q->setText(QStringLiteral("zddh"), number);
+    q->open();
+    if (q->isEmpty()) {
+        q->close();
+        return false;
+    }
+    const QString waybill = q->text(QStringLiteral("qkdh"));
+    const double amount = q->toFloat(QStringLiteral("hkje"));
+    q->close();
+
+    moveOnWaybill(waybill, -amount);
+    Query *del = dbhouse->qup;
+    del->close();
+    del->setSql(QStringLiteral("delete from dd_hkb where zddh= :zddh "));
+    del->setText(QStringLiteral("zddh"), number);
+    del->execute();
+    transaction.commit();
+    return true;
+}
+
+void learnSummary(const QString &summary)
+{
+    if (summary.isEmpty())
+        return;
+    // Runs after the receipt is stored: a failure here must not make the operator save twice.
+    try {
+        Query *q = dbhouse->qcx;
+        q->close();
+        q->setSql(QStringLiteral("select count(*) as expr1001 from x_zyb where zymc= :zymc "));
+        q->setText(QStringLiteral("zymc"), summary);
+        q->open();
+        const bool known = q->toInt(QStringLiteral("expr1001")) > 0;
+        q->close();
+        if (known)
+            return;
+        Query *ins = dbhouse->qins;
+        ins->close();
+        ins->setSql(QStringLiteral("insert into x_zyb(zymc) values(:zymc)"));
+        ins->setText(QStringLiteral("zymc"), summary);
+        ins->execute();
+    } catch (const Error &) {
+    }
+}

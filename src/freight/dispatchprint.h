@@ -1,0 +1,31 @@
+#pragma once
+
+#include "freight/dispatchsave.h"
+
+#include <QString>
+
+class QWidget;
+
+// Printing a loading-and-dispatch note from the workstation's scratch rows: page groups of six
+// rows, the print tables x_fhhzbdy (one header per group) and x_fhmxbdy (one row per scratch
+// row), and the template report/sdgck2.
+namespace dispatchprint {
+
+QString dispatchTemplate(); // "sdgck2"
+constexpr int rowsPerPage = 6;
+
+// The page key of a scratch row: note number, "_", group number from 1.
+QString pageKey(const QString &djh, int group);
+// Gives every scratch row its page key in iid order, six rows to a group.
+void groupPages();
+// Groups the pages and fills both print tables from the scratch rows and the note's header
+// (company header from the settings); the local writes run in one transaction.
+void fillPrintTables(const DispatchNoteHeader &header);
+// Loads the template, prepares it and shows the modal preview (printing there marks nothing).
+void showPreview(QWidget *parent);
+// Loads the template, prepares it and prints without a preview.
+void printDirect(QWidget *parent);
+// The report designer on the template.
+void designReport(QWidget *parent);
+
+} // namespace dispatchprint

@@ -1,0 +1,545 @@
+#include "freight/dispatchsave.h"
+
+#include "common/numbering.h"
+#include "data/dbhouse.h"
+#include "platform/error.h"
+#include "platform/text/conversions.h"
+
+#include <QHash>
+
+QString inStockStatus()
+{
+    return QStringLiteral("在库");
+}
+
+QString dispatchedStatus()
+{
+    return QStringLiteral("已发货");
+}
+
+namespace {
+
+const QString scratchInsert
+    = QStringLiteral("insert into x_fhmxbls(djh,drq,hwbh,hwmc,js,zl,tj,yfje,bzsm,sfxhd,yfcdf,tydjh)"
+                     " values(:djh,:drq,:hwbh,:hwmc,:js,:zl,:tj,:yfje,:bzsm,:sfxhd,:yfcdf,:tydjh)");
+
+// A number column read back from a table; NULL and empty text count as 0.
+double numberOf(const QVariant &value)
+{
+    if (value.isNull())
+        return 0;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return value.toDouble();
+    default:
+        return value.toString().isEmpty() ? 0 : textToFloat(value.toString());
+    }
+}
+
+DispatchRow rowOf(const Query &q)
+{
+    DispatchRow row;
+    if (q.hasField(QStringLiteral("iid")))
+        row.iid = q.toInt(QStringLiteral("iid"));
+    row.djh = q.text(QStringLiteral("djh"));
+    row.hwbh = q.text(QStringLiteral("hwbh"));
+    row.hwmc = q.text(QStringLiteral("hwmc"));
+    row.bzsm = q.text(QStringLiteral("bzsm"));
+    row.sfxhd = q.text(QStringLiteral("sfxhd"));
+    row.yfcdf = q.text(QStringLiteral("yfcdf"));
+    row.tydjh = q.text(QStringLiteral("tydjh"));
+    row.js = numberOf(q.value(QStringLiteral("js")));
+    row.zl = numberOf(q.value(QStringLiteral("zl")));
+    row.tj = numberOf(q.value(QStringLiteral("tj")));
+    row.yfje = numberOf(q.value(QStringLiteral("yfje")));
+    return row;
+}
+
+void runOn(Query *q, const QString &statement)
+{
+    q->close();
+    q->setSql(statement);
+}
+
+// A row that carries a picked waybill, not a blank or hand-typed one (those keep the note
+// number in tydjh).
+bool carriesWaybill(const DispatchRow &row)
+{
+    return !row.tydjh.isEmpty() && row.tydjh.compare(row.djh, Qt::CaseInsensitive) != 0;
+}
+
+int storedNoteCount(const QString &djh)
+{
+    Query *q = dbhouse->qcx;
+    runOn(q, QStringLiteral("select count(*) as expr1001 from x_fhhzb where djh= :djh "));
+    q->setText(QStringLiteral("djh"), djh);
+    q->open();
+    const int count = int(q->toInt(QStringLiteral("expr1001")));
+    q->close();
+    return count;
+}
+
+void deleteHeaderAndRows(const QString &djh)
+{
+    Query *q = dbhouse->qup;
+    runOn(q, QStringLiteral("delete from x_fhhzb where djh= :djh "));
+    q->setText(QStringLiteral("djh"), djh);
+    q->execute();
+    runOn(q, QStringLiteral("delete from x_fhmxb where djh= :djh "));
+    q->setText(QStringLiteral("djh"), djh);
+    q->execute();
+}
+
+// SQLite's immediate transaction already makes savers take turns; PostgreSQL needs the lock so
+// that the count, the replace and a fresh number see every note stored before them.
+void lockNotes(Connection &server)
+{
+    if (server.engine() == Engine::PostgreSQL)
+        server.executeRaw(QStringLiteral("LOCK TABLE x_fhhzb IN SHARE ROW EXCLUSIVE MODE"));
+}
+
+struct ReturnFlags
+{
+    bool sfxz = false;
+    QString shf;
+};
+
+} // namespace
+
+void bindRowGoods(Query &q, const DispatchRow &row)
+{
+    q.setText(QStringLiteral("hwbh"), row.hwbh);
+    q.setText(QStringLiteral("hwmc"), row.hwmc);
+    q.setFloat(QStringLiteral("js"), row.js);
+    q.setFloat(QStringLiteral("zl"), row.zl);
+    q.setFloat(QStringLiteral("tj"), row.tj);
+    q.setFloat(QStringLiteral("yfje"), row.yfje);
+    q.setText(QStringLiteral("bzsm"), row.bzsm);
+    q.setText(QStringLiteral("sfxhd"), row.sfxhd);
+    q.setText(QStringLiteral("yfcdf"), row.yfcdf);
+}
+
+void bindNoteHeader(Query &q, const DispatchNoteHeader &header)
+{
+    q.setText(QStringLiteral("djh"), header.djh);
+    q.setDate(QStringLiteral("drq"), header.drq);
+    q.setText(QStringLiteral("toaddr"), header.toaddr);
+    q.setText(QStringLiteral("cphm"), header.cphm);
+    q.setText(QStringLiteral("czxm"), header.czxm);
+    q.setText(QStringLiteral("lxdh"), header.lxdh);
+    q.setFloat(QStringLiteral("zxje"), header.zxje);
+    q.setFloat(QStringLiteral("thje"), header.thje);
+    q.setFloat(QStringLiteral("glje"), header.glje);
+    q.setFloat(QStringLiteral("qtje"), header.qtje);
+    q.setFloat(QStringLiteral("kzhjje"), header.kzhjje);
+    q.setText(QStringLiteral("bzsm"), header.bzsm);
+}
+
+namespace dispatchscratch {
+
+QString allRowsStatement()
+{
+    return QStringLiteral("select * from x_fhmxbls order by iid ");
+}
+
+void reopenRows()
+{
+    Query *q = dbhouse->qfhmxbd;
+    q->close();
+    q->setSql(allRowsStatement());
+    q->open();
+    q->first();
+}
+
+static void insertBlankRows(const QString &djh, int count)
+{
+    Query *q = dbhouse->qinsbd;
+    runOn(q, scratchInsert);
+    q->setText(QStringLiteral("djh"), djh);
+    q->setNull(QStringLiteral("drq"));
+    for (const char *text : {"hwbh", "hwmc", "bzsm", "sfxhd", "yfcdf"})
+        q->setText(QLatin1String(text), QString());
+    for (const char *number : {"js", "zl", "tj", "yfje"})
+        q->setNull(QLatin1String(number));
+    q->setText(QStringLiteral("tydjh"), djh);
+    for (int i = 0; i < count; ++i)
+        q->execute();
+}
+
+void appendBlankRows(const QString &djh, int count)
+{
+    Transaction transaction(dbhouse->bdado);
+    insertBlankRows(djh, count);
+    transaction.commit();
+}
+
+void clearRows()
+{
+    Query *q = dbhouse->qupbd;
+    runOn(q, QStringLiteral("delete from x_fhmxbls "));
+    q->execute();
+}
+
+void removeBlankRows()
+{
+    Transaction transaction(dbhouse->bdado);
+    Query *q = dbhouse->qupbd;
+    runOn(q, QStringLiteral("delete from x_fhmxbls where hwmc= :hwmc "));
+    q->setText(QStringLiteral("hwmc"), QString());
+    q->execute();
+    runOn(q, QStringLiteral("delete from x_fhmxbls where hwmc is null "));
+    q->execute();
+    runOn(q, QStringLiteral("delete from x_fhmxbls where tydjh= :tydjh "));
+    q->setText(QStringLiteral("tydjh"), QString());
+    q->execute();
+    runOn(q, QStringLiteral("delete from x_fhmxbls where tydjh is null "));
+    q->execute();
+    transaction.commit();
+}
+
+QVector<DispatchRow> readRows()
+{
+    Query *q = dbhouse->qcxbd;
+    runOn(q, allRowsStatement());
+    q->open();
+    QVector<DispatchRow> rows;
+    rows.reserve(q->recordCount());
+    for (q->first(); !q->eof(); q->next())
+        rows.append(rowOf(*q));
+    q->close();
+    return rows;
+}
+
+void writeCell(qint64 iid, const QString &field, const QVariant &value)
+{
+    static const QStringList editable = {QStringLiteral("hwbh"),
+                                         QStringLiteral("hwmc"),
+                                         QStringLiteral("js"),
+                                         QStringLiteral("zl"),
+                                         QStringLiteral("tj"),
+                                         QStringLiteral("yfje"),
+                                         QStringLiteral("bzsm"),
+                                         QStringLiteral("sfxhd"),
+                                         QStringLiteral("yfcdf")};
+    // The column name comes from this fixed list only, never from input.
+    const int column = editable.indexOf(field);
+    if (column < 0)
+        throw Error(QStringLiteral("该列不能修改。"));
+    Query *q = dbhouse->qupbd;
+    runOn(q,
+          QStringLiteral("update x_fhmxbls set ") + editable.at(column)
+              + QStringLiteral("= :v where iid= :iid "));
+    if (value.isNull())
+        q->setNull(QStringLiteral("v"));
+    else
+        q->setValue(QStringLiteral("v"), value);
+    q->setInt(QStringLiteral("iid"), iid);
+    q->execute();
+}
+
+void fillRowFromWaybill(qint64 iid, const DispatchRow &values)
+{
+    Query *q = dbhouse->qupbd;
+    runOn(q,
+          QStringLiteral("update x_fhmxbls set hwbh= :hwbh,hwmc= :hwmc,js= :js,zl= :zl,tj= :tj,"
+                         "yfje= :yfje,bzsm= :bzsm,sfxhd= :sfxhd,yfcdf= :yfcdf,tydjh= :tydjh "
+                         "where iid= :iid "));
+    bindRowGoods(*q, values);
+    q->setText(QStringLiteral("tydjh"), values.tydjh);
+    q->setInt(QStringLiteral("iid"), iid);
+    q->execute();
+}
+
+void deleteRow(qint64 iid)
+{
+    Query *q = dbhouse->qupbd;
+    runOn(q, QStringLiteral("delete from x_fhmxbls where iid= :iid "));
+    q->setInt(QStringLiteral("iid"), iid);
+    q->execute();
+}
+
+void renumberRows(const QString &oldNumber, const QString &newNumber)
+{
+    Transaction transaction(dbhouse->bdado);
+    Query *q = dbhouse->qupbd;
+    runOn(q, QStringLiteral("update x_fhmxbls set tydjh= :new where tydjh= :old "));
+    q->setText(QStringLiteral("new"), newNumber);
+    q->setText(QStringLiteral("old"), oldNumber);
+    q->execute();
+    runOn(q, QStringLiteral("update x_fhmxbls set djh= :new where djh= :old "));
+    q->setText(QStringLiteral("new"), newNumber);
+    q->setText(QStringLiteral("old"), oldNumber);
+    q->execute();
+    transaction.commit();
+}
+
+void copyStoredNote(const QString &djh, const QDate &drq)
+{
+    // The rows keep the order in which they were stored.
+    Query *stored = dbhouse->qcx;
+    runOn(stored, QStringLiteral("select * from x_fhmxb where djh= :djh order by iid "));
+    stored->setText(QStringLiteral("djh"), djh);
+    stored->open();
+    QVector<DispatchRow> rows;
+    for (stored->first(); !stored->eof(); stored->next())
+        rows.append(rowOf(*stored));
+    stored->close();
+
+    Transaction transaction(dbhouse->bdado);
+    clearRows();
+    Query *q = dbhouse->qinsbd;
+    runOn(q, scratchInsert);
+    q->setText(QStringLiteral("djh"), djh);
+    q->setDate(QStringLiteral("drq"), drq);
+    for (const DispatchRow &row : rows) {
+        bindRowGoods(*q, row);
+        q->setText(QStringLiteral("tydjh"), row.tydjh);
+        q->execute();
+    }
+    insertBlankRows(djh, 15);
+    transaction.commit();
+}
+
+} // namespace dispatchscratch
+
+namespace dispatchnote {
+
+bool markWaybillDispatched(const QString &waybill, const QString &note)
+{
+    Query *q = dbhouse->qup;
+    runOn(q,
+          QStringLiteral("update x_tyb set hwzt= :hwzt,fhdh= :fhdh where djh= :djh "
+                         "and hwzt= :instock "));
+    q->setText(QStringLiteral("hwzt"), dispatchedStatus());
+    q->setText(QStringLiteral("fhdh"), note);
+    q->setText(QStringLiteral("djh"), waybill);
+    q->setText(QStringLiteral("instock"), inStockStatus());
+    return q->execute() > 0;
+}
+
+void undoDispatch(const QString &waybill, const QString &previousNote)
+{
+    Query *q = dbhouse->qup;
+    runOn(q, QStringLiteral("update x_tyb set hwzt= :hwzt,fhdh= :fhdh where djh= :djh "));
+    q->setText(QStringLiteral("hwzt"), inStockStatus());
+    q->setText(QStringLiteral("fhdh"), previousNote);
+    q->setText(QStringLiteral("djh"), waybill);
+    q->execute();
+}
+
+void returnWaybillToStock(const QString &waybill, const QString &note)
+{
+    Query *q = dbhouse->qup;
+    runOn(q, QStringLiteral("update x_tyb set hwzt= :hwzt where djh= :djh and fhdh= :fhdh "));
+    q->setText(QStringLiteral("hwzt"), inStockStatus());
+    q->setText(QStringLiteral("djh"), waybill);
+    q->setText(QStringLiteral("fhdh"), note);
+    q->execute();
+}
+
+void returnUnstoredPicks(const QVector<DispatchRow> &rows)
+{
+    QVector<DispatchRow> picked;
+    for (const DispatchRow &row : rows) {
+        if (carriesWaybill(row))
+            picked.append(row);
+    }
+    if (picked.isEmpty())
+        return;
+    Transaction transaction(dbhouse->adoacccon);
+    Query *count = dbhouse->qcx;
+    Query *update = dbhouse->qup;
+    for (const DispatchRow &row : picked) {
+        runOn(count,
+              QStringLiteral("select count(*) as expr1001 from x_fhmxb where djh= :djh "
+                             "and tydjh= :tydjh "));
+        count->setText(QStringLiteral("djh"), row.djh);
+        count->setText(QStringLiteral("tydjh"), row.tydjh);
+        count->open();
+        const bool stored = count->toInt(QStringLiteral("expr1001")) > 0;
+        count->close();
+        if (stored)
+            continue;
+        runOn(update,
+              QStringLiteral("update x_tyb set hwzt= :hwzt,fhdh= :empty where djh= :djh "
+                             "and fhdh= :fhdh and hwzt= :dispatched "));
+        update->setText(QStringLiteral("hwzt"), inStockStatus());
+        update->setText(QStringLiteral("empty"), QString());
+        update->setText(QStringLiteral("djh"), row.tydjh);
+        update->setText(QStringLiteral("fhdh"), row.djh);
+        update->setText(QStringLiteral("dispatched"), dispatchedStatus());
+        update->execute();
+    }
+    transaction.commit();
+}
+
+StoreResult storeNote(const DispatchNoteHeader &header,
+                      const QVector<DispatchRow> &rows,
+                      const StoreOptions &options)
+{
+    Connection &server = dbhouse->adoacccon;
+    StoreResult result{header.djh, false};
+
+    Transaction transaction(server);
+    lockNotes(server);
+
+    QHash<QString, ReturnFlags> returnFlags;
+    if (storedNoteCount(header.djh) != 0) {
+        if (options.storedByEditor) {
+            // The receipt-return screen's tick and flag belong to the waybill's row: keep them.
+            Query *q = dbhouse->qcx;
+            runOn(q, QStringLiteral("select tydjh,sfxz,shf from x_fhmxb where djh= :djh "));
+            q->setText(QStringLiteral("djh"), header.djh);
+            q->open();
+            for (q->first(); !q->eof(); q->next()) {
+                const QString tydjh = q->text(QStringLiteral("tydjh")).toLower();
+                if (!tydjh.isEmpty() && tydjh.compare(header.djh, Qt::CaseInsensitive) != 0)
+                    returnFlags.insert(
+                        tydjh, {q->toBool(QStringLiteral("sfxz")), q->text(QStringLiteral("shf"))});
+            }
+            q->close();
+            deleteHeaderAndRows(header.djh);
+            result.replaced = true;
+        } else {
+            // Another editor stored a note under the number this one drew: that note stays,
+            // and the waybills picked onto this one follow it to its fresh number.
+            result.djh = NextDispatchNumber();
+            Query *q = dbhouse->qup;
+            runOn(q, QStringLiteral("update x_tyb set fhdh= :new where djh= :djh and fhdh= :old "));
+            q->setText(QStringLiteral("new"), result.djh);
+            q->setText(QStringLiteral("old"), header.djh);
+            for (const DispatchRow &row : rows) {
+                if (!carriesWaybill(row))
+                    continue;
+                q->setText(QStringLiteral("djh"), row.tydjh);
+                q->execute();
+            }
+        }
+    }
+
+    Query *waybill = dbhouse->qcx;
+    Query *receipts = dbhouse->qsum;
+    Query *insert = dbhouse->qins;
+    for (const DispatchRow &row : rows) {
+        const QString tydjh
+            = row.tydjh.compare(header.djh, Qt::CaseInsensitive) == 0 ? result.djh : row.tydjh;
+        runOn(waybill, QStringLiteral("select * from x_tyb where djh= :djh "));
+        waybill->setText(QStringLiteral("djh"), row.tydjh);
+        waybill->open();
+        const bool found = !waybill->isEmpty();
+        QString parties[5];
+        const char *partyFields[5] = {"jsfs", "shdw", "shlxdh", "fhdw", "fhlxdh"};
+        for (int i = 0; i < 5; ++i)
+            parties[i] = found ? waybill->text(QLatin1String(partyFields[i])) : QString();
+        waybill->close();
+
+        double received = 0;
+        if (options.withReceipts) {
+            runOn(receipts,
+                  QStringLiteral("select sum(hkje) as expr1001 from dd_hkb where qkdh= :qkdh "));
+            receipts->setText(QStringLiteral("qkdh"), row.tydjh);
+            receipts->open();
+            received = receipts->toFloat(QStringLiteral("expr1001"));
+            receipts->close();
+        }
+
+        insert->close();
+        insert->clearSql();
+        insert->addSql(QStringLiteral(
+            "insert into x_fhmxb(djh,drq,hwbh,hwmc,js,zl,tj,yfje,bzsm,sfxhd,yfcdf   "));
+        insert->addSql(QStringLiteral(
+            ",yfkje,wfkje,toaddr,jsfs,shdw,shlxdh,fhdw,fhlxdh,cphm,czxm,lxdh,tydjh,sfxz,shf ) "));
+        insert->addSql(QStringLiteral(
+            " values(:djh,:drq,:hwbh,:hwmc,:js,:zl,:tj,:yfje,:bzsm,:sfxhd,:yfcdf  "));
+        insert->addSql(QStringLiteral(",:yfkje,:wfkje,:toaddr,:jsfs,:shdw,:shlxdh,:fhdw,:fhlxdh,"
+                                      ":cphm,:czxm,:lxdh,:tydjh,:sfxz,:shf ) "));
+        insert->setText(QStringLiteral("djh"), result.djh);
+        insert->setDate(QStringLiteral("drq"), header.drq);
+        bindRowGoods(*insert, row);
+        insert->setFloat(QStringLiteral("yfkje"), received);
+        insert->setFloat(QStringLiteral("wfkje"), options.withReceipts ? row.yfje - received : 0);
+        insert->setText(QStringLiteral("toaddr"), header.toaddr);
+        for (int i = 0; i < 5; ++i)
+            insert->setText(QLatin1String(partyFields[i]), parties[i]);
+        insert->setText(QStringLiteral("cphm"), header.cphm);
+        insert->setText(QStringLiteral("czxm"), header.czxm);
+        insert->setText(QStringLiteral("lxdh"), header.lxdh);
+        insert->setText(QStringLiteral("tydjh"), tydjh);
+        const ReturnFlags flags = returnFlags.value(row.tydjh.toLower());
+        insert->setBool(QStringLiteral("sfxz"), flags.sfxz);
+        insert->setText(QStringLiteral("shf"), flags.shf);
+        insert->execute();
+    }
+
+    insert->close();
+    insert->clearSql();
+    insert->addSql(QStringLiteral(
+        "insert into x_fhhzb(djh,drq,toaddr,cphm,czxm,lxdh,zxje,thje,glje,qtje,kzhjje,bzsm)"));
+    insert->addSql(QStringLiteral(
+        " values(:djh,:drq,:toaddr,:cphm,:czxm,:lxdh,:zxje,:thje,:glje,:qtje,:kzhjje,:bzsm) "));
+    bindNoteHeader(*insert, header);
+    insert->setText(QStringLiteral("djh"), result.djh);
+    insert->execute();
+
+    if (options.storeVehicle) {
+        Query *q = dbhouse->qup;
+        runOn(q, QStringLiteral("delete from w_clxxb where cphm= :cphm "));
+        q->setText(QStringLiteral("cphm"), header.cphm);
+        q->execute();
+        insert->close();
+        insert->clearSql();
+        insert->addSql(QStringLiteral("insert into w_clxxb(cphm,czxm,lxdh,bzsm)"));
+        insert->addSql(QStringLiteral(" values(:cphm,:czxm,:lxdh,:bzsm) "));
+        insert->setText(QStringLiteral("cphm"), header.cphm);
+        insert->setText(QStringLiteral("czxm"), header.czxm);
+        insert->setText(QStringLiteral("lxdh"), header.lxdh);
+        insert->setText(QStringLiteral("bzsm"), QString());
+        insert->execute();
+    }
+    insert->close();
+
+    transaction.commit();
+    return result;
+}
+
+void removeStoredNote(const QString &djh)
+{
+    Transaction transaction(dbhouse->adoacccon);
+    deleteHeaderAndRows(djh);
+    transaction.commit();
+}
+
+void deleteNote(const QString &djh)
+{
+    Transaction transaction(dbhouse->adoacccon);
+    // The note's own rows, read inside the transaction, decide which waybills go back.
+    Query *rows = dbhouse->qcx;
+    runOn(rows, QStringLiteral("select tydjh from x_fhmxb where djh= :djh order by iid "));
+    rows->setText(QStringLiteral("djh"), djh);
+    rows->open();
+    QStringList waybills;
+    for (rows->first(); !rows->eof(); rows->next())
+        waybills.append(rows->text(QStringLiteral("tydjh")));
+    rows->close();
+
+    Query *q = dbhouse->qup;
+    runOn(q,
+          QStringLiteral("update x_tyb set hwzt= :hwzt,fhdh= :fhdh where djh= :djh "
+                         "and fhdh= :note "));
+    q->setText(QStringLiteral("hwzt"), inStockStatus());
+    q->setText(QStringLiteral("fhdh"), QString());
+    q->setText(QStringLiteral("note"), djh);
+    for (const QString &waybill : waybills) {
+        q->setText(QStringLiteral("djh"), waybill);
+        q->execute();
+    }
+    deleteHeaderAndRows(djh);
+    transaction.commit();
+}
+
+} // namespace dispatchnote

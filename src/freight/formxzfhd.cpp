@@ -1,0 +1,781 @@
+#include "freight/formxzfhd.h"
+
+#include "common/numbering.h"
+#include "data/dbhouse.h"
+#include "freight/dispatchprint.h"
+#include "freight/formdctyd.h"
+#include "masterdata/lookups.h"
+#include "platform/error.h"
+#include "platform/text/conversions.h"
+#include "platform/ui/guard.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/prompter.h"
+#include "settings/globalsettings.h"
+
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QCompleter>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString yes = QStringLiteral("是");
+
+struct RowColumn
+{
+    const char *field;
+    const char *title;
+    int width;
+};
+const RowColumn rowColumns[] = {{"hwbh", "货号", 141},
+                                {"hwmc", "货物名称", 157},
+                                {"js", "件数", 73},
+                                {"zl", "重量(吨)", 101},
+                                {"tj", "体积(m3)", 93},
+                                {"yfje", "运费", 93},
+                                {"bzsm", "备注", 130},
+                                {"sfxhd", "是否需回单", 110},
+                                {"yfcdf", "运费承担方", 91}};
+constexpr int goodsNumberColumn = 0;
+constexpr int receiptColumn = 7;
+constexpr int payerColumn = 8;
+
+bool isNumberField(const QString &field)
+{
+    return field == QLatin1String("js") || field == QLatin1String("zl")
+           || field == QLatin1String("tj") || field == QLatin1String("yfje");
+}
+
+QStringList pickList(int column)
+{
+    if (column == receiptColumn)
+        return {QStringLiteral("是"), QStringLiteral("否")};
+    if (column == payerColumn)
+        return {QStringLiteral("收货方"), QStringLiteral("发货方")};
+    return {};
+}
+
+// The goods-number cell editor: the text and the ellipsis button at its right end.
+class EllipsisEditor : public QWidget
+{
+public:
+    explicit EllipsisEditor(QWidget *parent)
+        : QWidget(parent)
+    {
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        edit = new QLineEdit(this);
+        edit->setObjectName(QStringLiteral("cellEdit"));
+        button = new QToolButton(this);
+        button->setObjectName(QStringLiteral("editButton"));
+        button->setText(QStringLiteral("..."));
+        layout->addWidget(edit, 1);
+        layout->addWidget(button);
+        setFocusProxy(edit);
+    }
+    QLineEdit *edit;
+    QToolButton *button;
+};
+
+QLineEdit *newEdit(QWidget *parent, const QString &name)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    return edit;
+}
+
+QPushButton *newButton(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+void place(QGridLayout *grid, int row, int column, const QString &label, QWidget *box)
+{
+    auto *caption = new QLabel(label);
+    caption->setBuddy(box);
+    grid->addWidget(caption, row, column * 2, Qt::AlignRight);
+    grid->addWidget(box, row, column * 2 + 1);
+}
+
+} // namespace
+
+// ---- grid model and cell editors ----
+
+DispatchRowModel::DispatchRowModel(Query *rows, QObject *parent)
+    : QueryModel(rows, parent)
+{
+    QVector<Column> columns;
+    for (const RowColumn &column : rowColumns)
+        columns.append({QLatin1String(column.field), QString::fromUtf8(column.title)});
+    setColumns(columns);
+}
+
+Qt::ItemFlags DispatchRowModel::flags(const QModelIndex &index) const
+{
+    return QueryModel::flags(index) | Qt::ItemIsEditable;
+}
+
+QVariant DispatchRowModel::data(const QModelIndex &index, int role) const
+{
+    // The goods-number column, where a pick starts, stands out in aqua like the plate box.
+    if (role == Qt::BackgroundRole && index.column() == goodsNumberColumn)
+        return QColor(Qt::cyan);
+    return QueryModel::data(index, role);
+}
+
+bool DispatchRowModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || index.row() >= rowCount())
+        return false;
+    Query *rows = query();
+    const int fieldColumn = this->fieldColumn(index.column());
+    if (fieldColumn < 0)
+        return false;
+    const QString field = columns().at(index.column()).field;
+    // Runs inside a view's event handling: errors are shown here and never thrown on.
+    return ui::guarded([&] {
+        const QString text = value.toString();
+        QVariant stored = text;
+        if (isNumberField(field))
+            stored = text.trimmed().isEmpty() ? QVariant() : QVariant(textToFloat(text.trimmed()));
+        const qint64 iid
+            = rows->valueAt(index.row(), rows->fieldIndex(QStringLiteral("iid"))).toLongLong();
+        dispatchscratch::writeCell(iid, field, stored);
+        rows->setValueAt(index.row(), fieldColumn, stored);
+    });
+}
+
+DispatchRowDelegate::DispatchRowDelegate(std::function<void()> editButtonClick, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_editButtonClick(std::move(editButtonClick))
+{
+}
+
+QWidget *DispatchRowDelegate::createEditor(QWidget *parent,
+                                           const QStyleOptionViewItem &,
+                                           const QModelIndex &index) const
+{
+    QWidget *editor;
+    if (index.column() == goodsNumberColumn) {
+        auto *cell = new EllipsisEditor(parent);
+        auto *self = const_cast<DispatchRowDelegate *>(this);
+        connect(cell->button, &QToolButton::clicked, self, [self] {
+            self->commitOpenEditor();
+            if (self->m_editButtonClick)
+                self->m_editButtonClick();
+        });
+        editor = cell;
+    } else if (!pickList(index.column()).isEmpty()) {
+        auto *list = new QComboBox(parent);
+        list->setEditable(true);
+        list->setCompleter(nullptr);
+        list->addItems(pickList(index.column()));
+        editor = list;
+    } else {
+        editor = new QLineEdit(parent);
+    }
+    editor->setObjectName(QStringLiteral("cellEditor"));
+    m_open = editor;
+    return editor;
+}
+
+void DispatchRowDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const
+{
+    if (m_open == editor)
+        m_open = nullptr;
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+void DispatchRowDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (auto *cell = dynamic_cast<EllipsisEditor *>(editor))
+        cell->edit->setText(text);
+    else if (auto *list = qobject_cast<QComboBox *>(editor))
+        list->setEditText(text);
+    else if (auto *edit = qobject_cast<QLineEdit *>(editor))
+        edit->setText(text);
+}
+
+void DispatchRowDelegate::setModelData(QWidget *editor,
+                                       QAbstractItemModel *model,
+                                       const QModelIndex &index) const
+{
+    QString text;
+    if (auto *cell = dynamic_cast<EllipsisEditor *>(editor))
+        text = cell->edit->text();
+    else if (auto *list = qobject_cast<QComboBox *>(editor))
+        text = list->currentText();
+    else if (auto *edit = qobject_cast<QLineEdit *>(editor))
+        text = edit->text();
+    // An unchanged cell is not written again.
+    if (text == index.data(Qt::DisplayRole).toString())
+        return;
+    model->setData(index, text, Qt::EditRole);
+}
+
+void DispatchRowDelegate::commitOpenEditor()
+{
+    QWidget *editor = m_open;
+    if (!editor)
+        return;
+    emit commitData(editor);
+    emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+// ---- the editor ----
+
+TFormxzfhd::TFormxzfhd(QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("Formxzfhd"));
+    setWindowTitle(QStringLiteral("编辑装车发货"));
+    buildForm();
+}
+
+TFormxzfhd::~TFormxzfhd() = default;
+
+void TFormxzfhd::buildForm()
+{
+    auto *header = new QWidget(this);
+    auto *grid = new QGridLayout(header);
+    Edit1 = newEdit(header, QStringLiteral("Edit1"));
+    BitBtn4 = newButton(header, QStringLiteral("BitBtn4"), QStringLiteral(">>>"));
+    Edit2 = newEdit(header, QStringLiteral("Edit2"));
+    Edit2->setReadOnly(true);
+    Edit2->setStyleSheet(QStringLiteral("background-color: #d4d0c8;"));
+    Memo1 = new QPlainTextEdit(header);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setFixedHeight(48);
+    ComboBox4 = new QComboBox(header);
+    ComboBox4->setObjectName(QStringLiteral("ComboBox4"));
+    ComboBox4->setEditable(true);
+    ComboBox4->setCompleter(nullptr);
+    Edit3 = newEdit(header, QStringLiteral("Edit3"));
+    Edit3->setStyleSheet(QStringLiteral("background-color: aqua;"));
+    BitBtn7 = newButton(header, QStringLiteral("BitBtn7"), QStringLiteral(">>>"));
+    Edit10 = newEdit(header, QStringLiteral("Edit10"));
+    Edit4 = newEdit(header, QStringLiteral("Edit4"));
+
+    auto *dateBox = new QHBoxLayout;
+    dateBox->addWidget(Edit1);
+    dateBox->addWidget(BitBtn4);
+    grid->addWidget(new QLabel(QStringLiteral("日期")), 0, 0, Qt::AlignRight);
+    grid->addLayout(dateBox, 0, 1);
+    place(grid, 0, 1, QStringLiteral("发货单号"), Edit2);
+    place(grid, 0, 2, QStringLiteral("到达站"), ComboBox4);
+    auto *plateBox = new QHBoxLayout;
+    plateBox->addWidget(Edit3);
+    plateBox->addWidget(BitBtn7);
+    grid->addWidget(new QLabel(QStringLiteral("车牌号")), 1, 0, Qt::AlignRight);
+    grid->addLayout(plateBox, 1, 1);
+    place(grid, 1, 1, QStringLiteral("车主姓名"), Edit10);
+    place(grid, 1, 2, QStringLiteral("随车电话"), Edit4);
+    grid->addWidget(new QLabel(QStringLiteral("备注说明")), 2, 0, Qt::AlignRight);
+    grid->addWidget(Memo1, 2, 1, 1, 5);
+
+    auto *rowsGroup = new QGroupBox(QStringLiteral("装车明细"), this);
+    auto *rowsLayout = new QVBoxLayout(rowsGroup);
+    DBGrid2 = new QTableView(rowsGroup);
+    DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
+    rowModel = new DispatchRowModel(dbhouse->qfhmxbd, this);
+    DBGrid2->setModel(rowModel);
+    rowDelegate = new DispatchRowDelegate(
+        [this] { ui::guarded([this] { DBGrid2EditButtonClick(); }); }, this);
+    DBGrid2->setItemDelegate(rowDelegate);
+    for (int i = 0; i < int(std::size(rowColumns)); ++i)
+        DBGrid2->setColumnWidth(i, rowColumns[i].width);
+    DBGrid2->horizontalHeader()->setHighlightSections(false);
+    syncCurrentRow(DBGrid2, rowModel);
+    DBGrid2->installEventFilter(this);
+    rowsLayout->addWidget(DBGrid2);
+
+    auto *costs = new QWidget(this);
+    auto *costGrid = new QGridLayout(costs);
+    Edit5 = newEdit(costs, QStringLiteral("Edit5"));
+    Edit6 = newEdit(costs, QStringLiteral("Edit6"));
+    Edit7 = newEdit(costs, QStringLiteral("Edit7"));
+    Edit8 = newEdit(costs, QStringLiteral("Edit8"));
+    Edit9 = newEdit(costs, QStringLiteral("Edit9"));
+    for (QLineEdit *box : {Edit5, Edit6, Edit7, Edit8, Edit9})
+        box->setText(QStringLiteral("0"));
+    place(costGrid, 0, 0, QStringLiteral("装卸费"), Edit5);
+    place(costGrid, 0, 1, QStringLiteral("提货费"), Edit6);
+    place(costGrid, 0, 2, QStringLiteral("管理费"), Edit7);
+    place(costGrid, 0, 3, QStringLiteral("其他"), Edit8);
+    place(costGrid, 0, 4, QStringLiteral("开支合计"), Edit9);
+
+    BitBtn8 = newButton(this, QStringLiteral("BitBtn8"), QStringLiteral("删除一行"));
+    BitBtn6 = newButton(this, QStringLiteral("BitBtn6"), QStringLiteral("打印预览"));
+    BitBtn1 = newButton(this, QStringLiteral("BitBtn1"), QStringLiteral("重填"));
+    BitBtn2 = newButton(this, QStringLiteral("BitBtn2"), QStringLiteral("保存"));
+    BitBtn3 = newButton(this, QStringLiteral("BitBtn3"), QStringLiteral("返回"));
+    BitBtn5 = newButton(this, QStringLiteral("BitBtn5"), QStringLiteral("报表设计"));
+    cb1 = new QCheckBox(QStringLiteral("点“保存”按钮打印"), this);
+    cb1->setObjectName(QStringLiteral("cb1"));
+    btnfh = newButton(this, QStringLiteral("btnfh"), QStringLiteral("btnfh"));
+    prt = newButton(this, QStringLiteral("prt"), QStringLiteral("prt"));
+    btnfh->hide();
+    prt->hide();
+    auto *buttons = new QHBoxLayout;
+    for (QWidget *w : std::initializer_list<QWidget *>{BitBtn8, BitBtn6, BitBtn1, BitBtn2, BitBtn3})
+        buttons->addWidget(w);
+    buttons->addStretch();
+    buttons->addWidget(BitBtn5);
+    buttons->addWidget(cb1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(header);
+    layout->addWidget(rowsGroup, 1);
+    layout->addWidget(costs);
+    layout->addLayout(buttons);
+    resize(1000, 640);
+
+    ui::disableAutoDefaultButtons(this);
+    using ui::connectGuarded;
+    connectGuarded(BitBtn1, &QPushButton::clicked, this, &TFormxzfhd::BitBtn1Click);
+    connectGuarded(BitBtn2, &QPushButton::clicked, this, &TFormxzfhd::BitBtn2Click);
+    connectGuarded(BitBtn3, &QPushButton::clicked, this, &TFormxzfhd::BitBtn3Click);
+    connectGuarded(BitBtn5, &QPushButton::clicked, this, &TFormxzfhd::BitBtn5Click);
+    connectGuarded(BitBtn6, &QPushButton::clicked, this, &TFormxzfhd::BitBtn6Click);
+    connectGuarded(BitBtn7, &QPushButton::clicked, this, &TFormxzfhd::BitBtn7Click);
+    connectGuarded(BitBtn8, &QPushButton::clicked, this, &TFormxzfhd::BitBtn8Click);
+    connectGuarded(btnfh, &QPushButton::clicked, this, &TFormxzfhd::btnfhClick);
+    connectGuarded(prt, &QPushButton::clicked, this, &TFormxzfhd::prtClick);
+    connectGuarded(cb1, &QCheckBox::clicked, this, &TFormxzfhd::cb1Click);
+    connectGuarded(DBGrid2, &QTableView::clicked, this, &TFormxzfhd::DBGrid2CellClick);
+    for (QLineEdit *cost : {Edit5, Edit6, Edit7, Edit8})
+        connectGuarded(cost, &QLineEdit::textChanged, this, &TFormxzfhd::Edit5Change);
+}
+
+void TFormxzfhd::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    ui::guarded([this] { FormShow(); });
+}
+
+void TFormxzfhd::keyPressEvent(QKeyEvent *event)
+{
+    // A stray Esc must not close the editor: every close stores the note as it stands.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TFormxzfhd::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == DBGrid2 && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Query *rows = dbhouse->qfhmxbd;
+        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier && rows->isActive()
+            && DBGrid2->currentIndex().row() == rows->recordCount() - 1) {
+            ui::guarded([this] { appendRowBelow(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormxzfhd::appendRowBelow()
+{
+    const int column = qMax(0, DBGrid2->currentIndex().column());
+    dispatchscratch::appendBlankRows(Edit2->text(), 1);
+    refreshRows(dbhouse->qfhmxbd->recordCount());
+    const int last = dbhouse->qfhmxbd->recordCount() - 1;
+    dbhouse->qfhmxbd->setCurrentRow(last);
+    DBGrid2->setCurrentIndex(rowModel->index(last, column));
+}
+
+void TFormxzfhd::done(int result)
+{
+    // The close-time save decides: when it fails the note stays on the screen, not lost.
+    if (!ui::guarded([this] { FormClose(); }))
+        return;
+    QDialog::done(result);
+}
+
+void TFormxzfhd::commitPendingEdit()
+{
+    rowDelegate->commitOpenEditor();
+}
+
+void TFormxzfhd::refreshRows(int currentRow)
+{
+    dispatchscratch::reopenRows();
+    Query *rows = dbhouse->qfhmxbd;
+    if (currentRow >= 0 && currentRow < rows->recordCount())
+        rows->setCurrentRow(currentRow);
+}
+
+void TFormxzfhd::resetNote()
+{
+    Edit1->setText(dateToText(QDate::currentDate()));
+    Edit2->setText(NextDispatchNumber());
+    m_storedNote = false;
+
+    Query *q = dbhouse->qcx;
+    q->close();
+    q->setSql(QStringLiteral("select * from w_jsaddrb order by jsaddr "));
+    q->open();
+    QStringList stations;
+    for (q->first(); !q->eof(); q->next())
+        stations.append(q->text(QStringLiteral("jsaddr")));
+    q->close();
+    const QString station = ComboBox4->currentText();
+    ComboBox4->clear();
+    ComboBox4->addItems(stations);
+    ComboBox4->setCurrentIndex(-1);
+    ComboBox4->setEditText(station);
+
+    dispatchscratch::clearRows();
+    dispatchscratch::appendBlankRows(Edit2->text(), 30);
+    dispatchscratch::reopenRows();
+
+    for (QLineEdit *box : {Edit3, Edit4, Edit10, Edit5, Edit6, Edit7, Edit8, Edit9})
+        box->clear();
+    Memo1->clear();
+}
+
+void TFormxzfhd::BitBtn1Click()
+{
+    // Rows that are thrown away give back the waybills no stored note carries.
+    dispatchnote::returnUnstoredPicks(dispatchscratch::readRows());
+    resetNote();
+}
+
+void TFormxzfhd::loadStoredNote(const Query &header)
+{
+    BitBtn1->hide();
+    const QString djh = header.text(QStringLiteral("djh"));
+    const QDate drq = header.toDate(QStringLiteral("drq"));
+    dispatchscratch::copyStoredNote(djh, drq);
+    Edit1->setText(dateToText(drq));
+    Edit2->setText(djh);
+    Memo1->setPlainText(header.text(QStringLiteral("bzsm")));
+    ComboBox4->setEditText(header.text(QStringLiteral("toaddr")));
+    Edit3->setText(header.text(QStringLiteral("cphm")));
+    Edit10->setText(header.text(QStringLiteral("czxm")));
+    Edit4->setText(header.text(QStringLiteral("lxdh")));
+    Edit5->setText(floatToText(header.toFloat(QStringLiteral("zxje"))));
+    Edit6->setText(floatToText(header.toFloat(QStringLiteral("thje"))));
+    Edit7->setText(floatToText(header.toFloat(QStringLiteral("glje"))));
+    Edit8->setText(floatToText(header.toFloat(QStringLiteral("qtje"))));
+    Edit9->setText(floatToText(header.toFloat(QStringLiteral("kzhjje"))));
+    m_storedNote = true;
+    dispatchscratch::reopenRows();
+}
+
+void TFormxzfhd::DBGrid2CellClick()
+{
+    commitPendingEdit();
+}
+
+void TFormxzfhd::DBGrid2Exit()
+{
+    commitPendingEdit();
+}
+
+void TFormxzfhd::DBGrid2EditButtonClick()
+{
+    if (DBGrid2->currentIndex().column() != goodsNumberColumn)
+        return;
+    if (Edit3->text().isEmpty()) {
+        ui::showMessage(QStringLiteral("车牌号不能为空！"));
+        Edit3->setFocus();
+        throw SilentAbort{};
+    }
+    if (ComboBox4->currentText().isEmpty()) {
+        ui::showMessage(QStringLiteral("到达站不能为空！"));
+        ComboBox4->setFocus();
+        throw SilentAbort{};
+    }
+    Query *rows = dbhouse->qfhmxbd;
+    if (!rows->isActive() || rows->currentRow() < 0)
+        throw SilentAbort{};
+    const int row = rows->currentRow();
+    const qint64 iid = rows->toInt(QStringLiteral("iid"));
+    const QString rowWaybill = rows->text(QStringLiteral("tydjh"));
+    const QString search = QLatin1Char('%') + rows->text(QStringLiteral("hwbh")) + QLatin1Char('%');
+
+    Query *q = dbhouse->qwty;
+    const auto closeQuery = qScopeGuard([q] { q->close(); });
+    q->close();
+    q->clearSql();
+    q->addSql(QStringLiteral("select * from x_tyb where (hwmc like :hwmc or shdw like :shdw or "
+                             "shlxdh like :shlxdh )  and hwzt= :hwzt "));
+    q->addSql(QStringLiteral(" order by djh,drq "));
+    q->setText(QStringLiteral("hwmc"), search);
+    q->setText(QStringLiteral("shdw"), search);
+    q->setText(QStringLiteral("shlxdh"), search);
+    q->setText(QStringLiteral("hwzt"), inStockStatus());
+    q->open();
+    if (q->isEmpty()) {
+        q->close();
+        ui::showMessage(QStringLiteral("没有查询到您需要的数据！"));
+        DBGrid2->setCurrentIndex(rowModel->index(row, goodsNumberColumn));
+        DBGrid2->setFocus();
+        throw SilentAbort{};
+    }
+
+    TFormdctyd picker(this);
+    if (ui::execModal(&picker) != ui::mrYes || q->currentRow() < 0)
+        return;
+    DispatchRow picked;
+    picked.hwbh = q->text(QStringLiteral("hwbh"));
+    picked.hwmc = q->text(QStringLiteral("hwmc"));
+    picked.js = q->toFloat(QStringLiteral("js"));
+    picked.zl = q->toFloat(QStringLiteral("zl"));
+    picked.tj = q->toFloat(QStringLiteral("tj"));
+    picked.yfje = q->toFloat(QStringLiteral("yfje"));
+    picked.bzsm = q->text(QStringLiteral("bzsm"));
+    picked.sfxhd = q->text(QStringLiteral("sfxhd"));
+    picked.yfcdf = q->text(QStringLiteral("yfcdf"));
+    picked.tydjh = q->text(QStringLiteral("djh"));
+    const QString previousNote = q->text(QStringLiteral("fhdh"));
+    const QString note = Edit2->text();
+
+    if (!dispatchnote::markWaybillDispatched(picked.tydjh, note))
+        ui::refuse(QStringLiteral("该托运单已经装车发货，请重新选择！"));
+    try {
+        dispatchscratch::fillRowFromWaybill(iid, picked);
+    } catch (...) {
+        dispatchnote::undoDispatch(picked.tydjh, previousNote);
+        throw;
+    }
+    // A second pick into the row gives the waybill it carried back to stock, as deleting the
+    // row would.
+    if (!rowWaybill.isEmpty() && rowWaybill.compare(note, Qt::CaseInsensitive) != 0
+        && rowWaybill.compare(picked.tydjh, Qt::CaseInsensitive) != 0)
+        dispatchnote::returnWaybillToStock(rowWaybill, note);
+    refreshRows(row + 1 < rows->recordCount() ? row + 1 : row);
+}
+
+void TFormxzfhd::BitBtn8Click()
+{
+    Query *rows = dbhouse->qfhmxbd;
+    if (!rows->isActive() || rows->isEmpty() || rows->currentRow() < 0)
+        throw SilentAbort{};
+    commitPendingEdit();
+    const int row = rows->currentRow();
+    const qint64 iid = rows->toInt(QStringLiteral("iid"));
+    dispatchnote::returnWaybillToStock(rows->text(QStringLiteral("tydjh")), Edit2->text());
+    dispatchscratch::deleteRow(iid);
+    refreshRows(row);
+    ui::showMessage(QStringLiteral("删除成功！"));
+}
+
+void TFormxzfhd::Edit5Change()
+{
+    for (QLineEdit *box : {Edit5, Edit6, Edit7, Edit8, Edit9}) {
+        if (box->text().isEmpty())
+            box->setText(QStringLiteral("0"));
+    }
+    double total = 0;
+    for (QLineEdit *cost : {Edit5, Edit6, Edit7, Edit8}) {
+        const std::optional<double> value = tryTextToFloat(cost->text());
+        if (!value)
+            return;
+        total += *value;
+    }
+    Edit9->setText(floatToText(total));
+}
+
+void TFormxzfhd::BitBtn7Click()
+{
+    Query *q = dbhouse->qdcty;
+    const auto closeQuery = qScopeGuard([q] { q->close(); });
+    q->close();
+    q->setSql(QStringLiteral("select * from w_clxxb where cphm like :cphm order by cphm "));
+    q->setText(QStringLiteral("cphm"), QLatin1Char('%') + Edit3->text() + QLatin1Char('%'));
+    q->open();
+    if (q->isEmpty())
+        ui::refuse(QStringLiteral("没有查询到您需要的记录！"));
+    TFormdcld dialog(this);
+    if (!dialog.choose())
+        return;
+    Edit3->setText(q->text(QStringLiteral("cphm")));
+    Edit10->setText(q->text(QStringLiteral("czxm")));
+    Edit4->setText(q->text(QStringLiteral("lxdh")));
+    Edit10->setFocus();
+}
+
+void TFormxzfhd::FormShow()
+{
+    cb1->setChecked(GlobalSettings->ss_qydy == yes);
+}
+
+void TFormxzfhd::cb1Click()
+{
+    GlobalSettings->ss_qydy = cb1->isChecked() ? yes : QStringLiteral("否");
+    GlobalSettings->SaveSettings();
+}
+
+void TFormxzfhd::BitBtn3Click()
+{
+    reject();
+}
+
+void TFormxzfhd::requireHeaderBoxes()
+{
+    if (Edit1->text().isEmpty())
+        ui::refuse(QStringLiteral("日期不能为空！"));
+    if (ComboBox4->currentText().isEmpty())
+        ui::refuse(QStringLiteral("到达站不能为空！"));
+    if (Edit3->text().isEmpty()) {
+        ui::showMessage(QStringLiteral("车牌号不能为空！"));
+        Edit3->setFocus();
+        throw SilentAbort{};
+    }
+}
+
+void TFormxzfhd::fillEmptyCostBoxes()
+{
+    for (QLineEdit *box : {Edit5, Edit6, Edit7, Edit8, Edit9}) {
+        if (box->text().isEmpty())
+            box->setText(QStringLiteral("0"));
+    }
+}
+
+DispatchNoteHeader TFormxzfhd::headerFromBoxes() const
+{
+    DispatchNoteHeader header;
+    header.djh = Edit2->text();
+    header.drq = textToDate(Edit1->text());
+    header.toaddr = ComboBox4->currentText();
+    header.cphm = Edit3->text();
+    header.czxm = Edit10->text();
+    header.lxdh = Edit4->text();
+    header.bzsm = Memo1->toPlainText();
+    header.zxje = textToFloat(Edit5->text());
+    header.thje = textToFloat(Edit6->text());
+    header.glje = textToFloat(Edit7->text());
+    header.qtje = textToFloat(Edit8->text());
+    header.kzhjje = textToFloat(Edit9->text());
+    return header;
+}
+
+void TFormxzfhd::adoptNumber(const QString &djh)
+{
+    m_storedNote = true;
+    if (djh == Edit2->text())
+        return;
+    dispatchscratch::renumberRows(Edit2->text(), djh);
+    Edit2->setText(djh);
+}
+
+void TFormxzfhd::BitBtn2Click()
+{
+    requireHeaderBoxes();
+    fillEmptyCostBoxes();
+    commitPendingEdit();
+    // Converted before anything is written or deleted.
+    const DispatchNoteHeader header = headerFromBoxes();
+    dispatchscratch::removeBlankRows();
+    const QVector<DispatchRow> rows = dispatchscratch::readRows();
+    if (rows.isEmpty()) {
+        dispatchscratch::reopenRows();
+        ui::refuse(QStringLiteral("至少输入一行记录！"));
+    }
+
+    dispatchnote::StoreOptions options;
+    options.storedByEditor = m_storedNote;
+    options.storeVehicle = true;
+    const dispatchnote::StoreResult stored = dispatchnote::storeNote(header, rows, options);
+    adoptNumber(stored.djh);
+    dispatchscratch::reopenRows();
+
+    if (cb1->isChecked())
+        prt->click();
+
+    if (stored.replaced) {
+        ui::showMessage(QStringLiteral("修改成功！"));
+        reject();
+        return;
+    }
+    resetNote();
+    Query *list = dbhouse->qfhhz;
+    if (!list->sql().isEmpty()) {
+        list->close();
+        list->open();
+        list->last();
+    }
+    ui::showMessage(QStringLiteral("新增成功！"));
+}
+
+void TFormxzfhd::FormClose()
+{
+    fillEmptyCostBoxes();
+    commitPendingEdit();
+    dispatchscratch::removeBlankRows();
+    const QVector<DispatchRow> rows = dispatchscratch::readRows();
+    if (rows.isEmpty()) {
+        // A stored note whose rows were all deleted goes; a new note without rows stores
+        // nothing and deletes nothing (its number may be another workstation's note).
+        if (m_storedNote)
+            dispatchnote::removeStoredNote(Edit2->text());
+        m_storedNote = false;
+    } else {
+        const DispatchNoteHeader header = headerFromBoxes();
+        dispatchnote::StoreOptions options;
+        options.storedByEditor = m_storedNote;
+        options.withReceipts = true;
+        adoptNumber(dispatchnote::storeNote(header, rows, options).djh);
+    }
+    dbhouse->qfhmxbd->close();
+}
+
+void TFormxzfhd::btnfhClick()
+{
+    dispatchprint::groupPages();
+}
+
+void TFormxzfhd::BitBtn6Click()
+{
+    requireHeaderBoxes();
+    fillEmptyCostBoxes();
+    commitPendingEdit();
+    const DispatchNoteHeader header = headerFromBoxes();
+    dispatchscratch::removeBlankRows();
+    dispatchscratch::reopenRows();
+    if (dbhouse->qfhmxbd->isEmpty())
+        ui::refuse(QStringLiteral("至少输入一行记录！"));
+    // The operator goes on adding rows afterwards, also when the print failed.
+    const auto blankRowsAgain = qScopeGuard([this] {
+        ui::guarded([this] {
+            dispatchscratch::appendBlankRows(Edit2->text(), 15);
+            dispatchscratch::reopenRows();
+        });
+    });
+    dispatchprint::fillPrintTables(header);
+    dispatchprint::showPreview(this);
+}
+
+void TFormxzfhd::prtClick()
+{
+    const DispatchNoteHeader header = headerFromBoxes();
+    dispatchprint::fillPrintTables(header);
+    dispatchprint::printDirect(this);
+}
+
+void TFormxzfhd::BitBtn5Click()
+{
+    dispatchprint::designReport(this);
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "freight/dispatchsave.h"
+#include "platform/sql/querymodel.h"
+
+#include <QDialog>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// The scratch rows of the note in the editor's grid. Every cell edit is written through to
+// x_fhmxbls at once (by iid); a number cell takes a number or nothing.
+class DispatchRowModel : public QueryModel
+{
+    Q_OBJECT
+public:
+    explicit DispatchRowModel(Query *rows, QObject *parent = nullptr);
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+};
+
+// Cell editors of the grid: the goods-number column carries an ellipsis button that starts the
+// waybill pick; the receipt and freight-payer columns offer their pick lists.
+class DispatchRowDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit DispatchRowDelegate(std::function<void()> editButtonClick, QObject *parent = nullptr);
+    QWidget *createEditor(QWidget *parent,
+                          const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor,
+                      QAbstractItemModel *model,
+                      const QModelIndex &index) const override;
+    // Writes the open cell editor's text into its row and closes the editor.
+    void commitOpenEditor();
+
+private:
+    std::function<void()> m_editButtonClick;
+    mutable QWidget *m_open = nullptr;
+};
+
+// "编辑装车发货": the loading-and-dispatch note editor. Its rows live in the workstation's scratch
+// table x_fhmxbls (query qfhmxbd) until the note is saved; picking a waybill into a row marks
+// the waybill dispatched at once, deleting the row returns it to stock. Every close stores the
+// note the screen shows (FormClose).
+//
+// The dispatch-note list opens it: new note: TFormxzfhd e(list); e.BitBtn1Click(); execModal;
+// stored note: ... e.BitBtn1Click(); e.loadStoredNote(dbhouse->qfhhz); execModal.
+class TFormxzfhd : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFormxzfhd(QWidget *owner = nullptr);
+    ~TFormxzfhd() override;
+
+    QLineEdit *Edit1;      // date
+    QPushButton *BitBtn4;  // ">>>" beside the date, no action
+    QLineEdit *Edit2;      // note number, read-only
+    QPlainTextEdit *Memo1; // remark
+    QComboBox *ComboBox4;  // arrival station
+    QLineEdit *Edit3;      // plate
+    QPushButton *BitBtn7;  // vehicle lookup
+    QLineEdit *Edit10;     // owner
+    QLineEdit *Edit4;      // telephone on the vehicle
+    QTableView *DBGrid2;
+    DispatchRowModel *rowModel;
+    DispatchRowDelegate *rowDelegate;
+    QLineEdit *Edit5, *Edit6, *Edit7, *Edit8; // costs
+    QLineEdit *Edit9;                         // cost total
+    QPushButton *BitBtn8, *BitBtn6, *BitBtn1, *BitBtn2, *BitBtn3, *BitBtn5;
+    QCheckBox *cb1;
+    QPushButton *btnfh, *prt; // hidden: page grouping, direct print
+
+    // True while the editor holds a note that is stored under its number (opened from the
+    // list, or saved by this editor): saving replaces it, and a close without rows removes it.
+    bool holdsStoredNote() const { return m_storedNote; }
+    // The list's change command: the header row's boxes and the note's rows, 15 blank rows
+    // below them; "重填" is hidden.
+    void loadStoredNote(const Query &header);
+
+    void BitBtn1Click(); // reset for a new note
+    void DBGrid2EditButtonClick();
+    void DBGrid2CellClick();
+    void DBGrid2Exit();
+    void BitBtn8Click();
+    void Edit5Change(); // one body for the four cost boxes
+    void BitBtn7Click();
+    void FormShow();
+    void cb1Click();
+    void BitBtn3Click();
+    void BitBtn2Click();
+    // The close-time save; the editor stays open when it fails.
+    void FormClose();
+    void btnfhClick();
+    void BitBtn6Click();
+    void prtClick();
+    void BitBtn5Click();
+
+    // The pending cell edit is written to its row.
+    void commitPendingEdit();
+    // Down on the grid's last row appends a blank row that carries the note number.
+    void appendRowBelow();
+
+protected:
+    void done(int result) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildForm();
+    void requireHeaderBoxes();
+    void fillEmptyCostBoxes();
+    DispatchNoteHeader headerFromBoxes() const;
+    void refreshRows(int currentRow);
+    void adoptNumber(const QString &djh);
+    void resetNote();
+
+    bool m_storedNote = false;
+};

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QDialog>
+
+class PickerButton;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class Query;
+struct Waybill;
+
+// "编辑托运单": the waybill editor. The list opens it modally:
+//   new waybill:    TFormxztyd editor(list); editor.BitBtn1Click(); ui::execModal(&editor);
+//   stored waybill: TFormxztyd editor(list); editor.BitBtn1Click(); editor.BitBtn1->hide();
+//                   editor.loadWaybill(*dbhouse->qhchz); ui::execModal(&editor);
+// A new waybill is stored under a fresh number when another editor took its number meanwhile; a
+// loaded one keeps its number.
+class TFormxztyd : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFormxztyd(QWidget *owner = nullptr);
+    ~TFormxztyd() override;
+
+    QLineEdit *Edit1; // date
+    PickerButton *BitBtn4;
+    QLineEdit *esgdjh;                 // hand number
+    QLineEdit *Edit2;                  // key number, hidden
+    QComboBox *cbfzmc;                 // departure station
+    QComboBox *ComboBox4;              // arrival station
+    QLineEdit *Edit3, *Edit4, *Edit13; // consignee, telephone, address
+    PickerButton *BitBtn7;
+    QLineEdit *Edit5, *Edit6, *Edit14; // consignor, telephone, address
+    PickerButton *BitBtn8;
+    QLineEdit *Edit18, *Edit19, *Edit20; // plate, driver, driver's telephone
+    PickerButton *BitBtn9;
+    // Goods line 1: name, material, packaging, pieces, weight, vehicle type, freight.
+    QLineEdit *Edit8;
+    PickerButton *BitBtn10;
+    QLineEdit *Edit7;
+    QComboBox *ComboBox1;
+    QLineEdit *Edit9, *Edit10;
+    QComboBox *cbcx1;
+    QLineEdit *Edit17;
+    // Goods line 2.
+    QLineEdit *Edit16;
+    PickerButton *BitBtn11;
+    QLineEdit *Edit15;
+    QComboBox *ComboBox5;
+    QLineEdit *Edit21, *Edit22;
+    QComboBox *cbcx2;
+    QLineEdit *Edit23;
+    // Declared value, insurance, delivery, other fees, freight total.
+    QLineEdit *Edit24, *Edit25, *Edit26, *Edit27, *Edit12;
+    QPushButton *comje;
+    QComboBox *ComboBox7; // payment method
+    QLineEdit *Edit28;    // collection on delivery
+    QComboBox *ComboBox8; // handover method
+    QPlainTextEdit *Memo1;
+    QPushButton *BitBtn6, *BitBtn1, *BitBtn2, *BitBtn3, *BitBtn5;
+    QCheckBox *cb1; // print on save
+
+    // Hidden controls that keep their start values or those of a loaded waybill.
+    QRadioButton *rbys1, *rbys2, *rbys3;         // 公路, 铁路, 航空
+    QRadioButton *rbjs1, *rbjs2, *rbjs3, *rbjs4; // 现付, 到付, 回单付, 月结
+    QRadioButton *rbsh1, *rbsh2;                 // 是, 否
+    QLineEdit *Edit11;                           // volume
+    QComboBox *ComboBox2, *ComboBox3;
+    QPushButton *prt; // direct print
+
+    // True once the editor holds a stored waybill (loaded, or saved and not yet reset).
+    bool holdsStoredWaybill() const { return m_storedWaybill; }
+    // Copies the current row of a waybill query (the list's) into the boxes.
+    void loadWaybill(const Query &row);
+    // The boxes converted for the save; throws ConversionError.
+    Waybill waybillFromBoxes() const;
+    // The save's and the print's step that puts "0" into every empty numeric box.
+    void fillEmptyNumbers();
+
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void BitBtn6Click();
+    void prtClick();
+    void BitBtn5Click();
+    void cb1Click();
+    void comjeClick();
+    void BitBtn4Click();
+    void BitBtn9Click();
+    void BitBtn7Click();
+    void BitBtn8Click();
+    void BitBtn10Click();
+    void BitBtn11Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void buildForm();
+    void connectHandlers();
+    void FormShow();
+    void refillLists();
+    bool
+    pickUnit(bool consignee, const QStringList &statement, QLineEdit *box, QWidget *focusWhenNone);
+    void pickGoods(QLineEdit *nameBox, QLineEdit *materialBox);
+
+    bool m_storedWaybill = false;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// One waybill as the editor's boxes give it, every date and number already converted.
+struct Waybill
+{
+    QString djh; // key number
+    QDate drq;
+    QString toaddr, sfsh, shdw, shlxdh, shaddr, fhdw, fhlxdh, fhaddr, ysfs, jsfs;
+    QString hwbh, hwmc, bzfs, cx;
+    double js = 0, zl = 0, tj = 0, yfje = 0, yfje1 = 0, yfje2 = 0, dshk = 0;
+    QString yfcdf, sfxhd, bzsm;
+    QString cphm, jsyxm, jsydh;
+    QString smjg, bxjg, shjg, qtjg; // fees, stored as typed
+    QString jjfs, sfaddr;
+    QString hwbh2, hwmc2, bzfs2, cx2;
+    double js2 = 0, zl2 = 0;
+    QString sgdjh; // hand number
+};
+
+// What a save stored.
+struct StoredWaybill
+{
+    QString djh;
+    QString sgdjh;
+    bool inserted = false;   // a new row; false: the stored row was updated
+    bool renumbered = false; // a new waybill whose number another editor had taken meanwhile
+    double yfkje = 0;        // the receipts recorded against it
+};
+
+// Stores the waybill on the business database in one transaction: the row itself (inserted as
+// "在库" with the operator `czy`, or updated leaving status, dispatch number and creator alone),
+// the dispatch rows that carry a stored waybill, the received and owed amounts from its receipts,
+// and the stations, units, vehicle and goods names it names, each replaced by delete-then-insert.
+// A new waybill never overwrites another one: when its number was taken meanwhile it draws a
+// fresh number inside the transaction (the hand number follows when it still held the old
+// number). Nothing stays written when a statement fails.
+StoredWaybill storeWaybill(const Waybill &waybill, bool newWaybill, const QString &czy);

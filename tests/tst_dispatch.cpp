@@ -1,0 +1,1002 @@
+#include "data/dbhouse.h"
+#include "frame/commandregistry.h"
+#include "frame/session.h"
+#include "freight/dispatchprint.h"
+#include "freight/dispatchsave.h"
+#include "freight/dispatchscreens.h"
+#include "freight/formdctyd.h"
+#include "freight/formfhdgl.h"
+#include "freight/formxzfhd.h"
+#include "platform/grid/datagrid.h"
+#include "platform/report/reportpreview.h"
+#include "platform/text/conversions.h"
+#include "platform/ui/application.h"
+#include "platform/ui/guard.h"
+#include "settings/globalsettings.h"
+#include "support/fakeprompter.h"
+#include "support/sqlverify.h"
+#include "support/testenv.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+
+const QString inStock = QStringLiteral("在库");
+const QString dispatched = QStringLiteral("已发货");
+
+QDate daysAgo(int days)
+{
+    return QDate::currentDate().addDays(-days);
+}
+
+void logIn()
+{
+    CurrentOperatorCode = QStringLiteral("zs");
+    CurrentOperatorId = QStringLiteral("07");
+    CurrentOperatorName = QStringLiteral("张三");
+    CurrentOperatorStation = QStringLiteral("所有");
+    GlobalSettings->ss_qydy = QStringLiteral("否");
+}
+
+struct Waybill
+{
+    QString djh, hwmc, shdw, shlxdh;
+    QString hwzt = QStringLiteral("在库");
+    QDate drq = QDate::currentDate();
+    double yfje = 0;
+    QString fhdh = {};
+};
+
+void addWaybill(const Waybill &w)
+{
+    Query q(&dbhouse->adoacccon, QStringLiteral("seedWaybill"));
+    q.setSql(QStringLiteral(
+        "insert into x_tyb (djh,drq,hwbh,hwmc,js,zl,tj,yfje,bzsm,sfxhd,yfcdf,shdw,shlxdh,fhdw,"
+        "fhlxdh,jsfs,hwzt,fhdh) values (:djh,:drq,:hwbh,:hwmc,:js,:zl,:tj,:yfje,:bzsm,:sfxhd,"
+        ":yfcdf,:shdw,:shlxdh,:fhdw,:fhlxdh,:jsfs,:hwzt,:fhdh)"));
+    q.setText(QStringLiteral("djh"), w.djh);
+    q.setDate(QStringLiteral("drq"), w.drq);
+    q.setText(QStringLiteral("hwbh"), QStringLiteral("规格") + w.djh.right(1));
+    q.setText(QStringLiteral("hwmc"), w.hwmc);
+    q.setFloat(QStringLiteral("js"), 2);
+    q.setFloat(QStringLiteral("zl"), 1.5);
+    q.setFloat(QStringLiteral("tj"), 0.5);
+    q.setFloat(QStringLiteral("yfje"), w.yfje);
+    q.setText(QStringLiteral("bzsm"), QStringLiteral("轻放"));
+    q.setText(QStringLiteral("sfxhd"), QStringLiteral("是"));
+    q.setText(QStringLiteral("yfcdf"), QStringLiteral("收货方"));
+    q.setText(QStringLiteral("shdw"), w.shdw);
+    q.setText(QStringLiteral("shlxdh"), w.shlxdh);
+    q.setText(QStringLiteral("fhdw"), QStringLiteral("华东机械厂"));
+    q.setText(QStringLiteral("fhlxdh"), QStringLiteral("021-1"));
+    q.setText(QStringLiteral("jsfs"), QStringLiteral("现付"));
+    q.setText(QStringLiteral("hwzt"), w.hwzt);
+    q.setText(QStringLiteral("fhdh"), w.fhdh);
+    q.execute();
+}
+
+// A statement on the business database with its one optional parameter :p, opened.
+std::unique_ptr<Query> openServer(const QString &sql, const QString &param)
+{
+    auto q = std::make_unique<Query>(&dbhouse->adoacccon, QStringLiteral("check"));
+    q->setSql(sql);
+    if (!param.isNull())
+        q->setText(QStringLiteral("p"), param);
+    q->open();
+    return q;
+}
+
+// One value of the first row, or every value of one column.
+QVariant serverValue(const QString &sql, const QString &field, const QString &param = {})
+{
+    const auto q = openServer(sql, param);
+    return q->isEmpty() ? QVariant() : q->value(field);
+}
+
+QStringList serverColumn(const QString &sql, const QString &field, const QString &param = {})
+{
+    const auto q = openServer(sql, param);
+    QStringList values;
+    for (q->first(); !q->eof(); q->next())
+        values.append(q->text(field));
+    return values;
+}
+
+QStringList localColumn(const QString &sql, const QString &field)
+{
+    Query q(&dbhouse->bdado, QStringLiteral("checkLocal"));
+    q.setSql(sql);
+    q.open();
+    QStringList values;
+    for (q.first(); !q.eof(); q.next())
+        values.append(q.text(field));
+    return values;
+}
+
+int serverCount(const QString &table)
+{
+    return int(
+        serverValue(QStringLiteral("select count(*) as n from ") + table, QStringLiteral("n"))
+            .toLongLong());
+}
+
+QString statusOf(const QString &waybill)
+{
+    return serverValue(QStringLiteral("select hwzt from x_tyb where djh= :p"),
+                       QStringLiteral("hwzt"),
+                       waybill)
+        .toString();
+}
+
+QString noteOf(const QString &waybill)
+{
+    return serverValue(QStringLiteral("select fhdh from x_tyb where djh= :p"),
+                       QStringLiteral("fhdh"),
+                       waybill)
+        .toString();
+}
+
+// Four waybills: W1 and W3 in stock, W2 dispatched, W4 in stock but older than 180 days.
+void seedWaybills(TestEnvironment &env)
+{
+    env.exec("insert into w_jsaddrb (jsaddr, bz) values ('广州', '到站')");
+    env.exec("insert into w_jsaddrb (jsaddr, bz) values ('成都', '到站')");
+    env.exec("insert into w_clxxb (cphm, czxm, lxdh, bzsm, cllx) values ('京A12345', '赵师傅', "
+             "'13800000001', '老车', '厢式')");
+    addWaybill({"TY250101070001", "螺丝", "华南商行", "020-3", inStock, daysAgo(3), 80});
+    addWaybill({"TY250101070002",
+                "轴承",
+                "华南商行",
+                "020-4",
+                dispatched,
+                daysAgo(2),
+                60,
+                "FH250101070001"});
+    addWaybill({"TY250101070003", "钢管", "西北建材", "029-8", inStock, daysAgo(1), 40});
+    addWaybill({"TY250101070004", "木箱", "东北粮库", "024-5", inStock, daysAgo(200), 30});
+}
+
+const QString W1 = QStringLiteral("TY250101070001");
+const QString W2 = QStringLiteral("TY250101070002");
+const QString W3 = QStringLiteral("TY250101070003");
+const QString W4 = QStringLiteral("TY250101070004");
+
+// The editor on a new note with a plate and a station typed.
+struct EditorFixture
+{
+    explicit EditorFixture(Engine engine)
+        : env(engine)
+    {
+        logIn();
+        seedWaybills(env);
+        editor = std::make_unique<TFormxzfhd>();
+        QVERIFY_SQL(editor->BitBtn1Click());
+        editor->Edit3->setText(QStringLiteral("京A12345"));
+        editor->Edit10->setText(QStringLiteral("赵师傅"));
+        editor->Edit4->setText(QStringLiteral("13800000001"));
+        editor->ComboBox4->setEditText(QStringLiteral("广州"));
+    }
+
+    QModelIndex cell(int row, int column = 0) const { return editor->rowModel->index(row, column); }
+
+    // Picks the waybill into the row through the picker, searching with the text.
+    void pick(int row, const QString &waybill, const QString &search = {})
+    {
+        editor->DBGrid2->setCurrentIndex(cell(row));
+        if (!search.isEmpty())
+            editor->rowModel->setData(cell(row), search);
+        fake.onDialog([waybill](QDialog *dialog) {
+            auto *picker = qobject_cast<TFormdctyd *>(dialog);
+            if (!picker || !dbhouse->qwty->locate(QStringLiteral("djh"), waybill, false))
+                return int(ui::mrNo);
+            picker->BitBtn1->click();
+            return picker->result();
+        });
+        ui::guarded([this] { editor->DBGrid2EditButtonClick(); });
+    }
+
+    QString scratchValue(int row, const QString &field) const
+    {
+        return localColumn(dispatchscratch::allRowsStatement(), field).value(row);
+    }
+
+    // Every close of the editor goes through its close-time save.
+    bool closeEditor()
+    {
+        editor->show();
+        editor->BitBtn3->click();
+        return !editor->isVisible();
+    }
+
+    TestEnvironment env;
+    FakePrompter fake;
+    std::unique_ptr<TFormxzfhd> editor;
+};
+
+void copyTemplate(const TestEnvironment &env)
+{
+    const QString shipped = QStringLiteral(QUENLOR_FIXTURES "/../../report/sdgck2.qrep");
+    const QString folder = env.programFolder() + QStringLiteral("/report/");
+    QDir().mkpath(folder);
+    if (!QFile::copy(shipped, folder + QStringLiteral("sdgck2.qrep")))
+        QTest::qFail("template not copied", __FILE__, __LINE__);
+}
+
+// A stored note with rows for the given waybills, written straight into the tables.
+void storeNote(const QString &djh,
+               const QDate &drq,
+               const QString &cphm,
+               const QString &czxm,
+               const QString &lxdh,
+               double zxje,
+               const QStringList &waybills)
+{
+    Query q(&dbhouse->adoacccon, QStringLiteral("seedNote"));
+    q.setSql(QStringLiteral("insert into x_fhhzb (djh,drq,toaddr,cphm,czxm,lxdh,zxje,thje,glje,"
+                            "qtje,kzhjje,bzsm) values (:djh,:drq,'广州',:cphm,:czxm,:lxdh,:zxje,0,"
+                            "0,0,:kz,'')"));
+    q.setText(QStringLiteral("djh"), djh);
+    q.setDate(QStringLiteral("drq"), drq);
+    q.setText(QStringLiteral("cphm"), cphm);
+    q.setText(QStringLiteral("czxm"), czxm);
+    q.setText(QStringLiteral("lxdh"), lxdh);
+    q.setFloat(QStringLiteral("zxje"), zxje);
+    q.setFloat(QStringLiteral("kz"), zxje);
+    q.execute();
+    for (const QString &waybill : waybills) {
+        q.close();
+        q.setSql(QStringLiteral("insert into x_fhmxb (djh,drq,hwmc,yfje,tydjh) select :djh,drq,"
+                                "hwmc,yfje,djh from x_tyb where djh= :w"));
+        q.setText(QStringLiteral("djh"), djh);
+        q.setText(QStringLiteral("w"), waybill);
+        q.execute();
+        q.close();
+        q.setSql(QStringLiteral("update x_tyb set hwzt= :s, fhdh= :djh where djh= :w"));
+        q.setText(QStringLiteral("s"), dispatched);
+        q.setText(QStringLiteral("djh"), djh);
+        q.setText(QStringLiteral("w"), waybill);
+        q.execute();
+    }
+}
+
+} // namespace
+
+class TestDispatch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void resetShowsANewNote();
+    void costTotal_data();
+    void costTotal();
+    void pickerOffersOnlyInStockWaybills_data() { addEngineRows(); }
+    void pickerOffersOnlyInStockWaybills();
+    void pickSetsDispatchedAndDeleteReturnsToStock_data() { addEngineRows(); }
+    void pickSetsDispatchedAndDeleteReturnsToStock();
+    void pickRefusals();
+    void pickOfAWaybillTakenMeanwhile_data() { addEngineRows(); }
+    void pickOfAWaybillTakenMeanwhile();
+    void resetReturnsUnstoredPicks();
+    void vehicleLookup();
+    void saveNewNote_data() { addEngineRows(); }
+    void saveNewNote();
+    void saveRefusals();
+    void saveKeepsAStoredNoteWithoutRows();
+    void saveRollsBackAsAWhole_data() { addEngineRows(); }
+    void saveRollsBackAsAWhole();
+    void newNumberTakenMeanwhile_data() { addEngineRows(); }
+    void newNumberTakenMeanwhile();
+    void closeTimeSave_data() { addEngineRows(); }
+    void closeTimeSave();
+    void closeWithABadDateStaysOpen();
+    void printFillsPageGroups_data();
+    void printFillsPageGroups();
+    void previewAddsBlankRows();
+    void saveWithPrintTicked();
+    void listFilters_data() { addEngineRows(); }
+    void listFilters();
+    void listChangesAStoredNote_data() { addEngineRows(); }
+    void listChangesAStoredNote();
+    void listDeleteReturnsWaybills_data() { addEngineRows(); }
+    void listDeleteReturnsWaybills();
+    void listExportOfAnEmptyListDoesNothing();
+    void screenIsRegistered();
+
+private:
+    int m_escapedBefore = 0;
+};
+
+void TestDispatch::init()
+{
+    m_escapedBefore = QuenlorApplication::escapedErrors();
+}
+
+void TestDispatch::cleanup()
+{
+    QCOMPARE(QuenlorApplication::escapedErrors(), m_escapedBefore);
+}
+
+void TestDispatch::resetShowsANewNote()
+{
+    EditorFixture f(Engine::SQLite);
+    TFormxzfhd &e = *f.editor;
+    QCOMPARE(e.windowTitle(), QStringLiteral("编辑装车发货"));
+    QCOMPARE(e.Edit1->text(), dateToText(QDate::currentDate()));
+    QVERIFY(e.Edit2->text().startsWith(QStringLiteral("FH")));
+    QVERIFY(e.Edit2->isReadOnly());
+    QCOMPARE(dbhouse->qfhmxbd->recordCount(), 30);
+    QCOMPARE(f.scratchValue(0, QStringLiteral("tydjh")), e.Edit2->text());
+    for (QLineEdit *cost : {e.Edit5, e.Edit6, e.Edit7, e.Edit8})
+        QCOMPARE(cost->text(), QStringLiteral("0"));
+    QCOMPARE(e.Edit9->text(), QString());
+    QCOMPARE(e.ComboBox4->count(), 2);
+    QCOMPARE(e.rowModel->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QStringLiteral("重量(吨)"));
+    // Down on the last row appends a blank row of this note.
+    e.show();
+    e.DBGrid2->setFocus();
+    e.DBGrid2->setCurrentIndex(f.cell(29, 1));
+    QTest::keyClick(e.DBGrid2, Qt::Key_Down);
+    QCOMPARE(dbhouse->qfhmxbd->recordCount(), 31);
+    QCOMPARE(e.DBGrid2->currentIndex().row(), 30);
+    QCOMPARE(f.scratchValue(30, QStringLiteral("tydjh")), e.Edit2->text());
+    QVERIFY(f.fake.unexpected.isEmpty());
+}
+
+void TestDispatch::costTotal_data()
+{
+    QTest::addColumn<QStringList>("costs");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("sum") << QStringList{"100", "20.5", "0", "3"} << "123.5";
+    QTest::newRow("general form") << QStringList{"0.1", "0.2", "0", "0"} << "0.3";
+    QTest::newRow("cleared box counts 0") << QStringList{"100", "", "5", "0"} << "105";
+    QTest::newRow("not a number keeps total") << QStringList{"100", "abc", "5", "0"} << "100";
+}
+
+void TestDispatch::costTotal()
+{
+    QFETCH(QStringList, costs);
+    QFETCH(QString, total);
+    EditorFixture f(Engine::SQLite);
+    TFormxzfhd &e = *f.editor;
+    QLineEdit *boxes[] = {e.Edit5, e.Edit6, e.Edit7, e.Edit8};
+    for (int i = 0; i < 4; ++i)
+        boxes[i]->setText(costs.at(i));
+    QCOMPARE(e.Edit9->text(), total);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(boxes[i]->text(), costs.at(i).isEmpty() ? QStringLiteral("0") : costs.at(i));
+}
+
+void TestDispatch::pickerOffersOnlyInStockWaybills()
+{
+    QFETCH(int, engine);
+    EditorFixture f{Engine(engine)};
+    QStringList offered, searched, byConsignee;
+    QString firstDate;
+    f.editor->DBGrid2->setCurrentIndex(f.cell(0));
+    f.fake.onDialog([&](QDialog *dialog) {
+        auto *picker = qobject_cast<TFormdctyd *>(dialog);
+        Query *q = dbhouse->qwty;
+        for (q->first(); !q->eof(); q->next())
+            offered.append(q->text(QStringLiteral("djh")));
+        // The dates count from the next search on: the last 180 days.
+        firstDate = picker->Edit2->text();
+        picker->BitBtn3->click();
+        for (q->first(); !q->eof(); q->next())
+            searched.append(q->text(QStringLiteral("djh")));
+        picker->Edit1->setText(QStringLiteral("029"));
+        picker->BitBtn3->click();
+        for (q->first(); !q->eof(); q->next())
+            byConsignee.append(q->text(QStringLiteral("djh")));
+        picker->BitBtn2->click();
+        return picker->result();
+    });
+    QVERIFY(ui::guarded([&] { f.editor->DBGrid2EditButtonClick(); }));
+    QCOMPARE(firstDate, dateToText(daysAgo(180)));
+    QCOMPARE(offered, (QStringList{W1, W3, W4}));
+    QCOMPARE(searched, (QStringList{W1, W3}));
+    QCOMPARE(byConsignee, QStringList{W3});
+    // "返回" leaves the row as it was.
+    QCOMPARE(f.scratchValue(0, QStringLiteral("hwmc")), QString());
+    QCOMPARE(statusOf(W1), inStock);
+    QVERIFY(!dbhouse->qwty->isActive());
+    QVERIFY2(f.fake.unexpected.isEmpty(), qPrintable(f.fake.unexpected.join('\n')));
+}
+
+void TestDispatch::pickSetsDispatchedAndDeleteReturnsToStock()
+{
+    QFETCH(int, engine);
+    EditorFixture f{Engine(engine)};
+    const QString note = f.editor->Edit2->text();
+    f.pick(0, W1, QStringLiteral("螺"));
+    QCOMPARE(f.scratchValue(0, QStringLiteral("hwmc")), QStringLiteral("螺丝"));
+    QCOMPARE(f.scratchValue(0, QStringLiteral("tydjh")), W1);
+    QCOMPARE(f.scratchValue(0, QStringLiteral("yfje")).toDouble(), 80.0);
+    QCOMPARE(statusOf(W1), dispatched);
+    QCOMPARE(noteOf(W1), note);
+    QCOMPARE(dbhouse->qfhmxbd->currentRow(), 1);
+
+    // A second pick into the row gives the first waybill back.
+    f.pick(0, W3, QStringLiteral("钢"));
+    QCOMPARE(f.scratchValue(0, QStringLiteral("tydjh")), W3);
+    QCOMPARE(statusOf(W3), dispatched);
+    QCOMPARE(statusOf(W1), inStock);
+
+    dbhouse->qfhmxbd->setCurrentRow(0);
+    QVERIFY(ui::guarded([&] { f.editor->BitBtn8Click(); }));
+    QCOMPARE(f.fake.lastText(), QStringLiteral("删除成功！"));
+    QCOMPARE(statusOf(W3), inStock);
+    QCOMPARE(noteOf(W3), note); // the row deletion leaves fhdh
+    QCOMPARE(dbhouse->qfhmxbd->recordCount(), 29);
+
+    // A blank row goes without touching any waybill.
+    f.fake.clear();
+    QVERIFY(ui::guarded([&] { f.editor->BitBtn8Click(); }));
+    QCOMPARE(f.fake.texts(), QStringList{QStringLiteral("删除成功！")});
+    QCOMPARE(statusOf(W2), dispatched);
+    QVERIFY2(f.fake.unexpected.isEmpty(), qPrintable(f.fake.unexpected.join('\n')));
+}
+
+void TestDispatch::pickRefusals()
+{
+    EditorFixture f(Engine::SQLite);
+    TFormxzfhd &e = *f.editor;
+    e.DBGrid2->setCurrentIndex(f.cell(0, 1));
+    QVERIFY(ui::guarded([&] { e.DBGrid2EditButtonClick(); })); // not the first column
+    QVERIFY(f.fake.boxes.isEmpty());
+
+    e.DBGrid2->setCurrentIndex(f.cell(0));
+    e.Edit3->clear();
+    QVERIFY(!ui::guarded([&] { e.DBGrid2EditButtonClick(); }));
+    e.Edit3->setText(QStringLiteral("京A12345"));
+    e.ComboBox4->setEditText(QString());
+    QVERIFY(!ui::guarded([&] { e.DBGrid2EditButtonClick(); }));
+    e.ComboBox4->setEditText(QStringLiteral("广州"));
+    e.rowModel->setData(f.cell(0), QStringLiteral("没有这种货"));
+    QVERIFY(!ui::guarded([&] { e.DBGrid2EditButtonClick(); }));
+    // A dispatched waybill is never found.
+    e.rowModel->setData(f.cell(0), QStringLiteral("轴承"));
+    QVERIFY(!ui::guarded([&] { e.DBGrid2EditButtonClick(); }));
+    QCOMPARE(f.fake.texts(),
+             (QStringList{QStringLiteral("车牌号不能为空！"),
+                          QStringLiteral("到达站不能为空！"),
+                          QStringLiteral("没有查询到您需要的数据！"),
+                          QStringLiteral("没有查询到您需要的数据！")}));
+    QVERIFY(!dbhouse->qwty->isActive());
+
+    // A number cell takes numbers only; the row keeps its value.
+    e.rowModel->setData(f.cell(1, 2), QStringLiteral("3"));
+    QVERIFY(!e.rowModel->setData(f.cell(1, 2), QStringLiteral("三")));
+    QCOMPARE(f.scratchValue(1, QStringLiteral("js")), QStringLiteral("3"));
+    QVERIFY(f.fake.boxes.last().icon == ui::Icon::Critical);
+}
+
+void TestDispatch::pickOfAWaybillTakenMeanwhile()
+{
+    QFETCH(int, engine);
+    EditorFixture f{Engine(engine)};
+    f.editor->DBGrid2->setCurrentIndex(f.cell(0));
+    f.editor->rowModel->setData(f.cell(0), QStringLiteral("螺丝"));
+    f.fake.onDialog([&](QDialog *dialog) {
+        auto *picker = qobject_cast<TFormdctyd *>(dialog);
+        // Another workstation loads the waybill while the picker is open.
+        f.env.exec("update x_tyb set hwzt='已发货', fhdh='FH-OTHER' where djh='TY250101070001'");
+        picker->BitBtn1->click();
+        return picker->result();
+    });
+    QVERIFY(!ui::guarded([&] { f.editor->DBGrid2EditButtonClick(); }));
+    QCOMPARE(f.fake.lastText(), QStringLiteral("该托运单已经装车发货，请重新选择！"));
+    QCOMPARE(noteOf(W1), QStringLiteral("FH-OTHER"));
+    QCOMPARE(f.scratchValue(0, QStringLiteral("tydjh")), f.editor->Edit2->text());
+}
+
+void TestDispatch::resetReturnsUnstoredPicks()
+{
+    EditorFixture f(Engine::SQLite);
+    // The pick through the cell's own ellipsis button, with the text typed into the cell.
+    TFormxzfhd &e = *f.editor;
+    e.show();
+    e.DBGrid2->setCurrentIndex(f.cell(0));
+    e.DBGrid2->edit(f.cell(0));
+    auto *cellEdit = e.DBGrid2->findChild<QLineEdit *>(QStringLiteral("cellEdit"));
+    QVERIFY(cellEdit);
+    cellEdit->setText(QStringLiteral("螺丝"));
+    f.fake.onDialog([](QDialog *dialog) {
+        auto *picker = qobject_cast<TFormdctyd *>(dialog);
+        picker->BitBtn1->click();
+        return picker->result();
+    });
+    e.DBGrid2->findChild<QToolButton *>(QStringLiteral("editButton"))->click();
+    QCOMPARE(f.scratchValue(0, QStringLiteral("tydjh")), W1);
+    QCOMPARE(statusOf(W1), dispatched);
+    QVERIFY(ui::guarded([&] { f.editor->BitBtn1->click(); }));
+    QCOMPARE(statusOf(W1), inStock);
+    QCOMPARE(noteOf(W1), QString());
+    QCOMPARE(dbhouse->qfhmxbd->recordCount(), 30);
+}
+
+void TestDispatch::vehicleLookup()
+{
+    EditorFixture f(Engine::SQLite);
+    TFormxzfhd &e = *f.editor;
+    e.Edit3->setText(QStringLiteral("粤"));
+    e.BitBtn7->click();
+    QCOMPARE(f.fake.lastText(), QStringLiteral("没有查询到您需要的记录！"));
+    e.Edit3->setText(QStringLiteral("A123"));
+    e.Edit10->clear();
+    e.Edit4->clear();
+    f.fake.onDialog([](QDialog *) { return int(ui::mrYes); });
+    e.BitBtn7->click();
+    QCOMPARE(e.Edit3->text(), QStringLiteral("京A12345"));
+    QCOMPARE(e.Edit10->text(), QStringLiteral("赵师傅"));
+    QCOMPARE(e.Edit4->text(), QStringLiteral("13800000001"));
+    QVERIFY(!dbhouse->qdcty->isActive());
+}
+
+void TestDispatch::saveNewNote()
+{
+    QFETCH(int, engine);
+    EditorFixture f{Engine(engine)};
+    TFormxzfhd &e = *f.editor;
+    const QString note = e.Edit2->text();
+    f.pick(0, W1, QStringLiteral("螺丝"));
+    f.pick(1, W3, QStringLiteral("钢管"));
+    // A row typed by hand keeps the note number as its waybill.
+    e.rowModel->setData(f.cell(2, 1), QStringLiteral("散件"));
+    e.rowModel->setData(f.cell(2, 5), QStringLiteral("12.5"));
+    e.Edit5->setText(QStringLiteral("100"));
+    e.Edit6->clear();
+    e.Edit9->setText(QStringLiteral("999"));
+    e.Memo1->setPlainText(QStringLiteral("夜间发车"));
+    f.env.exec("insert into dd_hkb (zddh, qkdh, hkje) values ('CW1', 'TY250101070001', 30)");
+
+    e.BitBtn2->click();
+    QCOMPARE(f.fake.texts(), QStringList{QStringLiteral("新增成功！")});
+    QCOMPARE(serverCount("x_fhhzb"), 1);
+    QCOMPARE(serverValue("select kzhjje from x_fhhzb where djh= :p", "kzhjje", note).toDouble(),
+             999.0);
+    QCOMPARE(serverValue("select thje from x_fhhzb where djh= :p", "thje", note).toDouble(), 0.0);
+    QCOMPARE(serverValue("select bzsm from x_fhhzb where djh= :p", "bzsm", note).toString(),
+             QStringLiteral("夜间发车"));
+    QCOMPARE(serverColumn("select tydjh from x_fhmxb where djh= :p order by iid", "tydjh", note),
+             (QStringList{W1, W3, note}));
+    QCOMPARE(serverColumn("select shdw from x_fhmxb where djh= :p order by iid", "shdw", note),
+             (QStringList{"华南商行", "西北建材", ""}));
+    // The save stores no receipts; the waybills stay as the pick left them.
+    QCOMPARE(serverColumn("select yfkje from x_fhmxb where djh= :p order by iid", "yfkje", note),
+             (QStringList{"0", "0", "0"}));
+    QCOMPARE(statusOf(W1), dispatched);
+    QCOMPARE(noteOf(W3), note);
+    // The vehicle list keeps one row per plate, without the old remark and kind.
+    QCOMPARE(serverColumn("select bzsm from w_clxxb where cphm='京A12345'", "bzsm"),
+             QStringList{""});
+    QCOMPARE(serverColumn("select cllx from w_clxxb where cphm='京A12345'", "cllx"),
+             QStringList{""});
+
+    // The editor is ready for the next note; closing it now stores nothing more.
+    QVERIFY(e.Edit2->text() != note);
+    QCOMPARE(dbhouse->qfhmxbd->recordCount(), 30);
+    QVERIFY(f.closeEditor());
+    QCOMPARE(serverCount("x_fhhzb"), 1);
+    QCOMPARE(serverCount("x_fhmxb"), 3);
+    QVERIFY2(f.fake.unexpected.isEmpty(), qPrintable(f.fake.unexpected.join('\n')));
+}
+
+void TestDispatch::saveRefusals()
+{
+    EditorFixture f(Engine::SQLite);
+    TFormxzfhd &e = *f.editor;
+    e.Edit1->clear();
+    e.BitBtn2->click();
+    e.Edit1->setText(dateToText(QDate::currentDate()));
+    e.ComboBox4->setEditText(QString());
+    e.BitBtn2->click();
+    e.ComboBox4->setEditText(QStringLiteral("广州"));
+    e.Edit3->clear();
+    e.BitBtn2->click();
+    e.Edit3->setText(QStringLiteral("京A12345"));
+    e.BitBtn2->click();
+    QCOMPARE(f.fake.texts(),
+             (QStringList{
+                 "日期不能为空！", "到达站不能为空！", "车牌号不能为空！", "至少输入一行记录！"}));
+    QCOMPARE(serverCount("x_fhhzb"), 0);
+}
+
+void TestDispatch::saveKeepsAStoredNoteWithoutRows()
+{
+    EditorFixture f(Engine::SQLite);
+    storeNote("FH250101070001", daysAgo(1), "京A12345", "赵师傅", "138", 5, {W1});
+    dbhouse->qfhhz->setSql("select * from x_fhhzb");
+    dbhouse->qfhhz->open();
+    TFormxzfhd &e = *f.editor;
+    QVERIFY_SQL(e.BitBtn1Click());
+    QVERIFY_SQL(e.loadStoredNote(*dbhouse->qfhhz));
+    e.Edit9->setText(QStringLiteral("abc"));
+    // A total that is no number stops the save before anything is deleted.
+    e.BitBtn2->click();
+    QVERIFY(f.fake.boxes.last().icon == ui::Icon::Critical);
+    QCOMPARE(serverCount("x_fhmxb"), 1);
+    e.Edit9->setText(QStringLiteral("5"));
+    // All rows deleted: the save refuses and the stored note stays until the editor closes.
+    dbhouse->qfhmxbd->setCurrentRow(0);
+    e.BitBtn8->click();
+    e.BitBtn2->click();
+    QCOMPARE(f.fake.lastText(), QStringLiteral("至少输入一行记录！"));
+    QCOMPARE(serverCount("x_fhhzb"), 1);
+    QVERIFY(f.closeEditor());
+    QCOMPARE(serverCount("x_fhhzb"), 0);
+    QCOMPARE(serverCount("x_fhmxb"), 0);
+    QCOMPARE(statusOf(W1), inStock);
+}
+
+void TestDispatch::saveRollsBackAsAWhole()
+{
+    QFETCH(int, engine);
+    EditorFixture f{Engine(engine)};
+    storeNote("FH250101070001", daysAgo(1), "京A12345", "赵师傅", "138", 5, {W1});
+    f.env.exec("update x_fhmxb set shf='是', sfxz="
+               + QString(engine == int(Engine::SQLite) ? "1" : "true"));
+    dbhouse->qfhhz->setSql("select * from x_fhhzb");
+    dbhouse->qfhhz->open();
+    TFormxzfhd &e = *f.editor;
+    QVERIFY_SQL(e.BitBtn1Click());
+    QVERIFY_SQL(e.loadStoredNote(*dbhouse->qfhhz));
+    QCOMPARE(dbhouse->qfhmxbd->recordCount(), 16);
+    QVERIFY(e.BitBtn1->isHidden());
+    f.pick(1, W3, QStringLiteral("钢管"));
+    e.Edit5->setText(QStringLiteral("50"));
+
+    // The last statement of the save fails: nothing of it stays.
+    f.env.exec("alter table w_clxxb rename to w_clxxb_away");
+    e.BitBtn2->click();
+    QVERIFY(f.fake.boxes.last().icon == ui::Icon::Critical);
+    QCOMPARE(serverValue("select zxje from x_fhhzb", "zxje").toDouble(), 5.0);
+    QCOMPARE(serverColumn("select tydjh from x_fhmxb order by iid", "tydjh"), QStringList{W1});
+
+    f.env.exec("alter table w_clxxb_away rename to w_clxxb");
+    f.fake.clear();
+    e.show();
+    e.BitBtn2->click();
+    QCOMPARE(f.fake.texts(), QStringList{QStringLiteral("修改成功！")});
+    QVERIFY(!e.isVisible());
+    QCOMPARE(serverCount("x_fhhzb"), 1);
+    QCOMPARE(serverValue("select zxje from x_fhhzb", "zxje").toDouble(), 50.0);
+    QCOMPARE(serverColumn("select tydjh from x_fhmxb order by iid", "tydjh"),
+             (QStringList{W1, W3}));
+    // The receipt-return flag of the stored row survives the save.
+    QCOMPARE(serverColumn("select shf from x_fhmxb order by iid", "shf"), (QStringList{"是", ""}));
+}
+
+void TestDispatch::newNumberTakenMeanwhile()
+{
+    QFETCH(int, engine);
+    EditorFixture f{Engine(engine)};
+    TFormxzfhd &e = *f.editor;
+    const QString drawn = e.Edit2->text();
+    f.pick(0, W1, QStringLiteral("螺丝"));
+    // Another workstation stores its note under the same number first.
+    storeNote(drawn, daysAgo(0), "沪B67890", "钱师傅", "139", 7, {W4});
+    e.BitBtn2->click();
+    QCOMPARE(f.fake.texts(), QStringList{QStringLiteral("新增成功！")});
+    QCOMPARE(serverCount("x_fhhzb"), 2);
+    QCOMPARE(serverValue("select cphm from x_fhhzb where djh= :p", "cphm", drawn).toString(),
+             QStringLiteral("沪B67890"));
+    const QString fresh
+        = serverValue("select djh from x_fhmxb where tydjh= :p", "djh", W1).toString();
+    QVERIFY(fresh != drawn);
+    QVERIFY(fresh.startsWith(QStringLiteral("FH")));
+    QCOMPARE(noteOf(W1), fresh);
+    QCOMPARE(noteOf(W4), drawn);
+}
+
+void TestDispatch::closeTimeSave()
+{
+    QFETCH(int, engine);
+    EditorFixture f{Engine(engine)};
+    TFormxzfhd &e = *f.editor;
+    const QString note = e.Edit2->text();
+    f.pick(0, W1, QStringLiteral("螺丝"));
+    f.env.exec("insert into dd_hkb (zddh, qkdh, hkje) values ('CW1', 'TY250101070001', 30)");
+    f.env.exec("insert into dd_hkb (zddh, qkdh, hkje) values ('CW2', 'TY250101070001', 20)");
+    e.Edit3->clear(); // the close stores without checks
+    e.Edit7->clear();
+    QVERIFY(f.closeEditor());
+    QVERIFY(f.fake.boxes.isEmpty());
+    QCOMPARE(serverValue("select cphm from x_fhhzb where djh= :p", "cphm", note).toString(),
+             QString());
+    QCOMPARE(serverValue("select glje from x_fhhzb where djh= :p", "glje", note).toDouble(), 0.0);
+    QCOMPARE(serverValue("select yfkje from x_fhmxb where djh= :p", "yfkje", note).toDouble(),
+             50.0);
+    QCOMPARE(serverValue("select wfkje from x_fhmxb where djh= :p", "wfkje", note).toDouble(),
+             30.0);
+    QCOMPARE(serverCount("w_clxxb"), 1);
+
+    // A new editor closed untouched stores nothing.
+    TFormxzfhd second;
+    QVERIFY_SQL(second.BitBtn1Click());
+    second.show();
+    second.BitBtn3->click();
+    QVERIFY(!second.isVisible());
+    QCOMPARE(serverCount("x_fhhzb"), 1);
+    QCOMPARE(serverCount("x_fhmxb"), 1);
+}
+
+void TestDispatch::closeWithABadDateStaysOpen()
+{
+    EditorFixture f(Engine::SQLite);
+    TFormxzfhd &e = *f.editor;
+    f.pick(0, W1, QStringLiteral("螺丝"));
+    e.Edit1->setText(QStringLiteral("2025-13-45"));
+    QVERIFY(!f.closeEditor());
+    QVERIFY(f.fake.boxes.last().icon == ui::Icon::Critical);
+    QCOMPARE(serverCount("x_fhhzb"), 0);
+    QCOMPARE(f.scratchValue(0, QStringLiteral("tydjh")), W1);
+    e.Edit1->setText(dateToText(QDate::currentDate()));
+    QVERIFY(f.closeEditor());
+    QCOMPARE(serverCount("x_fhhzb"), 1);
+}
+
+void TestDispatch::printFillsPageGroups_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QStringList>("groups");
+    QTest::newRow("6 rows") << 6 << QStringList{"_1"};
+    QTest::newRow("7 rows") << 7 << QStringList{"_1", "_2"};
+    QTest::newRow("13 rows") << 13 << QStringList{"_1", "_2", "_3"};
+}
+
+void TestDispatch::printFillsPageGroups()
+{
+    QFETCH(int, rows);
+    QFETCH(QStringList, groups);
+    EditorFixture f(Engine::SQLite);
+    TFormxzfhd &e = *f.editor;
+    const QString note = e.Edit2->text();
+    GlobalSettings->s_gsmc = QStringLiteral("顺达物流");
+    f.pick(0, W1, QStringLiteral("螺丝"));
+    for (int row = 1; row < rows; ++row)
+        e.rowModel->setData(f.cell(row, 1), QStringLiteral("散件%1").arg(row));
+    e.Edit5->setText(QStringLiteral("10"));
+    QVERIFY_SQL(dispatchscratch::removeBlankRows());
+    DispatchNoteHeader header;
+    header.djh = note;
+    header.drq = QDate::currentDate();
+    header.cphm = e.Edit3->text();
+    header.zxje = 10;
+    QVERIFY_SQL(dispatchprint::fillPrintTables(header));
+
+    QStringList expectedKeys;
+    for (const QString &group : groups)
+        expectedKeys.append(note + group);
+    QCOMPARE(localColumn("select zdjh from x_fhhzbdy order by iid", "zdjh"), expectedKeys);
+    QCOMPARE(localColumn("select gsmc from x_fhhzbdy", "gsmc").value(0),
+             QStringLiteral("顺达物流"));
+    const QStringList keys = localColumn("select zdjh from x_fhmxbdy order by iid", "zdjh");
+    QCOMPARE(keys.size(), rows);
+    QCOMPARE(keys.first(), note + "_1");
+    QCOMPARE(keys.last(), note + groups.last());
+    const QStringList consignees = localColumn("select shdw from x_fhmxbdy order by iid", "shdw");
+    QCOMPARE(consignees.first(), QStringLiteral("华南商行"));
+    QCOMPARE(consignees.last(), QString()); // a hand-typed row has no waybill
+}
+
+void TestDispatch::previewAddsBlankRows()
+{
+    EditorFixture f(Engine::SQLite);
+    copyTemplate(f.env);
+    TFormxzfhd &e = *f.editor;
+    f.pick(0, W1, QStringLiteral("螺丝"));
+    e.rowModel->setData(f.cell(1, 1), QStringLiteral("散件"));
+    int pages = 0;
+    QStringList texts;
+    f.fake.onDialog([&](QDialog *dialog) {
+        auto *preview = qobject_cast<report::ReportPreview *>(dialog);
+        if (preview) {
+            pages = preview->pageCount();
+            for (const auto &page : preview->report().pages)
+                for (const auto &item : page.items)
+                    texts.append(item.text);
+        }
+        return int(ui::mrOk);
+    });
+    e.BitBtn6->click();
+    QCOMPARE(pages, 1);
+    QVERIFY(texts.contains(QStringLiteral("螺丝")));
+    QCOMPARE(dbhouse->qfhmxbd->recordCount(), 2 + 15);
+    QCOMPARE(localColumn("select count(*) as n from x_fhmxbdy", "n"), QStringList{"2"});
+    QVERIFY2(f.fake.unexpected.isEmpty(), qPrintable(f.fake.unexpected.join('\n')));
+}
+
+void TestDispatch::saveWithPrintTicked()
+{
+    EditorFixture f(Engine::SQLite);
+    copyTemplate(f.env);
+    TFormxzfhd &e = *f.editor;
+    e.show();
+    QVERIFY(!e.cb1->isChecked());
+    e.cb1->click();
+    QCOMPARE(GlobalSettings->ss_qydy, QStringLiteral("是"));
+    f.pick(0, W1, QStringLiteral("螺丝"));
+    QString printDialog;
+    f.fake.onDialog([&](QDialog *dialog) {
+        printDialog = QString::fromLatin1(dialog->metaObject()->className());
+        return int(ui::mrCancel);
+    });
+    e.BitBtn2->click();
+    QCOMPARE(printDialog, QStringLiteral("QPrintDialog"));
+    QCOMPARE(localColumn("select count(*) as n from x_fhhzbdy", "n"), QStringList{"1"});
+    QCOMPARE(f.fake.texts(), QStringList{QStringLiteral("新增成功！")});
+    QVERIFY2(f.fake.unexpected.isEmpty(), qPrintable(f.fake.unexpected.join('\n')));
+}
+
+void TestDispatch::listFilters()
+{
+    QFETCH(int, engine);
+    TestEnvironment env{Engine(engine)};
+    logIn();
+    seedWaybills(env);
+    FakePrompter fake;
+    storeNote("FH250101070001", daysAgo(1), "京A12345", "赵师傅", "138001", 5, {W1});
+    storeNote("FH250101070002", daysAgo(2), "沪B67890", "钱师傅", "139002", 7, {W3});
+    storeNote("FH250101070003", daysAgo(200), "京C24680", "孙师傅", "137003", 9, {W4});
+    TFormfhdgl list;
+    list.show();
+    QCOMPARE(list.windowTitle(), QStringLiteral("装车发货管理"));
+    auto numbers = [] {
+        QStringList values;
+        Query *q = dbhouse->qfhhz;
+        for (int row = 0; row < q->recordCount(); ++row)
+            values.append(q->valueAt(row, q->fieldIndex("djh")).toString());
+        return values;
+    };
+    QCOMPARE(numbers(), (QStringList{"FH250101070001", "FH250101070002"}));
+    QCOMPARE(list.dbgrid1->footerText("zxje"), QStringLiteral("12"));
+    QCOMPARE(dbhouse->qfhmx->text("tydjh"), W1);
+
+    list.Edit1->setText(QStringLiteral("钱"));
+    list.BitBtn1->click();
+    QCOMPARE(numbers(), QStringList{"FH250101070002"});
+    list.Edit1->setText(QStringLiteral("137"));
+    list.Edit2->clear();
+    list.BitBtn1->click();
+    QCOMPARE(numbers(), QStringList{"FH250101070003"});
+    list.Edit1->clear();
+    list.Edit4->setText(QStringLiteral("fh250101070002"));
+    list.BitBtn1->click();
+    QCOMPARE(numbers(), QStringList{"FH250101070002"});
+    list.Edit4->setText(QStringLiteral("FH2501010700"));
+    list.BitBtn1->click();
+    QVERIFY(numbers().isEmpty());
+    QVERIFY(dbhouse->qfhmx->isEmpty());
+
+    // A click shows the clicked note's rows.
+    list.Edit4->clear();
+    list.BitBtn1->click();
+    dbhouse->qfhhz->setCurrentRow(1);
+    list.dbgrid1CellClick();
+    QCOMPARE(ClickedDispatchNumber, QStringLiteral("FH250101070002"));
+    QCOMPARE(dbhouse->qfhmx->text("tydjh"), W3);
+
+    list.Edit2->setText(QStringLiteral("昨天"));
+    list.BitBtn1->click();
+    QVERIFY(fake.boxes.last().icon == ui::Icon::Critical);
+    list.close();
+    QVERIFY(!dbhouse->qfhhz->isActive());
+}
+
+void TestDispatch::listChangesAStoredNote()
+{
+    QFETCH(int, engine);
+    TestEnvironment env{Engine(engine)};
+    logIn();
+    seedWaybills(env);
+    FakePrompter fake;
+    storeNote("FH250101070001", daysAgo(1), "京A12345", "赵师傅", "138001", 5, {W1});
+    storeNote("FH250101070002", daysAgo(2), "沪B67890", "钱师傅", "139002", 7, {W3});
+    env.exec("insert into dd_hkb (zddh, qkdh, hkje) values ('CW1', 'TY250101070003', 15)");
+    TFormfhdgl list;
+    list.show();
+    dbhouse->qfhhz->setCurrentRow(1);
+    list.dbgrid1CellClick();
+    QStringList seen;
+    fake.onDialog([&](QDialog *dialog) {
+        auto *e = qobject_cast<TFormxzfhd *>(dialog);
+        seen << e->Edit2->text() << e->Edit3->text() << e->Edit5->text() << e->Edit9->text()
+             << QString::number(dbhouse->qfhmxbd->recordCount())
+             << (e->BitBtn1->isHidden() ? "hidden" : "shown");
+        e->Edit6->setText(QStringLiteral("3"));
+        e->BitBtn2->click();
+        return e->result();
+    });
+    list.BitBtn3->click();
+    QCOMPARE(seen, (QStringList{"FH250101070002", "沪B67890", "7", "7", "16", "hidden"}));
+    QCOMPARE(fake.texts(), QStringList{QStringLiteral("修改成功！")});
+    QCOMPARE(
+        serverValue("select kzhjje from x_fhhzb where djh='FH250101070002'", "kzhjje").toDouble(),
+        10.0);
+    // After the close-time save the row carries the waybill's receipts.
+    QCOMPARE(
+        serverValue("select yfkje from x_fhmxb where djh='FH250101070002'", "yfkje").toDouble(),
+        15.0);
+    QCOMPARE(
+        serverValue("select wfkje from x_fhmxb where djh='FH250101070002'", "wfkje").toDouble(),
+        25.0);
+    QCOMPARE(dbhouse->qfhhz->text("djh"), QStringLiteral("FH250101070002"));
+    QCOMPARE(serverCount("x_fhhzb"), 2);
+}
+
+void TestDispatch::listDeleteReturnsWaybills()
+{
+    QFETCH(int, engine);
+    TestEnvironment env{Engine(engine)};
+    logIn();
+    seedWaybills(env);
+    FakePrompter fake;
+    storeNote("FH250101070001", daysAgo(1), "京A12345", "赵师傅", "138001", 5, {W1, W3});
+    storeNote("FH250101070002", daysAgo(2), "沪B67890", "钱师傅", "139002", 7, {});
+    TFormfhdgl list;
+    list.show();
+    // The lower grid shows another note's rows; the delete still returns this note's waybills.
+    dbhouse->qfhhz->setCurrentRow(1);
+    list.dbgrid1CellClick();
+    dbhouse->qfhhz->setCurrentRow(0);
+
+    fake.answer(ui::mrNo);
+    list.BitBtn4->click();
+    QCOMPARE(serverCount("x_fhhzb"), 2);
+    fake.answer(ui::mrYes);
+    list.BitBtn4->click();
+    QCOMPARE(fake.boxes.last().text, QStringLiteral("您确定要删除你选择的这条记录吗？"));
+    QCOMPARE(fake.boxes.last().caption, QStringLiteral("询问"));
+    QCOMPARE(serverColumn("select djh from x_fhhzb", "djh"), QStringList{"FH250101070002"});
+    QCOMPARE(serverCount("x_fhmxb"), 0);
+    for (const QString &waybill : {W1, W3}) {
+        QCOMPARE(statusOf(waybill), inStock);
+        QCOMPARE(noteOf(waybill), QString());
+    }
+    QCOMPARE(statusOf(W2), dispatched);
+    QCOMPARE(dbhouse->qfhhz->recordCount(), 1);
+    QVERIFY2(fake.unexpected.isEmpty(), qPrintable(fake.unexpected.join('\n')));
+}
+
+void TestDispatch::listExportOfAnEmptyListDoesNothing()
+{
+    TestEnvironment env;
+    logIn();
+    FakePrompter fake;
+    TFormfhdgl list;
+    list.show();
+    list.BitBtn5->click();
+    list.BitBtn4->click();
+    list.BitBtn3->click();
+    QVERIFY(fake.boxes.isEmpty());
+    QVERIFY(fake.fileRequests.isEmpty());
+    QVERIFY(fake.unexpected.isEmpty());
+}
+
+void TestDispatch::screenIsRegistered()
+{
+    frame::clearScreenRegistry();
+    registerDispatchScreens();
+    QVERIFY(frame::isScreenRegistered(QStringLiteral("TFormfhdgl")));
+    frame::clearScreenRegistry();
+}
+
+int main(int argc, char *argv[])
+{
+    QuenlorApplication application(argc, argv);
+    TestDispatch test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_dispatch.moc"
