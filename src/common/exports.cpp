@@ -3,6 +3,7 @@
 #include "platform/error.h"
 #include "platform/sql/query.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/waitcursor.h"
 #include "platform/xls/xlswriter.h"
 
 #include <QCoreApplication>
@@ -14,28 +15,6 @@ namespace {
 
 // Rows of a sheet below the header row.
 constexpr int maxRecords = XlsWriter::maxRows - 1;
-
-// The hourglass for the length of an export; a no-op without a GUI (tools, some tests).
-class WaitCursor
-{
-public:
-    WaitCursor()
-        : m_active(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_active)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor()
-    {
-        if (m_active)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-
-private:
-    bool m_active;
-};
 
 void showExportError(const QString &text)
 {
@@ -119,7 +98,7 @@ bool ExportDataSetToXls(Query *dataset,
     try {
         if (dataset->recordCount() > maxRecords)
             throw Error(tooManyRowsText(dataset->recordCount()));
-        WaitCursor wait;
+        ui::WaitCursor wait;
         XlsWriter writer;
         writer.create(path);
         writer.addFormat(QStringLiteral("yyyy-mm-dd hh:mm:ss"));
@@ -173,7 +152,7 @@ bool ExportGridToExcel(Query *dataset, const QVector<QueryModel::Column> &visibl
     if (QFileInfo::exists(path) && !ui::askYesNo(QStringLiteral("该文件已经存在，要覆盖吗？")))
         return false;
     try {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         XlsWriter writer;
         writer.create(path);
         writeSheet(writer, dataset, visibleColumns, records, true);

@@ -6,6 +6,7 @@
 #include "data/dbhouse.h"
 #include "logistics/formxzrk.h"
 #include "logistics/listscreen.h"
+#include "logistics/logisticsbill.h"
 #include "logistics/printcommands.h"
 #include "platform/error.h"
 #include "platform/grid/datagrid.h"
@@ -397,14 +398,7 @@ void TFormrkgl::spSkinButton1Click()
     {
         // Lines and header go together: a failure leaves the bill whole.
         Transaction transaction(dbhouse->adoacccon);
-        Query *q = dbhouse->qup;
-        q->close();
-        q->setSql(QStringLiteral("delete from dd_ckmxb where ddbh= :ddbh "));
-        q->setText(QStringLiteral("ddbh"), ddbh);
-        q->execute();
-        q->setSql(QStringLiteral("delete from dd_ckhzb where ddbh= :ddbh "));
-        q->setText(QStringLiteral("ddbh"), ddbh);
-        q->execute();
+        deleteStoredBill(ddbh);
         transaction.commit();
     }
     BitBtn1Click();

@@ -236,6 +236,8 @@ int storedBillCount(const QString &ddbh)
     return count;
 }
 
+} // namespace
+
 void deleteStoredBill(const QString &ddbh)
 {
     Query *q = dbhouse->qup;
@@ -247,8 +249,6 @@ void deleteStoredBill(const QString &ddbh)
     q->setText(QStringLiteral("ddbh"), ddbh);
     q->execute();
 }
-
-} // namespace
 
 StoredBill storeLogisticsBill(const LogisticsBillHeader &header,
                               const QVector<LogisticsBillLine> &lines,

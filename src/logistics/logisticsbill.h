@@ -74,6 +74,9 @@ struct StoredBill
 // totals are the sums of those lines. A new bill never replaces another editor's bill of the same
 // number: it draws a fresh number inside the transaction and stores under it (the hand number
 // follows when it still held the old number). Nothing stays written when a statement fails.
+// Deletes a stored bill's lines and header; the caller holds the transaction.
+void deleteStoredBill(const QString &ddbh);
+
 StoredBill storeLogisticsBill(const LogisticsBillHeader &header,
                               const QVector<LogisticsBillLine> &lines,
                               bool newBill);
