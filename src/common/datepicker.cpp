@@ -173,5 +173,8 @@ PickerButton *attachDatePicker(QLineEdit *box, const QString &buttonName, QWidge
 {
     auto *button = new PickerButton(box, [box, focusAfter] { pickDate(box, focusAfter); });
     button->setObjectName(buttonName);
+    // A whole date stays readable beside the button, however the form lays the box out.
+    const int dateWidth = box->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 "));
+    box->setMinimumWidth(qMax(box->minimumWidth(), dateWidth + button->sizeHint().width() + 12));
     return button;
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/prompter.h"
 #include "settings/globalsettings.h"
 
+#include <QScreen>
 #include <QTimer>
 
 int runProgram(QuenlorApplication &application)
@@ -16,7 +17,12 @@ int runProgram(QuenlorApplication &application)
     dbhouse = new Tdbhouse();
     // The message loop shows the main window, so that a start-up failure in its first show can
     // end the loop it runs in.
-    QTimer::singleShot(0, Formmain, [] { Formmain->showMaximized(); });
+    QTimer::singleShot(0, Formmain, [] {
+        // Without a window manager "maximised" means nothing: start at the screen's size anyway.
+        if (QScreen *screen = Formmain->screen())
+            Formmain->setGeometry(screen->availableGeometry());
+        Formmain->showMaximized();
+    });
     const int result = application.exec();
     // Freeing the settings writes them, whichever way the loop ended.
     delete GlobalSettings;
