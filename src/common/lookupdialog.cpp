@@ -66,6 +66,14 @@ bool LookupDialog::choose()
     return ui::execModal(this) == ui::mrYes;
 }
 
+bool LookupDialog::searchAndChoose(const QString &text)
+{
+    runSearch(*m_query, text);
+    if (m_query->isEmpty())
+        ui::refuse(QStringLiteral("没有查询到您需要的记录！"));
+    return choose();
+}
+
 void LookupDialog::acceptChoice()
 {
     // An empty list has no row the caller could take.

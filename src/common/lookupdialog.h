@@ -44,6 +44,10 @@ public:
 
     // Shows the dialog modally; true when a row was chosen (result 6).
     bool choose();
+    // The caller's side for the dialog's own search: runs it for the text on the query, refuses
+    // with "没有查询到您需要的记录！" when nothing matches, else shows the dialog. True when a row
+    // was chosen; the query then stands on it.
+    bool searchAndChoose(const QString &text);
 
     void acceptChoice();
     void searchClick();

@@ -602,14 +602,8 @@ void TFormxzfhd::BitBtn7Click()
 {
     Query *q = dbhouse->qdcty;
     const auto closeQuery = qScopeGuard([q] { q->close(); });
-    q->close();
-    q->setSql(QStringLiteral("select * from w_clxxb where cphm like :cphm order by cphm "));
-    q->setText(QStringLiteral("cphm"), QLatin1Char('%') + Edit3->text() + QLatin1Char('%'));
-    q->open();
-    if (q->isEmpty())
-        ui::refuse(QStringLiteral("没有查询到您需要的记录！"));
     TFormdcld dialog(this);
-    if (!dialog.choose())
+    if (!dialog.searchAndChoose(Edit3->text()))
         return;
     Edit3->setText(q->text(QStringLiteral("cphm")));
     Edit10->setText(q->text(QStringLiteral("czxm")));

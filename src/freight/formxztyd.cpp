@@ -581,14 +581,8 @@ void TFormxztyd::BitBtn9Click()
 {
     Query *q = dbhouse->qdcty;
     const auto closeQuery = qScopeGuard([q] { q->close(); });
-    q->close();
-    q->setSql(QStringLiteral("select * from w_clxxb where cphm like :cphm order by cphm "));
-    q->setText(QStringLiteral("cphm"), contains(Edit18->text()));
-    q->open();
-    if (q->isEmpty())
-        ui::refuse(QStringLiteral("没有查询到您需要的记录！"));
     TFormdcld dialog(this);
-    if (!dialog.choose())
+    if (!dialog.searchAndChoose(Edit18->text()))
         return;
     Edit18->setText(q->text(QStringLiteral("cphm")));
     Edit19->setText(q->text(QStringLiteral("czxm")));
@@ -643,18 +637,8 @@ void TFormxztyd::pickGoods(QLineEdit *nameBox, QLineEdit *materialBox)
 {
     Query *q = dbhouse->qdchw;
     const auto closeQuery = qScopeGuard([q] { q->close(); });
-    q->close();
-    q->setSql(QStringLiteral("select * from x_hwmcb where hwmc like :hwmc or pyzjh like :pyzjh "
-                             "or xhgg like :xhgg order by hwmc "));
-    const QString text = contains(nameBox->text());
-    q->setText(QStringLiteral("hwmc"), text);
-    q->setText(QStringLiteral("pyzjh"), text);
-    q->setText(QStringLiteral("xhgg"), text);
-    q->open();
-    if (q->isEmpty())
-        ui::refuse(QStringLiteral("没有查询到您需要的记录！"));
     TFormdchwxx dialog(this);
-    if (!dialog.choose())
+    if (!dialog.searchAndChoose(nameBox->text()))
         return;
     nameBox->setText(q->text(QStringLiteral("hwmc")));
     materialBox->setText(q->text(QStringLiteral("xhgg")));

@@ -865,14 +865,8 @@ void TFormxzrk::BitBtn10Click()
     probe();
     Query *q = dbhouse->qdcty;
     const auto closeQuery = qScopeGuard([q] { q->close(); });
-    q->close();
-    q->setSql(QStringLiteral("select * from w_clxxb where cphm like :cphm order by cphm "));
-    q->setText(QStringLiteral("cphm"), contains(Edit21->text()));
-    q->open();
-    if (q->isEmpty())
-        ui::refuse(QStringLiteral("没有查询到您需要的记录！"));
     TFormdcld dialog(this);
-    if (!dialog.choose())
+    if (!dialog.searchAndChoose(Edit21->text()))
         return;
     Edit3->setText(q->text(QStringLiteral("cphm")));
     Edit21->setText(q->text(QStringLiteral("czxm")));
@@ -885,18 +879,8 @@ void TFormxzrk::BitBtn11Click()
     probe();
     Query *q = dbhouse->qdchw;
     const auto closeQuery = qScopeGuard([q] { q->close(); });
-    q->close();
-    q->setSql(QStringLiteral("select * from x_hwmcb where hwmc like :hwmc or pyzjh like :pyzjh "
-                             "or xhgg like :xhgg order by hwmc "));
-    const QString text = contains(Edit6->text());
-    q->setText(QStringLiteral("hwmc"), text);
-    q->setText(QStringLiteral("pyzjh"), text);
-    q->setText(QStringLiteral("xhgg"), text);
-    q->open();
-    if (q->isEmpty())
-        ui::refuse(QStringLiteral("没有查询到您需要的记录！"));
     TFormdchwxx dialog(this);
-    if (!dialog.choose())
+    if (!dialog.searchAndChoose(Edit6->text()))
         return;
     Edit7->setText(q->text(QStringLiteral("hwmc")));
     Edit6->setText(q->text(QStringLiteral("xhgg")));
