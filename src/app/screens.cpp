@@ -1,6 +1,7 @@
 #include "app/screens.h"
 
 #include "accounts/accountsscreens.h"
+#include "accounts/statisticsscreens.h"
 #include "admin/qtcs.h"
 #include "admin/userfm.h"
 #include "admin/xtcsh.h"
@@ -30,4 +31,5 @@ void registerScreens()
     registerWaybillScreens();
     registerDispatchScreens();
     registerAccountsScreens();
+    registerStatisticsScreens();
 }

@@ -1,0 +1,29 @@
+#include "accounts/formdcwxc.h"
+
+#include "data/dbhouse.h"
+
+TFormdcwxc::TFormdcwxc(QWidget *owner)
+    : LookupDialog({QStringLiteral("Formdcwxc"),
+                    QStringLiteral("维修厂查询"),
+                    dbhouse->qty,
+                    QStringLiteral("请输入维修厂名"),
+                    {{QStringLiteral("wxcmc"), QStringLiteral("维修厂名称"), 260}},
+                    QStringLiteral("选择"),
+                    QStringLiteral("取消"),
+                    QStringLiteral("BitBtn2"),
+                    QStringLiteral("BitBtn3"),
+                    QStringLiteral("BitBtn1")},
+                   owner)
+{
+}
+
+void TFormdcwxc::runSearch(Query &query, const QString &text)
+{
+    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    query.close();
+    query.setSql(QStringLiteral(
+        "select * from w_wxcmcb where wxcmc like :wxcmc or pyzjh like :pyzjh order by wxcmc "));
+    query.setText(QStringLiteral("wxcmc"), pattern);
+    query.setText(QStringLiteral("pyzjh"), pattern);
+    query.open();
+}
