@@ -558,7 +558,7 @@ void TestLogisticsEditor::goodsAndUnitLookupsFillTheLine()
 {
     EditorFixture f(currentEngine());
     TFormxzrk &e = *f.editor;
-    // Goods by pinyin initials; the spec becomes the goods number.
+    // Goods by pinyin initials; its model or size (xhgg) becomes the goods number.
     e.Edit6->setFocus();
     e.Edit6->setText("zc");
     f.fake.onDialog(chooseRow("Formdchwxx", 0));
