@@ -348,6 +348,8 @@ void TFormxzfhd::buildForm()
     resize(1000, 640);
 
     ui::disableAutoDefaultButtons(this);
+    // A stray Esc must not close the editor: every close stores the note as it stands.
+    ui::ignoreEscape(this);
     using ui::connectGuarded;
     connectGuarded(BitBtn1, &QPushButton::clicked, this, &TFormxzfhd::BitBtn1Click);
     connectGuarded(BitBtn2, &QPushButton::clicked, this, &TFormxzfhd::BitBtn2Click);
@@ -368,16 +370,6 @@ void TFormxzfhd::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     ui::guarded([this] { FormShow(); });
-}
-
-void TFormxzfhd::keyPressEvent(QKeyEvent *event)
-{
-    // A stray Esc must not close the editor: every close stores the note as it stands.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 bool TFormxzfhd::eventFilter(QObject *watched, QEvent *event)

@@ -299,6 +299,8 @@ void TFormxztyd::buildForm()
     setFixedSize(1121, 570);
 
     ui::disableAutoDefaultButtons(this);
+    // "返回" is the way out: a stray Esc must not throw away a typed waybill.
+    ui::ignoreEscape(this);
     for (QLineEdit *number : {Edit9,
                               Edit10,
                               Edit11,
@@ -345,16 +347,6 @@ void TFormxztyd::showEvent(QShowEvent *event)
 void TFormxztyd::FormShow()
 {
     cb1->setChecked(GlobalSettings->ss_qydy == QStringLiteral("是"));
-}
-
-void TFormxztyd::keyPressEvent(QKeyEvent *event)
-{
-    // "返回" is the way out: a stray Esc must not throw away a typed waybill.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TFormxztyd::cb1Click()

@@ -331,6 +331,8 @@ void TFormxzrk::buildForm()
 
     // Keys: Enter walks the boxes in the order a bill is typed, and opens the lookups.
     ui::disableAutoDefaultButtons(this);
+    // The editor has no cancel button: a stray Esc must not throw away the typed header.
+    ui::ignoreEscape(this);
     ui::onEnter(Edit21, [this] { BitBtn10->run(); });
     ui::onEnter(Edit6, [this] { BitBtn11->run(); });
     ui::installEnterMoves({{Edit3, Edit16},
@@ -384,16 +386,6 @@ QString TFormxzrk::panelText(int panel) const
 void TFormxzrk::setPanelText(int panel, const QString &text)
 {
     m_panels[panel]->setText(text);
-}
-
-void TFormxzrk::keyPressEvent(QKeyEvent *event)
-{
-    // The editor has no cancel button: a stray Esc must not throw away the typed header.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TFormxzrk::probe()

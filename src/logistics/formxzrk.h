@@ -123,7 +123,6 @@ public:
     void SaveBill();
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildForm();

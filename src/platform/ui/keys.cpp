@@ -181,6 +181,22 @@ private:
     QPushButton *m_button;
 };
 
+// Swallows a plain Esc that reached the dialog unused.
+class EscapeBlocker : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        return key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
+    }
+};
+
 } // namespace
 
 bool isEnterKey(const QKeyEvent *event)
@@ -247,6 +263,11 @@ void disableAutoDefaultButtons(QWidget *form)
         button->setProperty("quenlorEnterClicks", true);
         button->installEventFilter(new ButtonEnter(button));
     }
+}
+
+void ignoreEscape(QWidget *dialog)
+{
+    dialog->installEventFilter(new EscapeBlocker(dialog));
 }
 
 } // namespace ui

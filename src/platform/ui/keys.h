@@ -43,4 +43,8 @@ void focusNextInForm(QWidget *form);
 // screen did not make the default; Enter on a focused button presses it, as Space does.
 void disableAutoDefaultButtons(QWidget *form);
 
+// For an editor without a cancel button: Esc does not close it, so typed work is not lost to a
+// stray key. The screen's own way out (its "返回" button, the close box) still closes it.
+void ignoreEscape(QWidget *dialog);
+
 } // namespace ui
