@@ -34,33 +34,11 @@
 
 namespace {
 
-void print(const QString &text)
-{
-    std::printf("%s\n", text.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-double median(QVector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const int n = values.size();
-    if (n == 0)
-        return 0;
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double milliseconds(const std::function<void()> &body)
-{
-    QElapsedTimer timer;
-    timer.start();
-    body();
-    return timer.nsecsElapsed() / 1e6;
-}
-
-QString ms(double value)
-{
-    return QStringLiteral("%1 ms").arg(value, 9, 'f', 1);
-}
+using benchdata::print;
+using benchdata::median;
+using benchdata::milliseconds;
+using benchdata::ms;
+using benchdata::check;
 
 // How a date reaches each engine when no layer helps: SQLite keeps the canonical text.
 QVariant bareDate(Engine engine, const QDate &date)
@@ -68,12 +46,6 @@ QVariant bareDate(Engine engine, const QDate &date)
     if (engine == Engine::SQLite)
         return date.startOfDay().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return date.startOfDay();
-}
-
-void check(bool ok, const QSqlQuery &query)
-{
-    if (!ok)
-        throw DatabaseError(query.lastError().text());
 }
 
 struct Options

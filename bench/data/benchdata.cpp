@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -12,6 +13,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace benchdata {
 namespace {
@@ -803,6 +805,40 @@ ConnectionParams ScratchPostgresDatabase::params() const
     ConnectionParams params = postgresServer();
     params.database = m_name;
     return params;
+}
+
+void print(const QString &text)
+{
+    std::printf("%s\n", text.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const int n = int(values.size());
+    if (n == 0)
+        return 0;
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double milliseconds(const std::function<void()> &body)
+{
+    QElapsedTimer timer;
+    timer.start();
+    body();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+QString ms(double value)
+{
+    return QStringLiteral("%1 ms").arg(value, 9, 'f', 1);
+}
+
+void check(bool ok, const QSqlQuery &query)
+{
+    if (!ok)
+        throw DatabaseError(databaseErrorText(query.lastError()));
 }
 
 } // namespace benchdata

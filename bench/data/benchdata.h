@@ -7,7 +7,10 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVector>
+#include <functional>
 #include <random>
+
+class QSqlQuery;
 
 // Generated business data for the benchmarks: logistics bills with their lines and the master
 // lists they refer to, with the volumes and the spread of a busy office over two years.
@@ -123,5 +126,13 @@ private:
 
     QString m_name;
 };
+
+// What every benchmark prints and times with.
+void print(const QString &text);       // one line, flushed at once
+double median(QVector<double> values); // 0 for no values
+double milliseconds(const std::function<void()> &body);
+QString ms(double value); // "   123.4 ms"
+// A bare statement's result: throws DatabaseError with the driver's text when it failed.
+void check(bool ok, const QSqlQuery &query);
 
 } // namespace benchdata

@@ -21,16 +21,12 @@
 
 namespace {
 
+using benchdata::print;
+
 QString option(const QStringList &arguments, const QString &name)
 {
     const int at = arguments.indexOf(name);
     return at >= 0 ? arguments.value(at + 1) : QString();
-}
-
-void print(const QString &text)
-{
-    std::printf("%s\n", text.toUtf8().constData());
-    std::fflush(stdout);
 }
 
 void printSummary(const benchdata::Summary &summary, qint64 milliseconds)

@@ -55,45 +55,17 @@
 
 namespace {
 
+using benchdata::print;
+using benchdata::median;
+using benchdata::milliseconds;
+using benchdata::ms;
+using benchdata::check;
+
 // Rows a maximised grid shows at once.
 constexpr int screenRows = 40;
 
 // Every value the bare side reads is counted here, so no read can be left out.
 qint64 valuesRead = 0;
-
-void print(const QString &text)
-{
-    std::printf("%s\n", text.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-double median(QVector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const int n = values.size();
-    if (n == 0)
-        return 0;
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double milliseconds(const std::function<void()> &body)
-{
-    QElapsedTimer timer;
-    timer.start();
-    body();
-    return timer.nsecsElapsed() / 1e6;
-}
-
-QString ms(double value)
-{
-    return QStringLiteral("%1 ms").arg(value, 9, 'f', 1);
-}
-
-void check(bool ok, const QSqlQuery &query)
-{
-    if (!ok)
-        throw DatabaseError(databaseErrorText(query.lastError()));
-}
 
 // One statement as a screen builds it (its lines joined as the borrowed query joins them) with
 // the values a bare QSqlQuery binds: dates and booleans as each engine stores them.

@@ -45,18 +45,9 @@
 
 namespace {
 
-void print(const QString &text)
-{
-    std::printf("%s\n", text.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-double median(QVector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const int n = int(values.size());
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using benchdata::print;
+using benchdata::median;
+using benchdata::check;
 
 // Presses the preview's print command as the operator would, and keeps every message the
 // program shows: a benchmark run must show none.
@@ -120,12 +111,6 @@ void prepareWorkstation(const QString &folder)
     delete dbhouse;
     dbhouse = new Tdbhouse();
     dbhouse->openLocal();
-}
-
-void check(bool ok, const QSqlQuery &query)
-{
-    if (!ok)
-        throw DatabaseError(query.lastError().text());
 }
 
 // The bill's lines as the editor leaves them in the scratch table after the header stamp.

@@ -38,6 +38,11 @@
 
 namespace {
 
+using benchdata::print;
+using benchdata::median;
+using benchdata::milliseconds;
+using benchdata::check;
+
 constexpr int lineCount = 200;
 
 const QString lineInsert = QStringLiteral(
@@ -50,33 +55,6 @@ const QString headerInsert = QStringLiteral(
     "insert into dd_ckhzb(ddbh,khbh,khmc,khdz,pyzjh,lxdh,sl,zl,dsje,yfje,hjje,drq,czy,bzsm,sfxz,"
     "sgdh,zdmc) values(:ddbh,:khbh,:khmc,:khdz,:pyzjh,:lxdh,:sl,:zl,:dsje,:yfje,:hjje,:drq,:czy,"
     ":bzsm,:sfxz,:sgdh,:zdmc)");
-
-void print(const QString &text)
-{
-    std::printf("%s\n", text.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-double median(QVector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const int n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double milliseconds(const std::function<void()> &body)
-{
-    QElapsedTimer timer;
-    timer.start();
-    body();
-    return timer.nsecsElapsed() / 1e6;
-}
-
-void check(bool ok, const QSqlQuery &query)
-{
-    if (!ok)
-        throw DatabaseError(query.lastError().text());
-}
 
 // The lines as the editor's "输入完一行确定" leaves them in the scratch table (untimed).
 void fillScratch(const benchdata::Bill &bill)
