@@ -1,273 +1,7 @@
-#include "data/dbhouse.h"
-#include "frame/commandregistry.h"
-#include "frame/session.h"
-#include "freight/dispatchprint.h"
-#include "freight/dispatchsave.h"
-#include "freight/dispatchscreens.h"
-#include "freight/formdctyd.h"
-#include "freight/formfhdgl.h"
-#include "freight/formxzfhd.h"
-#include "platform/grid/datagrid.h"
-#include "platform/report/reportpreview.h"
-#include "platform/text/conversions.h"
-#include "platform/ui/application.h"
-#include "platform/ui/guard.h"
-#include "settings/globalsettings.h"
-#include "support/fakeprompter.h"
-#include "support/sqlverify.h"
-#include "support/testenv.h"
+#include "freight/formtydgl.h"
+#include "tst_dispatch_fixture.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDir>
-#include <QFile>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTableView>
-#include <QToolButton>
-
-namespace {
-
-const QString inStock = QStringLiteral("在库");
-const QString dispatched = QStringLiteral("已发货");
-
-QDate daysAgo(int days)
-{
-    return QDate::currentDate().addDays(-days);
-}
-
-void logIn()
-{
-    CurrentOperatorCode = QStringLiteral("zs");
-    CurrentOperatorId = QStringLiteral("07");
-    CurrentOperatorName = QStringLiteral("张三");
-    CurrentOperatorStation = QStringLiteral("所有");
-    GlobalSettings->ss_qydy = QStringLiteral("否");
-}
-
-struct Waybill
-{
-    QString djh, hwmc, shdw, shlxdh;
-    QString hwzt = QStringLiteral("在库");
-    QDate drq = QDate::currentDate();
-    double yfje = 0;
-    QString fhdh = {};
-};
-
-void addWaybill(const Waybill &w)
-{
-    Query q(&dbhouse->adoacccon, QStringLiteral("seedWaybill"));
-    q.setSql(QStringLiteral(
-        "insert into x_tyb (djh,drq,hwbh,hwmc,js,zl,tj,yfje,bzsm,sfxhd,yfcdf,shdw,shlxdh,fhdw,"
-        "fhlxdh,jsfs,hwzt,fhdh) values (:djh,:drq,:hwbh,:hwmc,:js,:zl,:tj,:yfje,:bzsm,:sfxhd,"
-        ":yfcdf,:shdw,:shlxdh,:fhdw,:fhlxdh,:jsfs,:hwzt,:fhdh)"));
-    q.setText(QStringLiteral("djh"), w.djh);
-    q.setDate(QStringLiteral("drq"), w.drq);
-    q.setText(QStringLiteral("hwbh"), QStringLiteral("规格") + w.djh.right(1));
-    q.setText(QStringLiteral("hwmc"), w.hwmc);
-    q.setFloat(QStringLiteral("js"), 2);
-    q.setFloat(QStringLiteral("zl"), 1.5);
-    q.setFloat(QStringLiteral("tj"), 0.5);
-    q.setFloat(QStringLiteral("yfje"), w.yfje);
-    q.setText(QStringLiteral("bzsm"), QStringLiteral("轻放"));
-    q.setText(QStringLiteral("sfxhd"), QStringLiteral("是"));
-    q.setText(QStringLiteral("yfcdf"), QStringLiteral("收货方"));
-    q.setText(QStringLiteral("shdw"), w.shdw);
-    q.setText(QStringLiteral("shlxdh"), w.shlxdh);
-    q.setText(QStringLiteral("fhdw"), QStringLiteral("华东机械厂"));
-    q.setText(QStringLiteral("fhlxdh"), QStringLiteral("021-1"));
-    q.setText(QStringLiteral("jsfs"), QStringLiteral("现付"));
-    q.setText(QStringLiteral("hwzt"), w.hwzt);
-    q.setText(QStringLiteral("fhdh"), w.fhdh);
-    q.execute();
-}
-
-// A statement on the business database with its one optional parameter :p, opened.
-std::unique_ptr<Query> openServer(const QString &sql, const QString &param)
-{
-    auto q = std::make_unique<Query>(&dbhouse->adoacccon, QStringLiteral("check"));
-    q->setSql(sql);
-    if (!param.isNull())
-        q->setText(QStringLiteral("p"), param);
-    q->open();
-    return q;
-}
-
-// One value of the first row, or every value of one column.
-QVariant serverValue(const QString &sql, const QString &field, const QString &param = {})
-{
-    const auto q = openServer(sql, param);
-    return q->isEmpty() ? QVariant() : q->value(field);
-}
-
-QStringList serverColumn(const QString &sql, const QString &field, const QString &param = {})
-{
-    const auto q = openServer(sql, param);
-    QStringList values;
-    for (q->first(); !q->eof(); q->next())
-        values.append(q->text(field));
-    return values;
-}
-
-QStringList localColumn(const QString &sql, const QString &field)
-{
-    Query q(&dbhouse->bdado, QStringLiteral("checkLocal"));
-    q.setSql(sql);
-    q.open();
-    QStringList values;
-    for (q.first(); !q.eof(); q.next())
-        values.append(q.text(field));
-    return values;
-}
-
-int serverCount(const QString &table)
-{
-    return int(
-        serverValue(QStringLiteral("select count(*) as n from ") + table, QStringLiteral("n"))
-            .toLongLong());
-}
-
-QString statusOf(const QString &waybill)
-{
-    return serverValue(QStringLiteral("select hwzt from x_tyb where djh= :p"),
-                       QStringLiteral("hwzt"),
-                       waybill)
-        .toString();
-}
-
-QString noteOf(const QString &waybill)
-{
-    return serverValue(QStringLiteral("select fhdh from x_tyb where djh= :p"),
-                       QStringLiteral("fhdh"),
-                       waybill)
-        .toString();
-}
-
-// Four waybills: W1 and W3 in stock, W2 dispatched, W4 in stock but older than 180 days.
-void seedWaybills(TestEnvironment &env)
-{
-    env.exec("insert into w_jsaddrb (jsaddr, bz) values ('广州', '到站')");
-    env.exec("insert into w_jsaddrb (jsaddr, bz) values ('成都', '到站')");
-    env.exec("insert into w_clxxb (cphm, czxm, lxdh, bzsm, cllx) values ('京A12345', '赵师傅', "
-             "'13800000001', '老车', '厢式')");
-    addWaybill({"TY250101070001", "螺丝", "华南商行", "020-3", inStock, daysAgo(3), 80});
-    addWaybill({"TY250101070002",
-                "轴承",
-                "华南商行",
-                "020-4",
-                dispatched,
-                daysAgo(2),
-                60,
-                "FH250101070001"});
-    addWaybill({"TY250101070003", "钢管", "西北建材", "029-8", inStock, daysAgo(1), 40});
-    addWaybill({"TY250101070004", "木箱", "东北粮库", "024-5", inStock, daysAgo(200), 30});
-}
-
-const QString W1 = QStringLiteral("TY250101070001");
-const QString W2 = QStringLiteral("TY250101070002");
-const QString W3 = QStringLiteral("TY250101070003");
-const QString W4 = QStringLiteral("TY250101070004");
-
-// The editor on a new note with a plate and a station typed.
-struct EditorFixture
-{
-    explicit EditorFixture(Engine engine)
-        : env(engine)
-    {
-        logIn();
-        seedWaybills(env);
-        editor = std::make_unique<TFormxzfhd>();
-        QVERIFY_SQL(editor->BitBtn1Click());
-        editor->Edit3->setText(QStringLiteral("京A12345"));
-        editor->Edit10->setText(QStringLiteral("赵师傅"));
-        editor->Edit4->setText(QStringLiteral("13800000001"));
-        editor->ComboBox4->setEditText(QStringLiteral("广州"));
-    }
-
-    QModelIndex cell(int row, int column = 0) const { return editor->rowModel->index(row, column); }
-
-    // Picks the waybill into the row through the picker, searching with the text.
-    void pick(int row, const QString &waybill, const QString &search = {})
-    {
-        editor->DBGrid2->setCurrentIndex(cell(row));
-        if (!search.isEmpty())
-            editor->rowModel->setData(cell(row), search);
-        fake.onDialog([waybill](QDialog *dialog) {
-            auto *picker = qobject_cast<TFormdctyd *>(dialog);
-            if (!picker || !dbhouse->qwty->locate(QStringLiteral("djh"), waybill, false))
-                return int(ui::mrNo);
-            picker->BitBtn1->click();
-            return picker->result();
-        });
-        ui::guarded([this] { editor->DBGrid2EditButtonClick(); });
-    }
-
-    QString scratchValue(int row, const QString &field) const
-    {
-        return localColumn(dispatchscratch::allRowsStatement(), field).value(row);
-    }
-
-    // Every close of the editor goes through its close-time save.
-    bool closeEditor()
-    {
-        editor->show();
-        editor->BitBtn3->click();
-        return !editor->isVisible();
-    }
-
-    TestEnvironment env;
-    FakePrompter fake;
-    std::unique_ptr<TFormxzfhd> editor;
-};
-
-void copyTemplate(const TestEnvironment &env)
-{
-    const QString shipped = QStringLiteral(QUENLOR_FIXTURES "/../../report/sdgck2.qrep");
-    const QString folder = env.programFolder() + QStringLiteral("/report/");
-    QDir().mkpath(folder);
-    if (!QFile::copy(shipped, folder + QStringLiteral("sdgck2.qrep")))
-        QTest::qFail("template not copied", __FILE__, __LINE__);
-}
-
-// A stored note with rows for the given waybills, written straight into the tables.
-void storeNote(const QString &djh,
-               const QDate &drq,
-               const QString &cphm,
-               const QString &czxm,
-               const QString &lxdh,
-               double zxje,
-               const QStringList &waybills)
-{
-    Query q(&dbhouse->adoacccon, QStringLiteral("seedNote"));
-    q.setSql(QStringLiteral("insert into x_fhhzb (djh,drq,toaddr,cphm,czxm,lxdh,zxje,thje,glje,"
-                            "qtje,kzhjje,bzsm) values (:djh,:drq,'广州',:cphm,:czxm,:lxdh,:zxje,0,"
-                            "0,0,:kz,'')"));
-    q.setText(QStringLiteral("djh"), djh);
-    q.setDate(QStringLiteral("drq"), drq);
-    q.setText(QStringLiteral("cphm"), cphm);
-    q.setText(QStringLiteral("czxm"), czxm);
-    q.setText(QStringLiteral("lxdh"), lxdh);
-    q.setFloat(QStringLiteral("zxje"), zxje);
-    q.setFloat(QStringLiteral("kz"), zxje);
-    q.execute();
-    for (const QString &waybill : waybills) {
-        q.close();
-        q.setSql(QStringLiteral("insert into x_fhmxb (djh,drq,hwmc,yfje,tydjh) select :djh,drq,"
-                                "hwmc,yfje,djh from x_tyb where djh= :w"));
-        q.setText(QStringLiteral("djh"), djh);
-        q.setText(QStringLiteral("w"), waybill);
-        q.execute();
-        q.close();
-        q.setSql(QStringLiteral("update x_tyb set hwzt= :s, fhdh= :djh where djh= :w"));
-        q.setText(QStringLiteral("s"), dispatched);
-        q.setText(QStringLiteral("djh"), djh);
-        q.setText(QStringLiteral("w"), waybill);
-        q.execute();
-    }
-}
-
-} // namespace
+using namespace dispatchtest;
 
 class TestDispatch : public QObject
 {
@@ -310,6 +44,12 @@ private slots:
     void listDeleteReturnsWaybills_data() { addEngineRows(); }
     void listDeleteReturnsWaybills();
     void listExportOfAnEmptyListDoesNothing();
+    void statusStaysTrueOverAnEditorsWork_data() { addEngineRows(); }
+    void statusStaysTrueOverAnEditorsWork();
+    void receiptFlagSurvivesOnEveryRow_data() { addEngineRows(); }
+    void receiptFlagSurvivesOnEveryRow();
+    void waybillOnANoteIsNotDeleted_data() { addEngineRows(); }
+    void waybillOnANoteIsNotDeleted();
     void screenIsRegistered();
 
 private:
@@ -558,6 +298,7 @@ void TestDispatch::saveNewNote()
     e.Edit6->clear();
     e.Edit9->setText(QStringLiteral("999"));
     e.Memo1->setPlainText(QStringLiteral("夜间发车"));
+    e.Edit4->setText(QStringLiteral("13900000009"));
     f.env.exec("insert into dd_hkb (zddh, qkdh, hkje) values ('CW1', 'TY250101070001', 30)");
 
     e.BitBtn2->click();
@@ -577,11 +318,14 @@ void TestDispatch::saveNewNote()
              (QStringList{"0", "0", "0"}));
     QCOMPARE(statusOf(W1), dispatched);
     QCOMPARE(noteOf(W3), note);
-    // The vehicle list keeps one row per plate, without the old remark and kind.
+    // The vehicle list keeps one row per plate with the note's owner and telephone; the
+    // plate's remark and kind stay as they were stored.
+    QCOMPARE(serverColumn("select lxdh from w_clxxb where cphm='京A12345'", "lxdh"),
+             QStringList{"13900000009"});
     QCOMPARE(serverColumn("select bzsm from w_clxxb where cphm='京A12345'", "bzsm"),
-             QStringList{""});
+             QStringList{"老车"});
     QCOMPARE(serverColumn("select cllx from w_clxxb where cphm='京A12345'", "cllx"),
-             QStringList{""});
+             QStringList{"厢式"});
 
     // The editor is ready for the next note; closing it now stores nothing more.
     QVERIFY(e.Edit2->text() != note);
@@ -990,6 +734,173 @@ void TestDispatch::screenIsRegistered()
     registerDispatchScreens();
     QVERIFY(frame::isScreenRegistered(QStringLiteral("TFormfhdgl")));
     frame::clearScreenRegistry();
+}
+
+void TestDispatch::statusStaysTrueOverAnEditorsWork()
+{
+    QFETCH(int, engine);
+    EditorFixture f{Engine(engine)};
+    copyTemplate(f.env);
+    // W2 names a note that was never stored: in stock here, so every status tells the truth.
+    f.env.exec("update x_tyb set hwzt='在库', fhdh='' where djh='TY250101070002'");
+    const QString W5 = QStringLiteral("TY250101070005");
+    const QString W6 = QStringLiteral("TY250101070006");
+    addWaybill({W5, "水泥", "华北商行", "010-5", inStock, daysAgo(1), 70});
+    addWaybill({W6, "玻璃", "华北商行", "010-6", inStock, daysAgo(1), 90});
+    auto statuses = [&] {
+        QStringList values;
+        for (const QString &w : {W1, W3, W5, W6})
+            values.append(statusOf(w) == dispatched ? noteOf(w) : QStringLiteral("-"));
+        return values;
+    };
+    auto storedRows = [](const QString &note) {
+        return serverColumn("select tydjh from x_fhmxb where djh= :p order by iid", "tydjh", note);
+    };
+    TFormxzfhd *e = f.editor.get();
+    const QString note = e->Edit2->text();
+
+    // A new note: a re-pick gives the first waybill back at once.
+    f.pick(0, W1, QStringLiteral("螺丝"));
+    f.pick(1, W3, QStringLiteral("钢管"));
+    f.pick(1, W5, QStringLiteral("水泥"));
+    QCOMPARE(statuses(), (QStringList{note, "-", note, "-"}));
+    QCOMPARE(statusFaults(), QStringList());
+
+    // A picked row whose goods name was emptied is dropped by the preview: its waybill goes back.
+    e->rowModel->setData(f.cell(0, 1), QString());
+    f.fake.onDialog([](QDialog *) { return int(ui::mrOk); });
+    e->BitBtn6->click();
+    QCOMPARE(statuses(), (QStringList{"-", "-", note, "-"}));
+    QCOMPARE(noteOf(W1), QString());
+    QCOMPARE(statusFaults(), QStringList());
+
+    // Saved with a typed row; the editor resets for the next note.
+    f.pick(1, W1, QStringLiteral("螺丝"));
+    e->rowModel->setData(f.cell(2, 1), QStringLiteral("散件"));
+    e->BitBtn2->click();
+    QCOMPARE(f.fake.lastText(), QStringLiteral("新增成功！"));
+    QCOMPARE(storedRows(note), (QStringList{W5, W1, note}));
+    QCOMPARE(statusFaults(), QStringList());
+
+    // The stored note opened again: a waybill it carries stays dispatched until a save that no
+    // longer carries it.
+    dbhouse->qfhhz->setSql("select * from x_fhhzb");
+    dbhouse->qfhhz->open();
+    f.editor = std::make_unique<TFormxzfhd>();
+    e = f.editor.get();
+    QVERIFY_SQL(e->BitBtn1Click());
+    QVERIFY_SQL(e->loadStoredNote(*dbhouse->qfhhz));
+    f.pick(0, W3, QStringLiteral("钢管"));
+    QCOMPARE(statuses(), (QStringList{note, note, note, "-"}));
+    e->rowModel->setData(f.cell(1, 1), QString()); // W1's row
+    QCOMPARE(statusFaults(), QStringList());
+    e->show();
+    f.fake.clear();
+    e->BitBtn2->click();
+    QCOMPARE(f.fake.texts(), QStringList{QStringLiteral("修改成功！")});
+    QVERIFY(!e->isVisible());
+    QCOMPARE(storedRows(note), (QStringList{W3, note}));
+    QCOMPARE(statuses(), (QStringList{"-", note, "-", "-"}));
+    QCOMPARE(statusFaults(), QStringList());
+
+    // Every row cleared and the editor closed: the note goes and so does its waybill.
+    f.editor = std::make_unique<TFormxzfhd>();
+    e = f.editor.get();
+    QVERIFY_SQL(e->BitBtn1Click());
+    dbhouse->qfhhz->close();
+    dbhouse->qfhhz->open();
+    QVERIFY_SQL(e->loadStoredNote(*dbhouse->qfhhz));
+    e->rowModel->setData(f.cell(0, 1), QString());
+    e->rowModel->setData(f.cell(1, 1), QString());
+    QCOMPARE(statuses(), (QStringList{"-", note, "-", "-"}));
+    QVERIFY(f.closeEditor());
+    QCOMPARE(serverCount("x_fhhzb"), 0);
+    QCOMPARE(statuses(), (QStringList{"-", "-", "-", "-"}));
+
+    // A new editor: a pick thrown away by "重填", another stored and deleted in the list.
+    f.editor = std::make_unique<TFormxzfhd>();
+    e = f.editor.get();
+    QVERIFY_SQL(e->BitBtn1Click());
+    e->Edit3->setText(QStringLiteral("京A12345"));
+    e->ComboBox4->setEditText(QStringLiteral("广州"));
+    f.pick(0, W6, QStringLiteral("玻璃"));
+    QVERIFY_SQL(e->BitBtn1Click());
+    QCOMPARE(statuses(), (QStringList{"-", "-", "-", "-"}));
+    e->Edit3->setText(QStringLiteral("京A12345"));
+    f.pick(0, W6, QStringLiteral("玻璃"));
+    const QString second = e->Edit2->text();
+    e->BitBtn2->click();
+    QCOMPARE(statuses(), (QStringList{"-", "-", "-", second}));
+    QVERIFY(f.closeEditor());
+    TFormfhdgl list;
+    list.show();
+    f.fake.answer(ui::mrYes);
+    list.BitBtn4->click();
+    QCOMPARE(statuses(), (QStringList{"-", "-", "-", "-"}));
+    QCOMPARE(statusFaults(), QStringList());
+    QCOMPARE(localColumn("select count(*) as n from dispatch_journal", "n"), QStringList{"0"});
+    QVERIFY2(f.fake.unexpected.isEmpty(), qPrintable(f.fake.unexpected.join('\n')));
+}
+
+void TestDispatch::receiptFlagSurvivesOnEveryRow()
+{
+    QFETCH(int, engine);
+    EditorFixture f{Engine(engine)};
+    const QString note = QStringLiteral("FH250101070001");
+    storeNote(note, daysAgo(1), "京A12345", "赵师傅", "138", 5, {W1});
+    f.env.exec("update x_fhmxb set shf='否'");
+    // A row typed by hand carries the note number as its waybill.
+    f.env.exec("insert into x_fhmxb (djh,hwmc,tydjh,shf) values ('FH250101070001','散件',"
+               "'FH250101070001','是')");
+    dbhouse->qfhhz->setSql("select * from x_fhhzb");
+    dbhouse->qfhhz->open();
+    TFormxzfhd &e = *f.editor;
+    QVERIFY_SQL(e.BitBtn1Click());
+    QVERIFY_SQL(e.loadStoredNote(*dbhouse->qfhhz));
+    e.Edit6->setText(QStringLiteral("3"));
+    e.show();
+    e.BitBtn2->click(); // the save and then the close-time save
+    QCOMPARE(f.fake.texts(), QStringList{QStringLiteral("修改成功！")});
+    QCOMPARE(serverColumn("select tydjh from x_fhmxb order by iid", "tydjh"),
+             (QStringList{W1, note}));
+    QCOMPARE(serverColumn("select shf from x_fhmxb order by iid", "shf"),
+             (QStringList{"否", "是"}));
+}
+
+void TestDispatch::waybillOnANoteIsNotDeleted()
+{
+    QFETCH(int, engine);
+    TestEnvironment env{Engine(engine)};
+    logIn();
+    seedWaybills(env);
+    const QString W5 = QStringLiteral("TY250101070005");
+    addWaybill({W5, "水泥", "华北商行", "010-5", inStock, daysAgo(1), 70});
+    FakePrompter fake;
+    storeNote("FH250101070001", daysAgo(1), "京A12345", "赵师傅", "138001", 5, {W1});
+    env.exec("insert into dd_hkb (zddh, qkdh, hkje) values ('CW1', 'TY250101070001', 30)");
+    Tformtydgl list;
+    list.show();
+    auto deleteWaybill = [&](const QString &waybill) {
+        QVERIFY(dbhouse->qhchz->locate(QStringLiteral("djh"), waybill, false));
+        fake.answer(ui::mrYes);
+        list.BitBtn4->click();
+    };
+    // Loaded on a stored note: refused, naming the note; the receipts stay too.
+    deleteWaybill(W1);
+    QCOMPARE(fake.lastText(),
+             QStringLiteral("该托运单已装在装车发货单FH250101070001上，不能删除！"
+                            "请先从该发货单中删除这一行。"));
+    QCOMPARE(serverCount("x_tyb"), 5);
+    QCOMPARE(serverCount("dd_hkb"), 1);
+    // Picked in an editor that has not stored its note yet: refused as well.
+    env.exec("update x_tyb set hwzt='已发货', fhdh='FH250101070009' where djh='TY250101070003'");
+    deleteWaybill(W3);
+    QVERIFY(fake.lastText().contains(QStringLiteral("FH250101070009")));
+    QCOMPARE(serverCount("x_tyb"), 5);
+    // In stock: deleted.
+    deleteWaybill(W5);
+    QCOMPARE(serverCount("x_tyb"), 4);
+    QVERIFY2(fake.unexpected.isEmpty(), qPrintable(fake.unexpected.join('\n')));
 }
 
 int main(int argc, char *argv[])

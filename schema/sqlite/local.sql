@@ -173,6 +173,16 @@ CREATE TABLE x_fhmxbls (
     shf TEXT COLLATE NOCASE DEFAULT ''
 );
 
+-- Waybills the dispatch-note editor picked or dropped on this workstation whose goods status
+-- may still have to go back to stock: written before the server is marked, cleared once the
+-- server agrees, and settled again when the editor starts after a crash.
+CREATE TABLE dispatch_journal (
+    iid INTEGER PRIMARY KEY AUTOINCREMENT,
+    djh TEXT COLLATE NOCASE DEFAULT '',
+    tydjh TEXT COLLATE NOCASE DEFAULT '',
+    fhdh TEXT COLLATE NOCASE DEFAULT ''
+);
+
 -- Dispatch-note print headers, one per page group.
 CREATE TABLE x_fhhzbdy (
     iid INTEGER PRIMARY KEY AUTOINCREMENT,

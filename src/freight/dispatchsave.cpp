@@ -19,9 +19,9 @@ QString dispatchedStatus()
 
 namespace {
 
-const QString scratchInsert
-    = QStringLiteral("insert into x_fhmxbls(djh,drq,hwbh,hwmc,js,zl,tj,yfje,bzsm,sfxhd,yfcdf,tydjh)"
-                     " values(:djh,:drq,:hwbh,:hwmc,:js,:zl,:tj,:yfje,:bzsm,:sfxhd,:yfcdf,:tydjh)");
+const QString scratchInsert = QStringLiteral(
+    "insert into x_fhmxbls(djh,drq,hwbh,hwmc,js,zl,tj,yfje,bzsm,sfxhd,yfcdf,tydjh,shf)"
+    " values(:djh,:drq,:hwbh,:hwmc,:js,:zl,:tj,:yfje,:bzsm,:sfxhd,:yfcdf,:tydjh,:shf)");
 
 // A number column read back from a table; NULL and empty text count as 0.
 double numberOf(const QVariant &value)
@@ -57,6 +57,8 @@ DispatchRow rowOf(const Query &q)
     row.zl = numberOf(q.value(QStringLiteral("zl")));
     row.tj = numberOf(q.value(QStringLiteral("tj")));
     row.yfje = numberOf(q.value(QStringLiteral("yfje")));
+    if (q.hasField(QStringLiteral("shf")))
+        row.shf = q.text(QStringLiteral("shf"));
     return row;
 }
 
@@ -71,6 +73,11 @@ void runOn(Query *q, const QString &statement)
 bool carriesWaybill(const DispatchRow &row)
 {
     return !row.tydjh.isEmpty() && row.tydjh.compare(row.djh, Qt::CaseInsensitive) != 0;
+}
+
+JournalEntry journalEntryOf(const DispatchRow &row, const QString &fhdh)
+{
+    return {0, row.djh, row.tydjh, fhdh};
 }
 
 int storedNoteCount(const QString &djh)
@@ -167,6 +174,7 @@ static void insertBlankRows(const QString &djh, int count)
     for (const char *number : {"js", "zl", "tj", "yfje"})
         q->setNull(QLatin1String(number));
     q->setText(QStringLiteral("tydjh"), djh);
+    q->setText(QStringLiteral("shf"), QString());
     for (int i = 0; i < count; ++i)
         q->execute();
 }
@@ -188,6 +196,20 @@ void clearRows()
 void removeBlankRows()
 {
     Transaction transaction(dbhouse->bdado);
+    // A picked row whose goods name was emptied is dropped too: its waybill must go back.
+    Query *dropped = dbhouse->qcxbd;
+    runOn(dropped,
+          QStringLiteral("select * from x_fhmxbls where (hwmc= :hwmc or hwmc is null) "
+                         "and tydjh<> :tydjh and tydjh<>djh order by iid "));
+    dropped->setText(QStringLiteral("hwmc"), QString());
+    dropped->setText(QStringLiteral("tydjh"), QString());
+    dropped->open();
+    QVector<JournalEntry> entries;
+    for (dropped->first(); !dropped->eof(); dropped->next())
+        entries.append(journalEntryOf(rowOf(*dropped), QString()));
+    dropped->close();
+    journal(entries);
+
     Query *q = dbhouse->qupbd;
     runOn(q, QStringLiteral("delete from x_fhmxbls where hwmc= :hwmc "));
     q->setText(QStringLiteral("hwmc"), QString());
@@ -199,6 +221,79 @@ void removeBlankRows()
     q->execute();
     runOn(q, QStringLiteral("delete from x_fhmxbls where tydjh is null "));
     q->execute();
+    transaction.commit();
+}
+
+void journalAndClearRows()
+{
+    const QVector<DispatchRow> rows = readRows();
+    Transaction transaction(dbhouse->bdado);
+    QVector<JournalEntry> entries;
+    for (const DispatchRow &row : rows) {
+        if (carriesWaybill(row))
+            entries.append(journalEntryOf(row, QString()));
+    }
+    journal(entries);
+    clearRows();
+    transaction.commit();
+}
+
+bool carries(const QString &waybill)
+{
+    Query *q = dbhouse->qcxbd;
+    runOn(q, QStringLiteral("select count(*) as expr1001 from x_fhmxbls where tydjh= :tydjh "));
+    q->setText(QStringLiteral("tydjh"), waybill);
+    q->open();
+    const bool found = q->toInt(QStringLiteral("expr1001")) > 0;
+    q->close();
+    return found;
+}
+
+void journal(const QVector<JournalEntry> &entries)
+{
+    if (entries.isEmpty())
+        return;
+    Transaction transaction(dbhouse->bdado);
+    Query *q = dbhouse->qinsbd;
+    runOn(q,
+          QStringLiteral("insert into dispatch_journal(djh,tydjh,fhdh) values(:djh,:tydjh,:fhdh)"));
+    for (const JournalEntry &entry : entries) {
+        q->setText(QStringLiteral("djh"), entry.djh);
+        q->setText(QStringLiteral("tydjh"), entry.tydjh);
+        q->setText(QStringLiteral("fhdh"), entry.fhdh);
+        q->execute();
+    }
+    q->close();
+    transaction.commit();
+}
+
+QVector<JournalEntry> journalEntries()
+{
+    Query *q = dbhouse->qcxbd;
+    runOn(q, QStringLiteral("select * from dispatch_journal order by iid "));
+    q->open();
+    QVector<JournalEntry> entries;
+    for (q->first(); !q->eof(); q->next()) {
+        entries.append({q->toInt(QStringLiteral("iid")),
+                        q->text(QStringLiteral("djh")),
+                        q->text(QStringLiteral("tydjh")),
+                        q->text(QStringLiteral("fhdh"))});
+    }
+    q->close();
+    return entries;
+}
+
+void forget(const QVector<qint64> &iids)
+{
+    if (iids.isEmpty())
+        return;
+    Transaction transaction(dbhouse->bdado);
+    Query *q = dbhouse->qupbd;
+    runOn(q, QStringLiteral("delete from dispatch_journal where iid= :iid "));
+    for (qint64 iid : iids) {
+        q->setInt(QStringLiteral("iid"), iid);
+        q->execute();
+    }
     transaction.commit();
 }
 
@@ -257,10 +352,22 @@ void fillRowFromWaybill(qint64 iid, const DispatchRow &values)
 
 void deleteRow(qint64 iid)
 {
-    Query *q = dbhouse->qupbd;
-    runOn(q, QStringLiteral("delete from x_fhmxbls where iid= :iid "));
+    Query *q = dbhouse->qcxbd;
+    runOn(q, QStringLiteral("select * from x_fhmxbls where iid= :iid "));
     q->setInt(QStringLiteral("iid"), iid);
-    q->execute();
+    q->open();
+    const DispatchRow row = q->isEmpty() ? DispatchRow{} : rowOf(*q);
+    q->close();
+
+    // The row deletion gives its waybill back with the note number kept in fhdh.
+    Transaction transaction(dbhouse->bdado);
+    if (carriesWaybill(row))
+        journal({journalEntryOf(row, row.djh)});
+    Query *del = dbhouse->qupbd;
+    runOn(del, QStringLiteral("delete from x_fhmxbls where iid= :iid "));
+    del->setInt(QStringLiteral("iid"), iid);
+    del->execute();
+    transaction.commit();
 }
 
 void renumberRows(const QString &oldNumber, const QString &newNumber)
@@ -299,6 +406,7 @@ void copyStoredNote(const QString &djh, const QDate &drq)
     for (const DispatchRow &row : rows) {
         bindRowGoods(*q, row);
         q->setText(QStringLiteral("tydjh"), row.tydjh);
+        q->setText(QStringLiteral("shf"), row.shf);
         q->execute();
     }
     insertBlankRows(djh, 15);
@@ -332,50 +440,101 @@ void undoDispatch(const QString &waybill, const QString &previousNote)
     q->execute();
 }
 
-void returnWaybillToStock(const QString &waybill, const QString &note)
+namespace {
+
+bool storedNoteCarries(const QString &note, const QString &waybill)
 {
-    Query *q = dbhouse->qup;
-    runOn(q, QStringLiteral("update x_tyb set hwzt= :hwzt where djh= :djh and fhdh= :fhdh "));
-    q->setText(QStringLiteral("hwzt"), inStockStatus());
-    q->setText(QStringLiteral("djh"), waybill);
-    q->setText(QStringLiteral("fhdh"), note);
-    q->execute();
+    Query *q = dbhouse->qcx;
+    runOn(q,
+          QStringLiteral("select count(*) as expr1001 from x_fhmxb where djh= :djh "
+                         "and tydjh= :tydjh "));
+    q->setText(QStringLiteral("djh"), note);
+    q->setText(QStringLiteral("tydjh"), waybill);
+    q->open();
+    const bool stored = q->toInt(QStringLiteral("expr1001")) > 0;
+    q->close();
+    return stored;
 }
 
-void returnUnstoredPicks(const QVector<DispatchRow> &rows)
+// Inside the caller's server transaction, after the notes were locked: gives back the
+// journalled waybills that nothing carries any more; the entries that are settled.
+QVector<qint64> returnJournalledWaybills(CarriedEntries carried)
 {
-    QVector<DispatchRow> picked;
-    for (const DispatchRow &row : rows) {
-        if (carriesWaybill(row))
-            picked.append(row);
-    }
-    if (picked.isEmpty())
-        return;
-    Transaction transaction(dbhouse->adoacccon);
-    Query *count = dbhouse->qcx;
+    QVector<qint64> settled;
+    Query *status = dbhouse->qcx;
     Query *update = dbhouse->qup;
-    for (const DispatchRow &row : picked) {
-        runOn(count,
-              QStringLiteral("select count(*) as expr1001 from x_fhmxb where djh= :djh "
-                             "and tydjh= :tydjh "));
-        count->setText(QStringLiteral("djh"), row.djh);
-        count->setText(QStringLiteral("tydjh"), row.tydjh);
-        count->open();
-        const bool stored = count->toInt(QStringLiteral("expr1001")) > 0;
-        count->close();
-        if (stored)
+    for (const JournalEntry &entry : dispatchscratch::journalEntries()) {
+        runOn(status, QStringLiteral("select hwzt,fhdh from x_tyb where djh= :djh "));
+        status->setText(QStringLiteral("djh"), entry.tydjh);
+        status->open();
+        const bool onThisNote
+            = !status->isEmpty() && status->text(QStringLiteral("hwzt")) == dispatchedStatus()
+              && status->text(QStringLiteral("fhdh")).compare(entry.djh, Qt::CaseInsensitive) == 0;
+        status->close();
+        if (!onThisNote || dispatchscratch::carries(entry.tydjh)) {
+            settled.append(entry.iid);
             continue;
+        }
+        if (storedNoteCarries(entry.djh, entry.tydjh)) {
+            if (carried == CarriedEntries::Forget)
+                settled.append(entry.iid);
+            continue;
+        }
         runOn(update,
-              QStringLiteral("update x_tyb set hwzt= :hwzt,fhdh= :empty where djh= :djh "
+              QStringLiteral("update x_tyb set hwzt= :hwzt,fhdh= :newfhdh where djh= :djh "
                              "and fhdh= :fhdh and hwzt= :dispatched "));
         update->setText(QStringLiteral("hwzt"), inStockStatus());
-        update->setText(QStringLiteral("empty"), QString());
-        update->setText(QStringLiteral("djh"), row.tydjh);
-        update->setText(QStringLiteral("fhdh"), row.djh);
+        update->setText(QStringLiteral("newfhdh"), entry.fhdh);
+        update->setText(QStringLiteral("djh"), entry.tydjh);
+        update->setText(QStringLiteral("fhdh"), entry.djh);
         update->setText(QStringLiteral("dispatched"), dispatchedStatus());
         update->execute();
+        settled.append(entry.iid);
     }
+    return settled;
+}
+
+// Learns the note's vehicle; the plate's stored remark and kind stay.
+void learnVehicle(const DispatchNoteHeader &header)
+{
+    Query *kept = dbhouse->qcx;
+    runOn(kept, QStringLiteral("select bzsm,cllx from w_clxxb where cphm= :cphm order by iid "));
+    kept->setText(QStringLiteral("cphm"), header.cphm);
+    kept->open();
+    const QString bzsm = kept->isEmpty() ? QString() : kept->text(QStringLiteral("bzsm"));
+    const QString cllx = kept->isEmpty() ? QString() : kept->text(QStringLiteral("cllx"));
+    kept->close();
+
+    Query *q = dbhouse->qup;
+    runOn(q, QStringLiteral("delete from w_clxxb where cphm= :cphm "));
+    q->setText(QStringLiteral("cphm"), header.cphm);
+    q->execute();
+    Query *insert = dbhouse->qins;
+    insert->close();
+    insert->clearSql();
+    insert->addSql(QStringLiteral("insert into w_clxxb(cphm,czxm,lxdh,bzsm,cllx)"));
+    insert->addSql(QStringLiteral(" values(:cphm,:czxm,:lxdh,:bzsm,:cllx) "));
+    insert->setText(QStringLiteral("cphm"), header.cphm);
+    insert->setText(QStringLiteral("czxm"), header.czxm);
+    insert->setText(QStringLiteral("lxdh"), header.lxdh);
+    insert->setText(QStringLiteral("bzsm"), bzsm);
+    insert->setText(QStringLiteral("cllx"), cllx);
+    insert->execute();
+}
+
+} // namespace
+
+void settleJournal(CarriedEntries carried)
+{
+    if (dispatchscratch::journalEntries().isEmpty())
+        return;
+    Connection &server = dbhouse->adoacccon;
+    Transaction transaction(server);
+    lockNotes(server);
+    const QVector<qint64> settled = returnJournalledWaybills(carried);
     transaction.commit();
+    // Forgotten only once the server agreed; a crash before this settles them again.
+    dispatchscratch::forget(settled);
 }
 
 StoreResult storeNote(const DispatchNoteHeader &header,
@@ -470,7 +629,9 @@ StoreResult storeNote(const DispatchNoteHeader &header,
         insert->setText(QStringLiteral("czxm"), header.czxm);
         insert->setText(QStringLiteral("lxdh"), header.lxdh);
         insert->setText(QStringLiteral("tydjh"), tydjh);
-        const ReturnFlags flags = returnFlags.value(row.tydjh.toLower());
+        // A typed row has no waybill to find its stored flag by: its scratch row carries it.
+        const ReturnFlags flags = carriesWaybill(row) ? returnFlags.value(row.tydjh.toLower())
+                                                      : ReturnFlags{false, row.shf};
         insert->setBool(QStringLiteral("sfxz"), flags.sfxz);
         insert->setText(QStringLiteral("shf"), flags.shf);
         insert->execute();
@@ -486,37 +647,32 @@ StoreResult storeNote(const DispatchNoteHeader &header,
     insert->setText(QStringLiteral("djh"), result.djh);
     insert->execute();
 
-    if (options.storeVehicle) {
-        Query *q = dbhouse->qup;
-        runOn(q, QStringLiteral("delete from w_clxxb where cphm= :cphm "));
-        q->setText(QStringLiteral("cphm"), header.cphm);
-        q->execute();
-        insert->close();
-        insert->clearSql();
-        insert->addSql(QStringLiteral("insert into w_clxxb(cphm,czxm,lxdh,bzsm)"));
-        insert->addSql(QStringLiteral(" values(:cphm,:czxm,:lxdh,:bzsm) "));
-        insert->setText(QStringLiteral("cphm"), header.cphm);
-        insert->setText(QStringLiteral("czxm"), header.czxm);
-        insert->setText(QStringLiteral("lxdh"), header.lxdh);
-        insert->setText(QStringLiteral("bzsm"), QString());
-        insert->execute();
-    }
+    if (options.storeVehicle)
+        learnVehicle(header);
     insert->close();
 
+    const QVector<qint64> settled = returnJournalledWaybills(CarriedEntries::Forget);
     transaction.commit();
+    dispatchscratch::forget(settled);
     return result;
 }
 
 void removeStoredNote(const QString &djh)
 {
-    Transaction transaction(dbhouse->adoacccon);
+    Connection &server = dbhouse->adoacccon;
+    Transaction transaction(server);
+    lockNotes(server);
     deleteHeaderAndRows(djh);
+    const QVector<qint64> settled = returnJournalledWaybills(CarriedEntries::Forget);
     transaction.commit();
+    dispatchscratch::forget(settled);
 }
 
 void deleteNote(const QString &djh)
 {
-    Transaction transaction(dbhouse->adoacccon);
+    Connection &server = dbhouse->adoacccon;
+    Transaction transaction(server);
+    lockNotes(server);
     // The note's own rows, read inside the transaction, decide which waybills go back.
     Query *rows = dbhouse->qcx;
     runOn(rows, QStringLiteral("select tydjh from x_fhmxb where djh= :djh order by iid "));
@@ -540,6 +696,44 @@ void deleteNote(const QString &djh)
     }
     deleteHeaderAndRows(djh);
     transaction.commit();
+}
+
+QString deleteWaybill(qint64 iid, const QString &djh)
+{
+    Connection &server = dbhouse->adoacccon;
+    Transaction transaction(server);
+    // Saves take the same turn, so no note can store the waybill between the check and the
+    // delete.
+    lockNotes(server);
+    Query *q = dbhouse->qcx;
+    runOn(q, QStringLiteral("select djh from x_fhmxb where tydjh= :tydjh order by djh "));
+    q->setText(QStringLiteral("tydjh"), djh);
+    q->open();
+    const QString storedNote = q->isEmpty() ? QString() : q->text(QStringLiteral("djh"));
+    q->close();
+    if (!storedNote.isEmpty())
+        return storedNote;
+
+    Query *del = dbhouse->qup;
+    runOn(del, QStringLiteral("delete from dd_hkb where qkdh= :qkdh "));
+    del->setText(QStringLiteral("qkdh"), djh);
+    del->execute();
+    // A pick marks the waybill with one statement; the delete skips a waybill so marked.
+    runOn(del,
+          QStringLiteral("delete from x_tyb where iid= :iid and (hwzt is null or hwzt<> :hwzt) "));
+    del->setInt(QStringLiteral("iid"), iid);
+    del->setText(QStringLiteral("hwzt"), dispatchedStatus());
+    if (del->execute() == 0) {
+        runOn(q, QStringLiteral("select hwzt,fhdh from x_tyb where iid= :iid "));
+        q->setInt(QStringLiteral("iid"), iid);
+        q->open();
+        const QString editorNote = q->isEmpty() ? QString() : q->text(QStringLiteral("fhdh"));
+        q->close();
+        if (!editorNote.isEmpty())
+            return editorNote;
+    }
+    transaction.commit();
+    return {};
 }
 
 } // namespace dispatchnote

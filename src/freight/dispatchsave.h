@@ -20,6 +20,15 @@ struct DispatchRow
     qint64 iid = 0;
     QString djh, hwbh, hwmc, bzsm, sfxhd, yfcdf, tydjh;
     double js = 0, zl = 0, tj = 0, yfje = 0;
+    QString shf; // receipt returned, carried for rows typed by hand
+};
+
+// A waybill the editor picked or dropped on this workstation (local dispatch_journal): its
+// goods status may still have to go back to stock, with fhdh as given.
+struct JournalEntry
+{
+    qint64 iid = 0;
+    QString djh, tydjh, fhdh;
 };
 
 class Query;
@@ -42,17 +51,27 @@ void reopenRows();
 // Appends blank rows carrying the note number (in one local transaction).
 void appendBlankRows(const QString &djh, int count);
 void clearRows();
-// Drops the rows without goods name or without waybill number.
+// Drops the rows without goods name or without waybill number; the waybills of dropped picked
+// rows are journalled in the same local transaction.
 void removeBlankRows();
+// The reset's discard: every picked row's waybill is journalled, then all rows go.
+void journalAndClearRows();
 // Every row in iid order.
 QVector<DispatchRow> readRows();
+// True when a scratch row carries the waybill.
+bool carries(const QString &waybill);
 // Writes one edited cell of a row (column of x_fhmxbls) by iid.
 void writeCell(qint64 iid, const QString &field, const QVariant &value);
 // Fills a row from a picked waybill: goods columns and tydjh.
 void fillRowFromWaybill(qint64 iid, const DispatchRow &values);
+// Deletes one row; a waybill it carried is journalled to go back with the note number kept.
 void deleteRow(qint64 iid);
 // A note that got another number: its rows and its hand-typed rows' waybill number follow.
 void renumberRows(const QString &oldNumber, const QString &newNumber);
+// Journals waybills of a note before the server is told, in one local transaction.
+void journal(const QVector<JournalEntry> &entries);
+QVector<JournalEntry> journalEntries();
+void forget(const QVector<qint64> &iids);
 // Empties the scratch rows and copies the stored note's rows (in their stored order) into
 // them, then appends 15 blank rows; one local transaction.
 void copyStoredNote(const QString &djh, const QDate &drq);
@@ -67,13 +86,15 @@ bool markWaybillDispatched(const QString &waybill, const QString &note);
 // Takes back a pick whose scratch row could not be written: in stock again with the note
 // number it had before.
 void undoDispatch(const QString &waybill, const QString &previousNote);
-// Puts a waybill back in stock as the note's row deletion does (fhdh keeps the note number);
-// only a waybill this note carries is touched.
-void returnWaybillToStock(const QString &waybill, const QString &note);
-// Rows about to be discarded (reset): their picked waybills go back to stock with an empty
-// fhdh unless a stored note carries them, so no waybill stays "已发货" on a note that was
-// never stored.
-void returnUnstoredPicks(const QVector<DispatchRow> &rows);
+
+// What settling does with an entry whose waybill the stored note still carries: keep it while
+// the editor's rows may still drop the waybill, forget it once the stored note and the editor
+// agree (after a store, or when the rows are discarded).
+enum class CarriedEntries { Keep, Forget };
+// Gives back every journalled waybill that is still "已发货" on its note while neither the
+// stored note nor a scratch row carries it; one server transaction, then the settled entries
+// are forgotten. Also the editor's start-up recovery after a crash.
+void settleJournal(CarriedEntries carried);
 
 struct StoreOptions
 {
@@ -89,16 +110,23 @@ struct StoreResult
 };
 
 // Stores the note in one transaction on the business database: a stored note of its number is
-// replaced (its rows' receipt-return tick and flag carried over by waybill), every row inserted
-// with the waybill's settlement and parties, then the header and optionally the vehicle. A new
-// note whose number another note took meanwhile gets a fresh number; its waybills follow.
+// replaced (its rows' receipt-return tick and flag carried over by waybill, a typed row's flag
+// from the scratch row), every row inserted with the waybill's settlement and parties, then
+// the header and optionally the vehicle (its stored remark and kind kept). A new note whose
+// number another note took meanwhile gets a fresh number; its waybills follow. Journalled
+// waybills the note no longer carries go back to stock in the same transaction.
 StoreResult storeNote(const DispatchNoteHeader &header,
                       const QVector<DispatchRow> &rows,
                       const StoreOptions &options);
-// Removes a stored note's header and rows (the editor closed on a note without rows).
+// Removes a stored note's header and rows (the editor closed on a note without rows) and gives
+// back the journalled waybills, in one transaction.
 void removeStoredNote(const QString &djh);
 // The list's delete: the note's waybills back in stock with an empty fhdh, then its header
 // and rows, in one transaction.
 void deleteNote(const QString &djh);
+// The waybill list's delete of a waybill with its receipts, in one transaction. A waybill that
+// a stored note or an open editor carries stays: the result is that note's number (empty when
+// the waybill was deleted).
+QString deleteWaybill(qint64 iid, const QString &djh);
 
 } // namespace dispatchnote

@@ -3,6 +3,7 @@
 #include "common/datepicker.h"
 #include "common/gridexport.h"
 #include "data/dbhouse.h"
+#include "freight/dispatchsave.h"
 #include "freight/formxztyd.h"
 #include "freight/waybillui.h"
 #include "platform/error.h"
@@ -214,19 +215,13 @@ void Tformtydgl::BitBtn4Click()
         throw SilentAbort{};
     const QString djh = list->text(QStringLiteral("djh"));
     const qint64 iid = list->toInt(QStringLiteral("iid"));
-    {
-        // The waybill and its receipts go together: a failure leaves both in place.
-        Transaction transaction(dbhouse->adoacccon);
-        Query *q = dbhouse->qup;
-        q->close();
-        q->setSql(QStringLiteral("delete from dd_hkb where qkdh= :qkdh "));
-        q->setText(QStringLiteral("qkdh"), djh);
-        q->execute();
-        q->setSql(QStringLiteral("delete from x_tyb where iid= :iid "));
-        q->setInt(QStringLiteral("iid"), iid);
-        q->execute();
-        transaction.commit();
-    }
+    // The waybill and its receipts go together; a waybill loaded on a note stays, or the
+    // note's row would point at nothing.
+    const QString note = dispatchnote::deleteWaybill(iid, djh);
+    if (!note.isEmpty())
+        ui::refuse(
+            QStringLiteral("该托运单已装在装车发货单%1上，不能删除！请先从该发货单中删除这一行。")
+                .arg(note));
     BitBtn1Click();
 }
 

@@ -448,8 +448,10 @@ void TFormxzfhd::resetNote()
 
 void TFormxzfhd::BitBtn1Click()
 {
-    // Rows that are thrown away give back the waybills no stored note carries.
-    dispatchnote::returnUnstoredPicks(dispatchscratch::readRows());
+    // Rows that are thrown away give back the waybills no stored note carries. Every editor
+    // starts here, so this also settles what a crashed editor left in the journal.
+    dispatchscratch::journalAndClearRows();
+    dispatchnote::settleJournal(dispatchnote::CarriedEntries::Forget);
     resetNote();
 }
 
@@ -544,19 +546,28 @@ void TFormxzfhd::DBGrid2EditButtonClick()
     const QString previousNote = q->text(QStringLiteral("fhdh"));
     const QString note = Edit2->text();
 
-    if (!dispatchnote::markWaybillDispatched(picked.tydjh, note))
+    // The journal learns of the pick (and of the waybill the row gives up) before the server
+    // does, so a crash at any point leaves something to recover from.
+    QVector<JournalEntry> entries{{0, note, picked.tydjh, QString()}};
+    const bool replaces = !rowWaybill.isEmpty()
+                          && rowWaybill.compare(note, Qt::CaseInsensitive) != 0
+                          && rowWaybill.compare(picked.tydjh, Qt::CaseInsensitive) != 0;
+    if (replaces)
+        entries.append({0, note, rowWaybill, note});
+    dispatchscratch::journal(entries);
+    if (!dispatchnote::markWaybillDispatched(picked.tydjh, note)) {
+        dispatchnote::settleJournal(dispatchnote::CarriedEntries::Keep);
         ui::refuse(QStringLiteral("该托运单已经装车发货，请重新选择！"));
+    }
     try {
         dispatchscratch::fillRowFromWaybill(iid, picked);
     } catch (...) {
         dispatchnote::undoDispatch(picked.tydjh, previousNote);
         throw;
     }
-    // A second pick into the row gives the waybill it carried back to stock, as deleting the
-    // row would.
-    if (!rowWaybill.isEmpty() && rowWaybill.compare(note, Qt::CaseInsensitive) != 0
-        && rowWaybill.compare(picked.tydjh, Qt::CaseInsensitive) != 0)
-        dispatchnote::returnWaybillToStock(rowWaybill, note);
+    // The waybill the row carried goes back as deleting the row would, unless the stored note
+    // still carries it: then it waits for a save that no longer does.
+    dispatchnote::settleJournal(dispatchnote::CarriedEntries::Keep);
     refreshRows(row + 1 < rows->recordCount() ? row + 1 : row);
 }
 
@@ -568,8 +579,8 @@ void TFormxzfhd::BitBtn8Click()
     commitPendingEdit();
     const int row = rows->currentRow();
     const qint64 iid = rows->toInt(QStringLiteral("iid"));
-    dispatchnote::returnWaybillToStock(rows->text(QStringLiteral("tydjh")), Edit2->text());
     dispatchscratch::deleteRow(iid);
+    dispatchnote::settleJournal(dispatchnote::CarriedEntries::Keep);
     refreshRows(row);
     ui::showMessage(QStringLiteral("删除成功！"));
 }
@@ -677,6 +688,8 @@ void TFormxzfhd::BitBtn2Click()
     dispatchscratch::removeBlankRows();
     const QVector<DispatchRow> rows = dispatchscratch::readRows();
     if (rows.isEmpty()) {
+        // Cleared picks go back now; those the stored note carries wait for the close.
+        dispatchnote::settleJournal(dispatchnote::CarriedEntries::Keep);
         dispatchscratch::reopenRows();
         ui::refuse(QStringLiteral("至少输入一行记录！"));
     }
@@ -717,6 +730,8 @@ void TFormxzfhd::FormClose()
         // nothing and deletes nothing (its number may be another workstation's note).
         if (m_storedNote)
             dispatchnote::removeStoredNote(Edit2->text());
+        else
+            dispatchnote::settleJournal(dispatchnote::CarriedEntries::Forget);
         m_storedNote = false;
     } else {
         const DispatchNoteHeader header = headerFromBoxes();
@@ -740,6 +755,7 @@ void TFormxzfhd::BitBtn6Click()
     commitPendingEdit();
     const DispatchNoteHeader header = headerFromBoxes();
     dispatchscratch::removeBlankRows();
+    dispatchnote::settleJournal(dispatchnote::CarriedEntries::Keep);
     dispatchscratch::reopenRows();
     if (dbhouse->qfhmxbd->isEmpty())
         ui::refuse(QStringLiteral("至少输入一行记录！"));
