@@ -48,6 +48,8 @@ private slots:
     void statusStaysTrueOverAnEditorsWork();
     void receiptFlagSurvivesOnEveryRow_data() { addEngineRows(); }
     void receiptFlagSurvivesOnEveryRow();
+    void storedNoteHeldTwiceTakesNoForeignWaybill_data() { addEngineRows(); }
+    void storedNoteHeldTwiceTakesNoForeignWaybill();
     void waybillOnANoteIsNotDeleted_data() { addEngineRows(); }
     void waybillOnANoteIsNotDeleted();
     void screenIsRegistered();
@@ -865,6 +867,46 @@ void TestDispatch::receiptFlagSurvivesOnEveryRow()
              (QStringList{W1, note}));
     QCOMPARE(serverColumn("select shf from x_fhmxb order by iid", "shf"),
              (QStringList{"否", "是"}));
+}
+
+void TestDispatch::storedNoteHeldTwiceTakesNoForeignWaybill()
+{
+    QFETCH(int, engine);
+    EditorFixture f{Engine(engine)};
+    const QString note = QStringLiteral("FH250101070001");
+    storeNote(note, daysAgo(1), "京A12345", "赵师傅", "138", 5, {W1, W3});
+    dbhouse->qfhhz->setSql("select * from x_fhhzb");
+    dbhouse->qfhhz->open();
+    TFormxzfhd &e = *f.editor;
+    QVERIFY_SQL(e.BitBtn1Click());
+    QVERIFY_SQL(e.loadStoredNote(*dbhouse->qfhhz));
+    // Meanwhile another workstation holding the same note took W1 off it and gave it back,
+    // and a third loaded W3 onto a note of its own.
+    f.env.exec("delete from x_fhmxb where tydjh='TY250101070001'");
+    f.env.exec("update x_tyb set hwzt='在库', fhdh='' where djh='TY250101070001'");
+    storeNote("FH250101070002", daysAgo(0), "沪B67890", "钱师傅", "139", 7, {W3});
+
+    e.show();
+    e.BitBtn2->click();
+    QVERIFY(f.fake.boxes.last().icon == ui::Icon::Critical);
+    QVERIFY(f.fake.lastText().contains(W3));
+    QVERIFY(f.fake.lastText().contains(QStringLiteral("FH250101070002")));
+    QCOMPARE(serverColumn("select tydjh from x_fhmxb where djh= :p", "tydjh", note),
+             QStringList{W3});
+
+    // The operator takes W3's row off; the save takes W1 back onto the note.
+    dbhouse->qfhmxbd->setCurrentRow(1);
+    e.BitBtn8->click();
+    QCOMPARE(noteOf(W3), QStringLiteral("FH250101070002"));
+    f.fake.clear();
+    e.BitBtn2->click();
+    QCOMPARE(f.fake.texts(), QStringList{QStringLiteral("修改成功！")});
+    QCOMPARE(serverColumn("select tydjh from x_fhmxb where djh= :p", "tydjh", note),
+             QStringList{W1});
+    QCOMPARE(statusOf(W1), dispatched);
+    QCOMPARE(noteOf(W1), note);
+    f.env.exec("update x_tyb set hwzt='在库', fhdh='' where djh='TY250101070002'");
+    QCOMPARE(statusFaults(), QStringList());
 }
 
 void TestDispatch::waybillOnANoteIsNotDeleted()

@@ -522,6 +522,25 @@ void learnVehicle(const DispatchNoteHeader &header)
     insert->execute();
 }
 
+// A stored note carries only waybills dispatched on it. Another workstation holding the same
+// note may have given one back meanwhile: it is taken again while in stock, and refused when
+// another note took it.
+void claimWaybill(const QString &waybill,
+                  const QString &status,
+                  const QString &carryingNote,
+                  const QString &note)
+{
+    if (status == dispatchedStatus()) {
+        if (carryingNote.compare(note, Qt::CaseInsensitive) != 0)
+            throw Error(QStringLiteral("托运单%1已装在装车发货单%2上，请先从本发货单中删除这一行！")
+                            .arg(waybill, carryingNote));
+        return;
+    }
+    if (!markWaybillDispatched(waybill, note))
+        throw Error(
+            QStringLiteral("托运单%1的货物状态已被其他工作站改变，请重新保存！").arg(waybill));
+}
+
 } // namespace
 
 void settleJournal(CarriedEntries carried)
@@ -595,7 +614,11 @@ StoreResult storeNote(const DispatchNoteHeader &header,
         const char *partyFields[5] = {"jsfs", "shdw", "shlxdh", "fhdw", "fhlxdh"};
         for (int i = 0; i < 5; ++i)
             parties[i] = found ? waybill->text(QLatin1String(partyFields[i])) : QString();
+        const QString status = found ? waybill->text(QStringLiteral("hwzt")) : QString();
+        const QString carryingNote = found ? waybill->text(QStringLiteral("fhdh")) : QString();
         waybill->close();
+        if (found && carriesWaybill(row))
+            claimWaybill(row.tydjh, status, carryingNote, result.djh);
 
         double received = 0;
         if (options.withReceipts) {
