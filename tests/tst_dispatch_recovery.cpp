@@ -60,6 +60,7 @@ private slots:
     void killedEditorStrandsNoWaybill();
     void pickOverlappingAnotherPick();
     void waybillDeleteOverlappingAPick();
+    void saveOverlappingAPickOfItsWaybill();
 };
 
 void TestDispatchRecovery::killedEditorStrandsNoWaybill()
@@ -165,6 +166,38 @@ void TestDispatchRecovery::waybillDeleteOverlappingAPick()
     QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
     QCOMPARE(refusedFor, QStringLiteral("FH-OTHER"));
     QCOMPARE(statusOf(W3), dispatched);
+}
+
+void TestDispatchRecovery::saveOverlappingAPickOfItsWaybill()
+{
+    if (!postgresAvailable())
+        QSKIP("needs the PostgreSQL test server");
+    EditorFixture f(Engine::PostgreSQL);
+    const QString note = QStringLiteral("FH250101070001");
+    storeNote(note, daysAgo(1), "京A12345", "赵师傅", "138", 5, {W1});
+    dbhouse->qfhhz->setSql("select * from x_fhhzb");
+    dbhouse->qfhhz->open();
+    TFormxzfhd &e = *f.editor;
+    QVERIFY_SQL(e.BitBtn1Click());
+    QVERIFY_SQL(e.loadStoredNote(*dbhouse->qfhhz));
+    // Another workstation holding the same note gave W1 back; a third is picking it right now.
+    f.env.exec("delete from x_fhmxb where tydjh='TY250101070001'");
+    f.env.exec("update x_tyb set hwzt='在库', fhdh='' where djh='TY250101070001'");
+    {
+        OtherWorkstation other(QStringList{
+            "update x_tyb set hwzt='已发货', fhdh='FH-OTHER' where djh='TY250101070001' "
+            "and hwzt='在库'"});
+        e.show();
+        e.BitBtn2->click();
+        const QString otherError = other.finish();
+        QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
+    }
+    // The save did not store the note with a waybill the other pick took.
+    QVERIFY(f.fake.boxes.last().icon == ui::Icon::Critical);
+    QCOMPARE(noteOf(W1), QStringLiteral("FH-OTHER"));
+    QCOMPARE(serverColumn("select tydjh from x_fhmxb where djh= :p", "tydjh", note), QStringList());
+    e.BitBtn2->click();
+    QVERIFY(f.fake.lastText().contains(QStringLiteral("FH-OTHER")));
 }
 
 int main(int argc, char *argv[])
