@@ -536,7 +536,16 @@ void claimWaybill(const QString &waybill,
                             .arg(waybill, carryingNote));
         return;
     }
-    if (!markWaybillDispatched(waybill, note))
+    Query *q = dbhouse->qup;
+    runOn(q,
+          QStringLiteral("update x_tyb set hwzt= :hwzt,fhdh= :fhdh where djh= :djh "
+                         "and (hwzt is null or hwzt<> :dispatched) "));
+    q->setText(QStringLiteral("hwzt"), dispatchedStatus());
+    q->setText(QStringLiteral("dispatched"), dispatchedStatus());
+    q->setText(QStringLiteral("fhdh"), note);
+    q->setText(QStringLiteral("djh"), waybill);
+    // Zero rows: a pick elsewhere marked it between the read and this statement.
+    if (q->execute() == 0)
         throw Error(
             QStringLiteral("托运单%1的货物状态已被其他工作站改变，请重新保存！").arg(waybill));
 }

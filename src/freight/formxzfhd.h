@@ -51,8 +51,9 @@ private:
 
 // "编辑装车发货": the loading-and-dispatch note editor. Its rows live in the workstation's scratch
 // table x_fhmxbls (query qfhmxbd) until the note is saved; picking a waybill into a row marks
-// the waybill dispatched at once, deleting the row returns it to stock. Every close stores the
-// note the screen shows (FormClose).
+// the waybill dispatched at once, and a row dropped without being stored returns it to stock
+// unless the stored note still carries it (then the save that drops it does). Every close
+// stores the note the screen shows (FormClose).
 //
 // The dispatch-note list opens it: new note: TFormxzfhd e(list); e.BitBtn1Click(); execModal;
 // stored note: ... e.BitBtn1Click(); e.loadStoredNote(dbhouse->qfhhz); execModal.
