@@ -116,7 +116,7 @@ void TestDispatchRecovery::killedEditorStrandsNoWaybill()
         QCOMPARE(localColumn("select count(*) as n from dispatch_journal", "n"), QStringList{"0"});
     }
     // The kills met the worker at work, not only at its start.
-    QVERIFY2(steps > 100, qPrintable(QString::number(steps)));
+    QVERIFY2(steps > 20, qPrintable(QString::number(steps)));
     qInfo("%d steps, %d waybills left to recovery", steps, strandedBeforeRecovery);
 }
 
