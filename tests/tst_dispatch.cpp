@@ -854,11 +854,8 @@ void TestDispatch::receiptFlagSurvivesOnEveryRow()
     // A row typed by hand carries the note number as its waybill.
     f.env.exec("insert into x_fhmxb (djh,hwmc,tydjh,shf) values ('FH250101070001','散件',"
                "'FH250101070001','是')");
-    dbhouse->qfhhz->setSql("select * from x_fhhzb");
-    dbhouse->qfhhz->open();
     TFormxzfhd &e = *f.editor;
-    QVERIFY_SQL(e.BitBtn1Click());
-    QVERIFY_SQL(e.loadStoredNote(*dbhouse->qfhhz));
+    f.openStoredNote();
     e.Edit6->setText(QStringLiteral("3"));
     e.show();
     e.BitBtn2->click(); // the save and then the close-time save
@@ -875,15 +872,11 @@ void TestDispatch::storedNoteHeldTwiceTakesNoForeignWaybill()
     EditorFixture f{Engine(engine)};
     const QString note = QStringLiteral("FH250101070001");
     storeNote(note, daysAgo(1), "京A12345", "赵师傅", "138", 5, {W1, W3});
-    dbhouse->qfhhz->setSql("select * from x_fhhzb");
-    dbhouse->qfhhz->open();
     TFormxzfhd &e = *f.editor;
-    QVERIFY_SQL(e.BitBtn1Click());
-    QVERIFY_SQL(e.loadStoredNote(*dbhouse->qfhhz));
+    f.openStoredNote();
     // Meanwhile another workstation holding the same note took W1 off it and gave it back,
     // and a third loaded W3 onto a note of its own.
-    f.env.exec("delete from x_fhmxb where tydjh='TY250101070001'");
-    f.env.exec("update x_tyb set hwzt='在库', fhdh='' where djh='TY250101070001'");
+    f.givenBackElsewhere(W1);
     storeNote("FH250101070002", daysAgo(0), "沪B67890", "钱师傅", "139", 7, {W3});
 
     e.show();

@@ -210,6 +210,28 @@ struct EditorFixture
         ui::guarded([this] { editor->DBGrid2EditButtonClick(); });
     }
 
+    // The list's change command on the first stored note, into this editor.
+    void openStoredNote()
+    {
+        dbhouse->qfhhz->setSql("select * from x_fhhzb order by djh");
+        dbhouse->qfhhz->open();
+        QVERIFY_SQL(editor->BitBtn1Click());
+        QVERIFY_SQL(editor->loadStoredNote(*dbhouse->qfhhz));
+    }
+
+    // Another workstation holding the same stored note took the waybill's row off and saved:
+    // the waybill is back in stock.
+    void givenBackElsewhere(const QString &waybill)
+    {
+        Query q(&dbhouse->adoacccon, QStringLiteral("elsewhere"));
+        q.setSql(QStringLiteral("delete from x_fhmxb where tydjh= :w"));
+        q.setText(QStringLiteral("w"), waybill);
+        q.execute();
+        q.setSql(QStringLiteral("update x_tyb set hwzt='在库', fhdh='' where djh= :w"));
+        q.setText(QStringLiteral("w"), waybill);
+        q.execute();
+    }
+
     QString scratchValue(int row, const QString &field) const
     {
         return localColumn(dispatchscratch::allRowsStatement(), field).value(row);

@@ -175,14 +175,10 @@ void TestDispatchRecovery::saveOverlappingAPickOfItsWaybill()
     EditorFixture f(Engine::PostgreSQL);
     const QString note = QStringLiteral("FH250101070001");
     storeNote(note, daysAgo(1), "京A12345", "赵师傅", "138", 5, {W1});
-    dbhouse->qfhhz->setSql("select * from x_fhhzb");
-    dbhouse->qfhhz->open();
     TFormxzfhd &e = *f.editor;
-    QVERIFY_SQL(e.BitBtn1Click());
-    QVERIFY_SQL(e.loadStoredNote(*dbhouse->qfhhz));
+    f.openStoredNote();
     // Another workstation holding the same note gave W1 back; a third is picking it right now.
-    f.env.exec("delete from x_fhmxb where tydjh='TY250101070001'");
-    f.env.exec("update x_tyb set hwzt='在库', fhdh='' where djh='TY250101070001'");
+    f.givenBackElsewhere(W1);
     {
         OtherWorkstation other(QStringList{
             "update x_tyb set hwzt='已发货', fhdh='FH-OTHER' where djh='TY250101070001' "
