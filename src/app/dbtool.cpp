@@ -71,11 +71,10 @@ int initPostgres(const QCommandLineParser &parser)
         return Usage;
     }
     const bool withLocal = parser.isSet(QStringLiteral("dir"));
-    const QString local = withLocal ? localDatabasePath(parser.value(QStringLiteral("dir")))
-                                    : QString();
-    const QString server = QStringLiteral("database %1 on %2:%3")
-                               .arg(params.database, params.host)
-                               .arg(params.port);
+    const QString local
+        = withLocal ? localDatabasePath(parser.value(QStringLiteral("dir"))) : QString();
+    const QString server
+        = QStringLiteral("database %1 on %2:%3").arg(params.database, params.host).arg(params.port);
 
     bool created = false;
     Connection connection(QStringLiteral("setup"));
@@ -112,7 +111,8 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral(
         "Creates the Quenlor databases.\n"
         "  quenlor-db init [--dir FOLDER]\n"
-        "  quenlor-db init --engine postgres --host H --port P --database D --user U [--dir FOLDER]\n"
+        "  quenlor-db init --engine postgres --host H --port P --database D --user U [--dir "
+        "FOLDER]\n"
         "The PostgreSQL password comes from PGPASSWORD, ~/.pgpass or a service file."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init"));
@@ -131,7 +131,8 @@ int main(int argc, char *argv[])
         return Ok;
     }
     if (parser.positionalArguments() != QStringList{QStringLiteral("init")}) {
-        say(QStringLiteral("quenlor-db: usage: quenlor-db init [--dir FOLDER] | init --engine postgres --host H --port P --database D --user U [--dir FOLDER]"));
+        say(QStringLiteral("quenlor-db: usage: quenlor-db init [--dir FOLDER] | init --engine "
+                           "postgres --host H --port P --database D --user U [--dir FOLDER]"));
         return Usage;
     }
     try {

@@ -169,6 +169,9 @@ void Tloginfm::BitBtn1Click()
         done(QDialog::Rejected);
         throw SilentAbort{};
     }
+    // Both are remembered in the settings file; text it cannot hold would spoil every save.
+    TGlobal::requireStorable(QStringLiteral("服务器电脑名称或IP"), Edit3->text(), Edit3);
+    TGlobal::requireStorable(QStringLiteral("用户代码"), Edit1->text(), Edit1);
     // Remembered at once: the end of the run writes it even if this attempt goes no further.
     GlobalSettings->server_name = Edit3->text();
 

@@ -2,6 +2,7 @@
 
 #include "data/dbhouse.h"
 #include "data/schemainstaller.h"
+#include "frame/passwordhash.h"
 #include "platform/error.h"
 #include "settings/globalsettings.h"
 
@@ -34,6 +35,17 @@ QList<Engine> testEngines()
     if (postgresAvailable())
         engines.append(Engine::PostgreSQL);
     return engines;
+}
+
+QString legacyPasswordHash(const QString &password, int iterations)
+{
+    const QByteArray salt("sstBeOVbyqWaNqMV");
+    return QStringList{
+        QStringLiteral("pbkdf2-sha256"),
+        QString::number(iterations),
+        QString::fromLatin1(salt.toBase64()),
+        QString::fromLatin1(password::pbkdf2Sha256(password.toUtf8(), salt, iterations).toBase64())}
+        .join(QLatin1Char('$'));
 }
 
 QString engineName(Engine engine)

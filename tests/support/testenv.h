@@ -33,6 +33,10 @@ void forEachEngine(F addRows)
 }
 Engine currentEngine();  // QFETCH of that column
 
+// A password hash in the form stored before Argon2id (PBKDF2-HMAC-SHA256), as older databases
+// still hold it.
+QString legacyPasswordHash(const QString &password, int iterations = 1000);
+
 // A fresh program folder with its settings, a business database on the chosen engine, the
 // local SQLite database, and the data module `dbhouse` with both connections open.
 class TestEnvironment
