@@ -23,10 +23,8 @@
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSemaphore>
 #include <QTableView>
 #include <QTest>
-#include <QThread>
 #include <QToolTip>
 
 namespace {
@@ -824,36 +822,20 @@ void TestAdmin::renameWaitsForAnOverlappingRename()
     OperatorScreen fixture;
     fixture.select("clerk");
 
-    const ConnectionParams params = dbhouse->adoacccon.params();
-    QSemaphore inTransaction;
-    QString otherError;
-    std::unique_ptr<QThread> other(QThread::create([&] {
-        try {
-            Connection connection(QStringLiteral("other"));
-            connection.open(params);
-            Transaction transaction(connection);
-            connection.executeRaw(QStringLiteral("LOCK TABLE userk IN SHARE ROW EXCLUSIVE MODE"));
-            connection.executeRaw(QStringLiteral("update userk set dm = 'boss' where dm = 'clerk'"));
-            connection.executeRaw(
-                QStringLiteral("update yhqxb set loginuser = 'boss' where loginuser = 'clerk'"));
-            inTransaction.release();
-            QThread::msleep(500);
-            transaction.commit();
-        } catch (const Error &error) {
-            otherError = error.message();
-            inTransaction.release();
-        }
-    }));
-    other->start();
-    inTransaction.acquire();
-    QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
+    OverlappingTransaction other(dbhouse->adoacccon.params(), [](Connection &connection) {
+        connection.executeRaw(QStringLiteral("LOCK TABLE userk IN SHARE ROW EXCLUSIVE MODE"));
+        connection.executeRaw(QStringLiteral("update userk set dm = 'boss' where dm = 'clerk'"));
+        connection.executeRaw(
+            QStringLiteral("update yhqxb set loginuser = 'boss' where loginuser = 'clerk'"));
+    });
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
 
     fixture.screen.spSkinButton2->click();
     fixture.fill("chief", "张三", "02", "所有");
     enterPassword(*m_prompter, "9");
     fixture.screen.spSkinButton5->click();
-    QVERIFY(other->wait(20000));
-    QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
+    QVERIFY(other.finish());
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
     QVERIFY2(m_prompter->boxes.isEmpty(), qPrintable(m_prompter->lastText()));
     QCOMPARE(grantsOf("chief"), QStringList({"N38"}));
     QCOMPARE(grantsOf("boss"), QStringList());

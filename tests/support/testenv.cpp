@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTest>
+#include <QThread>
 
 static QAtomicInt databaseCounter;
 
@@ -145,4 +146,41 @@ std::unique_ptr<Connection> TestEnvironment::secondServerConnection() const
 void TestEnvironment::exec(const QString &statement)
 {
     dbhouse->adoacccon.executeRaw(statement);
+}
+
+OverlappingTransaction::OverlappingTransaction(const ConnectionParams &params,
+                                               std::function<void(Connection &)> work,
+                                               int holdMs)
+{
+    m_thread.reset(QThread::create([this, params, work, holdMs] {
+        try {
+            Connection connection(QStringLiteral("other"));
+            connection.open(params);
+            Transaction transaction(connection);
+            work(connection);
+            m_workDone.release();
+            QThread::msleep(holdMs);
+            transaction.commit();
+        } catch (const Error &error) {
+            m_error = error.message();
+            m_workDone.release();
+        }
+    }));
+    m_thread->start();
+    m_workDone.acquire();
+}
+
+OverlappingTransaction::~OverlappingTransaction()
+{
+    m_thread->wait();
+}
+
+bool OverlappingTransaction::finish(int timeoutMs)
+{
+    return m_thread->wait(timeoutMs);
+}
+
+QString OverlappingTransaction::error() const
+{
+    return m_error;
 }
