@@ -208,7 +208,6 @@ void TestFrame::passwordHashes_data()
     QTest::newRow("trailing blank") << hash << "123 " << false << false;
     QTest::newRow("other number") << hash << "124" << false << false;
     QTest::newRow("empty") << hash << "" << false << false;
-    QTest::newRow("cut short") << hash.left(hash.size() - 4) << "123" << false << true;
     QTest::newRow("earlier form") << legacy << "123" << true << true;
     QTest::newRow("earlier form, leading zero") << legacy << "0123" << false << true;
     QTest::newRow("earlier form, other number") << legacy << "124" << false << true;
@@ -243,6 +242,7 @@ void TestFrame::freshSaltEveryTime()
     QVERIFY(!first.contains(QStringLiteral("$7$")) && !first.endsWith(QStringLiteral("$7")));
     QVERIFY(password::verifyPassword(QStringLiteral("7"), first));
     QVERIFY(password::verifyPassword(QStringLiteral("7"), second));
+    QVERIFY(!password::verifyPassword(QStringLiteral("7"), first.chopped(4)));
 }
 
 void TestFrame::menuFollowsTheTable()
