@@ -22,7 +22,7 @@ quenlor_install_packages() {
 
 QUENLOR_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev
     libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n libfreexl-dev libsqlite3-dev
-    fonts-wqy-microhei)
+    fonts-wqy-microhei libsodium-dev)
 
 quenlor_build() {
     cmake -S "$QUENLOR_ROOT" -B "$QUENLOR_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

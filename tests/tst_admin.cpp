@@ -72,7 +72,7 @@ void addOperator(const char *code, const char *name, const char *id, const char 
               "values (:dm, :name, :pd, :id, 1, :station)");
     q->setText("dm", QString::fromUtf8(code));
     q->setText("name", QString::fromUtf8(name));
-    q->setText("pd", password::hashPassword(QStringLiteral("9"), 1000));
+    q->setText("pd", password::hashPassword(QStringLiteral("9")));
     q->setText("id", QString::fromUtf8(id));
     q->setText("station", QString::fromUtf8(station));
     q->execute();
@@ -167,6 +167,7 @@ private slots:
     void cleanup();
 
     void reportHeader();
+    void unstorableReportHeaderIsRefused();
 
     void initialisationEmptiesExactlyItsTables_data() { addEngineRows(); }
     void initialisationEmptiesExactlyItsTables();
@@ -194,6 +195,9 @@ private slots:
     void passwordChangeDialogChecks();
     void passwordChange_data() { addEngineRows(); }
     void passwordChange();
+    void renamedOperatorKeepsItsGrants_data() { addEngineRows(); }
+    void renamedOperatorKeepsItsGrants();
+    void renameWaitsForAnOverlappingRename();
     void renameAndStation_data() { addEngineRows(); }
     void renameAndStation();
 
@@ -259,6 +263,35 @@ void TestAdmin::reportHeader()
     again.BitBtn6->click();
     QVERIFY(!again.isVisible());
     QCOMPARE(GlobalSettings->s_gsmc, QStringLiteral("顺达物流"));
+}
+
+// A header the settings file cannot hold never reaches the settings, so the saves after it work.
+void TestAdmin::unstorableReportHeaderIsRefused()
+{
+    TestEnvironment env;
+    GlobalSettings->s_gsmc = QStringLiteral("旧公司");
+    TFormqtcs screen;
+    screen.show();
+    screen.Edit5->setText(QStringLiteral("顺达物流😀"));
+    screen.Edit7->setText(QStringLiteral("0571-1234"));
+    screen.BitBtn5->click();
+    QCOMPARE(m_prompter->boxes.size(), 1);
+    QVERIFY2(m_prompter->lastText().startsWith(QStringLiteral("报表抬头“顺达物流😀”")),
+             qPrintable(m_prompter->lastText()));
+    QCOMPARE(GlobalSettings->s_gsmc, QStringLiteral("旧公司"));
+    QCOMPARE(GlobalSettings->s_gsdh, QString());
+    QVERIFY(!QFile::exists(GlobalSettings->iniPath));
+
+    // Any other save of the run still writes the file.
+    GlobalSettings->server_name = QStringLiteral("server-9");
+    GlobalSettings->SaveSettings();
+    screen.Edit5->setText(QStringLiteral("顺达物流"));
+    screen.BitBtn5->click();
+    QCOMPARE(m_prompter->lastText(), QStringLiteral("保存成功！"));
+    TGlobal reread(GlobalSettings->iniPath);
+    QCOMPARE(reread.server_name, QStringLiteral("server-9"));
+    QCOMPARE(reread.s_gsmc, QStringLiteral("顺达物流"));
+    QCOMPARE(reread.s_gsdh, QStringLiteral("0571-1234"));
 }
 
 void TestAdmin::initialisationEmptiesExactlyItsTables()
@@ -724,6 +757,89 @@ void TestAdmin::passwordChange()
     fixture.screen.spSkinButton6->click();
     QVERIFY(m_prompter->boxes.isEmpty());
     QVERIFY(password::verifyPassword("456", storedPassword("admin")));
+}
+
+// Grants are kept by operator code: they follow a new code, and a later operator with the old
+// code starts without any.
+void TestAdmin::renamedOperatorKeepsItsGrants()
+{
+    TestEnvironment env(currentEngine());
+    addOperator("clerk", "张三", "02");
+    addGrant("clerk", "N38");
+    addGrant("CLERK", "N17");
+    addGrant("boss", "N99"); // left by an operator removed before grants went with it
+    const int adminGrants = grantsOf("admin").size();
+    auto sortedGrants = [](const QString &code) {
+        QStringList names = grantsOf(code);
+        names.sort();
+        return names;
+    };
+    OperatorScreen fixture;
+    auto saveAs = [&](const QString &from, const QString &to, const QString &id) {
+        fixture.select(from);
+        fixture.screen.spSkinButton2->click(); // 修改
+        fixture.fill(to, "张三", id, "所有");
+        enterPassword(*m_prompter, "9");
+        fixture.screen.spSkinButton5->click();
+    };
+
+    saveAs("clerk", "boss", "02");
+    QVERIFY(m_prompter->boxes.isEmpty());
+    QCOMPARE(sortedGrants("boss"), QStringList({"N17", "N38"}));
+    QCOMPARE(grantsOf("clerk"), QStringList());
+
+    fixture.screen.spSkinButton1->click(); // 新增 under the old code
+    fixture.fill("clerk", "新人", "06", "所有");
+    enterPassword(*m_prompter, "5");
+    fixture.screen.spSkinButton5->click();
+    QVERIFY(m_prompter->boxes.isEmpty());
+    QCOMPARE(rows("userk"), 3);
+    QCOMPARE(grantsOf("clerk"), QStringList());
+
+    // Codes compare without case: a change of case keeps the grants.
+    saveAs("boss", "BOSS", "02");
+    QVERIFY(m_prompter->boxes.isEmpty());
+    QCOMPARE(sortedGrants("BOSS"), QStringList({"N17", "N38"}));
+
+    // A rename that cannot be stored moves nothing.
+    saveAs("BOSS", "clerk", "02");
+    QCOMPARE(m_prompter->texts(), QStringList({"用户重复，请重新输入!"}));
+    QCOMPARE(sortedGrants("BOSS"), QStringList({"N17", "N38"}));
+    QCOMPARE(grantsOf("clerk"), QStringList());
+    QCOMPARE(grantsOf("admin").size(), adminGrants);
+    QCOMPARE(count("select count(*) as expr1000 from userk where dm = :code", "BOSS"), 1);
+}
+
+// Another workstation renames the same operator while this screen still shows the old code:
+// this save waits for it and moves the grants from the code the row holds by then.
+void TestAdmin::renameWaitsForAnOverlappingRename()
+{
+    if (!postgresAvailable())
+        QSKIP("no PostgreSQL test server");
+    TestEnvironment env(Engine::PostgreSQL);
+    addOperator("clerk", "张三", "02");
+    addGrant("clerk", "N38");
+    OperatorScreen fixture;
+    fixture.select("clerk");
+
+    OverlappingTransaction other(dbhouse->adoacccon.params(), [](Connection &connection) {
+        connection.executeRaw(QStringLiteral("LOCK TABLE userk IN SHARE ROW EXCLUSIVE MODE"));
+        connection.executeRaw(QStringLiteral("update userk set dm = 'boss' where dm = 'clerk'"));
+        connection.executeRaw(
+            QStringLiteral("update yhqxb set loginuser = 'boss' where loginuser = 'clerk'"));
+    });
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+
+    fixture.screen.spSkinButton2->click();
+    fixture.fill("chief", "张三", "02", "所有");
+    enterPassword(*m_prompter, "9");
+    fixture.screen.spSkinButton5->click();
+    QVERIFY(other.finish());
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    QVERIFY2(m_prompter->boxes.isEmpty(), qPrintable(m_prompter->lastText()));
+    QCOMPARE(grantsOf("chief"), QStringList({"N38"}));
+    QCOMPARE(grantsOf("boss"), QStringList());
+    QCOMPARE(count("select count(*) as expr1000 from userk where dm in ('boss', 'clerk')"), 0);
 }
 
 void TestAdmin::renameAndStation()

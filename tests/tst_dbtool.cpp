@@ -1,7 +1,10 @@
+#include "data/schemainstaller.h"
+#include "frame/passwordhash.h"
 #include "platform/sql/query.h"
 #include "support/testenv.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,10 +17,44 @@ private slots:
     void refusesBadArguments_data();
     void refusesBadArguments();
     void createsThePostgresSchema();
+    void initialPasswordIsSaltedPerDatabase();
+    void preparesServerAndLocalDatabaseInOneCall();
 
 private:
     int run(const QStringList &arguments, QString *output = nullptr);
 };
+
+namespace {
+
+ConnectionParams testServer(const QString &database)
+{
+    ConnectionParams params;
+    params.engine = Engine::PostgreSQL;
+    params.host = qEnvironmentVariable("QUENLOR_TEST_PGHOST");
+    params.port = qEnvironmentVariableIntValue("QUENLOR_TEST_PGPORT");
+    params.user = qEnvironmentVariable("QUENLOR_TEST_PGUSER");
+    params.database = database;
+    return params;
+}
+
+ConnectionParams sqliteFile(const QString &path)
+{
+    ConnectionParams params;
+    params.file = path;
+    return params;
+}
+
+QString initialPasswordHash(const ConnectionParams &params)
+{
+    Connection connection("check");
+    connection.open(params);
+    Query q(&connection, "q");
+    q.setSql("SELECT pd FROM userk WHERE dm = 'admin'");
+    q.open();
+    return q.text("pd");
+}
+
+} // namespace
 
 int TestDbTool::run(const QStringList &arguments, QString *output)
 {
@@ -114,6 +151,80 @@ void TestDbTool::createsThePostgresSchema()
     QVERIFY(run({"init", "--engine", "postgres", "--host", admin.host, "--port",
                  QString::number(admin.port), "--database", name, "--user", admin.user})
             != 0);
+    Connection c("admin");
+    c.open(admin);
+    c.executeRaw("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+}
+
+// No two installations share the initial operator's salt, and the seed holds no hash at all.
+void TestDbTool::initialPasswordIsSaltedPerDatabase()
+{
+    QTemporaryDir first;
+    QTemporaryDir second;
+    QCOMPARE(run({"init", "--dir", first.path()}), 0);
+    QCOMPARE(run({"init", "--dir", second.path()}), 0);
+    const QString a = initialPasswordHash(sqliteFile(first.filePath("dat/tolvdb.db")));
+    const QString b = initialPasswordHash(sqliteFile(second.filePath("dat/tolvdb.db")));
+    QVERIFY2(a.startsWith("$argon2id$"), qPrintable(a));
+    QVERIFY(a != b);
+    QVERIFY(password::verifyPassword("1", a) && password::verifyPassword("1", b));
+    QVERIFY(!password::verifyPassword("01", a));
+    for (const QString &seed : schema::seedStatements(schema::Database::Business))
+        QVERIFY2(!seed.contains("argon2") && !seed.contains("pbkdf2"), qPrintable(seed));
+}
+
+// One call makes the server's tables and the workstation's local database; the same call on a
+// further workstation leaves the server alone and makes only its local database.
+void TestDbTool::preparesServerAndLocalDatabaseInOneCall()
+{
+    if (!postgresAvailable())
+        QSKIP("no PostgreSQL test server");
+    const ConnectionParams admin = testServer("postgres");
+    const QString name
+        = QStringLiteral("quenlor_tool_dir_%1").arg(QCoreApplication::applicationPid());
+    {
+        Connection c("admin");
+        c.open(admin);
+        c.executeRaw("DROP DATABASE IF EXISTS " + name);
+        c.executeRaw("CREATE DATABASE " + name);
+    }
+    const QStringList server{"init",
+                             "--engine",
+                             "postgres",
+                             "--host",
+                             admin.host,
+                             "--port",
+                             QString::number(admin.port),
+                             "--database",
+                             name,
+                             "--user",
+                             admin.user};
+    QTemporaryDir first;
+    QTemporaryDir second;
+    QString output;
+    QCOMPARE(run(server + QStringList{"--dir", first.path()}, &output), 0);
+    QVERIFY(QFileInfo::exists(first.filePath("dat/drelmdemo.db")));
+    QVERIFY2(!QFileInfo::exists(first.filePath("dat/tolvdb.db")), "an unused business file");
+    {
+        Connection local("local");
+        local.open(sqliteFile(first.filePath("dat/drelmdemo.db")));
+        Query q(&local, "q");
+        q.setSql("SELECT count(*) AS n FROM dd_rkmxbls");
+        q.open();
+        QCOMPARE(q.toInt("n"), 0);
+    }
+    const QString hash = initialPasswordHash(testServer(name));
+    QVERIFY2(password::verifyPassword("1", hash), qPrintable(hash));
+
+    QCOMPARE(run(server + QStringList{"--dir", second.path()}, &output), 0);
+    QVERIFY2(output.contains("left as they are"), qPrintable(output));
+    QVERIFY(QFileInfo::exists(second.filePath("dat/drelmdemo.db")));
+    QCOMPARE(initialPasswordHash(testServer(name)), hash);
+
+    // Nothing left to do: says so and changes nothing.
+    QCOMPARE(run(server + QStringList{"--dir", second.path()}, &output), 3);
+    QVERIFY2(output.contains("already exists"), qPrintable(output));
+
     Connection c("admin");
     c.open(admin);
     c.executeRaw("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");

@@ -1,4 +1,5 @@
 #include "data/dbhouse.h"
+#include "data/startupcheck.h"
 #include "frame/commandregistry.h"
 #include "frame/formmain.h"
 #include "frame/menutable.h"
@@ -28,6 +29,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -125,6 +128,9 @@ private slots:
     void exitClosesTheMainWindow();
 
     void startupWithoutLocalDatabase();
+    void startupRefusesAnUnknownEngine_data();
+    void startupRefusesAnUnknownEngine();
+    void readOnlyDataFolderIsNamed();
     void loginRunsOnceAfterShow();
     void failedLoginEndsTheRun();
 
@@ -194,21 +200,27 @@ void TestFrame::passwordHashes_data()
     QTest::addColumn<QString>("stored"); // hash of "123" unless it is a malformed text
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("matches");
-    const QString hash = password::hashPassword(QStringLiteral("123"), 1000);
-    QTest::newRow("same text") << hash << "123" << true;
-    QTest::newRow("leading zero") << hash << "0123" << false;
-    QTest::newRow("trailing blank") << hash << "123 " << false;
-    QTest::newRow("other number") << hash << "124" << false;
-    QTest::newRow("empty") << hash << "" << false;
+    QTest::addColumn<bool>("rehash"); // to be written again in the current form
+    const QString hash = password::hashPassword(QStringLiteral("123"));
+    const QString legacy = legacyPasswordHash(QStringLiteral("123"));
+    QTest::newRow("same text") << hash << "123" << true << false;
+    QTest::newRow("leading zero") << hash << "0123" << false << false;
+    QTest::newRow("trailing blank") << hash << "123 " << false << false;
+    QTest::newRow("other number") << hash << "124" << false << false;
+    QTest::newRow("empty") << hash << "" << false << false;
+    QTest::newRow("earlier form") << legacy << "123" << true << true;
+    QTest::newRow("earlier form, leading zero") << legacy << "0123" << false << true;
+    QTest::newRow("earlier form, other number") << legacy << "124" << false << true;
     QTest::newRow("plain text stored") << "123"
-                                       << "123" << false;
+                                       << "123" << false << true;
     QTest::newRow("empty stored") << ""
-                                  << "" << false;
-    QTest::newRow("other scheme") << QString(hash).replace("pbkdf2-sha256", "md5") << "123"
-                                  << false;
-    QTest::newRow("bad iterations") << QString(hash).replace("$1000$", "$x$") << "123" << false;
-    QTest::newRow("bad base64") << hash.section('$', 0, 2) + "$!!!"
-                                << "123" << false;
+                                  << "" << false << true;
+    QTest::newRow("other scheme") << QString(legacy).replace("pbkdf2-sha256", "md5") << "123"
+                                  << false << true;
+    QTest::newRow("bad iterations")
+        << QString(legacy).replace("$1000$", "$x$") << "123" << false << true;
+    QTest::newRow("bad base64") << legacy.section('$', 0, 2) + "$!!!"
+                                << "123" << false << true;
 }
 
 void TestFrame::passwordHashes()
@@ -216,21 +228,21 @@ void TestFrame::passwordHashes()
     QFETCH(QString, stored);
     QFETCH(QString, typed);
     QFETCH(bool, matches);
+    QFETCH(bool, rehash);
     QCOMPARE(password::verifyPassword(typed, stored), matches);
+    QCOMPARE(password::needsRehash(stored), rehash);
 }
 
 void TestFrame::freshSaltEveryTime()
 {
-    const QString first = password::hashPassword(QStringLiteral("7"), 1000);
-    const QString second = password::hashPassword(QStringLiteral("7"), 1000);
+    const QString first = password::hashPassword(QStringLiteral("7"));
+    const QString second = password::hashPassword(QStringLiteral("7"));
     QVERIFY(first != second);
-    QVERIFY(first.startsWith(QStringLiteral("pbkdf2-sha256$1000$")));
+    QVERIFY2(first.startsWith(QStringLiteral("$argon2id$")), qPrintable(first));
     QVERIFY(!first.contains(QStringLiteral("$7$")) && !first.endsWith(QStringLiteral("$7")));
     QVERIFY(password::verifyPassword(QStringLiteral("7"), first));
     QVERIFY(password::verifyPassword(QStringLiteral("7"), second));
-    // The default form as the login stores it.
-    QCOMPARE(password::hashPassword(QStringLiteral("7")).section('$', 1, 1),
-             QString::number(password::defaultIterations));
+    QVERIFY(!password::verifyPassword(QStringLiteral("7"), first.chopped(4)));
 }
 
 void TestFrame::menuFollowsTheTable()
@@ -353,7 +365,7 @@ void TestFrame::seedRowsMatchTheMenu()
     QCOMPARE(q->text("loginuser"), QStringLiteral("管理员"));
     QCOMPARE(q->text("userid"), QStringLiteral("01"));
     QCOMPARE(q->text("ckmc"), QStringLiteral("所有"));
-    QVERIFY(q->text("pd").startsWith(QStringLiteral("pbkdf2-sha256$")));
+    QVERIFY(q->text("pd").startsWith(QStringLiteral("$argon2id$")));
     QVERIFY(password::verifyPassword(QStringLiteral("1"), q->text("pd")));
     QVERIFY(!password::verifyPassword(QStringLiteral("01"), q->text("pd")));
 }
@@ -644,6 +656,74 @@ void TestFrame::startupWithoutLocalDatabase()
     QCOMPARE(logins, 0);
     QVERIFY(!main.Timer1->isActive());
     QVERIFY(programTerminating());
+}
+
+void TestFrame::startupRefusesAnUnknownEngine_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("other engine") << "mysql";
+    QTest::newRow("empty") << "";
+}
+
+// Never a silent fall-back to SQLite: the start names the value and ends before the login.
+void TestFrame::startupRefusesAnUnknownEngine()
+{
+    QFETCH(QString, engine);
+    TestEnvironment env(Engine::SQLite, false);
+    GlobalSettings->database.engine = engine;
+    int logins = 0;
+    setLoginEntry([&](QWidget *) { ++logins; });
+    TFormmain main;
+    QTimer::singleShot(0, &main, [&] { main.show(); });
+    QVERIFY(runLoop(5000));
+    QCOMPARE(m_prompter->boxes.size(), 1);
+    const QString text = m_prompter->lastText();
+    QVERIFY2(text.contains("engine=" + engine + " 无法识别")
+                 && text.contains(QDir::toNativeSeparators(GlobalSettings->iniPath)),
+             qPrintable(text));
+    QCOMPARE(logins, 0);
+    QVERIFY(programTerminating());
+    // The data module refuses it as well, should anything try to connect.
+    try {
+        dbhouse->openServer(QStringLiteral("127.0.0.1"));
+        QFAIL("opened a server of an unknown engine");
+    } catch (const Error &e) {
+        QCOMPARE(e.message(), text);
+    }
+}
+
+// Root may write anywhere, so the check runs in a child process as an ordinary user.
+static bool readOnlyFolderNamedAsUser(const QString &dat)
+{
+    if (geteuid() != 0)
+        return startup::readOnlyFolderProblem(*GlobalSettings)
+            .contains(QDir::toNativeSeparators(dat));
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(2);
+        const QString problem = startup::readOnlyFolderProblem(*GlobalSettings);
+        _exit(problem.isEmpty() ? 1 : problem.contains(QDir::toNativeSeparators(dat)) ? 0 : 3);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void TestFrame::readOnlyDataFolderIsNamed()
+{
+    TestEnvironment env(Engine::SQLite, false);
+    const QString dat = QDir(env.programFolder()).filePath(QStringLiteral("dat"));
+    const auto everybody = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                           | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    QVERIFY(QFile::setPermissions(env.programFolder(), everybody | QFileDevice::WriteOwner));
+    QVERIFY(QFile::setPermissions(dat,
+                                  everybody | QFileDevice::WriteOwner | QFileDevice::WriteGroup
+                                      | QFileDevice::WriteOther));
+    QVERIFY(!readOnlyFolderNamedAsUser(dat));
+    QVERIFY(QFile::setPermissions(dat, everybody));
+    QVERIFY(readOnlyFolderNamedAsUser(dat));
+    QVERIFY(QFile::setPermissions(dat, everybody | QFileDevice::WriteOwner));
 }
 
 void TestFrame::loginRunsOnceAfterShow()

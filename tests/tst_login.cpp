@@ -40,7 +40,7 @@ void addOperators(TestEnvironment &env)
                   "values (:dm, :name, :pd, :id, 1, :station)");
         q->setText("dm", op.code);
         q->setText("name", QString::fromUtf8(op.name));
-        q->setText("pd", password::hashPassword(op.password, 1000));
+        q->setText("pd", password::hashPassword(op.password));
         q->setText("id", op.id);
         q->setText("station", QString::fromUtf8(op.station));
         q->execute();
@@ -104,6 +104,10 @@ private slots:
     void connectionFailureEndsTheProgram_data() { addEngineRows(); }
     void connectionFailureEndsTheProgram();
     void exitRemembersTheServer();
+    void earlierHashReplacedAtLogin_data() { addEngineRows(); }
+    void earlierHashReplacedAtLogin();
+    void unstorableTextIsNotRemembered_data();
+    void unstorableTextIsNotRemembered();
     void windowCloseActsLikeExit();
     void enterKeys();
     void modalEntryFromTheMainWindow();
@@ -395,6 +399,90 @@ void TestLogin::exitRemembersTheServer()
     QFile file(iniPath);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().contains("server_name=server-7\n"));
+}
+
+static QString storedHash(const QString &code)
+{
+    Query q(&dbhouse->adoacccon, QStringLiteral("check"));
+    q.setSql(QStringLiteral("select pd from userk where dm=:dm"));
+    q.setText(QStringLiteral("dm"), code);
+    q.open();
+    return q.text(QStringLiteral("pd"));
+}
+
+// A database from before Argon2id: its hashes still let their operators in, once in that form.
+void TestLogin::earlierHashReplacedAtLogin()
+{
+    TestEnvironment env(currentEngine());
+    const QString legacy = legacyPasswordHash(QStringLiteral("77"));
+    Query *q = dbhouse->qins;
+    q->setSql("insert into userk (dm, loginuser, pd, userid, yfjejx, ckmc) "
+              "values ('veteran', '王五', :pd, '04', 1, '所有')");
+    q->setText("pd", legacy);
+    q->execute();
+
+    TFormmain main;
+    Tloginfm dialog(&main);
+    dialog.show();
+    attempt(dialog, "veteran", "077");
+    attempt(dialog, "veteran", "78");
+    QCOMPARE(m_prompter->texts(), QStringList(2, QStringLiteral("口令错误!,请核对后重新输入！")));
+    QCOMPARE(storedHash("veteran"), legacy); // a refused password changes nothing
+
+    attempt(dialog, "veteran", "77");
+    QVERIFY(LoginSucceeded);
+    const QString upgraded = storedHash("veteran");
+    QVERIFY2(upgraded.startsWith(QStringLiteral("$argon2id$")), qPrintable(upgraded));
+    QVERIFY(password::verifyPassword(QStringLiteral("77"), upgraded));
+    QVERIFY(!password::verifyPassword(QStringLiteral("077"), upgraded));
+    QVERIFY(!password::needsRehash(upgraded));
+
+    // The next login takes the new form and leaves it as it is.
+    LoginSucceeded = false;
+    Tloginfm again(&main);
+    again.show();
+    attempt(again, "veteran", "77");
+    QVERIFY(LoginSucceeded);
+    QCOMPARE(storedHash("veteran"), upgraded);
+    QCOMPARE(m_prompter->boxes.size(), 2);
+}
+
+void TestLogin::unstorableTextIsNotRemembered_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("refused"); // the box the message names
+    QTest::newRow("server") << QStringLiteral("服务器😀") << "admin"
+                            << QStringLiteral("服务器电脑名称或IP");
+    QTest::newRow("code") << QString() << QStringLiteral("admin😀") << QStringLiteral("用户代码");
+}
+
+// Text the settings file cannot hold is refused before it reaches the settings, so the login
+// after it still writes them.
+void TestLogin::unstorableTextIsNotRemembered()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, code);
+    QFETCH(QString, refused);
+    TestEnvironment env;
+    TFormmain main;
+    Tloginfm dialog(&main);
+    dialog.show();
+    dialog.Edit3->setText(server.isEmpty() ? env.serverName() : server);
+    attempt(dialog, code, "1");
+    QCOMPARE(m_prompter->boxes.size(), 1);
+    QVERIFY2(m_prompter->lastText().startsWith(refused), qPrintable(m_prompter->lastText()));
+    QCOMPARE(dialog.FailedLoginCount, 0);
+    QVERIFY(!LoginSucceeded);
+    QCOMPARE(GlobalSettings->server_name, env.serverName());
+    QCOMPARE(GlobalSettings->ss_czy, QStringLiteral("admin"));
+
+    dialog.Edit3->setText(QStringLiteral("server-8"));
+    attempt(dialog, "admin", "1");
+    QVERIFY(LoginSucceeded);
+    const QByteArray written = settingsFile();
+    QVERIFY2(written.contains("server_name=server-8\n"), written.constData());
+    QVERIFY(written.contains("ss_czy=admin\n"));
 }
 
 void TestLogin::windowCloseActsLikeExit()

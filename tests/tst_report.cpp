@@ -483,10 +483,14 @@ void TestReport::templateProblems_data()
     QTest::addColumn<QString>("message");
     const QByteArray head = R"({"format": "quenlor-report", "version": 1,
         "data": {"master": "qkhdb_s", "detail": "qdddb_s", "link": "zdjh"}, )";
-    QTest::newRow("not json") << QByteArray("{ bands: ") << "格式不对";
-    QTest::newRow("other json") << QByteArray(R"({"bands": []})") << "不是本程序的报表模板";
-    QTest::newRow("binary original")
-        << QByteArray("TRMReport\x00\x01\x02", 12) << "原系统的模板格式";
+    QTest::newRow("not json") << QByteArray("{ bands: ") << "已损坏：第 ";
+    QTest::newRow("other json") << QByteArray(R"({"bands": []})") << "已损坏：不是本程序的报表模板";
+    QTest::newRow("empty") << QByteArray() << "已损坏：文件是空的";
+    QTest::newRow("blanks only") << QByteArray(" \r\n\t") << "已损坏：文件是空的";
+    QTest::newRow("binary junk") << QByteArray("TRMReport\x00\x01\x02", 12)
+                                 << "已损坏：内容不是本程序的报表模板格式";
+    QTest::newRow("cut short") << QByteArray(R"({"format": "quenlor-report", "bands": [)")
+                               << "已损坏";
     QTest::newRow("unknown band") << head + R"("bands": [{"type": "summary", "height": 5}]})"
                                   << "区域类型“summary”不认识";
     QTest::newRow("band twice") << head + R"("bands": [{"type": "detail", "height": 5},

@@ -20,9 +20,10 @@ INSERT INTO dd_fzb (bz, nr) VALUES ('商品单位', '公斤');
 INSERT INTO dd_fzb (bz, nr) VALUES ('商品单位', '台');
 INSERT INTO dd_fzb (bz, nr) VALUES ('商品单位', '套');
 
--- The initial operator: code admin, password 1 (stored only as a salted hash). Change the
--- password after the first login.
-INSERT INTO userk (dm, loginuser, pd, grant1, userid, yfjejx, ckmc) VALUES ('admin', '管理员', 'pbkdf2-sha256$100000$sstBeOVbyqWaNqMV+GSXiw==$OxqLXKUGVuqJPLC5KStaYQUl0noAjcLBhjDq3Tjqj60=', '', '01', 1, '所有');
+-- The initial operator: code admin, password 1. The setup stores the password's hash with a
+-- salt of its own for every database; an empty pd matches no password. Change the password
+-- after the first login.
+INSERT INTO userk (dm, loginuser, pd, grant1, userid, yfjejx, ckmc) VALUES ('admin', '管理员', '', '', '01', 1, '所有');
 
 -- The grant catalogue: the main menu's top-level items and the commands below them, by the
 -- component names that the grants store.

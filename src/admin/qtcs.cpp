@@ -69,6 +69,9 @@ void TFormqtcs::FormShow()
 
 void TFormqtcs::BitBtn5Click()
 {
+    TGlobal::requireStorable(QStringLiteral("报表抬头"), Edit5->text(), Edit5);
+    TGlobal::requireStorable(QStringLiteral("公司地址"), Edit6->text(), Edit6);
+    TGlobal::requireStorable(QStringLiteral("公司电话"), Edit7->text(), Edit7);
     GlobalSettings->s_gsmc = Edit5->text();
     GlobalSettings->s_gsdz = Edit6->text();
     GlobalSettings->s_gsdh = Edit7->text();

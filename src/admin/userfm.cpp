@@ -358,24 +358,65 @@ void Tuserfm::BitBtn1Click()
     if (!tryTextToInt(password))
         refuseHint(QStringLiteral("密码必须为数字值！"));
 
+    const QString passwordHash = password::hashPassword(password);
     try {
+        Transaction transaction(dbhouse->adoacccon);
+        // Saves of operators take turns: the code read below is still the row's code when its
+        // grants move.
+        if (dbhouse->adoacccon.engine() == Engine::PostgreSQL)
+            dbhouse->adoacccon.executeRaw(
+                QStringLiteral("LOCK TABLE userk IN SHARE ROW EXCLUSIVE MODE"));
+        const QString storedCode = ownRow.isNull() ? QString() : storedOperatorCode(ownRow);
         // A row that is only browsed is written again as it stands in the boxes.
         quserk->setField(fieldCode, code);
         quserk->setField(fieldName, name);
         quserk->setField(fieldId, id);
-        quserk->setField(QStringLiteral("pd"), password::hashPassword(password));
+        quserk->setField(QStringLiteral("pd"), passwordHash);
         quserk->setField(QStringLiteral("yfjejx"), 1.0);
         quserk->setField(QStringLiteral("ckmc"), station);
         quserk->post();
+        moveGrants(storedCode, code);
+        transaction.commit();
     } catch (const Error &) {
         ui::showMessage(QStringLiteral("用户重复，请重新输入!"));
-        quserk->cancel();
+        // A row that was written before the rollback is read back as the database kept it.
+        if (quserk->state() == TableDataset::State::Browse)
+            reopen();
+        else
+            quserk->cancel();
         showCurrentRow();
         followState();
         throw SilentAbort{};
     }
     setEditable(false);
     reopen();
+}
+
+QString Tuserfm::storedOperatorCode(const QVariant &iid)
+{
+    Query *qy = dbhouse->qy;
+    openStatement(
+        qy, QStringLiteral("select dm from userk where iid=:iid"), {{QStringLiteral("iid"), iid}});
+    const QString stored = qy->isEmpty() ? QString() : qy->text(fieldCode);
+    qy->close();
+    return stored;
+}
+
+// Grants are kept by operator code: they follow a renamed operator, and rows that no operator
+// holds (left by an earlier program) never reach the operator that now takes their code.
+void Tuserfm::moveGrants(const QString &storedCode, const QString &code)
+{
+    if (storedCode == code)
+        return;
+    // Codes compare without case: a change of case only must not drop the operator's own rows.
+    if (storedCode.compare(code, Qt::CaseInsensitive) != 0)
+        executeStatement(dbhouse->qup,
+                         QStringLiteral("delete from yhqxb where loginuser=:dm"),
+                         {{QStringLiteral("dm"), code}});
+    if (!storedCode.isEmpty())
+        executeStatement(dbhouse->qup,
+                         QStringLiteral("update yhqxb set loginuser=:newdm where loginuser=:olddm"),
+                         {{QStringLiteral("newdm"), code}, {QStringLiteral("olddm"), storedCode}});
 }
 
 void Tuserfm::BitBtn3Click()

@@ -66,6 +66,8 @@ private:
     void boxEdited(const QString &field, const QString &text);
     void followState();
     void reopen();
+    QString storedOperatorCode(const QVariant &iid);
+    void moveGrants(const QString &storedCode, const QString &code);
 
     TableDataset *quserk;
     QueryModel *m_model;

@@ -1,6 +1,7 @@
 // quenlor-db: creates the databases the program expects. Not part of the program itself.
 #include "data/schemainstaller.h"
 #include "platform/error.h"
+#include "platform/sql/query.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -17,11 +18,16 @@ void say(const QString &text)
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
+QString localDatabasePath(const QString &folder)
+{
+    return QDir(folder).absoluteFilePath(QStringLiteral("dat/drelmdemo.db"));
+}
+
 int initSqlite(const QString &folder)
 {
     const QDir dir(folder);
     const QString business = dir.absoluteFilePath(QStringLiteral("dat/tolvdb.db"));
-    const QString local = dir.absoluteFilePath(QStringLiteral("dat/drelmdemo.db"));
+    const QString local = localDatabasePath(folder);
     for (const QString &path : {business, local}) {
         if (QFileInfo::exists(path)) {
             say(QStringLiteral("quenlor-db: %1 already exists; nothing was changed").arg(path));
@@ -39,6 +45,18 @@ int initSqlite(const QString &folder)
     return Ok;
 }
 
+bool holdsBusinessTables(Connection &connection)
+{
+    Query q(&connection, QStringLiteral("check"));
+    q.setSql(QStringLiteral("SELECT count(*) AS n FROM information_schema.tables"
+                            " WHERE table_schema = current_schema() AND table_name = :name"));
+    q.setText(QStringLiteral("name"), QStringLiteral("userk"));
+    q.open();
+    return q.toInt(QStringLiteral("n")) > 0;
+}
+
+// With --dir the workstation's local database is made in the same call. A server that already
+// holds the tables is left as it is, so the same call sets up every further workstation.
 int initPostgres(const QCommandLineParser &parser)
 {
     ConnectionParams params;
@@ -52,12 +70,36 @@ int initPostgres(const QCommandLineParser &parser)
         say(QStringLiteral("quenlor-db: --engine postgres needs --host, --port, --database and --user"));
         return Usage;
     }
+    const bool withLocal = parser.isSet(QStringLiteral("dir"));
+    const QString local
+        = withLocal ? localDatabasePath(parser.value(QStringLiteral("dir"))) : QString();
+    const QString server
+        = QStringLiteral("database %1 on %2:%3").arg(params.database, params.host).arg(params.port);
+
+    bool created = false;
     Connection connection(QStringLiteral("setup"));
     connection.open(params);
-    schema::install(connection, schema::Database::Business);
-    std::printf("created the business tables in database %s on %s:%d\n",
-                qPrintable(params.database), qPrintable(params.host), params.port);
-    return Ok;
+    if (holdsBusinessTables(connection)) {
+        say(QStringLiteral("quenlor-db: %1 already holds the business tables; they were left as "
+                           "they are")
+                .arg(server));
+    } else {
+        schema::install(connection, schema::Database::Business);
+        std::printf("created the business tables in %s\n", qPrintable(server));
+        created = true;
+    }
+    connection.close();
+
+    if (withLocal) {
+        if (QFileInfo::exists(local)) {
+            say(QStringLiteral("quenlor-db: %1 already exists; it was left as it is").arg(local));
+        } else {
+            schema::createSqliteFile(local, schema::Database::Local);
+            std::printf("created %s\n", qPrintable(local));
+            created = true;
+        }
+    }
+    return created ? Ok : Exists;
 }
 
 } // namespace
@@ -69,7 +111,8 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral(
         "Creates the Quenlor databases.\n"
         "  quenlor-db init [--dir FOLDER]\n"
-        "  quenlor-db init --engine postgres --host H --port P --database D --user U\n"
+        "  quenlor-db init --engine postgres --host H --port P --database D --user U [--dir "
+        "FOLDER]\n"
         "The PostgreSQL password comes from PGPASSWORD, ~/.pgpass or a service file."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init"));
@@ -88,7 +131,8 @@ int main(int argc, char *argv[])
         return Ok;
     }
     if (parser.positionalArguments() != QStringList{QStringLiteral("init")}) {
-        say(QStringLiteral("quenlor-db: usage: quenlor-db init [--dir FOLDER] | init --engine postgres --host H --port P --database D --user U"));
+        say(QStringLiteral("quenlor-db: usage: quenlor-db init [--dir FOLDER] | init --engine "
+                           "postgres --host H --port P --database D --user U [--dir FOLDER]"));
         return Usage;
     }
     try {

@@ -1,5 +1,6 @@
 #include "data/dbhouse.h"
 
+#include "data/startupcheck.h"
 #include "platform/error.h"
 #include "settings/globalsettings.h"
 
@@ -89,6 +90,9 @@ Query *Tdbhouse::query(const QString &name) const
 
 void Tdbhouse::openServer(const QString &serverName)
 {
+    // Never a silent fall-back to SQLite: that would show another database than the one meant.
+    if (const QString problem = startup::engineProblem(*GlobalSettings); !problem.isEmpty())
+        throw Error(problem);
     const DatabaseSettings &settings = GlobalSettings->database;
     ConnectionParams params;
     if (settings.engine.compare(QLatin1String("postgres"), Qt::CaseInsensitive) == 0) {

@@ -1,6 +1,8 @@
 #include "data/schemainstaller.h"
 
+#include "frame/passwordhash.h"
 #include "platform/error.h"
+#include "platform/sql/query.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,6 +76,14 @@ void install(Connection &connection, Database database)
         } catch (const DatabaseError &e) {
             throw DatabaseError(e.message() + QStringLiteral("\n") + statement);
         }
+    }
+    if (database == Database::Business) {
+        // Hashed here, not shipped: every database gets a salt of its own.
+        Query seed(&connection, QStringLiteral("seedpassword"));
+        seed.setSql(QStringLiteral("UPDATE userk SET pd = :pd WHERE dm = :dm AND pd = ''"));
+        seed.setText(QStringLiteral("pd"), password::hashPassword(initialPassword));
+        seed.setText(QStringLiteral("dm"), initialOperator);
+        seed.execute();
     }
     transaction.commit();
 }

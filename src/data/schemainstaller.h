@@ -14,7 +14,12 @@ enum class Database { Business, Local };
 QStringList statements(Engine engine, Database database);
 QStringList seedStatements(Database database);
 
-// Runs the creation script and the seed rows in one transaction.
+// The operator every new business database starts with, and its password until changed.
+inline const QString initialOperator = QStringLiteral("admin");
+inline const QString initialPassword = QStringLiteral("1");
+
+// Runs the creation script and the seed rows in one transaction, and stores the initial
+// operator's password hash with a fresh salt.
 void install(Connection &connection, Database database);
 
 // Creates a new SQLite file and installs the schema into it; refuses an existing file.

@@ -1,6 +1,7 @@
 #include "frame/formmain.h"
 
 #include "data/dbhouse.h"
+#include "data/startupcheck.h"
 #include "frame/commandregistry.h"
 #include "frame/menutable.h"
 #include "frame/session.h"
@@ -226,6 +227,11 @@ void TFormmain::showEvent(QShowEvent *event)
 
 void TFormmain::FormShow()
 {
+    if (const QString problem = startup::problem(*GlobalSettings); !problem.isEmpty()) {
+        ui::showMessage(problem);
+        TerminateProgram();
+        return;
+    }
     try {
         dbhouse->bdado.close();
         dbhouse->openLocal();

@@ -169,6 +169,9 @@ void Tloginfm::BitBtn1Click()
         done(QDialog::Rejected);
         throw SilentAbort{};
     }
+    // Both are remembered in the settings file; text it cannot hold would spoil every save.
+    TGlobal::requireStorable(QStringLiteral("服务器电脑名称或IP"), Edit3->text(), Edit3);
+    TGlobal::requireStorable(QStringLiteral("用户代码"), Edit1->text(), Edit1);
     // Remembered at once: the end of the run writes it even if this attempt goes no further.
     GlobalSettings->server_name = Edit3->text();
 
@@ -199,13 +202,30 @@ void Tloginfm::BitBtn1Click()
         CurrentOperatorName = userk->text(QStringLiteral("loginuser"));
         CurrentOperatorStation = userk->text(QStringLiteral("ckmc"));
         // The exact text: "0123" does not match a password of "123".
-        succeeded = password::verifyPassword(Edit2->text(), userk->text(QStringLiteral("pd")));
+        const QString stored = userk->text(QStringLiteral("pd"));
+        succeeded = password::verifyPassword(Edit2->text(), stored);
         if (!succeeded) {
             ui::showMessage(QStringLiteral("口令错误!,请核对后重新输入！"));
             ++FailedLoginCount;
+        } else if (password::needsRehash(stored)) {
+            upgradePasswordHash(userk->value(QStringLiteral("iid")), stored, Edit2->text());
         }
     }
     finishAttempt(succeeded);
+}
+
+// A hash of an earlier form is replaced at the first login that proves the password. The old
+// hash is part of the condition, so a password changed meanwhile elsewhere is not overwritten.
+void Tloginfm::upgradePasswordHash(const QVariant &iid, const QString &stored, const QString &typed)
+{
+    Query *qup = dbhouse->qup;
+    qup->close();
+    qup->clearSql();
+    qup->addSql(QStringLiteral("update userk set pd=:newpd where iid=:iid and pd=:oldpd"));
+    qup->setText(QStringLiteral("newpd"), password::hashPassword(typed));
+    qup->setValue(QStringLiteral("iid"), iid);
+    qup->setText(QStringLiteral("oldpd"), stored);
+    qup->execute();
 }
 
 // What runs after every counted attempt, failed ones included.

@@ -47,6 +47,7 @@ private:
     void Timer1Timer();
     void Edit1Return();
     void Edit2Return();
+    void upgradePasswordHash(const QVariant &iid, const QString &stored, const QString &typed);
     void finishAttempt(bool succeeded);
     bool m_closing = false;
 };

@@ -1,28 +1,104 @@
 #include "frame/passwordhash.h"
 
+#include "platform/error.h"
+
 #include <QMessageAuthenticationCode>
-#include <QRandomGenerator>
 #include <QStringList>
+
+#include <sodium.h>
 
 namespace password {
 namespace {
 
-const QString scheme = QStringLiteral("pbkdf2-sha256");
-constexpr int saltLength = 16;
+const QString legacyScheme = QStringLiteral("pbkdf2-sha256");
 // A stored iteration count beyond this is not ours and would only stall the login.
-constexpr int maxIterations = 10000000;
+constexpr int maxLegacyIterations = 10000000;
+
+constexpr unsigned long long opsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+constexpr size_t memLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
+
+void requireSodium()
+{
+    // sodium_init() is safe to call again, but once is enough; a static is initialised once
+    // even when two threads arrive together.
+    static const bool ready = sodium_init() >= 0;
+    if (!ready)
+        throw Error(QStringLiteral("密码模块 libsodium 无法初始化"));
+}
 
 bool equalInConstantTime(const QByteArray &a, const QByteArray &b)
 {
     if (a.size() != b.size())
         return false;
-    unsigned char difference = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return difference == 0;
+    return sodium_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
+}
+
+bool verifyLegacy(const QString &password, const QStringList &parts)
+{
+    bool ok = false;
+    const int iterations = parts[1].toInt(&ok);
+    if (!ok || iterations < 1 || iterations > maxLegacyIterations)
+        return false;
+    const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(),
+                                                     QByteArray::AbortOnBase64DecodingErrors);
+    const auto hash = QByteArray::fromBase64Encoding(parts[3].toLatin1(),
+                                                     QByteArray::AbortOnBase64DecodingErrors);
+    if (!salt || !hash || hash.decoded.isEmpty() || hash.decoded.size() > 64)
+        return false;
+    const QByteArray computed
+        = pbkdf2Sha256(password.toUtf8(), salt.decoded, iterations, int(hash.decoded.size()));
+    return equalInConstantTime(computed, hash.decoded);
+}
+
+bool isLegacy(const QString &stored, QStringList *parts)
+{
+    *parts = stored.split(QLatin1Char('$'));
+    return parts->size() == 4 && parts->at(0) == legacyScheme;
+}
+
+// libsodium wants the stored text NUL-terminated and shorter than its buffer.
+bool fitsSodium(const QByteArray &stored)
+{
+    return !stored.isEmpty() && stored.size() < qsizetype(crypto_pwhash_STRBYTES)
+           && stored.startsWith(crypto_pwhash_STRPREFIX) && !stored.contains('\0');
 }
 
 } // namespace
+
+QString hashPassword(const QString &password)
+{
+    requireSodium();
+    const QByteArray text = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, text.constData(), size_t(text.size()), opsLimit, memLimit) != 0)
+        throw Error(QStringLiteral("内存不足，无法计算密码的散列值"));
+    return QString::fromLatin1(out);
+}
+
+bool verifyPassword(const QString &password, const QString &stored)
+{
+    QStringList parts;
+    if (isLegacy(stored, &parts))
+        return verifyLegacy(password, parts);
+    requireSodium();
+    const QByteArray hash = stored.toLatin1();
+    if (!fitsSodium(hash) || stored != QString::fromLatin1(hash))
+        return false;
+    const QByteArray text = password.toUtf8();
+    return crypto_pwhash_str_verify(hash.constData(), text.constData(), size_t(text.size())) == 0;
+}
+
+bool needsRehash(const QString &stored)
+{
+    QStringList parts;
+    if (isLegacy(stored, &parts))
+        return true;
+    requireSodium();
+    const QByteArray hash = stored.toLatin1();
+    if (!fitsSodium(hash))
+        return true;
+    return crypto_pwhash_str_needs_rehash(hash.constData(), opsLimit, memLimit) != 0;
+}
 
 QByteArray
 pbkdf2Sha256(const QByteArray &password, const QByteArray &salt, int iterations, int length)
@@ -51,39 +127,6 @@ pbkdf2Sha256(const QByteArray &password, const QByteArray &salt, int iterations,
     }
     derived.truncate(length);
     return derived;
-}
-
-QString hashPassword(const QString &password, int iterations)
-{
-    QByteArray salt(saltLength, '\0');
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()),
-                                          saltLength / int(sizeof(quint32)));
-    const QByteArray hash = pbkdf2Sha256(password.toUtf8(), salt, iterations);
-    return QStringList{scheme,
-                       QString::number(iterations),
-                       QString::fromLatin1(salt.toBase64()),
-                       QString::fromLatin1(hash.toBase64())}
-        .join(QLatin1Char('$'));
-}
-
-bool verifyPassword(const QString &password, const QString &stored)
-{
-    const QStringList parts = stored.split(QLatin1Char('$'));
-    if (parts.size() != 4 || parts[0] != scheme)
-        return false;
-    bool ok = false;
-    const int iterations = parts[1].toInt(&ok);
-    if (!ok || iterations < 1 || iterations > maxIterations)
-        return false;
-    const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(),
-                                                     QByteArray::AbortOnBase64DecodingErrors);
-    const auto hash = QByteArray::fromBase64Encoding(parts[3].toLatin1(),
-                                                     QByteArray::AbortOnBase64DecodingErrors);
-    if (!salt || !hash || hash.decoded.isEmpty() || hash.decoded.size() > 64)
-        return false;
-    const QByteArray computed
-        = pbkdf2Sha256(password.toUtf8(), salt.decoded, iterations, int(hash.decoded.size()));
-    return equalInConstantTime(computed, hash.decoded);
 }
 
 } // namespace password

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QWidget>
 
 TGlobal *GlobalSettings = nullptr;
 
@@ -63,6 +64,17 @@ QString TGlobal::settingsPathFor(const QString &programPath)
     if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
         name.chop(4);
     return QDir(program.absolutePath()).filePath(name + QLatin1String(".ini"));
+}
+
+void TGlobal::requireStorable(const QString &caption, const QString &value, QWidget *box)
+{
+    if (IniFile::canStore(value))
+        return;
+    if (box)
+        box->setFocus();
+    ui::refuse(QStringLiteral("%1“%2”中有设置文件无法保存的字符（换行，或 GBK 编码中没有的字符），"
+                              "请修改后再试。")
+                   .arg(caption, value));
 }
 
 QString TGlobal::programFolder() const

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 // How to reach the business database; kept in its own ini section [Database], which only an
 // edit of the file changes. No password is ever kept here: PostgreSQL's own client sources
 // supply it.
@@ -33,6 +35,11 @@ public:
     // Writes the seven keys of [Judge]; every other line of the file stays as it was.
     // Throws Error when the file cannot be read back or written.
     void SaveSettings();
+
+    // Refuses (ui::refuse, focus on the box) a value the settings file cannot hold: a line
+    // break or a character GBK has not. Screens check before they assign, so a refused value
+    // never reaches the object and the saves after it are not spoiled.
+    static void requireStorable(const QString &caption, const QString &value, QWidget *box);
 
     // The program's folder and name without a trailing ".exe", followed by ".ini".
     static QString settingsPathFor(const QString &programPath);

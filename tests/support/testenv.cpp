@@ -2,6 +2,7 @@
 
 #include "data/dbhouse.h"
 #include "data/schemainstaller.h"
+#include "frame/passwordhash.h"
 #include "platform/error.h"
 #include "settings/globalsettings.h"
 
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTest>
+#include <QThread>
 
 static QAtomicInt databaseCounter;
 
@@ -34,6 +36,17 @@ QList<Engine> testEngines()
     if (postgresAvailable())
         engines.append(Engine::PostgreSQL);
     return engines;
+}
+
+QString legacyPasswordHash(const QString &password, int iterations)
+{
+    const QByteArray salt("sstBeOVbyqWaNqMV");
+    return QStringList{
+        QStringLiteral("pbkdf2-sha256"),
+        QString::number(iterations),
+        QString::fromLatin1(salt.toBase64()),
+        QString::fromLatin1(password::pbkdf2Sha256(password.toUtf8(), salt, iterations).toBase64())}
+        .join(QLatin1Char('$'));
 }
 
 QString engineName(Engine engine)
@@ -133,4 +146,41 @@ std::unique_ptr<Connection> TestEnvironment::secondServerConnection() const
 void TestEnvironment::exec(const QString &statement)
 {
     dbhouse->adoacccon.executeRaw(statement);
+}
+
+OverlappingTransaction::OverlappingTransaction(const ConnectionParams &params,
+                                               std::function<void(Connection &)> work,
+                                               int holdMs)
+{
+    m_thread.reset(QThread::create([this, params, work, holdMs] {
+        try {
+            Connection connection(QStringLiteral("other"));
+            connection.open(params);
+            Transaction transaction(connection);
+            work(connection);
+            m_workDone.release();
+            QThread::msleep(holdMs);
+            transaction.commit();
+        } catch (const Error &error) {
+            m_error = error.message();
+            m_workDone.release();
+        }
+    }));
+    m_thread->start();
+    m_workDone.acquire();
+}
+
+OverlappingTransaction::~OverlappingTransaction()
+{
+    m_thread->wait();
+}
+
+bool OverlappingTransaction::finish(int timeoutMs)
+{
+    return m_thread->wait(timeoutMs);
+}
+
+QString OverlappingTransaction::error() const
+{
+    return m_error;
 }

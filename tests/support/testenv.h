@@ -3,10 +3,14 @@
 #include "platform/sql/connection.h"
 
 #include <QList>
+#include <QSemaphore>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
+
+class QThread;
 
 class Tdbhouse;
 class TGlobal;
@@ -33,6 +37,10 @@ void forEachEngine(F addRows)
 }
 Engine currentEngine();  // QFETCH of that column
 
+// A password hash in the form stored before Argon2id (PBKDF2-HMAC-SHA256), as older databases
+// still hold it.
+QString legacyPasswordHash(const QString &password, int iterations = 1000);
+
 // A fresh program folder with its settings, a business database on the chosen engine, the
 // local SQLite database, and the data module `dbhouse` with both connections open.
 class TestEnvironment
@@ -55,4 +63,29 @@ private:
     Engine m_engine;
     QTemporaryDir m_dir;
     QString m_pgDatabase;
+};
+
+// Another workstation in the middle of its own transaction: `work` runs in a second thread on a
+// connection of its own inside a transaction, which then stays open for holdMs before it
+// commits. The constructor returns once the work is done, so what the test does next overlaps
+// the open transaction.
+class OverlappingTransaction
+{
+public:
+    OverlappingTransaction(const ConnectionParams &params,
+                           std::function<void(Connection &)> work,
+                           int holdMs = 500);
+    ~OverlappingTransaction();
+    OverlappingTransaction(const OverlappingTransaction &) = delete;
+    OverlappingTransaction &operator=(const OverlappingTransaction &) = delete;
+
+    // Waits until the transaction has ended; false when it took longer than timeoutMs.
+    bool finish(int timeoutMs = 20000);
+    // The error that ended the work or the commit, empty when there was none.
+    QString error() const;
+
+private:
+    QSemaphore m_workDone;
+    QString m_error;
+    std::unique_ptr<QThread> m_thread;
 };

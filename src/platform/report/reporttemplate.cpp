@@ -27,6 +27,14 @@ const ItemType allItemTypes[] = {ItemType::Text, ItemType::Line, ItemType::Rect,
     throw Error(QStringLiteral("报表模板 %1 有误：%2").arg(fileName, problem));
 }
 
+// The file is not a template at all (empty, cut short, overwritten): say so, and how to go on.
+[[noreturn]] void failBroken(const QString &fileName, const QString &problem)
+{
+    throw Error(QStringLiteral("报表模板文件 %1 已损坏：%2\n请从程序的安装文件中恢复它，"
+                               "或用“报表设计”重新制作该报表。")
+                    .arg(fileName, problem));
+}
+
 // Lengths are kept to a hundredth of a millimetre so saved files stay readable.
 double mm(double v)
 {
@@ -124,7 +132,7 @@ Qt::Alignment alignFromText(const QString &h, const QString &v)
     return align;
 }
 
-// The original engine's templates are binary files; ours always start with a JSON object.
+// Ours always start with a JSON object.
 bool looksLikeOurFormat(const QByteArray &data)
 {
     int i = 0;
@@ -332,18 +340,22 @@ void ReportTemplate::sortBands()
 
 ReportTemplate ReportTemplate::fromJson(const QByteArray &data, const QString &fileName)
 {
+    // Only the file name tells the original system's templates (.rmf) apart; by content, a file
+    // that is not ours is taken as damaged.
+    if (data.trimmed().isEmpty())
+        failBroken(fileName, QStringLiteral("文件是空的。"));
     if (!looksLikeOurFormat(data))
-        throw Error(originalFormatMessage(fileName));
+        failBroken(fileName, QStringLiteral("内容不是本程序的报表模板格式。"));
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(data, &parseError);
     if (parseError.error != QJsonParseError::NoError || !doc.isObject())
-        fail(fileName,
-             QStringLiteral("第 %1 个字符处格式不对（%2）。")
-                 .arg(parseError.offset)
-                 .arg(parseError.errorString()));
+        failBroken(fileName,
+                   QStringLiteral("第 %1 个字符处格式不对（%2）。")
+                       .arg(parseError.offset)
+                       .arg(parseError.errorString()));
     const QJsonObject root = doc.object();
     if (root.value(QStringLiteral("format")).toString() != QLatin1String(formatName))
-        fail(fileName, QStringLiteral("不是本程序的报表模板。"));
+        failBroken(fileName, QStringLiteral("不是本程序的报表模板。"));
     if (root.value(QStringLiteral("version")).toInt(0) > formatVersion)
         fail(fileName, QStringLiteral("模板版本较新，请升级程序。"));
 

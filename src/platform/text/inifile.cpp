@@ -145,6 +145,15 @@ IniFile::Line IniFile::makeLine(const QString &text) const
     return line;
 }
 
+bool IniFile::canStore(const QString &value)
+{
+    if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
+        return false;
+    bool ok = false;
+    encodeGbk(value, &ok);
+    return ok;
+}
+
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
     // A line break would end the line early and turn the rest into keys or sections of its own.

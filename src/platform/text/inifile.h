@@ -21,6 +21,8 @@ public:
     // the key is missing (a key present with an empty value gives empty text).
     QString
     readString(const QString &section, const QString &key, const QString &defaultValue) const;
+    // Whether writeString() can store the value: no line break, nothing GBK cannot hold.
+    static bool canStore(const QString &value);
     // Replaces the key's value in place, or adds the key at the end of its section, or the
     // section at the end of the file. Throws Error when the text cannot be stored (a line
     // break in the value, or characters that GBK cannot hold).

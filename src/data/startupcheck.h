@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class TGlobal;
+
+// What can be told before the first database is opened, so that it is not reported later as a
+// failed connection. Each returns the message for the operator, or empty text when all is well.
+namespace startup {
+
+// An [Database] engine other than sqlite or postgres.
+QString engineProblem(const TGlobal &settings);
+
+// A database folder (dat/ of the program folder; with SQLite also the business file's folder)
+// that the program cannot write to: SQLite keeps its journal files beside the database.
+QString readOnlyFolderProblem(const TGlobal &settings);
+
+// The first of the above.
+QString problem(const TGlobal &settings);
+
+} // namespace startup
