@@ -199,10 +199,6 @@ QWidget *StatisticsScreen::buildPage(int pageIndex, QWidget *parent)
         widgets.detailGrid->setWholeRowSelection(true);
         detailLayout->addWidget(widgets.detailGrid);
         layout->addWidget(detailGroup, 1);
-        // The goods shown are always those of the trip the operator is on.
-        m_connections << connect(page.list, &Query::currentRowChanged, this, [this, pageIndex] {
-            ui::guarded([this, pageIndex] { refreshDetail(pageIndex); });
-        });
     }
 
     ui::connectGuarded(
@@ -340,6 +336,11 @@ void StatisticsScreen::runQuery(int pageIndex)
 
     widgets.grid->setFooterSumsEnabled(false);
     page.list->close();
+    if (page.detail)
+        page.detail->query->close();
+    // The totals go with the rows they sum: a refused query leaves neither.
+    for (const auto &[panel, field] : page.totals)
+        widgets.status->setPanelText(panel, QString());
     // A box that does not convert ends the query here, with the list closed.
     const QVector<Condition> lines = conditions(page);
     Query *total = page.totalHead.isEmpty() ? nullptr : dbhouse->qsum;
@@ -350,9 +351,12 @@ void StatisticsScreen::runQuery(int pageIndex)
     if (total)
         buildStatement(*total, page.totalHead, lines, QString());
     buildStatement(*page.list, page.listHead, lines, page.listTail);
-    // Opening puts the list on its first row (and the detail on that row's lines).
     page.list->open();
     widgets.grid->setFooterSumsEnabled(true);
+    // The detail shows the lines of the first row, once per query; moving through the list
+    // leaves it as it is.
+    if (page.detail)
+        refreshDetail(pageIndex);
 
     if (total) {
         total->open();

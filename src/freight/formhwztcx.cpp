@@ -2,6 +2,7 @@
 
 #include "accounts/accountsui.h"
 #include "common/datepicker.h"
+#include "common/gridexport.h"
 #include "data/dbhouse.h"
 #include "platform/grid/datagrid.h"
 #include "platform/ui/guard.h"
@@ -83,6 +84,8 @@ TFormhwztcx::TFormhwztcx(QWidget *parent)
     ui::disableAutoDefaultButtons(this);
 
     ui::connectGuarded(BitBtn1, &QPushButton::clicked, this, &TFormhwztcx::BitBtn1Click);
+    ui::connectGuarded(BitBtn5, &QPushButton::clicked, this, &TFormhwztcx::BitBtn5Click);
+    ui::connectGuarded(BitBtn6, &QPushButton::clicked, this, &TFormhwztcx::BitBtn6Click);
     BitBtn7->setAction([this] { BitBtn7Click(); });
     BitBtn8->setAction([this] { BitBtn8Click(); });
 }
@@ -119,6 +122,17 @@ void TFormhwztcx::BitBtn1Click()
     }
     q->addSql(QStringLiteral(" order by djh "));
     q->open();
+}
+
+void TFormhwztcx::BitBtn5Click()
+{
+    requireRows(dbhouse->qhchz);
+    ExportGridToFile(this, dbgrid1);
+}
+
+void TFormhwztcx::BitBtn6Click()
+{
+    close();
 }
 
 void TFormhwztcx::BitBtn7Click()

@@ -1,0 +1,24 @@
+#pragma once
+
+class QWidget;
+
+namespace ui {
+
+// What a text box or combo box is meant to hold, and so how wide it must at least be.
+enum class BoxContent {
+    Name,      // a name or free text: 15 Chinese characters
+    Date,      // "yyyy-mm-dd"
+    Year,      // four digits
+    Amount,    // -999999.99
+    Plate,     // a plate number with its letters
+    Telephone, // a number with area code and extension
+    Code,      // a document number
+};
+
+// Gives the box at least the width to show the whole of what it holds (beside its picker
+// button, when it has one), and remembers the kind. A combo box also fits its widest item.
+void fitBox(QWidget *box, BoxContent content);
+// What fitBox was told; Name for a box that was never fitted.
+BoxContent boxContent(const QWidget *box);
+
+} // namespace ui
