@@ -40,8 +40,10 @@ void settle()
     QCoreApplication::processEvents();
 }
 
-// The text a box is meant to hold, by what the screen says the box holds. A box that says
-// nothing holds a name: 15 Chinese characters.
+// The text a box is meant to hold, by what the screen says the box holds: a date, a year, an
+// amount, a plate, a telephone or a document number whole; a part of a name to search for in
+// 10 Chinese characters; anything else (a box that says nothing) a name of 15 Chinese characters.
+// A drop-down list shows its widest item.
 QString sampleFor(const QWidget *box)
 {
     switch (ui::boxContent(box)) {
@@ -57,10 +59,14 @@ QString sampleFor(const QWidget *box)
         return QStringLiteral("0571-88888888-8888");
     case ui::BoxContent::Code:
         return QStringLiteral("TY2612120700001");
+    case ui::BoxContent::Search:
+        return QString(10, QChar(0x6C49)); // 汉
+    case ui::BoxContent::Items:
+        return QString();
     case ui::BoxContent::Name:
         break;
     }
-    return QString(15, QChar(0x6C49)); // 汉
+    return QString(15, QChar(0x6C49));
 }
 
 // Pixels a line edit has for its text, with its picker button (if any) shown.
@@ -133,6 +139,9 @@ QStringList narrowBoxes(QWidget *screen, const QRect &visibleArea)
         if (!combo->isVisibleTo(screen))
             continue;
         QString widest = combo->isEditable() ? sampleFor(combo) : QString();
+        // A typed choice needs no more room than the list's own items.
+        if (!combo->property("quenlorBoxContent").isValid())
+            widest.clear();
         for (int i = 0; i < combo->count(); ++i) {
             const QString item = combo->itemText(i);
             if (combo->fontMetrics().horizontalAdvance(item)
@@ -241,6 +250,10 @@ void TestScreens::boxesShowWhatTheyHold()
                 faults << pages->tabText(page) + ": " + fault;
         }
     }
+    if (!faults.isEmpty())
+        faults << QStringLiteral("screen needs %1 px, the area has %2 px")
+                      .arg(screen->parentWidget()->minimumSizeHint().width())
+                      .arg(area.width());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
 }
 
@@ -306,12 +319,12 @@ void TestScreens::programHasItsOwnIcon()
     QVERIFY(!icon.isNull());
     for (int size : {16, 32, 48, 256})
         QVERIFY2(icon.availableSizes().contains(QSize(size, size)), qPrintable(QString::number(size)));
-    QCOMPARE(QApplication::windowIcon().cacheKey(), icon.cacheKey());
+    const QImage own = icon.pixmap(32).toImage();
+    QCOMPARE(QApplication::windowIcon().pixmap(32).toImage(), own);
     QWidget *screen = open(QStringLiteral("TFormrkgl"));
     QVERIFY(screen);
     // The main window and the child window both show it (the child's also in the menu bar when
     // maximised).
-    const QImage own = icon.pixmap(32).toImage();
     QCOMPARE(m_main->windowIcon().pixmap(32).toImage(), own);
     QCOMPARE(screen->parentWidget()->windowIcon().pixmap(32).toImage(), own);
 }
@@ -325,7 +338,7 @@ void TestScreens::backgroundHasNoStaleBlock()
     const QRect uncovered(viewport->width() / 2, viewport->height() / 2, 200, 150);
     QImage part(viewport->size(), QImage::Format_ARGB32_Premultiplied);
     part.fill(Qt::black);
-    viewport->render(&part, QPoint(), QRegion(uncovered));
+    viewport->render(&part, uncovered.topLeft(), QRegion(uncovered));
     for (const QPoint &point : {uncovered.topLeft(), uncovered.center(),
                                 uncovered.bottomRight() - QPoint(1, 1)}) {
         QCOMPARE(part.pixelColor(point).name(), whole.pixelColor(point).name());

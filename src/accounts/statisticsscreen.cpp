@@ -8,6 +8,7 @@
 #include "masterdata/lookups.h"
 #include "platform/error.h"
 #include "platform/text/conversions.h"
+#include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/pickerbutton.h"
@@ -58,6 +59,26 @@ void buildStatement(Query &query,
         query.addSql(tail);
     for (const auto &condition : conditions)
         condition.bind(query);
+}
+
+ui::BoxContent boxContent(StatisticsScreen::Box::Kind kind)
+{
+    using Box = StatisticsScreen::Box;
+    switch (kind) {
+    case Box::Plate:
+        return ui::BoxContent::Plate;
+    case Box::DateFrom:
+    case Box::DateTo:
+        return ui::BoxContent::Date;
+    case Box::Year:
+        return ui::BoxContent::Year;
+    case Box::Month:
+        return ui::BoxContent::Items;
+    case Box::Equal:
+    case Box::Contains:
+        break;
+    }
+    return ui::BoxContent::Search;
 }
 
 } // namespace
@@ -160,6 +181,7 @@ QWidget *StatisticsScreen::buildPage(int pageIndex, QWidget *parent)
             input = new QLineEdit(widgets.group);
         }
         input->setObjectName(box.name);
+        ui::fitBox(input, boxContent(box.kind));
         label->setBuddy(input);
         row->addWidget(label);
         row->addWidget(input);

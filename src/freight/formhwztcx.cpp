@@ -5,6 +5,7 @@
 #include "common/gridexport.h"
 #include "data/dbhouse.h"
 #include "platform/grid/datagrid.h"
+#include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/pickerbutton.h"
@@ -44,6 +45,7 @@ TFormhwztcx::TFormhwztcx(QWidget *parent)
     ComboBox1->setEditable(true);
     ComboBox1->addItems({allStates, QStringLiteral("在库"), QStringLiteral("已发货")});
     ComboBox1->setCurrentIndex(0);
+    ui::fitBox(ComboBox1, ui::BoxContent::Items);
     statusLabel->setBuddy(ComboBox1);
     row->addWidget(statusLabel);
     row->addWidget(ComboBox1);

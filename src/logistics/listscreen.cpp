@@ -2,6 +2,7 @@
 
 #include "data/dbhouse.h"
 #include "frame/session.h"
+#include "platform/ui/boxwidth.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -37,6 +38,7 @@ addFilterBox(QWidget *group, QHBoxLayout *row, const QString &caption, const QSt
 {
     auto *edit = new QLineEdit(group);
     edit->setObjectName(name);
+    ui::fitBox(edit, ui::BoxContent::Search);
     return addLabelled(group, row, caption, edit);
 }
 

@@ -28,6 +28,10 @@ QString sampleText(BoxContent content)
         return QStringLiteral("0000-00000000-0000");
     case BoxContent::Code:
         return QStringLiteral("TY0000000000000");
+    case BoxContent::Search:
+        return QString(10, QChar(0x6C49));
+    case BoxContent::Items:
+        return QString();
     case BoxContent::Name:
         break;
     }
@@ -68,7 +72,16 @@ int comboBoxWidth(const QComboBox *combo, int textWidth)
 void fitBox(QWidget *box, BoxContent content)
 {
     box->setProperty(contentProperty, int(content));
-    int textWidth = box->fontMetrics().horizontalAdvance(sampleText(content));
+    refitBox(box);
+}
+
+void refitBox(QWidget *box)
+{
+    const QVariant content = box->property(contentProperty);
+    if (!content.isValid())
+        return;
+    int textWidth
+        = box->fontMetrics().horizontalAdvance(sampleText(BoxContent(content.toInt())));
     int width = 0;
     if (auto *combo = qobject_cast<QComboBox *>(box)) {
         for (int i = 0; i < combo->count(); ++i)
@@ -77,7 +90,8 @@ void fitBox(QWidget *box, BoxContent content)
     } else if (auto *edit = qobject_cast<QLineEdit *>(box)) {
         width = lineEditWidth(edit, textWidth);
     }
-    box->setMinimumWidth(qMax(box->minimumWidth(), width));
+    // The last word on what the box holds counts (a filter box that turns out to hold a date).
+    box->setMinimumWidth(width);
 }
 
 BoxContent boxContent(const QWidget *box)
