@@ -9,6 +9,7 @@
 #include "frame/programicon.h"
 #include "frame/session.h"
 #include "logisticsfixture.h"
+#include "masterdata/editdialogs.h"
 #include "platform/ui/application.h"
 #include "platform/ui/boxwidth.h"
 #include "platform/ui/pickerbutton.h"
@@ -114,7 +115,8 @@ bool isPartOfAnotherBox(const QWidget *widget)
     return qobject_cast<const QComboBox *>(parent) || qobject_cast<const QAbstractSpinBox *>(parent);
 }
 
-// What is wrong with the boxes the operator sees now; empty when nothing is.
+// What is wrong with the boxes the operator sees now; empty when nothing is. The visible area is
+// in the coordinates of the boxes' window.
 QStringList narrowBoxes(QWidget *screen, const QRect &visibleArea)
 {
     QStringList faults;
@@ -127,7 +129,7 @@ QStringList narrowBoxes(QWidget *screen, const QRect &visibleArea)
                           .arg(room)
                           .arg(needs)
                           .arg(needed);
-        const QRect shown(box->mapTo(Formmain, QPoint(0, 0)), box->size());
+        const QRect shown(box->mapTo(box->window(), QPoint(0, 0)), box->size());
         if (!visibleArea.contains(shown))
             faults << QStringLiteral("%1 lies outside the window").arg(name);
     };
@@ -166,6 +168,8 @@ private slots:
 
     void boxesShowWhatTheyHold_data();
     void boxesShowWhatTheyHold();
+    void dialogBoxesShowWhatTheyHold_data();
+    void dialogBoxesShowWhatTheyHold();
     void titlesAreTheCaptions_data();
     void titlesAreTheCaptions();
     void programHasItsOwnIcon();
@@ -254,6 +258,33 @@ void TestScreens::boxesShowWhatTheyHold()
         faults << QStringLiteral("screen needs %1 px, the area has %2 px")
                       .arg(screen->parentWidget()->minimumSizeHint().width())
                       .arg(area.width());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+using DialogFactory = std::function<QDialog *()>;
+Q_DECLARE_METATYPE(DialogFactory)
+
+// The add dialogs of the master-data screens, each at its own size.
+void TestScreens::dialogBoxesShowWhatTheyHold_data()
+{
+    QTest::addColumn<DialogFactory>("create");
+    QTest::newRow("vehicle") << DialogFactory([] { return new TFormxzcl(nullptr); });
+    QTest::newRow("unit") << DialogFactory([] { return new TFormxzwdcl(nullptr); });
+    QTest::newRow("goods name") << DialogFactory([] { return new TFormxzhwmc(nullptr); });
+    QTest::newRow("goods name change") << DialogFactory([] { return new TFormxghwmc(nullptr); });
+    QTest::newRow("station") << DialogFactory([] { return new TFormxzjsaddr(nullptr); });
+    QTest::newRow("dispatch station") << DialogFactory([] { return new TFormxzksdz(nullptr); });
+    QTest::newRow("employee") << DialogFactory([] { return new TFormxzyg(nullptr); });
+}
+
+void TestScreens::dialogBoxesShowWhatTheyHold()
+{
+    QFETCH(DialogFactory, create);
+    std::unique_ptr<QDialog> dialog(create());
+    dialog->show();
+    settle();
+    QVERIFY(dialog->width() <= desktopWindow.width());
+    const QStringList faults = narrowBoxes(dialog.get(), dialog->rect());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
 }
 
