@@ -8,6 +8,8 @@
 #include "frame/menutable.h"
 #include "frame/programicon.h"
 #include "frame/session.h"
+#include "logistics/formrkxg.h"
+#include "logistics/formxzrk.h"
 #include "logisticsfixture.h"
 #include "masterdata/editdialogs.h"
 #include "platform/ui/application.h"
@@ -264,10 +266,13 @@ void TestScreens::boxesShowWhatTheyHold()
 using DialogFactory = std::function<QDialog *()>;
 Q_DECLARE_METATYPE(DialogFactory)
 
-// The add dialogs of the master-data screens, each at its own size.
+// The logistics-bill editors and the add dialogs of the master-data screens, each at its own
+// size.
 void TestScreens::dialogBoxesShowWhatTheyHold_data()
 {
     QTest::addColumn<DialogFactory>("create");
+    QTest::newRow("logistics bill") << DialogFactory([] { return new TFormxzrk; });
+    QTest::newRow("line change") << DialogFactory([] { return new TFormrkxg(nullptr); });
     QTest::newRow("vehicle") << DialogFactory([] { return new TFormxzcl(nullptr); });
     QTest::newRow("unit") << DialogFactory([] { return new TFormxzwdcl(nullptr); });
     QTest::newRow("goods name") << DialogFactory([] { return new TFormxzhwmc(nullptr); });

@@ -75,6 +75,12 @@ void fitBox(QWidget *box, BoxContent content)
     refitBox(box);
 }
 
+void fitBoxes(std::initializer_list<QWidget *> boxes, BoxContent content)
+{
+    for (QWidget *box : boxes)
+        fitBox(box, content);
+}
+
 void refitBox(QWidget *box)
 {
     const QVariant content = box->property(contentProperty);

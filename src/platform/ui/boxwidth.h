@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+
 class QWidget;
 
 namespace ui {
@@ -20,6 +22,7 @@ enum class BoxContent {
 // Gives the box at least the width to show the whole of what it holds (beside its picker
 // button, when it has one), and remembers the kind. A combo box also fits its widest item.
 void fitBox(QWidget *box, BoxContent content);
+void fitBoxes(std::initializer_list<QWidget *> boxes, BoxContent content);
 // Fits a box again to what fitBox was told, e.g. once it has a picker button; a box that was
 // never fitted is left alone.
 void refitBox(QWidget *box);
