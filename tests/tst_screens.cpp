@@ -1,6 +1,7 @@
 // Every screen the main window opens, opened for real in a main window of a 1280x800 desktop:
 // what its boxes can show, its title, and the program's own icon and background.
 
+#include "accounts/formxzysk.h"
 #include "app/screens.h"
 #include "data/dbhouse.h"
 #include "frame/commandregistry.h"
@@ -8,6 +9,8 @@
 #include "frame/menutable.h"
 #include "frame/programicon.h"
 #include "frame/session.h"
+#include "freight/formxzfhd.h"
+#include "freight/formxztyd.h"
 #include "logistics/formrkxg.h"
 #include "logistics/formxzrk.h"
 #include "logisticsfixture.h"
@@ -266,13 +269,15 @@ void TestScreens::boxesShowWhatTheyHold()
 using DialogFactory = std::function<QDialog *()>;
 Q_DECLARE_METATYPE(DialogFactory)
 
-// The logistics-bill editors and the add dialogs of the master-data screens, each at its own
-// size.
+// The editors and the add dialogs of the master-data screens, each at its own size.
 void TestScreens::dialogBoxesShowWhatTheyHold_data()
 {
     QTest::addColumn<DialogFactory>("create");
     QTest::newRow("logistics bill") << DialogFactory([] { return new TFormxzrk; });
     QTest::newRow("line change") << DialogFactory([] { return new TFormrkxg(nullptr); });
+    QTest::newRow("waybill") << DialogFactory([] { return new TFormxztyd; });
+    QTest::newRow("dispatch note") << DialogFactory([] { return new TFormxzfhd; });
+    QTest::newRow("receipt") << DialogFactory([] { return new TFormxzysk; });
     QTest::newRow("vehicle") << DialogFactory([] { return new TFormxzcl(nullptr); });
     QTest::newRow("unit") << DialogFactory([] { return new TFormxzwdcl(nullptr); });
     QTest::newRow("goods name") << DialogFactory([] { return new TFormxzhwmc(nullptr); });
