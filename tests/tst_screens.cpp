@@ -52,7 +52,7 @@ void settle()
 // A drop-down list shows its widest item.
 QString sampleFor(const QWidget *box)
 {
-    switch (ui::boxContent(box)) {
+    switch (ui::boxContent(box).value_or(ui::BoxContent::Name)) {
     case ui::BoxContent::Date:
         return QStringLiteral("2026-12-31");
     case ui::BoxContent::Year:
@@ -117,7 +117,8 @@ QString captionOf(const QWidget *box)
 bool isPartOfAnotherBox(const QWidget *widget)
 {
     const QWidget *parent = widget->parentWidget();
-    return qobject_cast<const QComboBox *>(parent) || qobject_cast<const QAbstractSpinBox *>(parent);
+    return qobject_cast<const QComboBox *>(parent)
+           || qobject_cast<const QAbstractSpinBox *>(parent);
 }
 
 // What is wrong with the boxes the operator sees now; empty when nothing is. The visible area is
@@ -146,8 +147,9 @@ QStringList narrowBoxes(QWidget *screen, const QRect &visibleArea)
         if (!combo->isVisibleTo(screen))
             continue;
         QString widest = combo->isEditable() ? sampleFor(combo) : QString();
-        // A typed choice needs no more room than the list's own items.
-        if (!combo->property("quenlorBoxContent").isValid())
+        // A typed choice needs no more room than the list's own items, unless the screen says
+        // otherwise.
+        if (!ui::boxContent(combo))
             widest.clear();
         for (int i = 0; i < combo->count(); ++i) {
             const QString item = combo->itemText(i);
@@ -359,7 +361,8 @@ void TestScreens::programHasItsOwnIcon()
     const QIcon icon = programIcon();
     QVERIFY(!icon.isNull());
     for (int size : {16, 32, 48, 256})
-        QVERIFY2(icon.availableSizes().contains(QSize(size, size)), qPrintable(QString::number(size)));
+        QVERIFY2(icon.availableSizes().contains(QSize(size, size)),
+                 qPrintable(QString::number(size)));
     const QImage own = icon.pixmap(32).toImage();
     QCOMPARE(QApplication::windowIcon().pixmap(32).toImage(), own);
     QWidget *screen = open(QStringLiteral("TFormrkgl"));
@@ -380,8 +383,8 @@ void TestScreens::backgroundHasNoStaleBlock()
     QImage part(viewport->size(), QImage::Format_ARGB32_Premultiplied);
     part.fill(Qt::black);
     viewport->render(&part, uncovered.topLeft(), QRegion(uncovered));
-    for (const QPoint &point : {uncovered.topLeft(), uncovered.center(),
-                                uncovered.bottomRight() - QPoint(1, 1)}) {
+    for (const QPoint &point :
+         {uncovered.topLeft(), uncovered.center(), uncovered.bottomRight() - QPoint(1, 1)}) {
         QCOMPARE(part.pixelColor(point).name(), whole.pixelColor(point).name());
     }
 }

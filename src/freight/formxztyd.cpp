@@ -302,9 +302,8 @@ void TFormxztyd::buildForm()
     ui::fitBoxes({Edit4, Edit6, Edit20}, ui::BoxContent::Telephone);
     ui::fitBox(esgdjh, ui::BoxContent::Code);
     ui::fitBox(Edit18, ui::BoxContent::Plate);
-    ui::fitBoxes(
-        {Edit9, Edit10, Edit17, Edit21, Edit22, Edit23, Edit24, Edit25, Edit26, Edit27, Edit12, Edit28},
-        ui::BoxContent::Amount);
+    ui::fitBoxes({Edit9, Edit10, Edit17, Edit21, Edit22, Edit23}, ui::BoxContent::Amount);
+    ui::fitBoxes({Edit24, Edit25, Edit26, Edit27, Edit12, Edit28}, ui::BoxContent::Amount);
     setFixedSize(1121, 570);
 
     ui::disableAutoDefaultButtons(this);

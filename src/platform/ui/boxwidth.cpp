@@ -45,11 +45,10 @@ int lineEditWidth(const QLineEdit *edit, int textWidth)
 {
     QStyleOptionFrame option;
     option.initFrom(edit);
-    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth)
-                                        : 0;
+    option.lineWidth
+        = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
     int width = textWidth + textPadding + 2 * option.lineWidth;
-    if (const auto *picker
-        = edit->findChild<PickerButton *>(QString(), Qt::FindDirectChildrenOnly))
+    if (const auto *picker = edit->findChild<PickerButton *>(QString(), Qt::FindDirectChildrenOnly))
         width += qMax(picker->fontMetrics().horizontalAdvance(picker->text()) + 8,
                       edit->sizeHint().height());
     return width;
@@ -62,9 +61,7 @@ int comboBoxWidth(const QComboBox *combo, int textWidth)
     option.editable = combo->isEditable();
     option.frame = combo->hasFrame();
     const QSize contents(textWidth + textPadding, combo->fontMetrics().height());
-    return combo->style()
-        ->sizeFromContents(QStyle::CT_ComboBox, &option, contents, combo)
-        .width();
+    return combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, combo).width();
 }
 
 } // namespace
@@ -83,11 +80,10 @@ void fitBoxes(std::initializer_list<QWidget *> boxes, BoxContent content)
 
 void refitBox(QWidget *box)
 {
-    const QVariant content = box->property(contentProperty);
-    if (!content.isValid())
+    const std::optional<BoxContent> content = boxContent(box);
+    if (!content)
         return;
-    int textWidth
-        = box->fontMetrics().horizontalAdvance(sampleText(BoxContent(content.toInt())));
+    int textWidth = box->fontMetrics().horizontalAdvance(sampleText(*content));
     int width = 0;
     if (auto *combo = qobject_cast<QComboBox *>(box)) {
         for (int i = 0; i < combo->count(); ++i)
@@ -100,10 +96,12 @@ void refitBox(QWidget *box)
     box->setMinimumWidth(width);
 }
 
-BoxContent boxContent(const QWidget *box)
+std::optional<BoxContent> boxContent(const QWidget *box)
 {
     const QVariant content = box->property(contentProperty);
-    return content.isValid() ? BoxContent(content.toInt()) : BoxContent::Name;
+    if (!content.isValid())
+        return std::nullopt;
+    return BoxContent(content.toInt());
 }
 
 } // namespace ui

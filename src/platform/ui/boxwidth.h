@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 
 class QWidget;
 
@@ -26,7 +27,7 @@ void fitBoxes(std::initializer_list<QWidget *> boxes, BoxContent content);
 // Fits a box again to what fitBox was told, e.g. once it has a picker button; a box that was
 // never fitted is left alone.
 void refitBox(QWidget *box);
-// What fitBox was told; Name for a box that was never fitted.
-BoxContent boxContent(const QWidget *box);
+// What fitBox was told; nothing for a box that was never fitted.
+std::optional<BoxContent> boxContent(const QWidget *box);
 
 } // namespace ui
