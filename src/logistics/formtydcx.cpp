@@ -40,11 +40,7 @@ void TFormtydcx::buildForm()
 {
     auto *filters = new QGroupBox(QStringLiteral("查询条件"), this);
     // Two rows, so that every box keeps room for what it holds on a screen 1280 pixels wide.
-    auto *rows = new QVBoxLayout(filters);
-    auto *boxes = new QHBoxLayout;
-    auto *row = new QHBoxLayout;
-    rows->addLayout(boxes);
-    rows->addLayout(row);
+    const auto [boxes, row] = addFilterRows(filters);
     Edit1 = addFilterBox(filters, boxes, QStringLiteral("收货人"), QStringLiteral("Edit1"));
     Edit2 = addFilterBox(filters, boxes, QStringLiteral("登记日期从"), QStringLiteral("Edit2"));
     Edit3 = addFilterBox(filters, boxes, QStringLiteral("到"), QStringLiteral("Edit3"));

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace listscreen {
 
@@ -32,6 +33,15 @@ Box *addLabelled(QWidget *group, QHBoxLayout *row, const QString &caption, Box *
 }
 
 } // namespace
+
+FilterRows addFilterRows(QWidget *group)
+{
+    auto *rows = new QVBoxLayout(group);
+    FilterRows filterRows{new QHBoxLayout, new QHBoxLayout};
+    rows->addLayout(filterRows.boxes);
+    rows->addLayout(filterRows.buttons);
+    return filterRows;
+}
 
 QLineEdit *
 addFilterBox(QWidget *group, QHBoxLayout *row, const QString &caption, const QString &name)
