@@ -351,6 +351,12 @@ void TestScreens::titlesAreTheCaptions()
     QVERIFY(screen);
     QCOMPARE(screen->windowTitle(), caption);
     QCOMPARE(screen->parentWidget()->windowTitle(), caption);
+    // A maximised child window shares the main window's frame, as child windows do there:
+    // "Quenlor - [caption]", and only while it is open.
+    if (screen->parentWidget()->isMaximized())
+        QCOMPARE(m_main->windowTitle(), QStringLiteral("Quenlor - [%1]").arg(caption));
+    else
+        QCOMPARE(m_main->windowTitle(), QStringLiteral("Quenlor"));
     m_main->CloseOtherForms();
     settle();
     QCOMPARE(m_main->windowTitle(), QStringLiteral("Quenlor"));
