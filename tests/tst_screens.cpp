@@ -3,12 +3,9 @@
 
 #include "accounts/formxzysk.h"
 #include "app/screens.h"
-#include "data/dbhouse.h"
 #include "frame/commandregistry.h"
 #include "frame/formmain.h"
-#include "frame/menutable.h"
 #include "frame/programicon.h"
-#include "frame/session.h"
 #include "freight/formxzfhd.h"
 #include "freight/formxztyd.h"
 #include "logistics/formrkxg.h"
@@ -27,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
