@@ -732,10 +732,15 @@ void TestMasterData::replaceByKey()
     fake.onDialog([&](QDialog *dialog) {
         [&] {
             fillBoxes(dialog, first);
+            // Pressed with the mouse, the button takes the focus.
+            dialog->findChild<QPushButton *>(saveButton)->setFocus();
             click(dialog, saveButton);
             expectMessage(newMessage, 0);
             QVERIFY(dialog->isVisible());
             QVERIFY(allLineEditsEmpty(dialog));
+            // The next entry is typed straight into the first box.
+            const QString firstBox = first.first().section('=', 0, 0);
+            QCOMPARE(dialog->focusWidget(), dialog->findChild<QWidget *>(firstBox));
             firstIid = scalar(keyRows);
             QVERIFY(firstIid > 0);
             // The list behind the dialog shows the new row.

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -141,6 +142,7 @@ private slots:
     void goodsStatus_data();
     void goodsStatus();
     void goodsStatusBadDate();
+    void goodsStatusExportAndClose();
 };
 
 void TestReceiptReturns::openingListsRecentRowsUnticked()
@@ -365,6 +367,32 @@ void TestReceiptReturns::goodsStatusBadDate()
     screen->BitBtn1->click();
     QCOMPARE(fake.boxes.size(), 1);
     QCOMPARE(fake.boxes.first().icon, ui::Icon::Critical);
+    QVERIFY(!dbhouse->qhchz->isActive());
+}
+
+void TestReceiptReturns::goodsStatusExportAndClose()
+{
+    TestEnvironment env;
+    FakePrompter fake;
+    store(Waybill{QStringLiteral("TY001")});
+    auto screen = openScreen<TFormhwztcx>();
+    const QString path = env.programFolder() + QStringLiteral("/status.csv");
+    fake.onFile(path, 2); // .csv
+    screen->BitBtn5->click();
+    QCOMPARE(fake.texts(), QStringList{"导出成功  "});
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("TY001"));
+    // Nothing listed: nothing to export, silently.
+    fake.clear();
+    screen->Edit1->setText(QStringLiteral("无此单位"));
+    screen->BitBtn1->click();
+    screen->BitBtn5->click();
+    QVERIFY(fake.fileRequests.isEmpty());
+    QVERIFY(fake.boxes.isEmpty());
+    // "返回" closes the screen and its query.
+    screen->BitBtn6->click();
+    QVERIFY(!screen->isVisible());
     QVERIFY(!dbhouse->qhchz->isActive());
 }
 

@@ -233,8 +233,8 @@ private slots:
     void filtersAndTotals();
     void badCriteriaStopTheQuery_data();
     void badCriteriaStopTheQuery();
-    void goodsFollowTheCurrentTrip_data() { addEngineRows(); }
-    void goodsFollowTheCurrentTrip();
+    void goodsOfTheFirstTripOncePerQuery_data() { addEngineRows(); }
+    void goodsOfTheFirstTripOncePerQuery();
     void vehicleLookup_data();
     void vehicleLookup();
     void vehicleLookupFindsNothing();
@@ -412,20 +412,21 @@ void TestStatistics::filtersAndTotals_data()
         row("pay per plate: month 3") << "TFormsjgzcx" << 1 << QStringList{"cbyf2=3"} << "expr1001"
                                       << QStringList{"200", "150"} << QStringList{"panel 1=350"};
 
-        // Return trips: only outsourced ones; the amount total is that of the "外调金额" column.
+        // Return trips: only outsourced ones; the amount total sums wdje, not the jsje of the
+        // "外调金额" column.
         row("return trips: opening")
             << "TFormwdhcmx" << 0 << QStringList() << "zdtddjh" << QStringList{"R1", "R2"}
             << QStringList{
-                   "panel 0=合计外调金额", "panel 1=4500", "panel 2=合计实际吨数", "panel 3=50"};
+                   "panel 0=合计外调金额", "panel 1=4200", "panel 2=合计实际吨数", "panel 3=50"};
         row("return trips: customer")
             << "TFormwdhcmx" << 0 << QStringList{"Edit4=华南"} << "zdtddjh" << QStringList{"R2"}
-            << QStringList{"panel 1=1500", "panel 3=20"};
+            << QStringList{"panel 1=1400", "panel 3=20"};
         row("return trips: bill of lading")
             << "TFormwdhcmx" << 0 << QStringList{"Edit5=td-0"} << "zdtddjh"
-            << QStringList{"R1", "R2"} << QStringList{"panel 1=4500"};
+            << QStringList{"R1", "R2"} << QStringList{"panel 1=4200"};
         row("return trips: dispatch order, open dates")
             << "TFormwdhcmx" << 0 << QStringList{"Edit2=", "Edit3=", "Edit6=PC-0"} << "zdtddjh"
-            << QStringList{"R1", "R2", "R4"} << QStringList{"panel 1=5200", "panel 3=60"};
+            << QStringList{"R1", "R2", "R4"} << QStringList{"panel 1=4800", "panel 3=60"};
         row("return trips: own trip never")
             << "TFormwdhcmx" << 0 << QStringList{"Edit6=PC-03"} << "zdtddjh" << QStringList()
             << QStringList{"panel 1=0", "panel 3=0"};
@@ -510,13 +511,17 @@ void TestStatistics::badCriteriaStopTheQuery()
     QCOMPARE(f.fake.texts(), QStringList{message});
     QVERIFY(!f.list(page)->isActive());
     QVERIFY(!dbhouse->qsum->isActive());
+    // The totals of the opening query went with its rows.
+    const StatisticsScreen::Page &shown = s.description().pages[page];
+    for (const auto &[panel, field] : shown.totals)
+        QCOMPARE(s.statusPanels(shown.statusName)->panelText(panel), QString());
     // Nothing shown, nothing to export.
     s.button(s.description().pages[page].exportButton)->click();
     QVERIFY(f.fake.fileRequests.isEmpty());
     QCOMPARE(f.fake.boxes.size(), 1);
 }
 
-void TestStatistics::goodsFollowTheCurrentTrip()
+void TestStatistics::goodsOfTheFirstTripOncePerQuery()
 {
     Fixture f(currentEngine());
     StatisticsScreen &s = f.open("TFormwdhcmx");
@@ -524,17 +529,23 @@ void TestStatistics::goodsFollowTheCurrentTrip()
     QCOMPARE(s.grid("dbgrid2")->query(), dbhouse->qhcmx);
     // The goods of the first trip, in line order.
     QCOMPARE(fieldTexts(*dbhouse->qhcmx, "wzmc"), QStringList({"卷板A", "卷板B"}));
-    // The operator moves to the second trip: its goods are shown.
+    // The operator moves to the second trip: the goods stay those of the first.
     s.grid("dbgrid1")->view()->setCurrentIndex(s.grid("dbgrid1")->view()->model()->index(1, 0));
     QCOMPARE(dbhouse->qhchz->text("zdtddjh"), QStringLiteral("R2"));
+    QCOMPARE(fieldTexts(*dbhouse->qhcmx, "wzmc"), QStringList({"卷板A", "卷板B"}));
+    // The next query fills them again, for its own first trip.
+    f.query(0, {"Edit4=华南"});
     QCOMPARE(fieldTexts(*dbhouse->qhcmx, "wzmc"), QStringList({"线材"}));
     // A query without trips leaves the goods grid empty.
-    f.query(0, {"Edit1=粤"});
+    f.query(0, {"Edit4=", "Edit1=粤"});
     QVERIFY(dbhouse->qhcmx->isActive());
     QVERIFY(dbhouse->qhcmx->isEmpty());
     f.query(0, {"Edit1="});
     QCOMPARE(fieldTexts(*dbhouse->qhcmx, "wzmc"), QStringList({"卷板A", "卷板B"}));
-    QVERIFY(f.fake.boxes.isEmpty());
+    // A refused query leaves no goods of an earlier one.
+    f.query(0, {"Edit2=昨天"});
+    QVERIFY(!dbhouse->qhcmx->isActive());
+    QCOMPARE(f.fake.texts(), QStringList{"'昨天' 不是有效的日期"});
 }
 
 void TestStatistics::vehicleLookup_data()

@@ -3,6 +3,7 @@
 #include "platform/error.h"
 #include "platform/sql/query.h"
 #include "platform/text/conversions.h"
+#include "platform/ui/boxwidth.h"
 
 #include <QBoxLayout>
 #include <QDate>
@@ -23,6 +24,7 @@ addBox(QWidget *parent, QBoxLayout *row, const QString &caption, const char *nam
     auto *caption_ = new QLabel(caption, parent);
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
+    ui::fitBox(edit, ui::BoxContent::Search);
     caption_->setBuddy(edit);
     row->addWidget(caption_);
     row->addWidget(edit);

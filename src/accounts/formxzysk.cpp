@@ -8,6 +8,7 @@
 #include "data/dbhouse.h"
 #include "platform/error.h"
 #include "platform/text/conversions.h"
+#include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/prompter.h"
@@ -119,6 +120,9 @@ TFormxzysk::TFormxzysk(QWidget *owner)
     buttons->addStretch();
     for (QPushButton *button : {spSkinButton1, spSkinButton2, spSkinButton3, BitBtn3})
         buttons->addWidget(button);
+    ui::fitBoxes({Edit1, Edit6}, ui::BoxContent::Code);
+    ui::fitBoxes({Edit12, Edit4, Edit5, Edit9}, ui::BoxContent::Amount);
+    ui::fitBoxes({Edit2, eyfcdf, Edit8}, ui::BoxContent::Name);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);

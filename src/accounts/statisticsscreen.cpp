@@ -8,6 +8,7 @@
 #include "masterdata/lookups.h"
 #include "platform/error.h"
 #include "platform/text/conversions.h"
+#include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/pickerbutton.h"
@@ -58,6 +59,26 @@ void buildStatement(Query &query,
         query.addSql(tail);
     for (const auto &condition : conditions)
         condition.bind(query);
+}
+
+ui::BoxContent boxContent(StatisticsScreen::Box::Kind kind)
+{
+    using Box = StatisticsScreen::Box;
+    switch (kind) {
+    case Box::Plate:
+        return ui::BoxContent::Plate;
+    case Box::DateFrom:
+    case Box::DateTo:
+        return ui::BoxContent::Date;
+    case Box::Year:
+        return ui::BoxContent::Year;
+    case Box::Month:
+        return ui::BoxContent::Items;
+    case Box::Equal:
+    case Box::Contains:
+        break;
+    }
+    return ui::BoxContent::Search;
 }
 
 } // namespace
@@ -160,6 +181,7 @@ QWidget *StatisticsScreen::buildPage(int pageIndex, QWidget *parent)
             input = new QLineEdit(widgets.group);
         }
         input->setObjectName(box.name);
+        ui::fitBox(input, boxContent(box.kind));
         label->setBuddy(input);
         row->addWidget(label);
         row->addWidget(input);
@@ -199,10 +221,6 @@ QWidget *StatisticsScreen::buildPage(int pageIndex, QWidget *parent)
         widgets.detailGrid->setWholeRowSelection(true);
         detailLayout->addWidget(widgets.detailGrid);
         layout->addWidget(detailGroup, 1);
-        // The goods shown are always those of the trip the operator is on.
-        m_connections << connect(page.list, &Query::currentRowChanged, this, [this, pageIndex] {
-            ui::guarded([this, pageIndex] { refreshDetail(pageIndex); });
-        });
     }
 
     ui::connectGuarded(
@@ -340,6 +358,11 @@ void StatisticsScreen::runQuery(int pageIndex)
 
     widgets.grid->setFooterSumsEnabled(false);
     page.list->close();
+    if (page.detail)
+        page.detail->query->close();
+    // The totals go with the rows they sum: a refused query leaves neither.
+    for (const auto &[panel, field] : page.totals)
+        widgets.status->setPanelText(panel, QString());
     // A box that does not convert ends the query here, with the list closed.
     const QVector<Condition> lines = conditions(page);
     Query *total = page.totalHead.isEmpty() ? nullptr : dbhouse->qsum;
@@ -350,9 +373,12 @@ void StatisticsScreen::runQuery(int pageIndex)
     if (total)
         buildStatement(*total, page.totalHead, lines, QString());
     buildStatement(*page.list, page.listHead, lines, page.listTail);
-    // Opening puts the list on its first row (and the detail on that row's lines).
     page.list->open();
     widgets.grid->setFooterSumsEnabled(true);
+    // The detail shows the lines of the first row, once per query; moving through the list
+    // leaves it as it is.
+    if (page.detail)
+        refreshDetail(pageIndex);
 
     if (total) {
         total->open();

@@ -74,7 +74,8 @@ public:
         ListLookup lookup = {};  // ListPicker
     };
 
-    // A second grid below the list that shows the rows of the list's current row.
+    // A second grid below the list that shows the rows of the list's first row, filled once per
+    // query.
     struct Detail
     {
         QString groupName;

@@ -338,8 +338,9 @@ Description returnTrips()
                                     "as expr1003 from w_hchzb where cphm like :cphm ");
     page.panelCaptions
         = {QStringLiteral("合计外调金额"), QString(), QStringLiteral("合计实际吨数"), QString()};
-    // The amount total is that of the column the grid shows as "外调金额".
-    page.totals = {{1, QStringLiteral("expr1001")}, {3, QStringLiteral("expr1003")}};
+    // The amount total is the outsourcing amount wdje (expr1002), not the jsje that the grid
+    // titles "外调金额".
+    page.totals = {{1, QStringLiteral("expr1002")}, {3, QStringLiteral("expr1003")}};
     page.exportKind = Export::DataSetToXls;
 
     auto goods = std::make_shared<StatisticsScreen::Detail>();

@@ -1,6 +1,7 @@
 #include "common/datepicker.h"
 
 #include "platform/text/conversions.h"
+#include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/pickerbutton.h"
@@ -174,7 +175,6 @@ PickerButton *attachDatePicker(QLineEdit *box, const QString &buttonName, QWidge
     auto *button = new PickerButton(box, [box, focusAfter] { pickDate(box, focusAfter); });
     button->setObjectName(buttonName);
     // A whole date stays readable beside the button, however the form lays the box out.
-    const int dateWidth = box->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 "));
-    box->setMinimumWidth(qMax(box->minimumWidth(), dateWidth + button->sizeHint().width() + 12));
+    ui::fitBox(box, ui::BoxContent::Date);
     return button;
 }

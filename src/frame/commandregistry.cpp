@@ -33,6 +33,17 @@ bool isScreenRegistered(const QString &command)
     return found != registry().constEnd() && found->factory;
 }
 
+QStringList registeredScreens()
+{
+    QStringList commands;
+    for (auto it = registry().cbegin(); it != registry().cend(); ++it) {
+        if (it->factory)
+            commands.append(it.key());
+    }
+    commands.sort();
+    return commands;
+}
+
 void clearScreenRegistry()
 {
     registry().clear();

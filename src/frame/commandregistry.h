@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -20,6 +21,8 @@ using ScreenFactory = std::function<QWidget *()>;
 
 void registerScreen(const QString &command, ScreenFactory factory);
 bool isScreenRegistered(const QString &command);
+// Every command with a factory, sorted.
+QStringList registeredScreens();
 // Tests: forgets every registration and instance.
 void clearScreenRegistry();
 

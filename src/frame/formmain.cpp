@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -38,6 +39,29 @@ void MoveToChildOrigin(QWidget *screen)
     window->move(ChildFormLeft, ChildFormTop);
 }
 
+namespace {
+
+// The client area with the background picture: a calm gradient stretched over the whole area.
+// The gradient is laid over the area's own size, not over each repainted rectangle, so a part
+// uncovered by a closing child window is painted exactly as the rest.
+class BackgroundArea : public QMdiArea
+{
+protected:
+    bool viewportEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            const QSize size = static_cast<QResizeEvent *>(event)->size();
+            QLinearGradient background(0, 0, size.width(), size.height());
+            background.setColorAt(0, QColor(0xe8, 0xf0, 0xf8));
+            background.setColorAt(1, QColor(0x9c, 0xb8, 0xd4));
+            setBackground(background);
+        }
+        return QMdiArea::viewportEvent(event);
+    }
+};
+
+} // namespace
+
 TFormmain::TFormmain(QWidget *parent)
     : QMainWindow(parent)
     , Timer1(new QTimer(this))
@@ -46,14 +70,8 @@ TFormmain::TFormmain(QWidget *parent)
     setObjectName(QStringLiteral("Formmain"));
     setWindowTitle(QStringLiteral("Quenlor"));
 
-    mdiArea = new QMdiArea;
+    mdiArea = new BackgroundArea;
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
-    // The background picture: a calm gradient stretched over the whole client area.
-    QLinearGradient background(0, 0, 1, 1);
-    background.setCoordinateMode(QGradient::ObjectMode);
-    background.setColorAt(0, QColor(0xe8, 0xf0, 0xf8));
-    background.setColorAt(1, QColor(0x9c, 0xb8, 0xd4));
-    mdiArea->setBackground(background);
 
     buildMenu();
     buildNavigationPanel();

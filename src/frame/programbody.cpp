@@ -2,8 +2,8 @@
 
 #include "data/dbhouse.h"
 #include "frame/formmain.h"
+#include "frame/programicon.h"
 #include "platform/ui/application.h"
-#include "platform/ui/prompter.h"
 #include "settings/globalsettings.h"
 
 #include <QScreen>
@@ -12,7 +12,7 @@
 int runProgram(QuenlorApplication &application)
 {
     GlobalSettings = new TGlobal();
-    application.setApplicationDisplayName(ui::applicationTitle());
+    setProgramIcon();
     Formmain = new TFormmain();
     dbhouse = new Tdbhouse();
     // The message loop shows the main window, so that a start-up failure in its first show can

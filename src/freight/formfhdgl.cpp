@@ -8,6 +8,7 @@
 #include "platform/error.h"
 #include "platform/grid/datagrid.h"
 #include "platform/text/conversions.h"
+#include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/pickerbutton.h"
@@ -64,6 +65,8 @@ void TFormfhdgl::buildForm()
     }
     BitBtn7 = attachDatePicker(Edit2, QStringLiteral("BitBtn7"), Edit3);
     BitBtn8 = attachDatePicker(Edit3, QStringLiteral("BitBtn8"), Edit4);
+    ui::fitBox(Edit1, ui::BoxContent::Search);
+    ui::fitBox(Edit4, ui::BoxContent::Code);
 
     auto *buttons = new QHBoxLayout;
     const std::pair<QPushButton **, const char *> named[] = {{&BitBtn1, "查询"},

@@ -7,6 +7,7 @@
 #include "platform/error.h"
 #include "platform/grid/datagrid.h"
 #include "platform/text/conversions.h"
+#include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/pickerbutton.h"
@@ -99,6 +100,7 @@ void TFormhdgl::buildForm()
     cbsh->setEditable(true);
     cbsh->addItems({allRows, QStringLiteral("是"), QStringLiteral("否")});
     cbsh->setCurrentIndex(0);
+    ui::fitBox(cbsh, ui::BoxContent::Items);
     statusLabel->setBuddy(cbsh);
     row->addWidget(statusLabel);
     row->addWidget(cbsh);

@@ -2,8 +2,10 @@
 
 #include "accounts/accountsui.h"
 #include "common/datepicker.h"
+#include "common/gridexport.h"
 #include "data/dbhouse.h"
 #include "platform/grid/datagrid.h"
+#include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/pickerbutton.h"
@@ -43,6 +45,7 @@ TFormhwztcx::TFormhwztcx(QWidget *parent)
     ComboBox1->setEditable(true);
     ComboBox1->addItems({allStates, QStringLiteral("在库"), QStringLiteral("已发货")});
     ComboBox1->setCurrentIndex(0);
+    ui::fitBox(ComboBox1, ui::BoxContent::Items);
     statusLabel->setBuddy(ComboBox1);
     row->addWidget(statusLabel);
     row->addWidget(ComboBox1);
@@ -83,6 +86,8 @@ TFormhwztcx::TFormhwztcx(QWidget *parent)
     ui::disableAutoDefaultButtons(this);
 
     ui::connectGuarded(BitBtn1, &QPushButton::clicked, this, &TFormhwztcx::BitBtn1Click);
+    ui::connectGuarded(BitBtn5, &QPushButton::clicked, this, &TFormhwztcx::BitBtn5Click);
+    ui::connectGuarded(BitBtn6, &QPushButton::clicked, this, &TFormhwztcx::BitBtn6Click);
     BitBtn7->setAction([this] { BitBtn7Click(); });
     BitBtn8->setAction([this] { BitBtn8Click(); });
 }
@@ -119,6 +124,17 @@ void TFormhwztcx::BitBtn1Click()
     }
     q->addSql(QStringLiteral(" order by djh "));
     q->open();
+}
+
+void TFormhwztcx::BitBtn5Click()
+{
+    requireRows(dbhouse->qhchz);
+    ExportGridToFile(this, dbgrid1);
+}
+
+void TFormhwztcx::BitBtn6Click()
+{
+    close();
 }
 
 void TFormhwztcx::BitBtn7Click()

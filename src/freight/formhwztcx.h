@@ -24,11 +24,13 @@ public:
     QLineEdit *Edit4;     // consignor
     QComboBox *ComboBox1; // goods status
     QPushButton *BitBtn1; // 查询
-    QPushButton *BitBtn5; // 导出Excel, no action
-    QPushButton *BitBtn6; // 返回, no action
+    QPushButton *BitBtn5; // 导出Excel
+    QPushButton *BitBtn6; // 返回
     DataGrid *dbgrid1;    // over qhchz
 
     void BitBtn1Click();
+    void BitBtn5Click(); // the grid to a file; silent without rows
+    void BitBtn6Click();
     void BitBtn7Click();
     void BitBtn8Click();
 

@@ -10,6 +10,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/sql/connection.h"
 #include "platform/text/conversions.h"
+#include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/pickerbutton.h"
@@ -79,6 +80,8 @@ void Tformtydgl::buildForm()
     BitBtn8 = attachDatePicker(Edit3, QStringLiteral("BitBtn8"));
     BitBtn10 = new PickerButton(Edit4);
     BitBtn10->setObjectName(QStringLiteral("BitBtn10"));
+    ui::fitBox(Edit1, ui::BoxContent::Search);
+    ui::fitBox(Edit4, ui::BoxContent::Search);
 
     BitBtn1 = newButton(filters, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
     BitBtn2 = newButton(filters, QStringLiteral("BitBtn2"), QStringLiteral("新增托运单"));

@@ -7,6 +7,7 @@
 #include "masterdata/lookups.h"
 #include "platform/error.h"
 #include "platform/text/conversions.h"
+#include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/prompter.h"
@@ -345,6 +346,12 @@ void TFormxzfhd::buildForm()
     layout->addWidget(rowsGroup, 1);
     layout->addWidget(costs);
     layout->addLayout(buttons);
+    ui::fitBox(Edit1, ui::BoxContent::Date);
+    ui::fitBox(Edit2, ui::BoxContent::Code);
+    ui::fitBox(Edit3, ui::BoxContent::Plate);
+    ui::fitBox(Edit10, ui::BoxContent::Name);
+    ui::fitBox(Edit4, ui::BoxContent::Telephone);
+    ui::fitBoxes({Edit5, Edit6, Edit7, Edit8, Edit9}, ui::BoxContent::Amount);
     resize(1000, 640);
 
     ui::disableAutoDefaultButtons(this);

@@ -12,6 +12,7 @@
 #include "masterdata/masterwrites.h"
 #include "platform/error.h"
 #include "platform/text/conversions.h"
+#include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/pickerbutton.h"
@@ -296,6 +297,13 @@ void TFormxztyd::buildForm()
     layout->addLayout(grid);
     layout->addStretch();
     layout->addLayout(buttons);
+    ui::fitBoxes({Edit3, Edit13, Edit5, Edit14, Edit19, Edit8, Edit7, Edit16, Edit15},
+                 ui::BoxContent::Name);
+    ui::fitBoxes({Edit4, Edit6, Edit20}, ui::BoxContent::Telephone);
+    ui::fitBox(esgdjh, ui::BoxContent::Code);
+    ui::fitBox(Edit18, ui::BoxContent::Plate);
+    ui::fitBoxes({Edit9, Edit10, Edit17, Edit21, Edit22, Edit23}, ui::BoxContent::Amount);
+    ui::fitBoxes({Edit24, Edit25, Edit26, Edit27, Edit12, Edit28}, ui::BoxContent::Amount);
     setFixedSize(1121, 570);
 
     ui::disableAutoDefaultButtons(this);

@@ -72,11 +72,7 @@ TFormrkgl::~TFormrkgl() = default;
 void TFormrkgl::buildForm()
 {
     auto *filters = new QGroupBox(QStringLiteral("查询条件"), this);
-    auto *filterRows = new QVBoxLayout(filters);
-    auto *boxes = new QHBoxLayout;
-    auto *buttons = new QHBoxLayout;
-    filterRows->addLayout(boxes);
-    filterRows->addLayout(buttons);
+    const auto [boxes, buttons] = addFilterRows(filters);
     Edit4 = addFilterBox(filters, boxes, QStringLiteral("司机或车牌号"), QStringLiteral("Edit4"));
     Edit2 = addFilterBox(filters, boxes, QStringLiteral("日期从"), QStringLiteral("Edit2"));
     Edit3 = addFilterBox(filters, boxes, QStringLiteral("到"), QStringLiteral("Edit3"));

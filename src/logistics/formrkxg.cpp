@@ -1,5 +1,6 @@
 #include "logistics/formrkxg.h"
 
+#include "platform/ui/boxwidth.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/prompter.h"
 
@@ -62,6 +63,10 @@ TFormrkxg::TFormrkxg(QWidget *owner)
         fixed->setStyleSheet(QStringLiteral("background-color: #d4d0c8;"));
     }
     Edit3->setMaxLength(235);
+    ui::fitBoxes({Edit22, Edit24, eshaddr, Edit7, Edit3}, ui::BoxContent::Name);
+    ui::fitBoxes({Edit23, Edit25}, ui::BoxContent::Telephone);
+    ui::fitBox(Edit6, ui::BoxContent::Code);
+    ui::fitBoxes({Edit12, Edit26, Edit14, etfje, ehfje, Edit17}, ui::BoxContent::Amount);
 
     BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));

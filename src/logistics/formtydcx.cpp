@@ -39,12 +39,14 @@ TFormtydcx::~TFormtydcx() = default;
 void TFormtydcx::buildForm()
 {
     auto *filters = new QGroupBox(QStringLiteral("查询条件"), this);
-    auto *row = new QHBoxLayout(filters);
-    Edit1 = addFilterBox(filters, row, QStringLiteral("收货人"), QStringLiteral("Edit1"));
-    Edit2 = addFilterBox(filters, row, QStringLiteral("登记日期从"), QStringLiteral("Edit2"));
-    Edit3 = addFilterBox(filters, row, QStringLiteral("到"), QStringLiteral("Edit3"));
-    Edit4 = addFilterBox(filters, row, QStringLiteral("发货人"), QStringLiteral("Edit4"));
-    Edit5 = addFilterBox(filters, row, QStringLiteral("司机或车牌号"), QStringLiteral("Edit5"));
+    // Two rows, so that every box keeps room for what it holds on a screen 1280 pixels wide.
+    const auto [boxes, row] = addFilterRows(filters);
+    Edit1 = addFilterBox(filters, boxes, QStringLiteral("收货人"), QStringLiteral("Edit1"));
+    Edit2 = addFilterBox(filters, boxes, QStringLiteral("登记日期从"), QStringLiteral("Edit2"));
+    Edit3 = addFilterBox(filters, boxes, QStringLiteral("到"), QStringLiteral("Edit3"));
+    Edit4 = addFilterBox(filters, boxes, QStringLiteral("发货人"), QStringLiteral("Edit4"));
+    Edit5 = addFilterBox(filters, boxes, QStringLiteral("司机或车牌号"), QStringLiteral("Edit5"));
+    boxes->addStretch();
     ComboBox2 = addStationBox(filters, row, QStringLiteral("ComboBox2"));
     BitBtn1 = newButton(filters, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
     BitBtn5 = newButton(filters, QStringLiteral("BitBtn5"), QStringLiteral("导出Excel"));

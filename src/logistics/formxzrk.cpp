@@ -14,6 +14,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/pinyin/pinyin.h"
 #include "platform/text/conversions.h"
+#include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/pickerbutton.h"
@@ -224,6 +225,11 @@ void TFormxzrk::buildForm()
     BitBtn14->setObjectName(QStringLiteral("BitBtn14"));
     BitBtn20 = new PickerButton(Edit24);
     BitBtn20->setObjectName(QStringLiteral("BitBtn20"));
+    ui::fitBoxes({Edit21, Edit20, Edit22, Edit24, eshaddr, Edit7, Edit15}, ui::BoxContent::Name);
+    ui::fitBoxes({Edit2, esgdh, Edit6}, ui::BoxContent::Code);
+    ui::fitBox(Edit3, ui::BoxContent::Plate);
+    ui::fitBoxes({Edit16, Edit23, Edit25}, ui::BoxContent::Telephone);
+    ui::fitBoxes({Edit12, Edit26, Edit14, etfje, ehfje, Edit17}, ui::BoxContent::Amount);
 
     BitBtn1 = newButton(this, QStringLiteral("BitBtn1"), QStringLiteral("输入完一行确定"));
     BitBtn2 = newButton(this, QStringLiteral("BitBtn2"), QStringLiteral("重填一行"));

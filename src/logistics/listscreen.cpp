@@ -2,12 +2,14 @@
 
 #include "data/dbhouse.h"
 #include "frame/session.h"
+#include "platform/ui/boxwidth.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace listscreen {
 
@@ -32,11 +34,21 @@ Box *addLabelled(QWidget *group, QHBoxLayout *row, const QString &caption, Box *
 
 } // namespace
 
+FilterRows addFilterRows(QWidget *group)
+{
+    auto *rows = new QVBoxLayout(group);
+    FilterRows filterRows{new QHBoxLayout, new QHBoxLayout};
+    rows->addLayout(filterRows.boxes);
+    rows->addLayout(filterRows.buttons);
+    return filterRows;
+}
+
 QLineEdit *
 addFilterBox(QWidget *group, QHBoxLayout *row, const QString &caption, const QString &name)
 {
     auto *edit = new QLineEdit(group);
     edit->setObjectName(name);
+    ui::fitBox(edit, ui::BoxContent::Search);
     return addLabelled(group, row, caption, edit);
 }
 

@@ -18,6 +18,14 @@ extern const QString allStations;
 // '%' + text + '%': a contains match for LIKE.
 QString containsPattern(const QString &text);
 
+// The two rows of a filter group: the boxes above, the buttons below.
+struct FilterRows
+{
+    QHBoxLayout *boxes;
+    QHBoxLayout *buttons;
+};
+FilterRows addFilterRows(QWidget *group);
+
 // A caption and its box at the end of a filter row.
 QLineEdit *
 addFilterBox(QWidget *group, QHBoxLayout *row, const QString &caption, const QString &name);

@@ -189,6 +189,7 @@ void RefuseDuplicateDialog::BitBtn1Click()
     }
     reopenQuery(list);
     m_nameBox->clear();
+    m_nameBox->setFocus(Qt::OtherFocusReason);
 }
 
 ReplaceByKeyDialog::ReplaceByKeyDialog(
@@ -223,6 +224,9 @@ void ReplaceByKeyDialog::save()
         ui::showMessage(QStringLiteral("新增保存成功！"));
     else if (!m_settings.savedMessage.isEmpty())
         ui::showMessage(m_settings.savedMessage);
+    // The dialog stays open for the next entry: typing goes straight into its first box.
+    if (!boxes().isEmpty())
+        boxes().first()->setFocus(Qt::OtherFocusReason);
 }
 
 ChangeDialog::ChangeDialog(QWidget *owner, const QString &name, const QString &caption)

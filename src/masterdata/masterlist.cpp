@@ -2,6 +2,7 @@
 
 #include "common/exports.h"
 #include "data/dbhouse.h"
+#include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
 
 #include <QComboBox>
@@ -27,17 +28,21 @@ MasterListScreen::MasterListScreen(Description description, QWidget *parent)
     auto *group = new QGroupBox(QStringLiteral("查询条件"), this);
     auto *row = new QHBoxLayout(group);
     for (const Filter &filter : m_description.filters) {
-        row->addWidget(new QLabel(filter.label, group));
+        auto *label = new QLabel(filter.label, group);
+        row->addWidget(label);
         QWidget *box;
         if (filter.items.isEmpty()) {
             box = new QLineEdit(group);
+            ui::fitBox(box, ui::BoxContent::Search);
         } else {
             auto *combo = new QComboBox(group);
             combo->addItems(filter.items);
             combo->setCurrentIndex(0);
+            ui::fitBox(combo, ui::BoxContent::Items);
             box = combo;
         }
         box->setObjectName(filter.name);
+        label->setBuddy(box);
         row->addWidget(box);
         m_filters.insert(filter.name, box);
     }

@@ -1,7 +1,6 @@
 #include "platform/ui/application.h"
 
 #include "platform/error.h"
-#include "platform/ui/prompter.h"
 
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -13,8 +12,9 @@ static std::atomic<int> escaped{0};
 QuenlorApplication::QuenlorApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    // No display name: Qt would append it to every window title, and each window's title is
+    // exactly its own caption.
     setApplicationName(QStringLiteral("quenlor"));
-    setApplicationDisplayName(ui::applicationTitle());
 }
 
 bool QuenlorApplication::notify(QObject *receiver, QEvent *event)

@@ -1,5 +1,6 @@
 #include "platform/ui/pickerbutton.h"
 
+#include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
 
@@ -34,6 +35,8 @@ PickerButton::PickerButton(QLineEdit *box, std::function<void()> action)
     QWidget::setTabOrder(box, this);
     place();
     setShown(false);
+    // The box keeps room for what it holds beside the button.
+    ui::refitBox(box);
 }
 
 void PickerButton::setAlwaysShown(bool alwaysShown)
