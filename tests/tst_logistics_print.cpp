@@ -870,7 +870,7 @@ void TestLogisticsPrint::jointFormsFromTheList()
             {{"t", true}, {"iid", iidsA[1]}});
     const report::PrintHook hook = PreviewPrintAction(run);
     QVERIFY(hook);
-    QVERIFY_SQL(hook());
+    QVERIFY_SQL(hook(report::PrintSelection{{}, run.pageKeys}));
     QCOMPARE(column(*stored(billA), "sfdyld"),
              QStringList({"是", "否", "是", "是", "否", "是", "是"}));
     QCOMPARE(column(*stored(billB), "sfdyld"), QStringList(2, QStringLiteral("否")));
