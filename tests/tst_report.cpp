@@ -516,16 +516,12 @@ void TestReport::formLayout()
                           "J_2-2",
                           "6",
                           "J_2-3"}));
-    // Empty slots keep their boxes with no text.
+    // Empty slots print nothing.
     QCOMPARE(pageTexts(report, 1),
              (QStringList{"单:J_3",
                           "合:130.50",
                           "7",
                           "J_3-1",
-                          "",
-                          "",
-                          "",
-                          "",
                           "单:J_4",
                           "合:130.50",
                           "8",
@@ -534,8 +530,8 @@ void TestReport::formLayout()
                           "J_4-2",
                           "10",
                           "J_4-3"}));
-    QCOMPARE(pageTexts(report, 2).mid(0, 8),
-             (QStringList{"单:J_4", "合:130.50", "11", "J_4-4", "12", "J_4-5", "", ""}));
+    QCOMPARE(pageTexts(report, 2).mid(0, 7),
+             (QStringList{"单:J_4", "合:130.50", "11", "J_4-4", "12", "J_4-5", "单:J_5"}));
     QCOMPARE(pageTexts(report, 5).mid(0, 6),
              (QStringList{"单:J_10", "合:130.50", "18", "J_10-1", "19", "J_10-2"}));
 
@@ -1109,6 +1105,9 @@ void TestReport::shippedTemplates()
     const QString all = texts.join(QLatin1Char('\n'));
     for (const QString &text : shown)
         QVERIFY2(all.contains(text), qPrintable(text));
+    // The joint forms of seven lines: the two empty slots of the last form carry no captions.
+    if (name == QLatin1String("sdgrk3"))
+        QCOMPARE(texts.filter(QRegularExpression(QStringLiteral("^到站："))).size(), 7);
     // Everything lies inside the margins.
     const QMarginsF margins = report.page.margins;
     const QRectF body = QRectF(QPointF(0, 0), report.page.paperSize()).marginsRemoved(margins);
@@ -1222,7 +1221,7 @@ void TestReport::textIsNeverCut_data()
     QTest::newRow("fits") << "123.45" << 30.0 << 6.0 << true << 1;
     QTest::newRow("number shrinks, one line") << "1234567.50" << 10.0 << 12.0 << false << 1;
     QTest::newRow("telephone shrinks, one line") << widestTelephone << 15.0 << 12.0 << false << 1;
-    QTest::newRow("text wraps at full size") << widestName << 30.0 << 14.0 << true << 3;
+    QTest::newRow("text wraps at full size") << widestName << 20.0 << 16.0 << true << 3;
     QTest::newRow("text wraps, then shrinks") << widestName << 20.0 << 6.0 << false << 2;
 }
 

@@ -13,17 +13,16 @@ constexpr double textPadding = 0.5; // mm between a text and its box's sides
 constexpr double smallestSize = 3;  // points; below this a text is no longer legible
 // Widths are measured on one device and printed on others; this much of the width stays free.
 constexpr double widthReserve = 0.01;
-constexpr double referenceDotsPerInch = 1200;
-constexpr double mmPerInch = 25.4;
+constexpr double pointsPerMm = 72 / 25.4;
 
 double pixelsToMm(double pixels)
 {
-    return pixels * mmPerInch / referenceDotsPerInch;
+    return pixels / referenceDotsPerMm;
 }
 
 double mmToPixels(double mm)
 {
-    return mm * referenceDotsPerInch / mmPerInch;
+    return mm * referenceDotsPerMm;
 }
 
 QString fontKey(const FontSpec &spec, double pointSize)
@@ -64,7 +63,7 @@ bool printsOnOneLine(const QString &text)
 QFont printFont(const FontSpec &spec, double pointSize)
 {
     QFont font(spec.family);
-    font.setPointSizeF(pointSize);
+    font.setPixelSize(qMax(1, qRound(pointSize / pointsPerMm * referenceDotsPerMm)));
     font.setBold(spec.bold);
     font.setItalic(spec.italic);
     font.setUnderline(spec.underline);
@@ -79,7 +78,7 @@ struct TextFitter::Private
 
     Private()
     {
-        const int dotsPerMeter = qRound(referenceDotsPerInch / mmPerInch * 1000);
+        const int dotsPerMeter = qRound(referenceDotsPerMm * 1000);
         device.setDotsPerMeterX(dotsPerMeter);
         device.setDotsPerMeterY(dotsPerMeter);
     }

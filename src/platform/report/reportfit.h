@@ -21,8 +21,12 @@ QRectF textArea(const ReportItem &item, const QRectF &rect);
 // Text that must never be broken across lines: numbers, amounts, dates, telephones.
 bool printsOnOneLine(const QString &text);
 
-// The font an item prints in at a point size. Hinting is off so that widths scale with the
-// size and are the same on the screen, the printer and in a PDF.
+// Text is laid out in the pixels of one fine reference resolution, whatever the device: the
+// renderer scales the painter to it, so the screen, the printer and a PDF place every glyph
+// where the layout measured it.
+constexpr double referenceDotsPerMm = 1200 / 25.4;
+
+// The font an item prints in at a point size, sized in reference pixels, without hinting.
 QFont printFont(const FontSpec &spec, double pointSize);
 
 struct FittedText

@@ -87,12 +87,20 @@ void PageRenderer::render(QPainter &painter, int pageIndex)
             }
             usePen(item->lineWidth);
             const QRectF area = textArea(*item, prepared.rect);
-            // The layout has broken the lines and chosen the size; never clip what it set.
+            // The layout has broken the lines and chosen the size in reference pixels; never
+            // clip what it set.
             const QString text = prepared.lines.isEmpty() ? prepared.text
                                                           : prepared.lines.join(QLatin1Char('\n'));
-            painter.drawText(QRectF(area.x() * k, area.y() * k, area.width() * k, area.height() * k),
+            const double scale = k / referenceDotsPerMm;
+            painter.save();
+            painter.scale(scale, scale);
+            painter.drawText(QRectF(area.x() * referenceDotsPerMm,
+                                    area.y() * referenceDotsPerMm,
+                                    area.width() * referenceDotsPerMm,
+                                    area.height() * referenceDotsPerMm),
                              int(item->align) | Qt::TextDontClip,
                              text);
+            painter.restore();
             break;
         }
         case ItemType::Line:
