@@ -268,8 +268,8 @@ void TestGridExport::xlsHoldsNumbersAsNumbers()
     QCOMPARE(reader.cellText(0, 4), QStringLiteral("合计："));
     QCOMPARE(reader.cellText(2, 4), QStringLiteral("6.5"));
     QCOMPARE(reader.cellText(3, 4), QStringLiteral("30.5"));
-    // Pieces and freight of the three rows are NUMBER records.
-    QCOMPARE(recordNumbers(fileBytes(file)).count(0x0003), 6);
+    // Pieces and freight of the three rows and their footer sums are NUMBER records.
+    QCOMPARE(recordNumbers(fileBytes(file)).count(0x0003), 8);
 }
 
 void TestGridExport::exportFollowsTheGridsOrderAndColumns()
