@@ -419,9 +419,8 @@ void TestGridExport::numbersShowAlikeInGridPrintAndExport()
     QCOMPARE(report::formatValue(QString::number(value, 'g', 17), FieldType::Text, format), shown);
     const QStringList lines
         = decodeGb18030(fileBytes(exported(GridFileFormat::Csv))).split(QStringLiteral("\r\n"));
-    const QString cell = shown.contains(QLatin1Char(','))
-                             ? QLatin1Char('"') + shown + QLatin1Char('"')
-                             : shown;
+    const QString cell
+        = shown.contains(QLatin1Char(',')) ? QLatin1Char('"') + shown + QLatin1Char('"') : shown;
     QCOMPARE(lines.at(1), QStringLiteral("TY001,") + cell);
 }
 

@@ -669,14 +669,13 @@ void TestLogisticsPrint::pageRangeMarksOnlyItsLines_data()
     // Seven ticked lines: forms _1 and _2 on the first page, _3 (the seventh line) on the second.
     const QString y = QStringLiteral("是");
     const QString n = QStringLiteral("否");
-    QTest::newRow("all pages") << int(report::PrintRequest::AllPages) << 0
-                               << QStringList(7, y);
-    QTest::newRow("second page only") << int(report::PrintRequest::PageRange) << 2
-                                      << (QStringList(6, n) << y);
-    QTest::newRow("first page only") << int(report::PrintRequest::PageRange) << 1
-                                     << (QStringList(6, y) << n);
-    QTest::newRow("the page shown") << int(report::PrintRequest::CurrentPage) << 0
-                                    << (QStringList(6, y) << n);
+    QTest::newRow("all pages") << int(report::PrintRequest::AllPages) << 0 << QStringList(7, y);
+    QTest::newRow("second page only")
+        << int(report::PrintRequest::PageRange) << 2 << (QStringList(6, n) << y);
+    QTest::newRow("first page only")
+        << int(report::PrintRequest::PageRange) << 1 << (QStringList(6, y) << n);
+    QTest::newRow("the page shown")
+        << int(report::PrintRequest::CurrentPage) << 0 << (QStringList(6, y) << n);
 }
 
 void TestLogisticsPrint::pageRangeMarksOnlyItsLines()

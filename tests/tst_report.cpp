@@ -135,9 +135,24 @@ QAction *action(QWidget *window, const char *name)
 const QString widestAmount = QStringLiteral("999999.99");
 const QString widestTelephone = QStringLiteral("01234567890123456789");
 const QString widestName = QStringLiteral("长江中下游地区物流运输有限公司");
-const QStringList amountFields{"xfje", "tfje", "hfje", "dsje", "hjje", "yfje", "yfje1", "yfje2",
-                               "dshk", "zxje", "thje", "glje", "qtje", "kzhjje", "smjg", "bxjg",
-                               "shjg", "qtjg"};
+const QStringList amountFields{"xfje",
+                               "tfje",
+                               "hfje",
+                               "dsje",
+                               "hjje",
+                               "yfje",
+                               "yfje1",
+                               "yfje2",
+                               "dshk",
+                               "zxje",
+                               "thje",
+                               "glje",
+                               "qtje",
+                               "kzhjje",
+                               "smjg",
+                               "bxjg",
+                               "shjg",
+                               "qtjg"};
 const QStringList telephoneFields{"lxdh", "fhrdh", "shrdh", "shlxdh", "fhlxdh", "jsydh", "gsdh"};
 const QStringList nameFields{"fhr", "shr", "fhdw", "shdw", "khbh", "jsyxm", "czxm"};
 
@@ -186,8 +201,9 @@ void fillWidest(const QString &table, int rows, const QString &key)
         if (columns.fieldName(c).compare(QLatin1String("iid"), Qt::CaseInsensitive) != 0)
             names.append(columns.fieldName(c).toLower());
     }
-    const QString sql = QStringLiteral("insert into %1(%2) values(:%3)")
-                            .arg(table, names.join(QLatin1Char(',')), names.join(QStringLiteral(",:")));
+    const QString sql
+        = QStringLiteral("insert into %1(%2) values(:%3)")
+              .arg(table, names.join(QLatin1Char(',')), names.join(QStringLiteral(",:")));
     for (int r = 0; r < rows; ++r) {
         QVariantMap values;
         for (const QString &name : std::as_const(names)) {
@@ -1184,14 +1200,12 @@ void TestReport::shippedTemplatesFitWidestValues()
             const QSizeF area = textArea(item, prepared.rect).size();
             const QSizeF size = fitter.measure(item.font, prepared.pointSize, prepared.lines);
             if (size.width() > area.width() + 1e-6 || size.height() > area.height() + 1e-6)
-                problems.append(where
-                                + QStringLiteral(": needs %1 mm x %2 mm")
-                                      .arg(size.width())
-                                      .arg(size.height()));
+                problems.append(
+                    where
+                    + QStringLiteral(": needs %1 mm x %2 mm").arg(size.width()).arg(size.height()));
             // Amounts, telephones and names at the item's own size, numbers on one line.
             for (const QString &field : printedFields(item)) {
-                const bool number = amountFields.contains(field)
-                                    || telephoneFields.contains(field);
+                const bool number = amountFields.contains(field) || telephoneFields.contains(field);
                 if (!number && !nameFields.contains(field))
                     continue;
                 if (prepared.pointSize < item.font.size)
@@ -1204,7 +1218,8 @@ void TestReport::shippedTemplatesFitWidestValues()
                 for (const QString &line : prepared.lines)
                     oneLine = oneLine || line.contains(shown);
                 if (number && !oneLine)
-                    problems.append(where + QStringLiteral(": %1 is broken across lines").arg(field));
+                    problems.append(where
+                                    + QStringLiteral(": %1 is broken across lines").arg(field));
             }
         }
     }

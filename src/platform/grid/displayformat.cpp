@@ -115,6 +115,5 @@ QString formatNumber(double value, const QString &format)
         ++to;
     if (from == to)
         return pattern;
-    return pattern.left(from) + formatDigits(value, pattern.mid(from, to - from))
-           + pattern.mid(to);
+    return pattern.left(from) + formatDigits(value, pattern.mid(from, to - from)) + pattern.mid(to);
 }

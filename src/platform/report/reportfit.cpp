@@ -40,10 +40,10 @@ QString fontKey(const FontSpec &spec, double pointSize)
 QRectF textArea(const ReportItem &item, const QRectF &rect)
 {
     const double pad = rect.width() > 4 * textPadding ? textPadding : 0;
-    const double vpad = (item.align & (Qt::AlignTop | Qt::AlignBottom))
-                                && rect.height() > 4 * textPadding
-                            ? textPadding / 2
-                            : 0;
+    const double vpad
+        = (item.align & (Qt::AlignTop | Qt::AlignBottom)) && rect.height() > 4 * textPadding
+              ? textPadding / 2
+              : 0;
     return rect.adjusted(pad, vpad, -pad, -vpad);
 }
 

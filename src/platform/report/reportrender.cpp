@@ -78,8 +78,8 @@ void PageRenderer::render(QPainter &painter, int pageIndex)
             }
             if (prepared.text.isEmpty())
                 break;
-            const QFont &font = fontFor(item, prepared.pointSize > 0 ? prepared.pointSize
-                                                                     : item->font.size);
+            const QFont &font
+                = fontFor(item, prepared.pointSize > 0 ? prepared.pointSize : item->font.size);
             if (!fontSet || currentFont != font) {
                 painter.setFont(font);
                 currentFont = font;
@@ -89,8 +89,8 @@ void PageRenderer::render(QPainter &painter, int pageIndex)
             const QRectF area = textArea(*item, prepared.rect);
             // The layout has broken the lines and chosen the size in reference pixels; never
             // clip what it set.
-            const QString text = prepared.lines.isEmpty() ? prepared.text
-                                                          : prepared.lines.join(QLatin1Char('\n'));
+            const QString text
+                = prepared.lines.isEmpty() ? prepared.text : prepared.lines.join(QLatin1Char('\n'));
             const double scale = k / referenceDotsPerMm;
             painter.save();
             painter.scale(scale, scale);
