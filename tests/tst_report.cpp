@@ -1238,6 +1238,8 @@ void TestReport::textIsNeverCut_data()
     QTest::newRow("telephone shrinks, one line") << widestTelephone << 15.0 << 12.0 << false << 1;
     QTest::newRow("text wraps at full size") << widestName << 20.0 << 16.0 << true << 3;
     QTest::newRow("text wraps, then shrinks") << widestName << 20.0 << 6.0 << false << 2;
+    QTest::newRow("a number in a text is not split")
+        << QStringLiteral("电话：") + widestTelephone << 30.0 << 12.0 << false << 2;
 }
 
 void TestReport::textIsNeverCut()

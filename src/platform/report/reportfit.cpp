@@ -35,6 +35,13 @@ QString fontKey(const FontSpec &spec, double pointSize)
         .arg(int(spec.underline));
 }
 
+// Characters a number is written with; a line break between two of them splits the number.
+bool isNumberChar(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.')
+           || c == QLatin1Char(',');
+}
+
 } // namespace
 
 QRectF textArea(const ReportItem &item, const QRectF &rect)
@@ -93,8 +100,13 @@ struct TextFitter::Private
     }
 
     // Breaks each paragraph at word boundaries, or anywhere in a run too long for the width.
-    QStringList wrap(const QFont &font, const QStringList &paragraphs, double widthPx)
+    // `splitsNumber` tells whether a break fell inside a run of digits.
+    QStringList wrap(const QFont &font,
+                     const QStringList &paragraphs,
+                     double widthPx,
+                     bool *splitsNumber)
     {
+        *splitsNumber = false;
         QStringList lines;
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -108,7 +120,11 @@ struct TextFitter::Private
             layout.beginLayout();
             for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
                 line.setLineWidth(widthPx);
-                QString text = paragraph.mid(line.textStart(), line.textLength());
+                const int start = line.textStart();
+                if (start > 0 && isNumberChar(paragraph.at(start - 1))
+                    && isNumberChar(paragraph.at(start)))
+                    *splitsNumber = true;
+                QString text = paragraph.mid(start, line.textLength());
                 while (text.endsWith(QLatin1Char(' ')))
                     text.chop(1);
                 lines.append(text);
@@ -147,12 +163,18 @@ FittedText TextFitter::fit(const FontSpec &spec, const QString &text, const QSiz
     const bool oneLine = printsOnOneLine(normalized);
     const double room = area.width() * (1 - widthReserve);
 
+    // A number within a text stays whole on its line, as a number of its own does.
     const auto attempt = [&](double pointSize, FittedText &fitted) {
         fitted.pointSize = pointSize;
+        bool splitsNumber = false;
         fitted.lines = oneLine ? paragraphs
-                               : d->wrap(d->font(spec, pointSize), paragraphs, mmToPixels(room));
+                               : d->wrap(d->font(spec, pointSize),
+                                         paragraphs,
+                                         mmToPixels(room),
+                                         &splitsNumber);
         const QSizeF size = measure(spec, pointSize, fitted.lines);
-        return size.width() <= room + 1e-9 && size.height() <= area.height() + 1e-9;
+        return !splitsNumber && size.width() <= room + 1e-9
+               && size.height() <= area.height() + 1e-9;
     };
 
     FittedText best;
