@@ -101,10 +101,8 @@ struct TextFitter::Private
 
     // Breaks each paragraph at word boundaries, or anywhere in a run too long for the width.
     // `splitsNumber` tells whether a break fell inside a run of digits.
-    QStringList wrap(const QFont &font,
-                     const QStringList &paragraphs,
-                     double widthPx,
-                     bool *splitsNumber)
+    QStringList
+    wrap(const QFont &font, const QStringList &paragraphs, double widthPx, bool *splitsNumber)
     {
         *splitsNumber = false;
         QStringList lines;
@@ -167,11 +165,10 @@ FittedText TextFitter::fit(const FontSpec &spec, const QString &text, const QSiz
     const auto attempt = [&](double pointSize, FittedText &fitted) {
         fitted.pointSize = pointSize;
         bool splitsNumber = false;
-        fitted.lines = oneLine ? paragraphs
-                               : d->wrap(d->font(spec, pointSize),
-                                         paragraphs,
-                                         mmToPixels(room),
-                                         &splitsNumber);
+        fitted.lines
+            = oneLine
+                  ? paragraphs
+                  : d->wrap(d->font(spec, pointSize), paragraphs, mmToPixels(room), &splitsNumber);
         const QSizeF size = measure(spec, pointSize, fitted.lines);
         return !splitsNumber && size.width() <= room + 1e-9
                && size.height() <= area.height() + 1e-9;
