@@ -56,9 +56,7 @@ int initPostgres(const QCommandLineParser &parser)
     connection.open(params);
     schema::install(connection, schema::Database::Business);
     std::printf("created the business tables in database %s on %s:%d\n",
-                qPrintable(params.database),
-                qPrintable(params.host),
-                params.port);
+                qPrintable(params.database), qPrintable(params.host), params.port);
     return Ok;
 }
 
@@ -90,8 +88,7 @@ int main(int argc, char *argv[])
         return Ok;
     }
     if (parser.positionalArguments() != QStringList{QStringLiteral("init")}) {
-        say(QStringLiteral("quenlor-db: usage: quenlor-db init [--dir FOLDER] | init --engine "
-                           "postgres --host H --port P --database D --user U"));
+        say(QStringLiteral("quenlor-db: usage: quenlor-db init [--dir FOLDER] | init --engine postgres --host H --port P --database D --user U"));
         return Usage;
     }
     try {
