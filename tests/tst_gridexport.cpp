@@ -1,6 +1,7 @@
 #include "common/gridexport.h"
 #include "data/dbhouse.h"
 #include "platform/grid/datagrid.h"
+#include "platform/report/reportformat.h"
 #include "platform/text/gbk.h"
 #include "platform/xls/workbookreader.h"
 #include "support/fakeprompter.h"
@@ -66,6 +67,8 @@ private slots:
     void overwriteAsksFirst();
     void unwritableFolderIsReported_data();
     void unwritableFolderIsReported();
+    void numbersShowAlikeInGridPrintAndExport_data();
+    void numbersShowAlikeInGridPrintAndExport();
 
 private:
     QString path(const QString &name) const { return QDir(m_dir->path()).filePath(name); }
@@ -268,8 +271,8 @@ void TestGridExport::xlsHoldsNumbersAsNumbers()
     QCOMPARE(reader.cellText(0, 4), QStringLiteral("合计："));
     QCOMPARE(reader.cellText(2, 4), QStringLiteral("6.5"));
     QCOMPARE(reader.cellText(3, 4), QStringLiteral("30.5"));
-    // Pieces and freight of the three rows are NUMBER records.
-    QCOMPARE(recordNumbers(fileBytes(file)).count(0x0003), 6);
+    // Pieces and freight of the three rows and their footer sums are NUMBER records.
+    QCOMPARE(recordNumbers(fileBytes(file)).count(0x0003), 8);
 }
 
 void TestGridExport::exportFollowsTheGridsOrderAndColumns()
@@ -364,6 +367,61 @@ void TestGridExport::unwritableFolderIsReported()
              qPrintable(m_fake->boxes[0].text));
     QVERIFY(m_fake->openedPaths.isEmpty());
     QCOMPARE(fileBytes(path(QStringLiteral("folder"))), QByteArray("not a folder"));
+}
+
+void TestGridExport::numbersShowAlikeInGridPrintAndExport_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("shown");
+    // Money rounds half up on the decimal text the value is shown in, as on paper.
+    QTest::newRow("2.675") << 2.675 << "0.00"
+                           << "2.68";
+    QTest::newRow("1.005") << 1.005 << "0.00"
+                           << "1.01";
+    QTest::newRow("a difference landing on a half") << 1.015 - 0.01 << "0.00"
+                                                    << "1.01";
+    QTest::newRow("0.125") << 0.125 << "0.00"
+                           << "0.13";
+    QTest::newRow("negative half") << -2.675 << "0.00"
+                                   << "-2.68";
+    QTest::newRow("carry into the integer") << 999999.995 << "0.00"
+                                            << "1000000.00";
+    QTest::newRow("grouping") << 1234567.5 << "#,##0.00"
+                              << "1,234,567.50";
+    QTest::newRow("whole") << 0.5 << "0"
+                           << "1";
+    QTest::newRow("optional places") << 3.0 << "0.##"
+                                     << "3";
+    QTest::newRow("rounds to zero unsigned") << -0.001 << "0.00"
+                                             << "0.00";
+}
+
+void TestGridExport::numbersShowAlikeInGridPrintAndExport()
+{
+    QFETCH(double, value);
+    QFETCH(QString, format);
+    QFETCH(QString, shown);
+    Query update(&dbhouse->adoacccon, QStringLiteral("update"));
+    update.setSql(QStringLiteral("update dd_ckhzb set yfje= :yfje where ddbh= :ddbh"));
+    update.setFloat(QStringLiteral("yfje"), value);
+    update.setText(QStringLiteral("ddbh"), QStringLiteral("TY001"));
+    QVERIFY_SQL(update.execute());
+    Query *q = dbhouse->qrkhzcx;
+    q->close();
+    QVERIFY_SQL(q->open());
+    m_grid->setColumns({{QStringLiteral("sgdh"), QStringLiteral("物流单号")},
+                        {QStringLiteral("yfje"), QStringLiteral("运费"), 0, {}, format}});
+
+    QCOMPARE(m_grid->cellText(0, QStringLiteral("yfje")), shown);
+    QCOMPARE(report::formatValue(value, FieldType::Float, format), shown);
+    // A total the print tables keep as text takes the same format.
+    QCOMPARE(report::formatValue(QString::number(value, 'g', 17), FieldType::Text, format), shown);
+    const QStringList lines
+        = decodeGb18030(fileBytes(exported(GridFileFormat::Csv))).split(QStringLiteral("\r\n"));
+    const QString cell
+        = shown.contains(QLatin1Char(',')) ? QLatin1Char('"') + shown + QLatin1Char('"') : shown;
+    QCOMPARE(lines.at(1), QStringLiteral("TY001,") + cell);
 }
 
 QTEST_MAIN(TestGridExport)

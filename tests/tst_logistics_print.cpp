@@ -141,6 +141,8 @@ struct PdfPrintDialog
     QString pdf;
     QQueue<bool> answers;
     int calls = 0;
+    report::PrintRequest::Range range = report::PrintRequest::AllPages;
+    QPageRanges pages;
 
     explicit PdfPrintDialog(const QString &path)
         : pdf(path)
@@ -151,6 +153,8 @@ struct PdfPrintDialog
                 return false;
             request.printer->setOutputFormat(QPrinter::PdfFormat);
             request.printer->setOutputFileName(pdf);
+            request.range = range;
+            request.pages = pages;
             return true;
         });
     }
@@ -282,6 +286,8 @@ private slots:
     void editorFillIsAllOrNothing();
     void marksFollowThePrint_data();
     void marksFollowThePrint();
+    void pageRangeMarksOnlyItsLines_data();
+    void pageRangeMarksOnlyItsLines();
     void otherPreviewsMarkNothing_data();
     void otherPreviewsMarkNothing();
     void pdfOfEachForm_data();
@@ -655,6 +661,48 @@ void TestLogisticsPrint::marksFollowThePrint()
     }
 }
 
+void TestLogisticsPrint::pageRangeMarksOnlyItsLines_data()
+{
+    QTest::addColumn<int>("range");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("expected");
+    // Seven ticked lines: forms _1 and _2 on the first page, _3 (the seventh line) on the second.
+    const QString y = QStringLiteral("是");
+    const QString n = QStringLiteral("否");
+    QTest::newRow("all pages") << int(report::PrintRequest::AllPages) << 0 << QStringList(7, y);
+    QTest::newRow("second page only")
+        << int(report::PrintRequest::PageRange) << 2 << (QStringList(6, n) << y);
+    QTest::newRow("first page only")
+        << int(report::PrintRequest::PageRange) << 1 << (QStringList(6, y) << n);
+    QTest::newRow("the page shown")
+        << int(report::PrintRequest::CurrentPage) << 0 << (QStringList(6, y) << n);
+}
+
+void TestLogisticsPrint::pageRangeMarksOnlyItsLines()
+{
+    QFETCH(int, range);
+    QFETCH(int, page);
+    QFETCH(QStringList, expected);
+    PrintFixture f;
+    QVector<TestLine> lines = plainLines(7);
+    for (TestLine &line : lines)
+        line.ticked = true;
+    f.addLines(lines);
+    QTemporaryDir dir;
+    PdfPrintDialog dialog(dir.filePath(QStringLiteral("联单.pdf")));
+    dialog.range = report::PrintRequest::Range(range);
+    if (page > 0)
+        dialog.pages.addPage(page);
+    SeenPreview seen;
+    scriptPreview(f.fake, seen, 1);
+    f.jointForms();
+
+    QCOMPARE(seen.pages, 2);
+    QCOMPARE(marks(), expected);
+    QCOMPARE(pdfPageCount(dialog.pdf), range == report::PrintRequest::AllPages ? 2 : 1);
+    QVERIFY(f.fake.boxes.isEmpty());
+}
+
 void TestLogisticsPrint::otherPreviewsMarkNothing_data()
 {
     QTest::addColumn<QString>("preview");
@@ -870,7 +918,7 @@ void TestLogisticsPrint::jointFormsFromTheList()
             {{"t", true}, {"iid", iidsA[1]}});
     const report::PrintHook hook = PreviewPrintAction(run);
     QVERIFY(hook);
-    QVERIFY_SQL(hook());
+    QVERIFY_SQL(hook(report::PrintSelection{{}, run.pageKeys}));
     QCOMPARE(column(*stored(billA), "sfdyld"),
              QStringList({"是", "否", "是", "是", "否", "是", "是"}));
     QCOMPARE(column(*stored(billB), "sfdyld"), QStringList(2, QStringLiteral("否")));

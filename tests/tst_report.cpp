@@ -1,7 +1,9 @@
+#include "common/capitals.h"
 #include "data/dbhouse.h"
 #include "platform/error.h"
 #include "platform/report/reportdesigner.h"
 #include "platform/report/reportengine.h"
+#include "platform/report/reportfit.h"
 #include "platform/report/reportformat.h"
 #include "platform/report/reportpreview.h"
 #include "platform/report/reportrender.h"
@@ -127,6 +129,110 @@ QAction *action(QWidget *window, const char *name)
     return found;
 }
 
+// The widest values the editors let into the print tables, by column. Amounts up to
+// 999,999.99, telephones of 20 characters and names of 15 characters must print at full size;
+// every other value only has to fit its box.
+const QString widestAmount = QStringLiteral("999999.99");
+const QString widestTelephone = QStringLiteral("01234567890123456789");
+const QString widestName = QStringLiteral("长江中下游地区物流运输有限公司");
+const QStringList amountFields{"xfje",
+                               "tfje",
+                               "hfje",
+                               "dsje",
+                               "hjje",
+                               "yfje",
+                               "yfje1",
+                               "yfje2",
+                               "dshk",
+                               "zxje",
+                               "thje",
+                               "glje",
+                               "qtje",
+                               "kzhjje",
+                               "smjg",
+                               "bxjg",
+                               "shjg",
+                               "qtjg"};
+const QStringList telephoneFields{"lxdh", "fhrdh", "shrdh", "shlxdh", "fhlxdh", "jsydh", "gsdh"};
+const QStringList nameFields{"fhr", "shr", "fhdw", "shdw", "khbh", "jsyxm", "czxm"};
+
+QString widestValue(const QString &field)
+{
+    if (amountFields.contains(field))
+        return widestAmount;
+    if (telephoneFields.contains(field))
+        return widestTelephone;
+    if (nameFields.contains(field))
+        return widestName;
+    if (field == QLatin1String("jedx"))
+        return AmountInCapitals(widestAmount);
+    if (field == QLatin1String("bzsm"))
+        return QString(235, QChar(0x5907)); // the remark box's length, all wide characters
+    if (field == QLatin1String("khdz") || field.endsWith(QLatin1String("addr"))
+        || field == QLatin1String("gsdz"))
+        return QString(40, QChar(0x5730));
+    if (field == QLatin1String("ddsl") || field == QLatin1String("js")
+        || field == QLatin1String("js2"))
+        return QStringLiteral("99999");
+    if (field == QLatin1String("zl") || field == QLatin1String("zl2")
+        || field == QLatin1String("tj"))
+        return QStringLiteral("99999.99");
+    if (field == QLatin1String("ixh"))
+        return QStringLiteral("999");
+    if (field == QLatin1String("khmc") || field == QLatin1String("cphm"))
+        return QStringLiteral("沪A12345挂");
+    if (field == QLatin1String("ddbh") || field == QLatin1String("djh")
+        || field == QLatin1String("spbh") || field.startsWith(QLatin1String("hwbh")))
+        return QStringLiteral("SG2026121201234567");
+    if (field.startsWith(QLatin1String("sfsh")) || field.startsWith(QLatin1String("ysfs"))
+        || (field.startsWith(QLatin1String("jsfs")) && field != QLatin1String("jsfs1")))
+        return QStringLiteral("√");
+    return QString(15, QChar(0x8D27)); // goods, stations, operators, lists: 15 wide characters
+}
+
+// Fills a print table with `rows` rows of the widest values under the page key `key`.
+void fillWidest(const QString &table, int rows, const QString &key)
+{
+    Query columns(&dbhouse->bdado, QStringLiteral("columns"));
+    columns.setSql(QStringLiteral("select * from ") + table + QStringLiteral(" where 1=0"));
+    columns.open();
+    QStringList names;
+    for (int c = 0; c < columns.fieldCount(); ++c) {
+        if (columns.fieldName(c).compare(QLatin1String("iid"), Qt::CaseInsensitive) != 0)
+            names.append(columns.fieldName(c).toLower());
+    }
+    const QString sql
+        = QStringLiteral("insert into %1(%2) values(:%3)")
+              .arg(table, names.join(QLatin1Char(',')), names.join(QStringLiteral(",:")));
+    for (int r = 0; r < rows; ++r) {
+        QVariantMap values;
+        for (const QString &name : std::as_const(names)) {
+            const int c = columns.fieldIndex(name);
+            if (name == QLatin1String("zdjh"))
+                values.insert(name, key);
+            else if (name == QLatin1String("drq"))
+                values.insert(name, QDateTime(QDate(2026, 12, 12), QTime(0, 0)));
+            else if (columns.fieldTypeAt(c) == FieldType::Float
+                     || columns.fieldTypeAt(c) == FieldType::Integer)
+                values.insert(name, widestValue(name).toDouble());
+            else
+                values.insert(name, widestValue(name));
+        }
+        exec(sql, values);
+    }
+}
+
+// The fields an item's text prints.
+QStringList printedFields(const ReportItem &item)
+{
+    QStringList fields;
+    for (const TextPart &part : parseText(item.text)) {
+        if (part.kind == TextPart::Field)
+            fields.append(part.field.toLower());
+    }
+    return fields;
+}
+
 } // namespace
 
 class TestReport : public QObject
@@ -162,6 +268,10 @@ private slots:
     void designerNewTemplateAndUnsavedChanges();
     void shippedTemplates_data();
     void shippedTemplates();
+    void shippedTemplatesFitWidestValues_data();
+    void shippedTemplatesFitWidestValues();
+    void textIsNeverCut_data();
+    void textIsNeverCut();
 
 private:
     std::unique_ptr<FakePrompter> m_prompter;
@@ -422,16 +532,12 @@ void TestReport::formLayout()
                           "J_2-2",
                           "6",
                           "J_2-3"}));
-    // Empty slots keep their boxes with no text.
+    // Empty slots print nothing.
     QCOMPARE(pageTexts(report, 1),
              (QStringList{"单:J_3",
                           "合:130.50",
                           "7",
                           "J_3-1",
-                          "",
-                          "",
-                          "",
-                          "",
                           "单:J_4",
                           "合:130.50",
                           "8",
@@ -440,8 +546,8 @@ void TestReport::formLayout()
                           "J_4-2",
                           "10",
                           "J_4-3"}));
-    QCOMPARE(pageTexts(report, 2).mid(0, 8),
-             (QStringList{"单:J_4", "合:130.50", "11", "J_4-4", "12", "J_4-5", "", ""}));
+    QCOMPARE(pageTexts(report, 2).mid(0, 7),
+             (QStringList{"单:J_4", "合:130.50", "11", "J_4-4", "12", "J_4-5", "单:J_5"}));
     QCOMPARE(pageTexts(report, 5).mid(0, 6),
              (QStringList{"单:J_10", "合:130.50", "18", "J_10-1", "19", "J_10-2"}));
 
@@ -566,7 +672,7 @@ void TestReport::missingTemplate()
         if (command == QLatin1String("print"))
             engine.printDirect();
         else
-            engine.preview([&] { hookRan = true; });
+            engine.preview([&](const PrintSelection &) { hookRan = true; });
     });
     QVERIFY(!done);
     QCOMPARE(m_prompter->boxes.size(), 1);
@@ -666,7 +772,7 @@ void TestReport::printFromPreview()
         action(preview, "printAction")->trigger();
         return int(ui::mrOk);
     });
-    engine.preview([&] {
+    engine.preview([&](const PrintSelection &) {
         // Between the dialog's OK and the pages: the job holds its file, nothing printed yet.
         log.append(QFile::exists(dialog.pdf) && readFile(dialog.pdf).isEmpty()
                        ? QStringLiteral("hook: job started, no page yet")
@@ -1019,6 +1125,9 @@ void TestReport::shippedTemplates()
     const QString all = texts.join(QLatin1Char('\n'));
     for (const QString &text : shown)
         QVERIFY2(all.contains(text), qPrintable(text));
+    // The joint forms of seven lines: the two empty slots of the last form carry no captions.
+    if (name == QLatin1String("sdgrk3"))
+        QCOMPARE(texts.filter(QRegularExpression(QStringLiteral("^到站："))).size(), 7);
     // Everything lies inside the margins.
     const QMarginsF margins = report.page.margins;
     const QRectF body = QRectF(QPointF(0, 0), report.page.paperSize()).marginsRemoved(margins);
@@ -1052,6 +1161,108 @@ void TestReport::shippedTemplates()
     // The shipped file reads back exactly as the designer would write it.
     const ReportTemplate reread = ReportTemplate::fromJson(source.toJson(), name);
     QCOMPARE(QString::fromUtf8(reread.toJson()), QString::fromUtf8(source.toJson()));
+}
+
+void TestReport::shippedTemplatesFitWidestValues_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("delivery list") << "sdgrk1";
+    QTest::newRow("joint forms") << "sdgrk3";
+    QTest::newRow("waybill") << "sttz_tyd";
+    QTest::newRow("dispatch note") << "sdgck2";
+}
+
+void TestReport::shippedTemplatesFitWidestValues()
+{
+    QFETCH(QString, name);
+    TestEnvironment env;
+    fillWidest(QStringLiteral("tb_khb"), 1, QStringLiteral("TY261212010001_1"));
+    fillWidest(QStringLiteral("tb_mxb"), 3, QStringLiteral("TY261212010001_1"));
+    fillWidest(QStringLiteral("x_tyddy"), 1, QString());
+    fillWidest(QStringLiteral("x_fhhzbdy"), 1, QStringLiteral("FH2612120101_1"));
+    fillWidest(QStringLiteral("x_fhmxbdy"), 6, QStringLiteral("FH2612120101_1"));
+
+    ReportEngine engine(&dbhouse->bdado);
+    QVERIFY(engine.load(shippedFolder + name + QStringLiteral(".qrep")));
+    engine.prepare();
+    const PreparedReport &report = engine.prepared();
+    TextFitter fitter;
+    QStringList problems;
+    for (const PreparedPage &page : report.pages) {
+        for (const PreparedItem &prepared : page.items) {
+            if (prepared.item->type != ItemType::Text || prepared.text.isEmpty())
+                continue;
+            const ReportItem &item = *prepared.item;
+            const QString where = QStringLiteral("%1 (%2 mm x %3 mm)")
+                                      .arg(item.text)
+                                      .arg(item.rect.width())
+                                      .arg(item.rect.height());
+            // Whole: every character is on the page, in the lines the renderer draws.
+            if (prepared.lines.join(QString()).remove(QLatin1Char(' '))
+                != QString(prepared.text).remove(QLatin1Char(' ')).remove(QLatin1Char('\n')))
+                problems.append(where + QStringLiteral(": characters lost"));
+            const QSizeF area = textArea(item, prepared.rect).size();
+            const QSizeF size = fitter.measure(item.font, prepared.pointSize, prepared.lines);
+            if (size.width() > area.width() + 1e-6 || size.height() > area.height() + 1e-6)
+                problems.append(
+                    where
+                    + QStringLiteral(": needs %1 mm x %2 mm").arg(size.width()).arg(size.height()));
+            // Amounts, telephones and names at the item's own size, numbers on one line.
+            for (const QString &field : printedFields(item)) {
+                const bool number = amountFields.contains(field) || telephoneFields.contains(field);
+                if (!number && !nameFields.contains(field))
+                    continue;
+                if (prepared.pointSize < item.font.size)
+                    problems.append(where
+                                    + QStringLiteral(": %1 shrinks to %2 pt")
+                                          .arg(field)
+                                          .arg(prepared.pointSize));
+                const QString shown = formatValue(widestValue(field), FieldType::Text, item.format);
+                bool oneLine = false;
+                for (const QString &line : prepared.lines)
+                    oneLine = oneLine || line.contains(shown);
+                if (number && !oneLine)
+                    problems.append(where
+                                    + QStringLiteral(": %1 is broken across lines").arg(field));
+            }
+        }
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+void TestReport::textIsNeverCut_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<bool>("fullSize");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("fits") << "123.45" << 30.0 << 6.0 << true << 1;
+    QTest::newRow("number shrinks, one line") << "1234567.50" << 10.0 << 12.0 << false << 1;
+    QTest::newRow("telephone shrinks, one line") << widestTelephone << 15.0 << 12.0 << false << 1;
+    QTest::newRow("text wraps at full size") << widestName << 20.0 << 16.0 << true << 3;
+    QTest::newRow("text wraps, then shrinks") << widestName << 20.0 << 6.0 << false << 2;
+    QTest::newRow("a number in a text is not split")
+        << QStringLiteral("电话：") + widestTelephone << 30.0 << 12.0 << false << 2;
+}
+
+void TestReport::textIsNeverCut()
+{
+    QFETCH(QString, text);
+    QFETCH(double, width);
+    QFETCH(double, height);
+    QFETCH(bool, fullSize);
+    QFETCH(int, lines);
+    FontSpec font;
+    font.size = 9;
+    TextFitter fitter;
+    const FittedText fitted = fitter.fit(font, text, QSizeF(width, height));
+    QCOMPARE(fitted.lines.join(QString()), text);
+    QCOMPARE(fitted.lines.size(), lines);
+    QCOMPARE(fitted.pointSize == font.size, fullSize);
+    const QSizeF size = fitter.measure(font, fitted.pointSize, fitted.lines);
+    QVERIFY(size.width() <= width);
+    QVERIFY(size.height() <= height);
 }
 
 int main(int argc, char *argv[])

@@ -1,6 +1,7 @@
 #include "common/exports.h"
 #include "data/dbhouse.h"
 #include "platform/error.h"
+#include "platform/grid/datagrid.h"
 #include "platform/text/gbk.h"
 #include "platform/xls/workbookreader.h"
 #include "platform/xls/xlswriter.h"
@@ -125,6 +126,7 @@ private slots:
 
     void exportDataSet();
     void exportDataSetAsksForTheFile();
+    void exportDataSetKeepsOddCharactersAndShowsTicks();
     void exportDataSetReportsAFailure();
     void exportDataSetRefusesMoreRowsThanASheet();
     void exportGrid();
@@ -475,6 +477,34 @@ void TestXls::exportDataSet()
     QCOMPARE(reader.rowCount(), 5);
     QCOMPARE(reader.cellText(1, 1), QStringLiteral("钢材"));
     QCOMPARE(reader.cellText(2, 1), QStringLiteral("12.5"));
+}
+
+void TestXls::exportDataSetKeepsOddCharactersAndShowsTicks()
+{
+    TestEnvironment env;
+    env.exec("insert into dd_ckmxb(iid, spmc, sfxz) values(1, 'ab', 1)");
+    env.exec("insert into dd_ckmxb(iid, spmc, sfxz) values(2, 'cd', 0)");
+    Query *q = dbhouse->qcx;
+    q->setSql("select iid, spmc, sfxz from dd_ckmxb order by iid");
+    q->open();
+    // A character GBK cannot hold: the rest of the cell is kept, as the grid export does.
+    q->setValueAt(0, q->fieldIndex("spmc"), QStringLiteral("钢材\U0001F69A运"));
+    DataGrid grid;
+    grid.setColumns({{"sfxz", QStringLiteral("选择")}, {"spmc", QStringLiteral("货物名称")}});
+    grid.setQuery(q);
+    grid.setCheckColumn("sfxz", [](int, bool) {});
+    FakePrompter prompter;
+    prompter.onFile(path("ticks.xls"));
+    QVERIFY(ExportDataSetToXls(q, grid));
+    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("数据导出完毕！")});
+
+    WorkbookReader reader;
+    QString error;
+    QVERIFY2(reader.open(path("ticks.xls"), &error), qPrintable(error));
+    QCOMPARE(reader.cellText(1, 1), QStringLiteral("钢材?运"));
+    // The tick column as the grid shows it: a tick, or nothing; never True/False.
+    QCOMPARE(reader.cellText(0, 1), QStringLiteral("√"));
+    QCOMPARE(reader.cellText(0, 2), QString());
 }
 
 void TestXls::exportDataSetAsksForTheFile()

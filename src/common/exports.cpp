@@ -1,6 +1,7 @@
 #include "common/exports.h"
 
 #include "platform/error.h"
+#include "platform/grid/datagrid.h"
 #include "platform/sql/query.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/waitcursor.h"
@@ -46,9 +47,19 @@ void writeField(XlsWriter &writer, int row, int column, const QVariant &value, F
     case FieldType::Text:
     case FieldType::DateTime:
     case FieldType::Bool:
-        writer.writeLabel(row, column, Query::displayText(value, type));
+        writer.writeLabel(row, column, XlsWriter::gbkLabelText(Query::displayText(value, type)));
         break;
     }
+}
+
+bool isTicked(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString().trimmed();
+        return text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+               || text == QLatin1String("1");
+    }
+    return value.toBool();
 }
 
 // Header and rows; `skipNull` leaves empty fields without a cell. Cell failures are skipped so
@@ -57,11 +68,12 @@ void writeSheet(XlsWriter &writer,
                 Query *dataset,
                 const QVector<QueryModel::Column> &columns,
                 int records,
-                bool skipNull)
+                bool skipNull,
+                const QString &tickField = QString())
 {
     for (int c = 0; c < columns.size(); ++c) {
         try {
-            writer.writeLabel(0, c, columns[c].title);
+            writer.writeLabel(0, c, XlsWriter::gbkLabelText(columns[c].title));
         } catch (const Error &) {
         }
     }
@@ -77,7 +89,14 @@ void writeSheet(XlsWriter &writer,
             if (skipNull && value.isNull())
                 continue;
             try {
-                writeField(writer, r + 1, c, value, dataset->fieldTypeAt(field));
+                if (!tickField.isEmpty()
+                    && columns[c].field.compare(tickField, Qt::CaseInsensitive) == 0) {
+                    const QString tick = tickText(isTicked(value));
+                    if (!tick.isEmpty())
+                        writer.writeLabel(r + 1, c, tick);
+                } else {
+                    writeField(writer, r + 1, c, value, dataset->fieldTypeAt(field));
+                }
             } catch (const Error &) {
             }
         }
@@ -89,9 +108,15 @@ void writeSheet(XlsWriter &writer,
 
 } // namespace
 
+QString tickText(bool ticked)
+{
+    return ticked ? QStringLiteral("√") : QString();
+}
+
 bool ExportDataSetToXls(Query *dataset,
                         const QVector<QueryModel::Column> &visibleColumns,
-                        const QString &path)
+                        const QString &path,
+                        const QString &tickField)
 {
     if (!dataset || !dataset->isActive() || dataset->isEmpty())
         return false;
@@ -102,7 +127,7 @@ bool ExportDataSetToXls(Query *dataset,
         XlsWriter writer;
         writer.create(path);
         writer.addFormat(QStringLiteral("yyyy-mm-dd hh:mm:ss"));
-        writeSheet(writer, dataset, visibleColumns, dataset->recordCount(), false);
+        writeSheet(writer, dataset, visibleColumns, dataset->recordCount(), false, tickField);
         dataset->first();
         writer.close();
     } catch (const Error &e) {
@@ -114,7 +139,11 @@ bool ExportDataSetToXls(Query *dataset,
     return true;
 }
 
-bool ExportDataSetToXls(Query *dataset, const QVector<QueryModel::Column> &visibleColumns)
+namespace {
+
+bool exportToChosenFile(Query *dataset,
+                        const QVector<QueryModel::Column> &visibleColumns,
+                        const QString &tickField)
 {
     if (!dataset || !dataset->isActive() || dataset->isEmpty())
         return false;
@@ -129,7 +158,25 @@ bool ExportDataSetToXls(Query *dataset, const QVector<QueryModel::Column> &visib
         return false;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".xls");
-    return ExportDataSetToXls(dataset, visibleColumns, path);
+    return ExportDataSetToXls(dataset, visibleColumns, path, tickField);
+}
+
+} // namespace
+
+bool ExportDataSetToXls(Query *dataset, const QVector<QueryModel::Column> &visibleColumns)
+{
+    return exportToChosenFile(dataset, visibleColumns, QString());
+}
+
+bool ExportDataSetToXls(Query *dataset, const DataGrid &grid)
+{
+    const GridProxy *proxy = grid.proxy();
+    const QueryModel *model = proxy->queryModel();
+    const int tickColumn = proxy->checkColumn();
+    const QString tickField = model && tickColumn >= 0 && tickColumn < model->columns().size()
+                                  ? model->columns().at(tickColumn).field
+                                  : QString();
+    return exportToChosenFile(dataset, grid.visibleColumns(), tickField);
 }
 
 bool ExportGridToExcel(Query *dataset, const QVector<QueryModel::Column> &visibleColumns)

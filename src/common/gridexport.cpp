@@ -1,7 +1,9 @@
 #include "common/gridexport.h"
 
+#include "common/exports.h"
 #include "platform/error.h"
 #include "platform/grid/datagrid.h"
+#include "platform/text/conversions.h"
 #include "platform/text/gbk.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/waitcursor.h"
@@ -75,9 +77,9 @@ public:
     QString text(int row, int column) const
     {
         const int modelColumn = m_modelColumns[column];
-        // A check column shows a box, not text: its value is written as the field's text.
+        // A check column shows a box, not text: a tick is written for a ticked box.
         if (modelColumn == m_proxy->checkColumn())
-            return m_model->index(m_proxy->queryRow(row), modelColumn).data().toString();
+            return tickText(m_proxy->isChecked(m_proxy->queryRow(row)));
         return m_proxy->index(row, modelColumn).data().toString();
     }
 
@@ -97,6 +99,21 @@ public:
 
     bool hasFooter() const { return m_grid.hasFooter(); }
     QString footer(int column) const { return m_grid.footerText(m_fields[column]); }
+
+    // A footer sum as the number it shows; false for a text footer or an empty one.
+    bool footerNumber(int column, double *value) const
+    {
+        const int index = m_grid.columnIndex(m_fields[column]);
+        if (index < 0 || m_grid.columns().at(index).footer.kind != GridFooter::Sum)
+            return false;
+        QString shown = footer(column);
+        shown.remove(QLatin1Char(','));
+        const std::optional<double> number = tryTextToFloat(shown);
+        if (!number)
+            return false;
+        *value = *number;
+        return true;
+    }
 
     // Pixels of the column on the screen, for layouts that keep the grid's proportions.
     int width(int column) const { return m_grid.view()->columnWidth(m_modelColumns[column]); }
@@ -356,22 +373,8 @@ void writeRtf(const GridContent &content, const QString &path)
 // is kept.
 void writeLabel(XlsWriter &writer, int row, int column, const QString &text)
 {
-    if (text.isEmpty())
-        return;
-    try {
-        writer.writeLabel(row, column, text);
-        return;
-    } catch (const Error &) {
-    }
-    QString kept;
-    const QList<uint> codePoints = text.toUcs4();
-    for (uint codePoint : codePoints) {
-        const QString ch = QString::fromUcs4(reinterpret_cast<const char32_t *>(&codePoint), 1);
-        bool ok = false;
-        encodeGbk(ch, &ok);
-        kept += ok ? ch : QStringLiteral("?");
-    }
-    writer.writeLabel(row, column, kept);
+    if (!text.isEmpty())
+        writer.writeLabel(row, column, XlsWriter::gbkLabelText(text));
 }
 
 void writeXls(const GridContent &content, const QString &path)
@@ -405,8 +408,13 @@ void writeXls(const GridContent &content, const QString &path)
     }
     if (content.hasFooter()) {
         const int footerRow = content.rowCount() + 1;
-        for (int c = 0; c < content.columnCount(); ++c)
-            writeLabel(writer, footerRow, c, content.footer(c));
+        for (int c = 0; c < content.columnCount(); ++c) {
+            double sum = 0;
+            if (content.footerNumber(c, &sum))
+                writer.writeNumber(footerRow, c, sum);
+            else
+                writeLabel(writer, footerRow, c, content.footer(c));
+        }
     }
     writer.close();
 }

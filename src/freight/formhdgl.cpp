@@ -276,7 +276,7 @@ void TFormhdgl::BitBtn5Click()
 {
     Query *q = dbhouse->qhchz;
     requireRows(q);
-    ExportDataSetToXls(q, dbgrid1->visibleColumns());
+    ExportDataSetToXls(q, *dbgrid1);
 }
 
 void TFormhdgl::BitBtn6Click()

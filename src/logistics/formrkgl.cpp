@@ -410,7 +410,7 @@ void TFormrkgl::spSkinButton7Click()
 {
     if (!holdsRows(dbhouse->qrkmxcx))
         throw SilentAbort{};
-    ExportDataSetToXls(dbhouse->qrkmxcx, DBGrid2->visibleColumns());
+    ExportDataSetToXls(dbhouse->qrkmxcx, *DBGrid2);
 }
 
 void TFormrkgl::spSkinButton4Click()

@@ -280,8 +280,10 @@ PrintRun printRun(int mode,
 {
     PrintRun run;
     run.mode = mode;
-    for (const PrintedLine &line : printed)
+    for (const PrintedLine &line : printed) {
         run.iids.append(line.iid);
+        run.lineKeys.append(line.key);
+    }
     run.pageKeys = keys;
     run.totals = h.totals;
     run.amountToCollect = h.amountToCollect;
@@ -423,7 +425,24 @@ PrintRun fillStoredJointForms(const QString &ddbh, const QString &billRemark)
 
 void markPrinted(const PrintRun &run)
 {
+    markPrinted(run, run.pageKeys);
+}
+
+void markPrinted(const PrintRun &run, const QStringList &printedKeys)
+{
     if (run.mode != MarkScratchLines && run.mode != MarkStoredLines)
+        return;
+    QVector<qint64> iids;
+    for (int i = 0; i < run.iids.size(); ++i) {
+        const QString key = run.lineKeys.value(i);
+        for (const QString &printedKey : printedKeys) {
+            if (key.compare(printedKey, Qt::CaseInsensitive) == 0) {
+                iids.append(run.iids.at(i));
+                break;
+            }
+        }
+    }
+    if (iids.isEmpty())
         return;
     const bool scratch = run.mode == MarkScratchLines;
     Transaction transaction(scratch ? dbhouse->bdado : dbhouse->adoacccon);
@@ -433,7 +452,7 @@ void markPrinted(const PrintRun &run)
     q->addSql(scratch ? QStringLiteral("update dd_rkmxbls set sfdyld= :t0 where iid= :iid ")
                       : QStringLiteral("update dd_ckmxb set sfdyld= :t0 where iid= :iid "));
     q->setText(QStringLiteral("t0"), printedMark);
-    for (qint64 iid : run.iids) {
+    for (qint64 iid : std::as_const(iids)) {
         q->setInt(QStringLiteral("iid"), iid);
         q->execute();
     }
@@ -444,8 +463,8 @@ report::PrintHook PreviewPrintAction(const PrintRun &run)
 {
     if (run.mode != MarkScratchLines && run.mode != MarkStoredLines)
         return {};
-    return [run] {
-        markPrinted(run);
+    return [run](const report::PrintSelection &printed) {
+        markPrinted(run, printed.keys);
         // The line grid shows the new marks. The marks are stored by now; a grid that cannot
         // be read again does not keep the pages from printing.
         try {

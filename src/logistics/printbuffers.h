@@ -70,6 +70,7 @@ struct PrintRun
 {
     int mode = NoMarks;
     QVector<qint64> iids;       // dd_rkmxbls (editor) or dd_ckmxb (list), ascending
+    QStringList lineKeys;       // the page key of each line of iids
     QStringList pageKeys;       // one per tb_khb row, in the order written
     PrintTotals totals;         // of the printed lines; every header row carries them
     double amountToCollect = 0; // joint forms: H = RoundDecimals(2, tfje + dsje)
@@ -89,9 +90,13 @@ PrintRun fillStoredJointForms(const QString &ddbh, const QString &billRemark);
 // Marks the lines of a joint-form run printed (sfdyld "是") in one transaction; a delivery
 // list marks nothing. Throws DatabaseError and then leaves every line as it was.
 void markPrinted(const PrintRun &run);
+// The same for the lines whose page key is among `printedKeys` (the forms on the pages that
+// actually print); the run's other lines keep their marks.
+void markPrinted(const PrintRun &run, const QStringList &printedKeys);
 // The marks step of the preview's print command for this run: after the print dialog's OK
-// and the start of the job it marks the run's lines, then shows the marked lines again in the
-// editor's or the list's line grid. Empty for a run that marks nothing.
+// and the start of the job it marks the run's lines on the pages that print, then shows the
+// marked lines again in the editor's or the list's line grid. Empty for a run that marks
+// nothing.
 report::PrintHook PreviewPrintAction(const PrintRun &run);
 
 } // namespace logisticsprint

@@ -53,10 +53,11 @@ QString grouped(const QString &digits)
 
 } // namespace
 
-QString formatNumber(double value, const QString &format)
+namespace {
+
+// The digits of a format without any text around them: "0.00", "#,##0", "0.##".
+QString formatDigits(double value, const QString &format)
 {
-    if (format.isEmpty() || !std::isfinite(value))
-        return floatToText(value);
     const int point = format.indexOf(QLatin1Char('.'));
     const QString integerPart = point < 0 ? format : format.left(point);
     const QString fractionPart = point < 0 ? QString() : format.mid(point + 1);
@@ -87,4 +88,32 @@ QString formatNumber(double value, const QString &format)
     if (!fraction.isEmpty())
         result += QLatin1Char('.') + fraction;
     return result.isEmpty() ? QStringLiteral("0") : result;
+}
+
+bool isDigitPlace(QChar c)
+{
+    return c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char(',')
+           || c == QLatin1Char('.');
+}
+
+} // namespace
+
+QString formatNumber(double value, const QString &format)
+{
+    if (format.isEmpty() || !std::isfinite(value))
+        return floatToText(value);
+    const int semicolon = format.indexOf(QLatin1Char(';'));
+    const QString pattern = semicolon < 0 ? format : format.left(semicolon);
+    if (semicolon >= 0 && value == 0)
+        return format.mid(semicolon + 1);
+    // The digit places are one run of 0 # , . characters; text around them is literal.
+    int from = 0;
+    while (from < pattern.size() && !isDigitPlace(pattern.at(from)))
+        ++from;
+    int to = from;
+    while (to < pattern.size() && isDigitPlace(pattern.at(to)))
+        ++to;
+    if (from == to)
+        return pattern;
+    return pattern.left(from) + formatDigits(value, pattern.mid(from, to - from)) + pattern.mid(to);
 }

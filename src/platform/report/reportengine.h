@@ -19,7 +19,7 @@ namespace report {
 //     report::ReportEngine engine(&dbhouse->bdado);
 //     engine.load(report::templatePath(GlobalSettings->programFolder(), "sdgrk3"));
 //     engine.prepare();
-//     engine.preview([&] { markTickedLinesPrinted(); });  // runs on the preview's print
+//     engine.preview([&](const report::PrintSelection &printed) { mark(printed.keys); });
 //
 // Every step throws Error with a message for the operator (the caller's guarded handler shows
 // it); a missing or unreadable template is reported with its file name and nothing is shown

@@ -1,9 +1,9 @@
 #include "platform/report/reportformat.h"
 
+#include "platform/grid/displayformat.h"
 #include "platform/text/conversions.h"
 
 #include <QDateTime>
-#include <cmath>
 
 namespace report {
 namespace {
@@ -68,80 +68,6 @@ bool isDateFormat(const QString &format)
     return date;
 }
 
-QString groupThousands(const QString &digits)
-{
-    QString out;
-    const int n = digits.size();
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += QLatin1Char(',');
-        out += digits.at(i);
-    }
-    return out;
-}
-
-QString formatNumber(double v, const QString &format)
-{
-    const int semicolon = format.indexOf(QLatin1Char(';'));
-    const QString pattern = semicolon < 0 ? format : format.left(semicolon);
-    if (semicolon >= 0 && v == 0)
-        return format.mid(semicolon + 1);
-
-    // The numeric core is the run of 0 # , . characters; text around it is literal.
-    auto isCore = [](QChar c) {
-        return c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char(',')
-               || c == QLatin1Char('.');
-    };
-    int from = 0;
-    while (from < pattern.size() && !isCore(pattern.at(from)))
-        ++from;
-    int to = from;
-    while (to < pattern.size() && isCore(pattern.at(to)))
-        ++to;
-    if (from == to)
-        return pattern; // no digits at all: the format is the text
-    const QString core = pattern.mid(from, to - from);
-    const int point = core.indexOf(QLatin1Char('.'));
-    int fixed = 0;
-    int optional = 0;
-    if (point >= 0) {
-        for (int i = point + 1; i < core.size(); ++i) {
-            if (core.at(i) == QLatin1Char('0'))
-                ++fixed;
-            else if (core.at(i) == QLatin1Char('#'))
-                ++optional;
-        }
-    }
-    const bool grouping = core.contains(QLatin1Char(','));
-
-    QString text = QString::number(std::fabs(v), 'f', fixed + optional);
-    if (optional > 0) {
-        const int dot = text.indexOf(QLatin1Char('.'));
-        int keep = text.size();
-        while (keep > dot + 1 + fixed && text.at(keep - 1) == QLatin1Char('0'))
-            --keep;
-        if (keep == dot + 1)
-            --keep; // no decimals left: drop the point too
-        text.truncate(keep);
-    }
-    QString whole = text;
-    QString fraction;
-    const int dot = text.indexOf(QLatin1Char('.'));
-    if (dot >= 0) {
-        whole = text.left(dot);
-        fraction = text.mid(dot);
-    }
-    if (grouping)
-        whole = groupThousands(whole);
-    // A value that rounds to zero prints without a sign.
-    bool nonZero = false;
-    for (QChar c : text)
-        nonZero = nonZero || (c >= QLatin1Char('1') && c <= QLatin1Char('9'));
-    const bool negative = v < 0 && nonZero;
-    return pattern.left(from) + (negative ? QStringLiteral("-") : QString()) + whole + fraction
-           + pattern.mid(to);
-}
-
 } // namespace
 
 QVector<TextPart> parseText(const QString &text)
@@ -194,7 +120,7 @@ QString formatValue(const QVariant &value, FieldType type, const QString &format
     switch (type) {
     case FieldType::Float:
     case FieldType::Integer:
-        return formatNumber(value.toDouble(), format);
+        return ::formatNumber(value.toDouble(), format);
     case FieldType::Bool:
     case FieldType::DateTime:
         return Query::displayText(value, type);
@@ -203,11 +129,11 @@ QString formatValue(const QVariant &value, FieldType type, const QString &format
     }
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::LongLong
         || value.typeId() == QMetaType::Int)
-        return formatNumber(value.toDouble(), format);
+        return ::formatNumber(value.toDouble(), format);
     // Totals kept as text in the print tables still take a number format.
     const QString text = value.toString();
     if (const auto number = tryTextToFloat(text))
-        return formatNumber(*number, format);
+        return ::formatNumber(*number, format);
     return text;
 }
 

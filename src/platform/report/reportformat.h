@@ -23,10 +23,11 @@ struct TextPart
 QVector<TextPart> parseText(const QString &text);
 
 // A value as the report prints it. Without a format: dates "yyyy-mm-dd", numbers in the
-// general form. Number formats: "0", "0.00", "0.##", "#,##0.00", with literal text around the
-// digits ("¥0.00", "0.00元"); a second section after ';' is printed for zero ("0.00;" prints
-// zero blank). Date formats use y, M, d, H, m, s ("yyyy年MM月dd日"). Text that reads as a
-// number or a date takes the format too; other text prints as it is.
+// general form. Numbers take the display formats of the grids (formatNumber): "0", "0.00",
+// "0.##", "#,##0.00", with literal text around the digits ("¥0.00", "0.00元"); a second
+// section after ';' is printed for zero ("0.00;" prints zero blank). Date formats use y, M, d, H,
+// m, s ("yyyy年MM月dd日"). Text that reads as a number or a date takes the format too; other text
+// prints as it is.
 QString formatValue(const QVariant &value, FieldType type, const QString &format);
 
 } // namespace report

@@ -1,6 +1,7 @@
 #include "platform/report/reportlayout.h"
 
 #include "platform/error.h"
+#include "platform/report/reportfit.h"
 #include "platform/report/reportformat.h"
 #include "platform/text/conversions.h"
 
@@ -66,6 +67,7 @@ private:
     void placeBand(const ReportBand *band, int master, int detail);
     void runList(const QVector<int> &order);
     void runForms(const QVector<int> &order);
+    void fitTexts();
 
     const ReportTemplate &m_template;
     const PageSetup &m_page;
@@ -251,6 +253,14 @@ void Layout::place(const ReportBand *band, int master, int detail, double top, b
 {
     PreparedPage &page = m_pages.last();
     const double left = m_page.margins.left();
+    if (master >= 0 && m_masterLink >= 0) {
+        const QString key = m_master->rows.at(master).at(m_masterLink).toString();
+        if (!page.keys.contains(key))
+            page.keys.append(key);
+    }
+    // A slot without its line stays blank: no captions under an empty line.
+    if (slotItems && detail < 0)
+        return;
     for (const ReportItem &item : band->items) {
         if (item.slot != slotItems)
             continue;
@@ -352,7 +362,31 @@ QVector<PreparedPage> Layout::run()
     const QString total = QString::number(m_pages.size());
     for (const auto &[page, item] : m_pendingPages)
         m_pages[page].items[item].text.replace(pagesMarker, total);
+    fitTexts();
     return m_pages;
+}
+
+// Runs once the texts are final ([PAGES] is only known at the end).
+void Layout::fitTexts()
+{
+    TextFitter fitter;
+    // Captions and repeated values come back on every page and line: each is measured once.
+    QHash<QPair<const ReportItem *, QString>, FittedText> fitted;
+    for (PreparedPage &page : m_pages) {
+        for (PreparedItem &prepared : page.items) {
+            if (prepared.item->type != ItemType::Text || prepared.text.isEmpty())
+                continue;
+            const auto key = qMakePair(prepared.item, prepared.text);
+            auto it = fitted.find(key);
+            if (it == fitted.end()) {
+                const QRectF area = textArea(*prepared.item, prepared.rect);
+                it = fitted.insert(key,
+                                   fitter.fit(prepared.item->font, prepared.text, area.size()));
+            }
+            prepared.pointSize = it->pointSize;
+            prepared.lines = it->lines;
+        }
+    }
 }
 
 } // namespace

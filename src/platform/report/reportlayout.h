@@ -5,6 +5,7 @@
 
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <memory>
 
@@ -16,11 +17,14 @@ struct PreparedItem
     const ReportItem *item = nullptr; // style and kind; owned by PreparedReport::source
     QRectF rect;                      // mm from the paper's top-left corner
     QString text;                     // text items: the final text
+    double pointSize = 0;             // text items: the size it prints at (shrunk to fit)
+    QStringList lines;                // text items: the text as printed, line by line
 };
 
 struct PreparedPage
 {
     QVector<PreparedItem> items;
+    QStringList keys; // the link field of the master rows printed on this page, in order
 };
 
 struct PreparedReport
@@ -35,7 +39,9 @@ struct PreparedReport
 
 // Lays out the pages: page header and footer on every page; in a list, each master row's
 // group header, its detail rows and its group footer, the group header repeated on every page
-// the group runs onto; in a form report, one form per master row and per `slotCount` detail rows.
+// the group runs onto; in a form report, one form per master row and per `slotCount` detail rows;
+// a slot without a detail row prints nothing. Every text is set into its box whole: see
+// TextFitter.
 // Master rows are printed in the digit-aware order of the link field (X_9 before X_10), detail
 // rows in the order their dataset gives. There is always at least one page.
 // `page` may differ from the template's own (the preview's page setup). Throws Error naming

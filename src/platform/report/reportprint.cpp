@@ -11,6 +11,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
 
 namespace report {
 namespace {
@@ -161,6 +162,23 @@ QVector<int> pagesToPrint(const PrintRequest &request)
     return pages;
 }
 
+PrintSelection printSelection(const PreparedReport &report, const QVector<int> &pages)
+{
+    PrintSelection selection;
+    for (int page : pages) {
+        if (page >= 0 && page < report.pageCount() && !selection.pages.contains(page))
+            selection.pages.append(page);
+    }
+    std::sort(selection.pages.begin(), selection.pages.end());
+    for (int page : std::as_const(selection.pages)) {
+        for (const QString &key : report.pages.at(page).keys) {
+            if (!selection.keys.contains(key))
+                selection.keys.append(key);
+        }
+    }
+    return selection;
+}
+
 bool printReport(const PreparedReport &report,
                  QPrinter &printer,
                  int currentPage,
@@ -192,7 +210,7 @@ bool printReport(const PreparedReport &report,
     job.start();
     if (hook) {
         try {
-            hook();
+            hook(printSelection(report, pages));
         } catch (...) {
             job.abandon();
             throw;

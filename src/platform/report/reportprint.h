@@ -11,9 +11,18 @@ class QWidget;
 // Printing a prepared report: the print dialog, the job, and the hook that runs between them.
 namespace report {
 
-// Runs after the print dialog's OK and the start of the job, before any page is printed.
-// Throwing abandons the job: nothing is printed and the error reaches the caller.
-using PrintHook = std::function<void()>;
+// What one print puts on paper: the pages it prints (from 0, each once, ascending) and the link
+// field (the page key) of every master row laid out on those pages.
+struct PrintSelection
+{
+    QVector<int> pages;
+    QStringList keys;
+};
+
+// Runs after the print dialog's OK and the start of the job, before any page is printed, and
+// is told which pages print. Throwing abandons the job: nothing is printed and the error
+// reaches the caller.
+using PrintHook = std::function<void(const PrintSelection &printed)>;
 
 // What the print dialog is asked and what it answers.
 struct PrintRequest
@@ -36,6 +45,8 @@ void setPrintDialog(PrintDialog dialog);
 // The page indexes (from 0) the request prints, in print order, copies included: collated
 // copies repeat the whole range, uncollated ones repeat each page.
 QVector<int> pagesToPrint(const PrintRequest &request);
+// The distinct pages of a print and the page keys on them.
+PrintSelection printSelection(const PreparedReport &report, const QVector<int> &pages);
 
 // The print command. Shows the print dialog (defaults: all pages, one copy, `collate`); on OK
 // starts the job, runs `hook` (may be empty), then prints the chosen pages. Returns false when

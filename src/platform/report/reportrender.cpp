@@ -1,6 +1,7 @@
 #include "platform/report/reportrender.h"
 
 #include "platform/error.h"
+#include "platform/report/reportfit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,11 +10,6 @@
 #include <QSaveFile>
 
 namespace report {
-namespace {
-
-constexpr double textPadding = 0.5; // mm between a text and its box's sides
-
-} // namespace
 
 PageRenderer::PageRenderer(const PreparedReport &report, double dotsPerMm)
     : m_report(report)
@@ -21,17 +17,12 @@ PageRenderer::PageRenderer(const PreparedReport &report, double dotsPerMm)
 {
 }
 
-const QFont &PageRenderer::fontFor(const ReportItem *item)
+const QFont &PageRenderer::fontFor(const ReportItem *item, double pointSize)
 {
-    auto it = m_fonts.find(item);
-    if (it == m_fonts.end()) {
-        QFont font(item->font.family);
-        font.setPointSizeF(item->font.size);
-        font.setBold(item->font.bold);
-        font.setItalic(item->font.italic);
-        font.setUnderline(item->font.underline);
-        it = m_fonts.insert(item, font);
-    }
+    const auto key = qMakePair(item, pointSize);
+    auto it = m_fonts.find(key);
+    if (it == m_fonts.end())
+        it = m_fonts.insert(key, printFont(item->font, pointSize));
     return *it;
 }
 
@@ -59,7 +50,8 @@ void PageRenderer::render(QPainter &painter, int pageIndex)
             painter.setPen(pen);
         }
     };
-    const ReportItem *currentFont = nullptr;
+    QFont currentFont;
+    bool fontSet = false;
 
     for (const PreparedItem &prepared : m_report.pages.at(pageIndex).items) {
         const ReportItem *item = prepared.item;
@@ -86,22 +78,29 @@ void PageRenderer::render(QPainter &painter, int pageIndex)
             }
             if (prepared.text.isEmpty())
                 break;
-            if (currentFont != item) {
-                // Items of one template item share a font; most pages repeat few of them.
-                if (!currentFont || currentFont->font != item->font)
-                    painter.setFont(fontFor(item));
-                currentFont = item;
+            const QFont &font
+                = fontFor(item, prepared.pointSize > 0 ? prepared.pointSize : item->font.size);
+            if (!fontSet || currentFont != font) {
+                painter.setFont(font);
+                currentFont = font;
+                fontSet = true;
             }
             usePen(item->lineWidth);
-            const double pad = r.width() > 4 * textPadding * k ? textPadding * k : 0;
-            const double vpad = (item->align & (Qt::AlignTop | Qt::AlignBottom))
-                                        && r.height() > 4 * textPadding * k
-                                    ? textPadding * k / 2
-                                    : 0;
-            int flags = int(item->align);
-            if (item->wrap)
-                flags |= Qt::TextWordWrap;
-            painter.drawText(r.adjusted(pad, vpad, -pad, -vpad), flags, prepared.text);
+            const QRectF area = textArea(*item, prepared.rect);
+            // The layout has broken the lines and chosen the size in reference pixels; never
+            // clip what it set.
+            const QString text
+                = prepared.lines.isEmpty() ? prepared.text : prepared.lines.join(QLatin1Char('\n'));
+            const double scale = k / referenceDotsPerMm;
+            painter.save();
+            painter.scale(scale, scale);
+            painter.drawText(QRectF(area.x() * referenceDotsPerMm,
+                                    area.y() * referenceDotsPerMm,
+                                    area.width() * referenceDotsPerMm,
+                                    area.height() * referenceDotsPerMm),
+                             int(item->align) | Qt::TextDontClip,
+                             text);
+            painter.restore();
             break;
         }
         case ItemType::Line:

@@ -24,12 +24,12 @@ public:
     void render(QPainter &painter, int pageIndex);
 
 private:
-    const QFont &fontFor(const ReportItem *item);
+    const QFont &fontFor(const ReportItem *item, double pointSize);
     const QImage &pictureFor(const ReportItem *item);
 
     const PreparedReport &m_report;
     double m_dotsPerMm;
-    QHash<const ReportItem *, QFont> m_fonts;
+    QHash<QPair<const ReportItem *, double>, QFont> m_fonts;
     QHash<const ReportItem *, QImage> m_pictures;
 };
 

@@ -143,6 +143,22 @@ void XlsWriter::writeLabel(int row, int column, const QString &text)
     writeRecord(Label, data);
 }
 
+QString XlsWriter::gbkLabelText(const QString &text)
+{
+    bool ok = false;
+    encodeGbk(text, &ok);
+    if (ok)
+        return text;
+    QString kept;
+    const QList<uint> codePoints = text.toUcs4();
+    for (uint codePoint : codePoints) {
+        const QString ch = QString::fromUcs4(reinterpret_cast<const char32_t *>(&codePoint), 1);
+        encodeGbk(ch, &ok);
+        kept += ok ? ch : QStringLiteral("?");
+    }
+    return kept;
+}
+
 void XlsWriter::writeInteger(int row, int column, int value)
 {
     if (value < 0 || value > 0xFFFF)

@@ -37,6 +37,10 @@ public:
     void close();
     bool isOpen() const { return m_file != nullptr; }
 
+    // The text with every character GBK cannot hold replaced by '?': what an export writes, so
+    // that one odd character does not cost the rest of its cell.
+    static QString gbkLabelText(const QString &text);
+
     // The longest prefix of a GBK byte string that fits in `limit` bytes without splitting a
     // double-byte character.
     static QByteArray cutGbk(const QByteArray &gbk, int limit);

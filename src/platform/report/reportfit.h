@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/report/reporttemplate.h"
+
+#include <QFont>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// How a text item's text is set into its box. The layout chooses the lines and the point size,
+// the renderer draws exactly those: nothing is cut off at the box's edge. A number stays on one
+// line and shrinks until it fits; other text wraps within the box's width first, then shrinks.
+namespace report {
+
+// The part of an item's rectangle (mm) that its text may fill: a small padding from the sides
+// keeps the text off the borders.
+QRectF textArea(const ReportItem &item, const QRectF &rect);
+
+// Text that must never be broken across lines: numbers, amounts, dates, telephones.
+bool printsOnOneLine(const QString &text);
+
+// Text is laid out in the pixels of one fine reference resolution, whatever the device: the
+// renderer scales the painter to it, so the screen, the printer and a PDF place every glyph
+// where the layout measured it.
+constexpr double referenceDotsPerMm = 1200 / 25.4;
+
+// The font an item prints in at a point size, sized in reference pixels, without hinting.
+QFont printFont(const FontSpec &spec, double pointSize);
+
+struct FittedText
+{
+    double pointSize = 0; // at most the item's own size
+    QStringList lines;    // the text as printed, one entry per line
+};
+
+// Measures text in mm with the metrics the layout uses. Keep one for a whole layout: it holds
+// the fonts it has built.
+class TextFitter
+{
+public:
+    TextFitter();
+    ~TextFitter();
+    TextFitter(const TextFitter &) = delete;
+    TextFitter &operator=(const TextFitter &) = delete;
+
+    // The largest size up to the font's own at which the text fits `area` (mm). Text that does
+    // not fit even at the smallest size prints at that size, whole, past the box.
+    FittedText fit(const FontSpec &font, const QString &text, const QSizeF &area);
+    // The space the lines take at a point size (mm): the widest line, and the lines' height.
+    QSizeF measure(const FontSpec &font, double pointSize, const QStringList &lines);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace report
