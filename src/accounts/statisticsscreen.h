@@ -122,8 +122,6 @@ public:
         QString formName; // "Formclyscx"
         QString caption;
         QVector<Page> pages;
-        // Rebuild the server connection first when it is not open.
-        bool reconnects = true;
         // Run the first page's query whenever the focus comes into its criteria group from
         // elsewhere on the screen.
         bool queriesOnGroupEnter = false;

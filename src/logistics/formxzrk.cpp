@@ -13,6 +13,7 @@
 #include "platform/error.h"
 #include "platform/grid/datagrid.h"
 #include "platform/pinyin/pinyin.h"
+#include "platform/sql/likepattern.h"
 #include "platform/text/conversions.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
@@ -42,10 +43,7 @@ const QString warehouse = QStringLiteral("总仓库");
 // Both remark boxes take at most this many characters.
 constexpr int remarkLength = 235;
 
-QString contains(const QString &text)
-{
-    return QLatin1Char('%') + text + QLatin1Char('%');
-}
+using likepattern::contains;
 
 QLineEdit *newEdit(QWidget *parent, const QString &name)
 {
@@ -388,12 +386,6 @@ void TFormxzrk::setPanelText(int panel, const QString &text)
     m_panels[panel]->setText(text);
 }
 
-void TFormxzrk::probe()
-{
-    if (!Tdbhouse::ConnectionAlive(dbhouse->adoacccon))
-        dbhouse->Reconnect();
-}
-
 void TFormxzrk::showTotals(double sl, double yfje, double dsje)
 {
     setPanelText(1, floatToText(sl));
@@ -455,7 +447,6 @@ void TFormxzrk::clearLineBoxes()
 
 void TFormxzrk::iniClick()
 {
-    probe();
     Edit1->setText(dateToText(QDate::currentDate()));
     Edit2->setText(NextLogisticsBillNumber());
     m_storedBill = false;
@@ -477,7 +468,6 @@ void TFormxzrk::iniClick()
 
 void TFormxzrk::ini2Click()
 {
-    probe();
     m_storedBill = true;
     Edit1->setText(dateToText(QDate::currentDate()));
     clearLineBoxes();
@@ -600,7 +590,6 @@ void TFormxzrk::BitBtn1Click()
 
 void TFormxzrk::BitBtn2Click()
 {
-    probe();
     clearLineBoxes();
     Edit6->setFocus();
     fillStationLists(dbhouse->qcx, cbdzmc, cbzzzmc);
@@ -611,7 +600,6 @@ void TFormxzrk::BitBtn3Click()
 {
     if (!gridHoldsLines())
         return;
-    probe();
     TFormrkxg dialog(this);
     fillStationLists(dbhouse->qcx, dialog.cbdzmc, dialog.cbzzzmc);
 
@@ -683,7 +671,6 @@ void TFormxzrk::BitBtn13Click()
 {
     if (!gridHoldsLines())
         return;
-    probe();
     if (!ui::askYesNo(QStringLiteral("您确定要删除你选择的这条记录吗")))
         throw SilentAbort{};
     const qint64 iid = dbhouse->qrkbd->toInt(QStringLiteral("iid"));
@@ -756,7 +743,6 @@ void TFormxzrk::SaveBill()
     // The scratch table decides, not the view: a bill whose view is empty is still saved.
     if (scratch::lineCount() == 0)
         throw SilentAbort{};
-    probe();
     if (Edit1->text().isEmpty())
         ui::refuse(QStringLiteral("日期不能为空！"));
     if (Edit3->text().isEmpty()) {
@@ -854,7 +840,6 @@ void TFormxzrk::N4Click()
 
 void TFormxzrk::BitBtn10Click()
 {
-    probe();
     Query *q = dbhouse->qdcty;
     const auto closeQuery = qScopeGuard([q] { q->close(); });
     TFormdcld dialog(this);
@@ -868,7 +853,6 @@ void TFormxzrk::BitBtn10Click()
 
 void TFormxzrk::BitBtn11Click()
 {
-    probe();
     Query *q = dbhouse->qdchw;
     const auto closeQuery = qScopeGuard([q] { q->close(); });
     TFormdchwxx dialog(this);
@@ -904,9 +888,8 @@ bool TFormxzrk::pickUnit(bool consignee,
 
 void TFormxzrk::BitBtn14Click()
 {
-    probe();
     if (!pickUnit(false,
-                  {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc  "),
+                  {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\'  "),
                    QStringLiteral(" and bz= :bz "),
                    QStringLiteral("    order by dwmc ")},
                   Edit22,
@@ -921,7 +904,7 @@ void TFormxzrk::BitBtn14Click()
 void TFormxzrk::BitBtn20Click()
 {
     if (!pickUnit(true,
-                  {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc   "),
+                  {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\'   "),
                    QStringLiteral(" and bz= :bz "),
                    QStringLiteral("  order by dwmc")},
                   Edit24,

@@ -2,6 +2,7 @@
 
 #include "data/dbhouse.h"
 #include "frame/session.h"
+#include "platform/sql/likepattern.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -15,7 +16,7 @@ const QString allStations = QStringLiteral("所有");
 
 QString containsPattern(const QString &text)
 {
-    return QLatin1Char('%') + text + QLatin1Char('%');
+    return likepattern::contains(text);
 }
 
 namespace {
@@ -79,12 +80,6 @@ void fillStationFilter(QComboBox *box)
 bool filtersOnStation(const QComboBox *box)
 {
     return box->currentText() != allStations;
-}
-
-void probeServerConnection()
-{
-    if (!Tdbhouse::ConnectionAlive(dbhouse->adoacccon))
-        dbhouse->Reconnect();
 }
 
 } // namespace listscreen
