@@ -119,10 +119,11 @@ bool TestServerRestart::run(const QString &program, const QStringList &arguments
     process.setProcessChannelMode(QProcess::MergedChannels);
     const QString path = m_bin + QLatin1Char('/') + program;
     if (m_asPostgres)
-        process.start(QStringLiteral("runuser"),
-                      QStringList{QStringLiteral("-u"), QStringLiteral("postgres"),
-                                  QStringLiteral("--"), path}
-                          + arguments);
+        process.start(
+            QStringLiteral("runuser"),
+            QStringList{
+                QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), path}
+                + arguments);
     else
         process.start(path, arguments);
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit
@@ -142,13 +143,17 @@ bool TestServerRestart::pgctl(const QStringList &arguments)
 
 bool TestServerRestart::startServer()
 {
-    return pgctl({QStringLiteral("-w"), QStringLiteral("-l"),
-                  m_dir.filePath(QStringLiteral("server.log")), QStringLiteral("start")});
+    return pgctl({QStringLiteral("-w"),
+                  QStringLiteral("-l"),
+                  m_dir.filePath(QStringLiteral("server.log")),
+                  QStringLiteral("start")});
 }
 
 bool TestServerRestart::stopServer()
 {
-    return pgctl({QStringLiteral("-w"), QStringLiteral("-m"), QStringLiteral("fast"),
+    return pgctl({QStringLiteral("-w"),
+                  QStringLiteral("-m"),
+                  QStringLiteral("fast"),
                   QStringLiteral("stop")});
 }
 
@@ -169,18 +174,24 @@ void TestServerRestart::initTestCase()
         if (!postgres)
             QSKIP("running as root without a postgres user");
         m_asPostgres = true;
-        QVERIFY(chown(QFile::encodeName(m_dir.path()).constData(), postgres->pw_uid,
-                      postgres->pw_gid)
-                == 0);
+        QVERIFY(
+            chown(QFile::encodeName(m_dir.path()).constData(), postgres->pw_uid, postgres->pw_gid)
+            == 0);
     }
     // Beside test.sh's server: its port plus ten.
     m_port = qEnvironmentVariableIntValue("QUENLOR_TEST_PGPORT");
     m_port = (m_port > 0 ? m_port : 55433) + 10;
 
     QVERIFY(run(QStringLiteral("initdb"),
-                {QStringLiteral("-D"), m_dir.filePath(QStringLiteral("data")), QStringLiteral("-A"),
-                 QStringLiteral("trust"), QStringLiteral("-U"), QStringLiteral("postgres"),
-                 QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8")}));
+                {QStringLiteral("-D"),
+                 m_dir.filePath(QStringLiteral("data")),
+                 QStringLiteral("-A"),
+                 QStringLiteral("trust"),
+                 QStringLiteral("-U"),
+                 QStringLiteral("postgres"),
+                 QStringLiteral("-E"),
+                 QStringLiteral("UTF8"),
+                 QStringLiteral("--locale=C.UTF-8")}));
     QFile config(m_dir.filePath(QStringLiteral("data/postgresql.conf")));
     QVERIFY(config.open(QIODevice::Append));
     config.write(QStringLiteral("port = %1\nlisten_addresses = '127.0.0.1'\n"
@@ -229,7 +240,8 @@ void TestServerRestart::restartUnderAnOpenScreen()
     QVERIFY(stopServer());
     open.runQuery();
     QCOMPARE(fake.boxes.size(), 1);
-    QVERIFY2(fake.lastText().contains(QStringLiteral("重新连接没有成功")), qPrintable(fake.lastText()));
+    QVERIFY2(fake.lastText().contains(QStringLiteral("重新连接没有成功")),
+             qPrintable(fake.lastText()));
     QVERIFY(fake.lastText().contains(QStringLiteral("请确认数据库服务器已经开启")));
     // ... and once it is back, asking again works without another one.
     QVERIFY(startServer());

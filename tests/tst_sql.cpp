@@ -466,10 +466,15 @@ void TestSql::closedConnectionSaysSo_data()
     QTest::addColumn<int>("engine");
     QTest::addColumn<bool>("local");
     QTest::addColumn<QString>("says");
-    forEachEngine([](auto row) {
-        row("local database closed") << true << QStringLiteral("与数据库的连接已经断开");
-        row("server gone and not back") << false << QStringLiteral("重新连接没有成功");
-    });
+    for (Engine engine : testEngines()) {
+        const QString name = engineName(engine);
+        QTest::newRow(qPrintable(name + "/local database closed"))
+            << int(engine) << true << QStringLiteral("与数据库的连接已经断开");
+        QTest::newRow(qPrintable(name + "/business database gone and not back"))
+            << int(engine) << false
+            << (engine == Engine::SQLite ? QStringLiteral("重新打开没有成功")
+                                         : QStringLiteral("重新连接没有成功"));
+    }
 }
 
 void TestSql::closedConnectionSaysSo()
@@ -524,7 +529,8 @@ void TestSql::lostConnectionIsRebuilt()
         dbhouse->adoacccon.close();
     const QString message = errorOf([] {
         Transaction transaction(dbhouse->adoacccon);
-        dbhouse->qins->setSql(QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A2', '')"));
+        dbhouse->qins->setSql(
+            QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A2', '')"));
         dbhouse->qins->execute();
         transaction.commit();
     });
@@ -539,11 +545,13 @@ void TestSql::lostInsideATransactionIsReported()
     TestEnvironment env(Engine::PostgreSQL);
     const QString message = errorOf([&env] {
         Transaction transaction(dbhouse->adoacccon);
-        dbhouse->qins->setSql(QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A1', '')"));
+        dbhouse->qins->setSql(
+            QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A1', '')"));
         dbhouse->qins->execute();
         killServerSession(env);
         // Running it again after a rebuild would lose the first insert: it is reported instead.
-        dbhouse->qins->setSql(QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A2', '')"));
+        dbhouse->qins->setSql(
+            QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A2', '')"));
         dbhouse->qins->execute();
         transaction.commit();
     });

@@ -116,8 +116,7 @@ bool Connection::isLost() const
 
 void Connection::recover(const QString &failure)
 {
-    const QString cause = failure.isEmpty() ? QString()
-                                            : QStringLiteral("\n（%1）").arg(failure);
+    const QString cause = failure.isEmpty() ? QString() : QStringLiteral("\n（%1）").arg(failure);
     if (inTransaction())
         throw DatabaseError(QStringLiteral("与数据库的连接在操作中途断开，这次操作没有保存。\n"
                                            "请确认数据库服务器已经开启，然后再做一次。")
@@ -130,6 +129,10 @@ void Connection::recover(const QString &failure)
         m_reconnect();
     } catch (const Error &e) {
         close();
+        if (m_params.engine == Engine::SQLite)
+            throw DatabaseError(QStringLiteral("与数据库文件的连接已经断开，重新打开没有成功：%1\n"
+                                               "请确认数据库文件还在、可以读写，然后再试一次。")
+                                    .arg(e.message()));
         throw DatabaseError(QStringLiteral("与数据库服务器的连接已经断开，重新连接没有成功：%1\n"
                                            "请确认数据库服务器已经开启、网络畅通，然后再试一次。")
                                 .arg(e.message()));
