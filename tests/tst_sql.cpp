@@ -559,4 +559,16 @@ void TestSql::lostInsideATransactionIsReported()
     QVERIFY2(message.contains(QStringLiteral("没有保存")), qPrintable(message));
     // Nothing of it was stored, and the next statement works on a rebuilt connection.
     QCOMPARE(vehicleCount(dbhouse->adoacccon), 0);
+
+    // Lost just before the commit: whether the work was stored cannot be known, and it says so.
+    const QString atCommit = errorOf([&env] {
+        Transaction transaction(dbhouse->adoacccon);
+        dbhouse->qins->setSql(
+            QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A1', '')"));
+        dbhouse->qins->execute();
+        killServerSession(env);
+        transaction.commit();
+    });
+    QVERIFY2(atCommit.contains(QStringLiteral("无法确认")), qPrintable(atCommit));
+    QCOMPARE(vehicleCount(dbhouse->adoacccon), 0);
 }

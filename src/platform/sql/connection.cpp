@@ -194,6 +194,12 @@ void Connection::commit()
     } catch (...) {
         // A failed commit leaves nothing half-written: take the transaction back.
         QSqlQuery(database()).exec(QStringLiteral("ROLLBACK"));
+        // Lost at the commit itself, nobody can tell whether the server stored the work.
+        if (isLost())
+            throw DatabaseError(
+                QStringLiteral("与数据库的连接在保存的最后一步断开，无法确认这次操作"
+                               "是否已经保存。\n请确认数据库服务器已经开启，"
+                               "查看数据后再决定是否重做。"));
         throw;
     }
 }
