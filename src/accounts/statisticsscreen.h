@@ -102,7 +102,7 @@ public:
         Query *list = nullptr;
         QVector<GridColumn> columns;
         bool wholeRows = true;
-        QString listHead; // "select * from w_ysmxb where cphm like :cphm "
+        QString listHead; // "select * from w_ysmxb where cphm like :cphm escape '\\' "
         QString listTail; // " order by djh,iid "
         // A condition every statement of the page carries: line, parameter, text value.
         QString fixedLine, fixedParameter, fixedValue;
