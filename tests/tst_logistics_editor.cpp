@@ -674,7 +674,7 @@ void TestLogisticsEditor::lostConnectionIsRebuilt()
 {
     EditorFixture f(currentEngine());
     TFormxzrk &e = *f.editor;
-    // The operations that talk to the server first test the connection and rebuild it.
+    // Every operation that talks to the server finds a closed connection rebuilt under it.
     dbhouse->adoacccon.close();
     e.BitBtn4->click();
     QCOMPARE(e.Edit2->text(), billNumber(1));

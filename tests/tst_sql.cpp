@@ -1,13 +1,19 @@
 #include "data/dbhouse.h"
 #include "data/schemainstaller.h"
+#include "masterdata/masterscreens.h"
 #include "platform/error.h"
+#include "platform/sql/likepattern.h"
 #include "platform/sql/querymodel.h"
 #include "platform/sql/tabledataset.h"
 #include "settings/globalsettings.h"
+#include "support/fakeprompter.h"
 #include "support/sqlverify.h"
 #include "support/testenv.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlError>
 #include <QTableView>
 #include <QTest>
 
@@ -34,7 +40,57 @@ private slots:
     void localFileMustBeADatabase_data();
     void localFileMustBeADatabase();
     void databaseErrorKeepsDriverText();
+    void literalSearch_data();
+    void literalSearch();
+    void closedConnectionSaysSo_data();
+    void closedConnectionSaysSo();
+    void lostConnectionIsRebuilt_data() { addEngineRows(); }
+    void lostConnectionIsRebuilt();
+    void lostInsideATransactionIsReported();
 };
+
+namespace {
+
+// The message of the DatabaseError that `step` throws; empty when it throws none.
+template<typename F>
+QString errorOf(F step)
+{
+    try {
+        step();
+    } catch (const DatabaseError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+// Ends the session of the business connection on the server, as a server restart does.
+void killServerSession(TestEnvironment &env)
+{
+    auto other = env.secondServerConnection();
+    Query pid(&dbhouse->adoacccon, QStringLiteral("pid"));
+    pid.setSql(QStringLiteral("SELECT pg_backend_pid() AS pid"));
+    pid.open();
+    Query kill(other.get(), QStringLiteral("kill"));
+    kill.setSql(QStringLiteral("SELECT pg_terminate_backend(:pid) AS done"));
+    kill.setInt(QStringLiteral("pid"), pid.toInt(QStringLiteral("pid")));
+    kill.open();
+    QVERIFY(kill.toBool(QStringLiteral("done")));
+    // The session ends a moment after the signal.
+    Query gone(other.get(), QStringLiteral("gone"));
+    gone.setSql(QStringLiteral("SELECT count(*) AS n FROM pg_stat_activity WHERE pid = :pid"));
+    gone.setInt(QStringLiteral("pid"), pid.toInt(QStringLiteral("pid")));
+    QTRY_VERIFY_WITH_TIMEOUT((gone.open(), gone.toInt(QStringLiteral("n")) == 0), 10000);
+}
+
+qint64 vehicleCount(Connection &connection)
+{
+    Query q(&connection, QStringLiteral("count"));
+    q.setSql(QStringLiteral("SELECT count(*) AS n FROM w_clxxb"));
+    q.open();
+    return q.toInt(QStringLiteral("n"));
+}
+
+} // namespace
 
 void TestSql::everyTableExists()
 {
@@ -341,3 +397,178 @@ void TestSql::databaseErrorKeepsDriverText()
 
 QTEST_MAIN(TestSql)
 #include "tst_sql.moc"
+
+void TestSql::literalSearch_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("prefix");
+    QTest::addColumn<QStringList>("found");
+    forEachEngine([](auto row) {
+        row("percent is a percent sign") << "0%" << false << QStringList{"50%"};
+        row("underscore is an underscore") << "a_b" << false << QStringList{"A_B", "a_b"};
+        row("backslash is a backslash") << "a\\b" << false << QStringList{"a\\b"};
+        row("letter case is ignored") << "AB" << false << QStringList{"xaby"};
+        row("prefix with an underscore") << "A_" << true << QStringList{"A_B", "a_b"};
+        row("prefix with a backslash") << "a\\" << true << QStringList{"a\\b"};
+        row("prefix with a percent sign") << "5%" << true << QStringList{};
+        row("empty text finds every row")
+            << "" << false << QStringList{"50%", "5000", "A_B", "a\\b", "a_b", "axb", "xaby"};
+    });
+}
+
+void TestSql::literalSearch()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, prefix);
+    QFETCH(QStringList, found);
+    TestEnvironment env(currentEngine());
+    FakePrompter fake;
+    const QStringList plates{"50%", "5000", "a_b", "A_B", "axb", "a\\b", "xaby"};
+    Query insert(&dbhouse->adoacccon, QStringLiteral("insert"));
+    insert.setSql(QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES (:cphm, '司机')"));
+    for (const QString &plate : plates) {
+        insert.setText(QStringLiteral("cphm"), plate);
+        QVERIFY_SQL(insert.execute());
+    }
+    Query *q = dbhouse->qcx;
+    q->setSql(QStringLiteral("SELECT cphm FROM w_clxxb WHERE cphm LIKE :cphm ESCAPE '\\'"));
+    q->setText(QStringLiteral("cphm"),
+               prefix ? likepattern::startsWith(typed) : likepattern::contains(typed));
+    QVERIFY_SQL(q->open());
+    QStringList got;
+    for (q->first(); !q->eof(); q->next())
+        got << q->text(QStringLiteral("cphm"));
+    got.sort(Qt::CaseSensitive);
+    QCOMPARE(got, found);
+
+    // The vehicle list finds the same rows through its own search.
+    if (!prefix) {
+        TFormclxxgl screen;
+        screen.show();
+        screen.findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(typed);
+        for (auto *button : screen.findChildren<QPushButton *>()) {
+            if (button->text() == QStringLiteral("查询") && !button->isHidden())
+                button->click();
+        }
+        QStringList listed;
+        Query *list = screen.query();
+        for (int row = 0; row < list->recordCount(); ++row)
+            listed << list->valueAt(row, list->fieldIndex(QStringLiteral("cphm"))).toString();
+        listed.sort(Qt::CaseSensitive);
+        QCOMPARE(listed, found);
+    }
+    QVERIFY2(fake.boxes.isEmpty(), qPrintable(fake.lastText()));
+}
+
+void TestSql::closedConnectionSaysSo_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<bool>("local");
+    QTest::addColumn<QString>("says");
+    for (Engine engine : testEngines()) {
+        const QString name = engineName(engine);
+        QTest::newRow(qPrintable(name + "/local database closed"))
+            << int(engine) << true << QStringLiteral("与数据库的连接已经断开");
+        QTest::newRow(qPrintable(name + "/business database gone and not back"))
+            << int(engine) << false
+            << (engine == Engine::SQLite ? QStringLiteral("重新打开没有成功")
+                                         : QStringLiteral("重新连接没有成功"));
+    }
+}
+
+void TestSql::closedConnectionSaysSo()
+{
+    QFETCH(bool, local);
+    QFETCH(QString, says);
+    TestEnvironment env(currentEngine());
+    // An error without any text from the driver still says that something failed.
+    QVERIFY(!databaseErrorText(QSqlError()).isEmpty());
+
+    Query *q = local ? dbhouse->qcxbd : dbhouse->qcx;
+    q->setSql(QStringLiteral("SELECT 1 AS one"));
+    QVERIFY_SQL(q->open());
+    if (local) {
+        dbhouse->bdado.close();
+    } else {
+        // The rebuild fails: the server is unreachable, or the business file is gone.
+        GlobalSettings->database.port = 1;
+        GlobalSettings->database.sqliteFile = QStringLiteral("dat/missing.db");
+        dbhouse->adoacccon.close();
+    }
+    const QString message = errorOf([q] { q->open(); });
+    QVERIFY2(message.contains(says), qPrintable(message));
+    QVERIFY(!q->isActive());
+    // A write says the same and leaves no file behind.
+    QVERIFY(errorOf([q] { q->execute(); }).contains(says));
+    QVERIFY(!QFile::exists(env.programFolder() + "/dat/missing.db"));
+}
+
+void TestSql::lostConnectionIsRebuilt()
+{
+    TestEnvironment env(currentEngine());
+    env.exec("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A1', '司机')");
+    Query *q = dbhouse->qcx;
+    q->setSql(QStringLiteral("SELECT count(*) AS n FROM w_clxxb"));
+    QVERIFY_SQL(q->open());
+    // SQLite cannot lose its file; a closed connection is its lost one.
+    if (env.engine() == Engine::PostgreSQL)
+        killServerSession(env);
+    else
+        dbhouse->adoacccon.close();
+    QVERIFY(!Tdbhouse::ConnectionAlive(dbhouse->adoacccon));
+    // The prepared statement of the old session runs again on the new one.
+    QVERIFY_SQL(q->open());
+    QCOMPARE(q->toInt(QStringLiteral("n")), 1);
+    QVERIFY(Tdbhouse::ConnectionAlive(dbhouse->adoacccon));
+
+    // A save's transaction also starts on a rebuilt connection.
+    if (env.engine() == Engine::PostgreSQL)
+        killServerSession(env);
+    else
+        dbhouse->adoacccon.close();
+    const QString message = errorOf([] {
+        Transaction transaction(dbhouse->adoacccon);
+        dbhouse->qins->setSql(
+            QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A2', '')"));
+        dbhouse->qins->execute();
+        transaction.commit();
+    });
+    QVERIFY2(message.isEmpty(), qPrintable(message));
+    QCOMPARE(vehicleCount(dbhouse->adoacccon), 2);
+}
+
+void TestSql::lostInsideATransactionIsReported()
+{
+    if (!postgresAvailable())
+        QSKIP("needs the PostgreSQL test server");
+    TestEnvironment env(Engine::PostgreSQL);
+    const QString message = errorOf([&env] {
+        Transaction transaction(dbhouse->adoacccon);
+        dbhouse->qins->setSql(
+            QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A1', '')"));
+        dbhouse->qins->execute();
+        killServerSession(env);
+        // Running it again after a rebuild would lose the first insert: it is reported instead.
+        dbhouse->qins->setSql(
+            QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A2', '')"));
+        dbhouse->qins->execute();
+        transaction.commit();
+    });
+    QVERIFY2(message.contains(QStringLiteral("操作中途断开")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("没有保存")), qPrintable(message));
+    // Nothing of it was stored, and the next statement works on a rebuilt connection.
+    QCOMPARE(vehicleCount(dbhouse->adoacccon), 0);
+
+    // Lost just before the commit: whether the work was stored cannot be known, and it says so.
+    const QString atCommit = errorOf([&env] {
+        Transaction transaction(dbhouse->adoacccon);
+        dbhouse->qins->setSql(
+            QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A1', '')"));
+        dbhouse->qins->execute();
+        killServerSession(env);
+        transaction.commit();
+    });
+    QVERIFY2(atCommit.contains(QStringLiteral("无法确认")), qPrintable(atCommit));
+    QCOMPARE(vehicleCount(dbhouse->adoacccon), 0);
+}

@@ -895,14 +895,13 @@ void TestStatistics::lostConnection_data()
     QTest::addColumn<int>("engine");
     QTest::addColumn<QString>("command");
     QTest::addColumn<int>("page");
-    QTest::addColumn<bool>("rebuilt");
     forEachEngine([](auto row) {
-        row("trips") << "TFormclyscx" << 0 << true;
-        row("profit per plate") << "TFormclllcx" << 1 << true;
-        row("pay") << "TFormsjgzcx" << 0 << true;
-        row("return trips") << "TFormwdhcmx" << 0 << true;
-        row("repairs") << "TFormclwxcx" << 0 << false;
-        row("parts") << "TFormclwxcxgys" << 0 << false;
+        row("trips") << "TFormclyscx" << 0;
+        row("profit per plate") << "TFormclllcx" << 1;
+        row("pay") << "TFormsjgzcx" << 0;
+        row("return trips") << "TFormwdhcmx" << 0;
+        row("repairs") << "TFormclwxcx" << 0;
+        row("parts") << "TFormclwxcxgys" << 0;
     });
 }
 
@@ -910,21 +909,13 @@ void TestStatistics::lostConnection()
 {
     QFETCH(QString, command);
     QFETCH(int, page);
-    QFETCH(bool, rebuilt);
     Fixture f(currentEngine());
     f.open(command);
     dbhouse->adoacccon.close();
+    // Every screen's query rebuilds a closed connection through the data layer.
     f.query(page, {});
-    if (rebuilt) {
-        QVERIFY2(f.fake.boxes.isEmpty(), qPrintable(f.fake.lastText()));
-        QVERIFY(!f.list(page)->isEmpty());
-    } else {
-        // The repair screens leave a lost connection to the standard error box.
-        QCOMPARE(f.fake.boxes.size(), 1);
-        QCOMPARE(f.fake.boxes[0].icon, ui::Icon::Critical);
-        QVERIFY(!f.list(page)->isActive());
-        QVERIFY(!dbhouse->adoacccon.isOpen());
-    }
+    QVERIFY2(f.fake.boxes.isEmpty(), qPrintable(f.fake.lastText()));
+    QVERIFY(!f.list(page)->isEmpty());
 }
 
 void TestStatistics::closingClosesTheQueries_data()

@@ -13,11 +13,6 @@
 
 namespace accountsui {
 
-QString contains(const QString &text)
-{
-    return QLatin1Char('%') + text + QLatin1Char('%');
-}
-
 QLineEdit *
 addBox(QWidget *parent, QBoxLayout *row, const QString &caption, const char *name, QLabel **label)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/grid/datagrid.h"
+#include "platform/sql/likepattern.h"
 
 #include <QString>
 
@@ -14,8 +15,8 @@ class Query;
 // says which boxes, buttons and columns it has.
 namespace accountsui {
 
-// "%text%": the contains match of the list filters.
-QString contains(const QString &text);
+// "%text%": the contains match of the list filters, the text taken literally.
+using likepattern::contains;
 
 // A labelled text box added to a filter row; the label is returned through `label` when asked.
 QLineEdit *addBox(QWidget *parent,

@@ -92,7 +92,8 @@ void TFormclzccx::BitBtn1Click()
     Query *q = dbhouse->qhchz;
     q->close();
     q->clearSql();
-    q->addSql(QStringLiteral("select * from x_fhhzb where (cphm like :cphm or lxdh like :lxdh ) "));
+    q->addSql(QStringLiteral("select * from x_fhhzb where (cphm like :cphm escape '\\' or lxdh "
+                             "like :lxdh escape '\\' ) "));
     q->setText(QStringLiteral("cphm"), contains(Edit1->text()));
     q->setText(QStringLiteral("lxdh"), contains(Edit1->text()));
     addDateRange(*q, QStringLiteral("drq"), Edit2, Edit4);

@@ -32,8 +32,8 @@ TFormdckh::TFormdckh(QWidget *owner)
 void TFormdckh::runSearch(Query &query, const QString &text)
 {
     query.close();
-    query.setSql(QStringLiteral(
-        "select * from w_khmcb where khmc like :khmc or  pyzjh like :pyzjh order by khmc "));
+    query.setSql(QStringLiteral("select * from w_khmcb where khmc like :khmc escape '\\' or  pyzjh "
+                                "like :pyzjh escape '\\' order by khmc "));
     query.setText(QStringLiteral("khmc"), accountsui::contains(text));
     query.setText(QStringLiteral("pyzjh"), accountsui::contains(text));
     query.open();

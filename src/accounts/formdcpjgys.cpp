@@ -1,6 +1,7 @@
 #include "accounts/formdcpjgys.h"
 
 #include "data/dbhouse.h"
+#include "platform/sql/likepattern.h"
 
 TFormdcpjgys::TFormdcpjgys(QWidget *owner)
     : LookupDialog({QStringLiteral("Formdcpjgys"),
@@ -20,8 +21,8 @@ TFormdcpjgys::TFormdcpjgys(QWidget *owner)
 void TFormdcpjgys::runSearch(Query &query, const QString &text)
 {
     query.close();
-    query.setSql(
-        QStringLiteral("select * from w_gysmcb where gysmc like :gysmc  order by  gysmc "));
-    query.setText(QStringLiteral("gysmc"), QLatin1Char('%') + text + QLatin1Char('%'));
+    query.setSql(QStringLiteral(
+        "select * from w_gysmcb where gysmc like :gysmc escape '\\'  order by  gysmc "));
+    query.setText(QStringLiteral("gysmc"), likepattern::contains(text));
     query.open();
 }

@@ -1,6 +1,7 @@
 #include "accounts/formdcwxc.h"
 
 #include "data/dbhouse.h"
+#include "platform/sql/likepattern.h"
 
 TFormdcwxc::TFormdcwxc(QWidget *owner)
     : LookupDialog({QStringLiteral("Formdcwxc"),
@@ -19,10 +20,10 @@ TFormdcwxc::TFormdcwxc(QWidget *owner)
 
 void TFormdcwxc::runSearch(Query &query, const QString &text)
 {
-    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    const QString pattern = likepattern::contains(text);
     query.close();
-    query.setSql(QStringLiteral(
-        "select * from w_wxcmcb where wxcmc like :wxcmc or pyzjh like :pyzjh order by wxcmc "));
+    query.setSql(QStringLiteral("select * from w_wxcmcb where wxcmc like :wxcmc escape '\\' or "
+                                "pyzjh like :pyzjh escape '\\' order by wxcmc "));
     query.setText(QStringLiteral("wxcmc"), pattern);
     query.setText(QStringLiteral("pyzjh"), pattern);
     query.open();

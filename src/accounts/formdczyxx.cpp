@@ -2,6 +2,7 @@
 
 #include "data/dbhouse.h"
 #include "platform/error.h"
+#include "platform/sql/likepattern.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
 
@@ -105,8 +106,9 @@ TFormdczyxx::TFormdczyxx(QWidget *owner)
 void TFormdczyxx::runSearch(Query &query, const QString &text)
 {
     query.close();
-    query.setSql(QStringLiteral("select * from x_zyb where zymc like :zymc order by zymc "));
-    query.setText(QStringLiteral("zymc"), text + QLatin1Char('%'));
+    query.setSql(
+        QStringLiteral("select * from x_zyb where zymc like :zymc escape '\\' order by zymc "));
+    query.setText(QStringLiteral("zymc"), likepattern::startsWith(text));
     query.open();
 }
 

@@ -5,6 +5,7 @@
 #include "common/exports.h"
 #include "data/dbhouse.h"
 #include "platform/grid/datagrid.h"
+#include "platform/sql/likepattern.h"
 #include "platform/text/conversions.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
@@ -101,13 +102,13 @@ void TFormkhhkmx::BitBtn61Click()
     total->close();
     total->clearSql();
     total->addSql(QStringLiteral("select sum(hkje) as expr1001 from dd_hkb where (khbh like "
-                                 ":khbh or khmc like :khmc  ) "));
+                                 ":khbh escape '\\' or khmc like :khmc escape '\\'  ) "));
     list->close();
     list->clearSql();
-    list->addSql(
-        QStringLiteral("select * from dd_hkb where (khbh like :khbh or khmc like :khmc  ) "));
+    list->addSql(QStringLiteral("select * from dd_hkb where (khbh like :khbh escape '\\' or khmc "
+                                "like :khmc escape '\\'  ) "));
     for (Query *q : {total, list}) {
-        q->setText(QStringLiteral("khbh"), Edit59->text() + QLatin1Char('%'));
+        q->setText(QStringLiteral("khbh"), likepattern::startsWith(Edit59->text()));
         q->setText(QStringLiteral("khmc"), contains(Edit59->text()));
         addDateRange(*q, QStringLiteral("djrq"), Edit60, Edit61);
         q->addSql(QStringLiteral(" and bz= :bz "));

@@ -111,7 +111,7 @@ void TFormkhysktj::BitBtn1Click()
     q->close();
     q->clearSql();
     q->addSql(QStringLiteral(
-        "select fhdw,sum(yfje) as expr1001 from x_tyb  where ( fhdw like :fhdw  )   "));
+        "select fhdw,sum(yfje) as expr1001 from x_tyb  where ( fhdw like :fhdw escape '\\'  )   "));
     q->setText(QStringLiteral("fhdw"), contains(Edit1->text()));
     addDateRange(*q, QStringLiteral("drq"), Edit2, Edit3);
     q->addSql(QStringLiteral(" group by fhdw order by fhdw  "));
@@ -126,7 +126,7 @@ void TFormkhysktj::BitBtn10Click()
     const auto closeQuery = qScopeGuard([q] { q->close(); });
     q->close();
     q->clearSql();
-    q->addSql(QStringLiteral("select * from x_dwmcb where dwmc like :dwmc  "));
+    q->addSql(QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\'  "));
     q->addSql(QStringLiteral(" and bz= :bz "));
     q->addSql(QStringLiteral("    order by dwmc "));
     q->setText(QStringLiteral("dwmc"), contains(Edit1->text()));

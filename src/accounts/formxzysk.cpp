@@ -7,6 +7,7 @@
 #include "common/numbering.h"
 #include "data/dbhouse.h"
 #include "platform/error.h"
+#include "platform/sql/likepattern.h"
 #include "platform/text/conversions.h"
 #include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
@@ -181,8 +182,9 @@ void TFormxzysk::BitBtn4Click()
     Query *q = dbhouse->qzy;
     const auto closeQuery = qScopeGuard([q] { q->close(); });
     q->close();
-    q->setSql(QStringLiteral("select * from x_zyb where zymc like :zymc order by zymc "));
-    q->setText(QStringLiteral("zymc"), Edit8->text() + QLatin1Char('%'));
+    q->setSql(
+        QStringLiteral("select * from x_zyb where zymc like :zymc escape '\\' order by zymc "));
+    q->setText(QStringLiteral("zymc"), likepattern::startsWith(Edit8->text()));
     q->open();
     if (q->isEmpty())
         return;

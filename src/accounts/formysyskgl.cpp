@@ -187,14 +187,14 @@ void TFormysyskgl::BitBtn1Click()
     Query *q = dbhouse->qhchz;
     q->close();
     q->clearSql();
-    q->addSql(QStringLiteral("select * from x_tyb where hwmc like :hwmc "));
+    q->addSql(QStringLiteral("select * from x_tyb where hwmc like :hwmc escape '\\' "));
     q->setText(QStringLiteral("hwmc"), contains(Edit1->text()));
     if (!Edit6->text().isEmpty()) {
-        q->addSql(QStringLiteral(" and shdw like :shdw "));
+        q->addSql(QStringLiteral(" and shdw like :shdw escape '\\' "));
         q->setText(QStringLiteral("shdw"), contains(Edit6->text()));
     }
     if (!Edit3->text().isEmpty()) {
-        q->addSql(QStringLiteral(" and fhdw like :fhdw "));
+        q->addSql(QStringLiteral(" and fhdw like :fhdw escape '\\' "));
         q->setText(QStringLiteral("fhdw"), contains(Edit3->text()));
     }
     addDateRange(*q, QStringLiteral("drq"), Edit2, Edit4);
@@ -293,8 +293,8 @@ void TFormysyskgl::BitBtn4Click()
     Query *q = dbhouse->qdckh;
     const auto closeQuery = qScopeGuard([q] { q->close(); });
     q->close();
-    q->setSql(QStringLiteral(
-        "select * from w_khmcb where khmc like :khmc or  pyzjh like :pyzjh order by khmc "));
+    q->setSql(QStringLiteral("select * from w_khmcb where khmc like :khmc escape '\\' or  pyzjh "
+                             "like :pyzjh escape '\\' order by khmc "));
     q->setText(QStringLiteral("khmc"), contains(Edit6->text()));
     q->setText(QStringLiteral("pyzjh"), contains(Edit6->text()));
     q->open();

@@ -7,6 +7,7 @@
 #include "data/dbhouse.h"
 #include "masterdata/lookups.h"
 #include "platform/error.h"
+#include "platform/sql/likepattern.h"
 #include "platform/text/conversions.h"
 #include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
@@ -31,10 +32,7 @@ namespace {
 const QString allMonths = QStringLiteral("所有");
 const QString nothingFound = QStringLiteral("没有查询到您需要的记录！");
 
-QString contains(const QString &text)
-{
-    return QLatin1Char('%') + text + QLatin1Char('%');
-}
+using likepattern::contains;
 
 bool hasRows(const Query *query)
 {
@@ -353,9 +351,6 @@ void StatisticsScreen::runQuery(int pageIndex)
 {
     const Page &page = m_description.pages[pageIndex];
     PageWidgets &widgets = m_pageWidgets[pageIndex];
-    if (m_description.reconnects && !dbhouse->adoacccon.isOpen())
-        dbhouse->Reconnect();
-
     widgets.grid->setFooterSumsEnabled(false);
     page.list->close();
     if (page.detail)
@@ -421,7 +416,8 @@ void StatisticsScreen::pickVehicle(const Box &box)
     const auto closeVehicles = qScopeGuard([vehicles] { vehicles->close(); });
     vehicles->close();
     vehicles->clearSql();
-    vehicles->addSql(QStringLiteral("select * from w_clxxb where cphm like :cphm order by cphm "));
+    vehicles->addSql(
+        QStringLiteral("select * from w_clxxb where cphm like :cphm escape '\\' order by cphm "));
     vehicles->setText(QStringLiteral("cphm"), contains(plate->text()));
     vehicles->open();
     if (vehicles->isEmpty())

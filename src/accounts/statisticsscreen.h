@@ -103,7 +103,7 @@ public:
         Query *list = nullptr;
         QVector<GridColumn> columns;
         bool wholeRows = true;
-        QString listHead; // "select * from w_ysmxb where cphm like :cphm "
+        QString listHead; // "select * from w_ysmxb where cphm like :cphm escape '\\' "
         QString listTail; // " order by djh,iid "
         // A condition every statement of the page carries: line, parameter, text value.
         QString fixedLine, fixedParameter, fixedValue;
@@ -123,8 +123,6 @@ public:
         QString formName; // "Formclyscx"
         QString caption;
         QVector<Page> pages;
-        // Rebuild the server connection first when it is not open.
-        bool reconnects = true;
         // Run the first page's query whenever the focus comes into its criteria group from
         // elsewhere on the screen.
         bool queriesOnGroupEnter = false;

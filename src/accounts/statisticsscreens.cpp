@@ -142,7 +142,7 @@ Description trips()
                        QStringLiteral(" and djh= :djh "),
                        QStringLiteral("djh"))};
     page.list = dbhouse->qhchz;
-    page.listHead = QStringLiteral("select * from w_ysmxb where cphm like :cphm ");
+    page.listHead = QStringLiteral("select * from w_ysmxb where cphm like :cphm escape '\\' ");
     page.listTail = QStringLiteral(" order by djh,iid ");
     page.columns = {
         column("djh", QStringLiteral("运输单号")),
@@ -188,7 +188,8 @@ Description profit()
     perTrip.listHead = QStringLiteral(
         "select djh,nf,yf,djrq,cphm,drqc,sum(yfje) as yfje,sum(zhyzje) as zhyzje,sum(zsrje) as "
         "zsrje ,sum(jyje) as jyje,sum(qtxhje) as qtxhje,sum(glje) as glje,sum(gzje) as "
-        "gzje,sum(zzcje) as zzcje,sum(btllje) as btllje  from w_ysmxb where cphm like :cphm ");
+        "gzje,sum(zzcje) as zzcje,sum(btllje) as btllje  from w_ysmxb where cphm like :cphm "
+        "escape '\\' ");
     perTrip.listTail = QStringLiteral(" group by djh,nf,yf,djrq,cphm,drqc order by djh,cphm ");
     perTrip.columns = {
         totalLabel("djh", QStringLiteral("运输单号")),
@@ -219,7 +220,7 @@ Description profit()
     perPlate.gridName = QStringLiteral("dbgrid2");
     perPlate.listHead = QStringLiteral(
         "select cphm,sum(zsrje) as expr1001,sum(zzcje) as expr1002,sum(btllje) as expr1003 "
-        " from w_ysmxb where cphm like :cphm ");
+        " from w_ysmxb where cphm like :cphm escape '\\' ");
     perPlate.listTail = QStringLiteral(" group by cphm order by cphm ");
     perPlate.columns = {
         totalLabel("cphm", QStringLiteral("车牌号码")),
@@ -233,7 +234,7 @@ Description profit()
 Description pay()
 {
     const QString payTotal = QStringLiteral("select sum(gzje) as expr1001 from w_yshzb where "
-                                            "cphm like :cphm ");
+                                            "cphm like :cphm escape '\\' ");
     const QStringList payPanels{QStringLiteral("合计工资金额"), QString()};
 
     Page details;
@@ -243,7 +244,7 @@ Description pay()
                                    QStringLiteral("Edit2"),
                                    QStringLiteral("cbyf"));
     details.list = dbhouse->qhchz;
-    details.listHead = QStringLiteral("select * from w_yshzb where cphm like :cphm ");
+    details.listHead = QStringLiteral("select * from w_yshzb where cphm like :cphm escape '\\' ");
     details.listTail = QStringLiteral(" order by cphm,djh ");
     details.columns = {
         column("nf", QStringLiteral("年份")),
@@ -269,8 +270,8 @@ Description pay()
                                     QStringLiteral("cbyf2"));
     perPlate.list = dbhouse->qgzhz;
     perPlate.gridName = QStringLiteral("DBGridEh1");
-    perPlate.listHead
-        = QStringLiteral("select cphm,sum(gzje) as expr1001 from w_yshzb where cphm like :cphm ");
+    perPlate.listHead = QStringLiteral(
+        "select cphm,sum(gzje) as expr1001 from w_yshzb where cphm like :cphm escape '\\' ");
     perPlate.listTail = QStringLiteral(" group by cphm order by cphm ");
     perPlate.columns = {
         column("cphm", QStringLiteral("车牌号码")),
@@ -301,24 +302,24 @@ Description returnTrips()
         text(Box::Contains,
              QStringLiteral("Edit4"),
              QStringLiteral("客户名称"),
-             QStringLiteral(" and khmc like :khmc "),
+             QStringLiteral(" and khmc like :khmc escape '\\' "),
              QStringLiteral("khmc")),
         text(Box::Contains,
              QStringLiteral("Edit5"),
              QStringLiteral("提单号"),
-             QStringLiteral(" and tddjh like :tddjh "),
+             QStringLiteral(" and tddjh like :tddjh escape '\\' "),
              QStringLiteral("tddjh")),
         text(Box::Contains,
              QStringLiteral("Edit6"),
              QStringLiteral("派车单号"),
-             QStringLiteral(" and pcdjh like :pcdjh "),
+             QStringLiteral(" and pcdjh like :pcdjh escape '\\' "),
              QStringLiteral("pcdjh")),
     };
     page.fixedLine = QStringLiteral(" and pclb= :pclb ");
     page.fixedParameter = QStringLiteral("pclb");
     page.fixedValue = QStringLiteral("外调");
     page.list = dbhouse->qhchz;
-    page.listHead = QStringLiteral("select * from w_hchzb where cphm like :cphm ");
+    page.listHead = QStringLiteral("select * from w_hchzb where cphm like :cphm escape '\\' ");
     page.listTail = QStringLiteral(" order by zdtddjh ");
     page.columns = {
         column("drq", QStringLiteral("票据日期")),
@@ -335,7 +336,7 @@ Description returnTrips()
         column("bzsm", QStringLiteral("备注说明")),
     };
     page.totalHead = QStringLiteral("select sum(jsje) as expr1001,sum(wdje) as expr1002,sum(sjsl) "
-                                    "as expr1003 from w_hchzb where cphm like :cphm ");
+                                    "as expr1003 from w_hchzb where cphm like :cphm escape '\\' ");
     page.panelCaptions
         = {QStringLiteral("合计外调金额"), QString(), QStringLiteral("合计实际吨数"), QString()};
     // The amount total is the outsourcing amount wdje (expr1002), not the jsje that the grid
@@ -377,7 +378,7 @@ Description repairs(const QString &formName,
     Box fourth = text(Box::Contains,
                       QStringLiteral("Edit4"),
                       fourthCaption,
-                      QStringLiteral(" and %1 like :%1 ").arg(fourthColumn),
+                      QStringLiteral(" and %1 like :%1 escape '\\' ").arg(fourthColumn),
                       fourthColumn);
     fourth.picker = Box::ListPicker;
     fourth.pickerName = QStringLiteral("BitBtn2");
@@ -395,15 +396,14 @@ Description repairs(const QString &formName,
             QStringLiteral("Edit3"), QStringLiteral(" and drq< :rq1 "), QStringLiteral("BitBtn8")),
         fourth};
     page.list = dbhouse->qwxhz;
-    page.listHead = QStringLiteral("select * from %1 where cphm like :cphm ").arg(table);
+    page.listHead
+        = QStringLiteral("select * from %1 where cphm like :cphm escape '\\' ").arg(table);
     page.listTail = QStringLiteral(" order by djh");
     page.wholeRows = false;
     page.panelCaptions = {QStringLiteral("合计维修金额"), QString()};
     page.totals = {{1, QStringLiteral("expr1001")}};
     page.exportKind = Export::DataSetToXls;
-    Description d{formName, caption, {page}};
-    d.reconnects = false;
-    return d;
+    return Description{formName, caption, {page}};
 }
 
 Description repairsByShop()
@@ -413,15 +413,15 @@ Description repairsByShop()
         QStringLiteral("车辆维修查询统计(按车牌号和维修厂)"),
         QStringLiteral("维修厂"),
         QStringLiteral("wxcmc"),
-        {QStringLiteral("select * from w_wxcmcb where wxcmc like :wxcmc or pyzjh like :pyzjh "
-                        "order by  wxcmc "),
+        {QStringLiteral("select * from w_wxcmcb where wxcmc like :wxcmc escape '\\' or pyzjh "
+                        "like :pyzjh escape '\\' order by  wxcmc "),
          {QStringLiteral("wxcmc"), QStringLiteral("pyzjh")},
          QStringLiteral("wxcmc"),
          [](QWidget *owner) { return std::make_unique<TFormdcwxc>(owner); }},
         QStringLiteral("w_wxhzb"));
     Page &page = d.pages.first();
-    page.totalHead
-        = QStringLiteral("select sum(hjje) as expr1001  from w_wxhzb where cphm like :cphm ");
+    page.totalHead = QStringLiteral(
+        "select sum(hjje) as expr1001  from w_wxhzb where cphm like :cphm escape '\\' ");
     page.columns = {
         column("drq", QStringLiteral("维修日期")),
         column("cphm", QStringLiteral("车牌号码")),
@@ -442,14 +442,15 @@ Description repairsBySupplier()
         QStringLiteral("车辆维修查询(按供应商查询)"),
         QStringLiteral("供应商名称"),
         QStringLiteral("gysmc"),
-        {QStringLiteral("select * from w_gysmcb where gysmc like :gysmc  order by  gysmc "),
+        {QStringLiteral(
+             "select * from w_gysmcb where gysmc like :gysmc escape '\\'  order by  gysmc "),
          {QStringLiteral("gysmc")},
          QStringLiteral("gysmc"),
          [](QWidget *owner) { return std::make_unique<TFormdcpjgys>(owner); }},
         QStringLiteral("w_wxmxb"));
     Page &page = d.pages.first();
-    page.totalHead
-        = QStringLiteral("select sum(je) as expr1001  from w_wxmxb where cphm like :cphm ");
+    page.totalHead = QStringLiteral(
+        "select sum(je) as expr1001  from w_wxmxb where cphm like :cphm escape '\\' ");
     page.columns = {
         column("drq", QStringLiteral("维修日期")),
         column("cphm", QStringLiteral("车牌号码")),

@@ -3,6 +3,7 @@
 #include "data/dbhouse.h"
 #include "frame/session.h"
 #include "platform/error.h"
+#include "platform/sql/likepattern.h"
 
 namespace {
 
@@ -15,17 +16,29 @@ struct NumberKind
     const char *documentName; // for the message when the day's serials are used up
 };
 
-const NumberKind logisticsBills{"TY",
-                                "select max(ddbh) as expr1000 from dd_ckhzb where ddbh like :ddbh",
-                                "ddbh",
-                                4,
-                                "物流单号"};
-const NumberKind waybills{
-    "TY", "select max(djh) as expr1000 from x_tyb where djh like :djh", "djh", 4, "托运单号"};
+const NumberKind logisticsBills{
+    "TY",
+    "select max(ddbh) as expr1000 from dd_ckhzb where ddbh like :ddbh escape '\\'",
+    "ddbh",
+    4,
+    "物流单号"};
+const NumberKind waybills{"TY",
+                          "select max(djh) as expr1000 from x_tyb where djh like :djh escape '\\'",
+                          "djh",
+                          4,
+                          "托运单号"};
 const NumberKind dispatchNotes{
-    "FH", "select max(djh) as expr1000 from x_fhhzb where djh like :djh", "djh", 4, "发货单号"};
+    "FH",
+    "select max(djh) as expr1000 from x_fhhzb where djh like :djh escape '\\'",
+    "djh",
+    4,
+    "发货单号"};
 const NumberKind receipts{
-    "CW", "select max(zddh) as expr1000 from dd_hkb where zddh like :zddh", "zddh", 5, "收款单号"};
+    "CW",
+    "select max(zddh) as expr1000 from dd_hkb where zddh like :zddh escape '\\'",
+    "zddh",
+    5,
+    "收款单号"};
 
 bool isDecimalDigits(const QString &text)
 {
@@ -49,7 +62,7 @@ QString nextNumber(const NumberKind &kind, const QDate &day, const QString &oper
     q->close();
     q->clearSql();
     q->setSql(QString::fromUtf8(kind.sql));
-    q->setText(QString::fromUtf8(kind.parameter), prefix + QLatin1Char('%'));
+    q->setText(QString::fromUtf8(kind.parameter), likepattern::startsWith(prefix));
     q->open();
     const QString largest = q->text(QStringLiteral("expr1000"));
     q->close();

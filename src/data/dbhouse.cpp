@@ -22,6 +22,9 @@ Tdbhouse::Tdbhouse(QObject *parent)
     : QObject(parent)
 {
     setObjectName(QStringLiteral("dbhouse"));
+    // Every statement on the business database that finds it closed or lost (a server restart)
+    // rebuilds it once from the settings and goes on, whichever screen runs it.
+    adoacccon.setReconnect([this] { openServer(GlobalSettings->server_name); });
     qcx = server("qcx");
     qy = server("qy");
     qins = server("qins");
@@ -124,17 +127,7 @@ void Tdbhouse::openLocalFile(const QString &path)
 
 bool Tdbhouse::ConnectionAlive(Connection &connection)
 {
-    try {
-        if (!connection.isOpen())
-            return false;
-        Query probe(&connection, QStringLiteral("alive"));
-        probe.setSql(QStringLiteral("SELECT 1"));
-        probe.open();
-        probe.close();
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return !connection.isLost();
 }
 
 void Tdbhouse::Reconnect()

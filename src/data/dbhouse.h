@@ -23,7 +23,8 @@ public:
     void openLocal();
     void openLocalFile(const QString &path);
 
-    // Runs "SELECT 1" on the connection; never throws.
+    // Runs "SELECT 1" on the connection; never throws. Screens need not call it: every query
+    // on the business database rebuilds a closed or lost connection once by itself.
     static bool ConnectionAlive(Connection &connection);
     // Rebuilds the server connection from the setting server_name; errors are swallowed and
     // leave the connection closed.

@@ -4,6 +4,7 @@
 #include "data/dbhouse.h"
 #include "freight/dispatchsave.h"
 #include "platform/grid/datagrid.h"
+#include "platform/sql/likepattern.h"
 #include "platform/text/conversions.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
@@ -101,9 +102,10 @@ void TFormdctyd::BitBtn3Click()
     Query *q = dbhouse->qwty;
     q->close();
     q->clearSql();
-    q->addSql(QStringLiteral("select * from x_tyb where (hwmc like :hwmc or shdw like :shdw or "
-                             "shlxdh like :shlxdh ) and hwzt= :hwzt "));
-    const QString text = QLatin1Char('%') + Edit1->text() + QLatin1Char('%');
+    q->addSql(QStringLiteral(
+        "select * from x_tyb where (hwmc like :hwmc escape '\\' or shdw like :shdw escape '\\' or "
+        "shlxdh like :shlxdh escape '\\' ) and hwzt= :hwzt "));
+    const QString text = likepattern::contains(Edit1->text());
     q->setText(QStringLiteral("hwmc"), text);
     q->setText(QStringLiteral("shdw"), text);
     q->setText(QStringLiteral("shlxdh"), text);

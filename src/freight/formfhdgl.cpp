@@ -7,6 +7,7 @@
 #include "freight/formxzfhd.h"
 #include "platform/error.h"
 #include "platform/grid/datagrid.h"
+#include "platform/sql/likepattern.h"
 #include "platform/text/conversions.h"
 #include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
@@ -172,7 +173,7 @@ void TFormfhdgl::showRowsOf(const QString &djh)
 void TFormfhdgl::BitBtn1Click()
 {
     // Every box is converted before the query is touched.
-    const QString text = QLatin1Char('%') + Edit1->text() + QLatin1Char('%');
+    const QString text = likepattern::contains(Edit1->text());
     std::optional<QDate> from, to;
     if (!Edit2->text().isEmpty())
         from = textToDate(Edit2->text());
@@ -184,8 +185,9 @@ void TFormfhdgl::BitBtn1Click()
     Query *q = dbhouse->qfhhz;
     q->close();
     q->clearSql();
-    q->addSql(QStringLiteral("select * from x_fhhzb where (cphm like :cphm or czxm like :czxm or "
-                             "lxdh like :lxdh ) "));
+    q->addSql(QStringLiteral("select * from x_fhhzb where (cphm like :cphm escape '\\' or czxm "
+                             "like :czxm escape '\\' or "
+                             "lxdh like :lxdh escape '\\' ) "));
     q->setText(QStringLiteral("cphm"), text);
     q->setText(QStringLiteral("czxm"), text);
     q->setText(QStringLiteral("lxdh"), text);

@@ -209,10 +209,10 @@ void TFormhdgl::BitBtn1Click()
         "select iid,djh,drq,hwbh,hwmc,js,zl,tj,yfje,bzsm,sfxhd,yfcdf,yfkje,wfkje,toaddr,jsfs,"
         "shdw,shlxdh,fhdw,fhlxdh,cphm,czxm,lxdh,tydjh,sfxz,shf,"
         "(select t.hwzt from x_tyb t where t.djh=x_fhmxb.tydjh) as hwzt "));
-    q->addSql(QStringLiteral("from x_fhmxb where hwmc like :hwmc "));
+    q->addSql(QStringLiteral("from x_fhmxb where hwmc like :hwmc escape '\\' "));
     q->setText(QStringLiteral("hwmc"), contains(Edit1->text()));
     if (!Edit6->text().isEmpty()) {
-        q->addSql(QStringLiteral(" and shdw like :shdw "));
+        q->addSql(QStringLiteral(" and shdw like :shdw escape '\\' "));
         q->setText(QStringLiteral("shdw"), contains(Edit6->text()));
     }
     addDateRange(*q, QStringLiteral("drq"), Edit2, Edit4);

@@ -111,11 +111,11 @@ void TFormhwztcx::BitBtn1Click()
     Query *q = dbhouse->qhchz;
     q->close();
     q->clearSql();
-    q->addSql(QStringLiteral("select * from x_tyb where shdw like :shdw "));
+    q->addSql(QStringLiteral("select * from x_tyb where shdw like :shdw escape '\\' "));
     q->setText(QStringLiteral("shdw"), contains(Edit1->text()));
     addDateRange(*q, QStringLiteral("drq"), Edit2, Edit3);
     if (!Edit4->text().isEmpty()) {
-        q->addSql(QStringLiteral(" and fhdw like :fhdw "));
+        q->addSql(QStringLiteral(" and fhdw like :fhdw escape '\\' "));
         q->setText(QStringLiteral("fhdw"), contains(Edit4->text()));
     }
     if (ComboBox1->currentText() != allStates) {

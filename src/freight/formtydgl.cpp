@@ -168,7 +168,7 @@ void Tformtydgl::BitBtn1Click()
     Query *q = dbhouse->qhchz;
     q->close();
     q->clearSql();
-    q->addSql(QStringLiteral("select * from x_tyb where shdw like :shdw "));
+    q->addSql(QStringLiteral("select * from x_tyb where shdw like :shdw escape '\\' "));
     q->setText(QStringLiteral("shdw"), contains(Edit1->text()));
     if (!Edit2->text().isEmpty()) {
         q->addSql(QStringLiteral(" and drq>= :rq0 "));
@@ -179,7 +179,7 @@ void Tformtydgl::BitBtn1Click()
         q->setDate(QStringLiteral("rq1"), textToDate(Edit3->text()));
     }
     if (!Edit4->text().isEmpty()) {
-        q->addSql(QStringLiteral(" and fhdw like :fhdw "));
+        q->addSql(QStringLiteral(" and fhdw like :fhdw escape '\\' "));
         q->setText(QStringLiteral("fhdw"), contains(Edit4->text()));
     }
     q->addSql(QStringLiteral(" order by djh "));
@@ -267,7 +267,7 @@ void Tformtydgl::pickUnit(bool consignee, const QStringList &statement, QLineEdi
 void Tformtydgl::BitBtn9Click()
 {
     pickUnit(true,
-             {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc   "),
+             {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\'   "),
               QStringLiteral(" and bz= :bz "),
               QStringLiteral("  order by dwmc")},
              Edit1);
@@ -276,7 +276,7 @@ void Tformtydgl::BitBtn9Click()
 void Tformtydgl::BitBtn10Click()
 {
     pickUnit(false,
-             {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc  "),
+             {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\'  "),
               QStringLiteral(" and bz= :bz "),
               QStringLiteral("    order by dwmc ")},
              Edit4);

@@ -6,6 +6,7 @@
 #include "freight/formdctyd.h"
 #include "masterdata/lookups.h"
 #include "platform/error.h"
+#include "platform/sql/likepattern.h"
 #include "platform/text/conversions.h"
 #include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
@@ -514,14 +515,15 @@ void TFormxzfhd::DBGrid2EditButtonClick()
     const int row = rows->currentRow();
     const qint64 iid = rows->toInt(QStringLiteral("iid"));
     const QString rowWaybill = rows->text(QStringLiteral("tydjh"));
-    const QString search = QLatin1Char('%') + rows->text(QStringLiteral("hwbh")) + QLatin1Char('%');
+    const QString search = likepattern::contains(rows->text(QStringLiteral("hwbh")));
 
     Query *q = dbhouse->qwty;
     const auto closeQuery = qScopeGuard([q] { q->close(); });
     q->close();
     q->clearSql();
-    q->addSql(QStringLiteral("select * from x_tyb where (hwmc like :hwmc or shdw like :shdw or "
-                             "shlxdh like :shlxdh )  and hwzt= :hwzt "));
+    q->addSql(QStringLiteral(
+        "select * from x_tyb where (hwmc like :hwmc escape '\\' or shdw like :shdw escape '\\' or "
+        "shlxdh like :shlxdh escape '\\' )  and hwzt= :hwzt "));
     q->addSql(QStringLiteral(" order by djh,drq "));
     q->setText(QStringLiteral("hwmc"), search);
     q->setText(QStringLiteral("shdw"), search);

@@ -606,7 +606,7 @@ bool TFormxztyd::pickUnit(bool consignee,
 void TFormxztyd::BitBtn7Click()
 {
     if (!pickUnit(true,
-                  {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc   "),
+                  {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\'   "),
                    QStringLiteral(" and bz= :bz "),
                    QStringLiteral("  order by dwmc")},
                   Edit3,
@@ -621,7 +621,7 @@ void TFormxztyd::BitBtn7Click()
 void TFormxztyd::BitBtn8Click()
 {
     if (!pickUnit(false,
-                  {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc  "),
+                  {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\'  "),
                    QStringLiteral(" and bz= :bz "),
                    QStringLiteral("    order by dwmc ")},
                   Edit5,

@@ -8,11 +8,6 @@
 
 namespace waybillui {
 
-QString contains(const QString &text)
-{
-    return QLatin1Char('%') + text + QLatin1Char('%');
-}
-
 QLineEdit *newEdit(QWidget *parent, const QString &name)
 {
     auto *edit = new QLineEdit(parent);

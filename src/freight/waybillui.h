@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/sql/likepattern.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,8 +12,8 @@ class QWidget;
 // Helpers the waybill editor and list share.
 namespace waybillui {
 
-// The search text of a contains match: "%" + text + "%".
-QString contains(const QString &text);
+// The search text of a contains match: "%" + text + "%", the text taken literally.
+using likepattern::contains;
 
 QLineEdit *newEdit(QWidget *parent, const QString &name);
 QPushButton *newButton(QWidget *parent, const QString &name, const QString &caption);

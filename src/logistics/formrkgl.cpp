@@ -258,14 +258,13 @@ void TFormrkgl::spSkinButton5Click()
 
 void TFormrkgl::BitBtn1Click()
 {
-    probeServerConnection();
     // The sums are worked out once, when the bills are in.
     dbgrid3->setFooterSumsEnabled(false);
     Query *q = dbhouse->qrkhzcx;
     q->close();
     q->clearSql();
-    q->addSql(
-        QStringLiteral("select * from dd_ckhzb where  (khmc like :khmc or khbh like :khbh )"));
+    q->addSql(QStringLiteral("select * from dd_ckhzb where  (khmc like :khmc escape '\\' or khbh "
+                             "like :khbh escape '\\' )"));
     q->setText(QStringLiteral("khmc"), containsPattern(Edit4->text()));
     q->setText(QStringLiteral("khbh"), containsPattern(Edit4->text()));
     if (!Edit2->text().isEmpty()) {
@@ -277,11 +276,11 @@ void TFormrkgl::BitBtn1Click()
         q->setDate(QStringLiteral("rq1"), textToDate(Edit3->text()));
     }
     if (!Edit5->text().isEmpty()) {
-        q->addSql(QStringLiteral(" and bzsm like :bzsm "));
+        q->addSql(QStringLiteral(" and bzsm like :bzsm escape '\\' "));
         q->setText(QStringLiteral("bzsm"), containsPattern(Edit5->text()));
     }
     if (!Edit1->text().isEmpty()) {
-        q->addSql(QStringLiteral(" and sgdh like :sgdh "));
+        q->addSql(QStringLiteral(" and sgdh like :sgdh escape '\\' "));
         q->setText(QStringLiteral("sgdh"), containsPattern(Edit1->text()));
     }
     if (filtersOnStation(ComboBox2)) {
@@ -330,7 +329,6 @@ void TFormrkgl::dbgrid3CellClick(int queryRow)
 
 void TFormrkgl::showCurrentBillLines(const QString &printedMark)
 {
-    probeServerConnection();
     showLinesOf(currentBillNumber(), printedMark);
 }
 
@@ -435,7 +433,6 @@ void TFormrkgl::MenuItem33Click()
 {
     if (!holdsRows(dbhouse->qrkmxcx))
         throw SilentAbort{};
-    probeServerConnection();
     PrintMarkMode = logisticsprint::MarkStoredLines;
     // Ticks are written through as they are set: there is no pending change to post.
     Query *q = dbhouse->qcx;

@@ -131,13 +131,12 @@ void TFormtydcx::closeEvent(QCloseEvent *event)
 
 void TFormtydcx::BitBtn1Click()
 {
-    probeServerConnection();
     // The sums are worked out once, when the lines are in.
     DBGrid2->setFooterSumsEnabled(false);
     Query *q = dbhouse->qrkmxcx;
     q->close();
     q->clearSql();
-    q->addSql(QStringLiteral("select * from dd_ckmxb where shr like :shr "));
+    q->addSql(QStringLiteral("select * from dd_ckmxb where shr like :shr escape '\\' "));
     q->setText(QStringLiteral("shr"), containsPattern(Edit1->text()));
     if (!Edit2->text().isEmpty()) {
         q->addSql(QStringLiteral(" and drq>= :rq0 "));
@@ -148,11 +147,12 @@ void TFormtydcx::BitBtn1Click()
         q->setDate(QStringLiteral("rq1"), textToDate(Edit3->text()));
     }
     if (!Edit4->text().isEmpty()) {
-        q->addSql(QStringLiteral(" and fhr like :fhr "));
+        q->addSql(QStringLiteral(" and fhr like :fhr escape '\\' "));
         q->setText(QStringLiteral("fhr"), containsPattern(Edit4->text()));
     }
     if (!Edit5->text().isEmpty()) {
-        q->addSql(QStringLiteral(" and ( khbh like :khbh or khmc like :khmc  ) "));
+        q->addSql(QStringLiteral(
+            " and ( khbh like :khbh escape '\\' or khmc like :khmc escape '\\'  ) "));
         q->setText(QStringLiteral("khbh"), containsPattern(Edit5->text()));
         q->setText(QStringLiteral("khmc"), containsPattern(Edit5->text()));
     }
@@ -193,7 +193,7 @@ void TFormtydcx::pickUnit(bool consignee, const QStringList &statement, QLineEdi
 void TFormtydcx::BitBtn9Click()
 {
     pickUnit(true,
-             {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc   "),
+             {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\'   "),
               QStringLiteral(" and bz= :bz "),
               QStringLiteral("  order by dwmc")},
              Edit1);
@@ -202,7 +202,7 @@ void TFormtydcx::BitBtn9Click()
 void TFormtydcx::BitBtn10Click()
 {
     pickUnit(false,
-             {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc  "),
+             {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\'  "),
               QStringLiteral(" and bz= :bz "),
               QStringLiteral("    order by dwmc ")},
              Edit4);

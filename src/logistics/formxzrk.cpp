@@ -13,6 +13,7 @@
 #include "platform/error.h"
 #include "platform/grid/datagrid.h"
 #include "platform/pinyin/pinyin.h"
+#include "platform/sql/likepattern.h"
 #include "platform/text/conversions.h"
 #include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
@@ -43,10 +44,7 @@ const QString warehouse = QStringLiteral("总仓库");
 // Both remark boxes take at most this many characters.
 constexpr int remarkLength = 235;
 
-QString contains(const QString &text)
-{
-    return QLatin1Char('%') + text + QLatin1Char('%');
-}
+using likepattern::contains;
 
 QLineEdit *newEdit(QWidget *parent, const QString &name)
 {
@@ -394,12 +392,6 @@ void TFormxzrk::setPanelText(int panel, const QString &text)
     m_panels[panel]->setText(text);
 }
 
-void TFormxzrk::probe()
-{
-    if (!Tdbhouse::ConnectionAlive(dbhouse->adoacccon))
-        dbhouse->Reconnect();
-}
-
 void TFormxzrk::showTotals(double sl, double yfje, double dsje)
 {
     setPanelText(1, floatToText(sl));
@@ -461,7 +453,6 @@ void TFormxzrk::clearLineBoxes()
 
 void TFormxzrk::iniClick()
 {
-    probe();
     Edit1->setText(dateToText(QDate::currentDate()));
     Edit2->setText(NextLogisticsBillNumber());
     m_storedBill = false;
@@ -483,7 +474,6 @@ void TFormxzrk::iniClick()
 
 void TFormxzrk::ini2Click()
 {
-    probe();
     m_storedBill = true;
     Edit1->setText(dateToText(QDate::currentDate()));
     clearLineBoxes();
@@ -606,7 +596,6 @@ void TFormxzrk::BitBtn1Click()
 
 void TFormxzrk::BitBtn2Click()
 {
-    probe();
     clearLineBoxes();
     Edit6->setFocus();
     fillStationLists(dbhouse->qcx, cbdzmc, cbzzzmc);
@@ -617,7 +606,6 @@ void TFormxzrk::BitBtn3Click()
 {
     if (!gridHoldsLines())
         return;
-    probe();
     TFormrkxg dialog(this);
     fillStationLists(dbhouse->qcx, dialog.cbdzmc, dialog.cbzzzmc);
 
@@ -689,7 +677,6 @@ void TFormxzrk::BitBtn13Click()
 {
     if (!gridHoldsLines())
         return;
-    probe();
     if (!ui::askYesNo(QStringLiteral("您确定要删除你选择的这条记录吗")))
         throw SilentAbort{};
     const qint64 iid = dbhouse->qrkbd->toInt(QStringLiteral("iid"));
@@ -762,7 +749,6 @@ void TFormxzrk::SaveBill()
     // The scratch table decides, not the view: a bill whose view is empty is still saved.
     if (scratch::lineCount() == 0)
         throw SilentAbort{};
-    probe();
     if (Edit1->text().isEmpty())
         ui::refuse(QStringLiteral("日期不能为空！"));
     if (Edit3->text().isEmpty()) {
@@ -860,7 +846,6 @@ void TFormxzrk::N4Click()
 
 void TFormxzrk::BitBtn10Click()
 {
-    probe();
     Query *q = dbhouse->qdcty;
     const auto closeQuery = qScopeGuard([q] { q->close(); });
     TFormdcld dialog(this);
@@ -874,7 +859,6 @@ void TFormxzrk::BitBtn10Click()
 
 void TFormxzrk::BitBtn11Click()
 {
-    probe();
     Query *q = dbhouse->qdchw;
     const auto closeQuery = qScopeGuard([q] { q->close(); });
     TFormdchwxx dialog(this);
@@ -910,9 +894,8 @@ bool TFormxzrk::pickUnit(bool consignee,
 
 void TFormxzrk::BitBtn14Click()
 {
-    probe();
     if (!pickUnit(false,
-                  {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc  "),
+                  {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\'  "),
                    QStringLiteral(" and bz= :bz "),
                    QStringLiteral("    order by dwmc ")},
                   Edit22,
@@ -927,7 +910,7 @@ void TFormxzrk::BitBtn14Click()
 void TFormxzrk::BitBtn20Click()
 {
     if (!pickUnit(true,
-                  {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc   "),
+                  {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\'   "),
                    QStringLiteral(" and bz= :bz "),
                    QStringLiteral("  order by dwmc")},
                   Edit24,

@@ -127,7 +127,6 @@ protected:
 private:
     void buildForm();
     void connectHandlers();
-    void probe();
     void showTotals(double sl, double yfje, double dsje);
     void showView(const QString &printedMark);
     void fillStationLists(class Query *query, QComboBox *arrival, QComboBox *transfer);

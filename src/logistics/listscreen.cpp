@@ -2,6 +2,7 @@
 
 #include "data/dbhouse.h"
 #include "frame/session.h"
+#include "platform/sql/likepattern.h"
 #include "platform/ui/boxwidth.h"
 
 #include <QComboBox>
@@ -17,7 +18,7 @@ const QString allStations = QStringLiteral("所有");
 
 QString containsPattern(const QString &text)
 {
-    return QLatin1Char('%') + text + QLatin1Char('%');
+    return likepattern::contains(text);
 }
 
 namespace {
@@ -91,12 +92,6 @@ void fillStationFilter(QComboBox *box)
 bool filtersOnStation(const QComboBox *box)
 {
     return box->currentText() != allStations;
-}
-
-void probeServerConnection()
-{
-    if (!Tdbhouse::ConnectionAlive(dbhouse->adoacccon))
-        dbhouse->Reconnect();
 }
 
 } // namespace listscreen

@@ -15,7 +15,7 @@ namespace listscreen {
 // The station of an operator who may see every station, and the filter item that means "all".
 extern const QString allStations;
 
-// '%' + text + '%': a contains match for LIKE.
+// '%' + text + '%': a contains match for LIKE, the text taken literally.
 QString containsPattern(const QString &text);
 
 // The two rows of a filter group: the boxes above, the buttons below.
@@ -38,8 +38,5 @@ QPushButton *newButton(QWidget *parent, const QString &name, const QString &capt
 void fillStationFilter(QComboBox *box);
 // True when the box names one station to filter on (its text then is the station).
 bool filtersOnStation(const QComboBox *box);
-
-// Tests the business connection and rebuilds it when the test fails.
-void probeServerConnection();
 
 } // namespace listscreen

@@ -1,15 +1,13 @@
 #include "masterdata/lookups.h"
 
 #include "data/dbhouse.h"
+#include "platform/sql/likepattern.h"
 
 bool UnitLookupKind = false;
 
 namespace {
 
-QString contains(const QString &text)
-{
-    return QLatin1Char('%') + text + QLatin1Char('%');
-}
+using likepattern::contains;
 
 } // namespace
 
@@ -28,7 +26,8 @@ TFormdcld::TFormdcld(QWidget *owner)
 void TFormdcld::runSearch(Query &query, const QString &text)
 {
     query.close();
-    query.setSql(QStringLiteral("select * from w_clxxb where cphm like :cphm order by cphm "));
+    query.setSql(
+        QStringLiteral("select * from w_clxxb where cphm like :cphm escape '\\' order by cphm "));
     query.setText(QStringLiteral("cphm"), contains(text));
     query.open();
 }
@@ -49,8 +48,8 @@ TFormdcdwxx::TFormdcdwxx(QWidget *owner)
 void TFormdcdwxx::runSearch(Query &query, const QString &text)
 {
     query.close();
-    query.setSql(
-        QStringLiteral("select * from x_dwmcb where dwmc like :dwmc and bz= :bz order by dwmc "));
+    query.setSql(QStringLiteral(
+        "select * from x_dwmcb where dwmc like :dwmc escape '\\' and bz= :bz order by dwmc "));
     query.setText(QStringLiteral("dwmc"), contains(text));
     query.setText(QStringLiteral("bz"),
                   UnitLookupKind ? QStringLiteral("收货单位") : QStringLiteral("发货单位"));
@@ -71,8 +70,9 @@ TFormdchwxx::TFormdchwxx(QWidget *owner)
 void TFormdchwxx::runSearch(Query &query, const QString &text)
 {
     query.close();
-    query.setSql(QStringLiteral("select * from x_hwmcb where hwmc like :hwmc or pyzjh like "
-                                ":pyzjh or xhgg like :xhgg order by hwmc "));
+    query.setSql(
+        QStringLiteral("select * from x_hwmcb where hwmc like :hwmc escape '\\' or pyzjh like "
+                       ":pyzjh or xhgg like :xhgg escape '\\' order by hwmc "));
     query.setText(QStringLiteral("hwmc"), contains(text));
     query.setText(QStringLiteral("pyzjh"), contains(text));
     query.setText(QStringLiteral("xhgg"), contains(text));

@@ -6,6 +6,7 @@
 #include "masterdata/editdialogs.h"
 #include "masterdata/imports.h"
 #include "platform/pinyin/pinyin.h"
+#include "platform/sql/likepattern.h"
 #include "platform/ui/prompter.h"
 
 #include <QComboBox>
@@ -18,15 +19,8 @@ using Op = MasterListScreen::Operation;
 using Refresh = MasterListScreen::Refresh;
 using Description = MasterListScreen::Description;
 
-QString contains(const QString &text)
-{
-    return QLatin1Char('%') + text + QLatin1Char('%');
-}
-
-QString startsWith(const QString &text)
-{
-    return text + QLatin1Char('%');
-}
+using likepattern::contains;
+using likepattern::startsWith;
 
 const QString deleteThisRow = QStringLiteral("您确定要删除此条记录吗？");
 const QString deleteChosenRow = QStringLiteral("您确定要删除你选择的这条记录吗？");
@@ -99,7 +93,8 @@ Description dispatchStations()
     d.filters = {{QStringLiteral("Edit1"), QStringLiteral("发货站点名称"), {}}};
     d.columns = {{QStringLiteral("bzfs"), QStringLiteral("发货站点名称")}};
     d.statement = [](Query &q, const MasterListScreen &s) {
-        q.addSql(QStringLiteral("select * from x_bzfsb where bzfs like :bzfs order by bzfs  "));
+        q.addSql(QStringLiteral(
+            "select * from x_bzfsb where bzfs like :bzfs escape '\\' order by bzfs  "));
         q.setText(QStringLiteral("bzfs"), contains(s.filterText(QStringLiteral("Edit1"))));
     };
     d.buttons = skinButtons();
@@ -134,8 +129,8 @@ Description stations()
     d.columns = {{QStringLiteral("bz"), QStringLiteral("类别")},
                  {QStringLiteral("jsaddr"), QStringLiteral("站名称")}};
     d.statement = [](Query &q, const MasterListScreen &s) {
-        q.addSql(QStringLiteral(
-            "select * from w_jsaddrb where (pyzjh like :pyzjh or jsaddr like :jsaddr )  "));
+        q.addSql(QStringLiteral("select * from w_jsaddrb where (pyzjh like :pyzjh escape '\\' or "
+                                "jsaddr like :jsaddr escape '\\' )  "));
         const QString kind = s.filterText(QStringLiteral("ComboBox1"));
         if (kind != QStringLiteral("所有"))
             q.addSql(QStringLiteral(" and bz= :bz "));
@@ -201,7 +196,8 @@ Description vehicles()
                  {QStringLiteral("lxdh"), QStringLiteral("电话")},
                  {QStringLiteral("bzsm"), QStringLiteral("备注")}};
     d.statement = [](Query &q, const MasterListScreen &s) {
-        q.addSql(QStringLiteral("select * from w_clxxb where cphm like :cphm order by cphm "));
+        q.addSql(QStringLiteral(
+            "select * from w_clxxb where cphm like :cphm escape '\\' order by cphm "));
         q.setText(QStringLiteral("cphm"), contains(s.filterText(QStringLiteral("Edit1"))));
     };
     d.buttons = vehicleButtons(QStringLiteral("删除所有车辆记录"));
@@ -242,8 +238,8 @@ Description units()
                  {QStringLiteral("addr"), QStringLiteral("地址")},
                  {QStringLiteral("bzsm"), QStringLiteral("备注")}};
     d.statement = [](Query &q, const MasterListScreen &s) {
-        q.addSql(QStringLiteral(
-            "select * from x_dwmcb where dwmc like :dwmc or lxdh like :lxdh order by dwmc "));
+        q.addSql(QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\' or lxdh "
+                                "like :lxdh escape '\\' order by dwmc "));
         const QString text = s.filterText(QStringLiteral("Edit1"));
         q.setText(QStringLiteral("dwmc"), contains(text));
         q.setText(QStringLiteral("lxdh"), startsWith(text));
@@ -286,8 +282,9 @@ Description goodsNames()
     d.columns = {{QStringLiteral("hwmc"), QStringLiteral("货物名称")},
                  {QStringLiteral("xhgg"), QStringLiteral("编号")}};
     d.statement = [](Query &q, const MasterListScreen &s) {
-        q.addSql(QStringLiteral("select * from x_hwmcb where hwmc like :hwmc or pyzjh like :pyzjh "
-                                "or xhgg like :xhgg order by hwmc "));
+        q.addSql(QStringLiteral("select * from x_hwmcb where hwmc like :hwmc escape '\\' or pyzjh "
+                                "like :pyzjh escape '\\' "
+                                "or xhgg like :xhgg escape '\\' order by hwmc "));
         const QString text = contains(s.filterText(QStringLiteral("Edit1")));
         for (const char *parameter : {"hwmc", "pyzjh", "xhgg"})
             q.setText(QLatin1String(parameter), text);
@@ -383,8 +380,8 @@ Description employees()
                  {QStringLiteral("lxdh"), QStringLiteral("联系方式")},
                  {QStringLiteral("bzsm"), QStringLiteral("备注说明")}};
     d.statement = [](Query &q, const MasterListScreen &s) {
-        q.addSql(
-            QStringLiteral("select * from jf_ygb where  (ygxm like :ygxm or pyzjh like :pyzjh )"));
+        q.addSql(QStringLiteral("select * from jf_ygb where  (ygxm like :ygxm escape '\\' or pyzjh "
+                                "like :pyzjh escape '\\' )"));
         const QString name = startsWith(s.filterText(QStringLiteral("Edit1")));
         q.setText(QStringLiteral("ygxm"), name);
         q.setText(QStringLiteral("pyzjh"), name);
@@ -443,7 +440,8 @@ TFormsfxmgl::TFormsfxmgl(QWidget *parent)
         codeList<TFormxzsfxm>(
             {QStringLiteral("Formsfxmgl"),
              QStringLiteral("付款方式/结算方式设置"),
-             QStringLiteral("select * from x_jsfsb where jsfs like :jsfs order by jsfs "),
+             QStringLiteral(
+                 "select * from x_jsfsb where jsfs like :jsfs escape '\\' order by jsfs "),
              QStringLiteral("delete from x_jsfsb where iid= :iid "),
              QStringLiteral("jsfs"),
              QStringLiteral("付款/结算方式"),
@@ -458,7 +456,8 @@ TFormjjgl::TFormjjgl(QWidget *parent)
         codeList<TFormxzjjfs>(
             {QStringLiteral("Formjjgl"),
              QStringLiteral("交接方式设置"),
-             QStringLiteral("select * from x_jjfsb where jjfs like :jjfs order by jjfs "),
+             QStringLiteral(
+                 "select * from x_jjfsb where jjfs like :jjfs escape '\\' order by jjfs "),
              QStringLiteral("delete from x_jjfsb where iid= :iid "),
              QStringLiteral("jjfs"),
              QStringLiteral("交接方式"),
@@ -473,7 +472,8 @@ TFormcxgl::TFormcxgl(QWidget *parent)
         codeList<TFormcxmcgl>(
             {QStringLiteral("Formcxgl"),
              QStringLiteral("车型名称设置管理"),
-             QStringLiteral("select * from x_cxmcb where cxmc like :cxmc order by cxmc "),
+             QStringLiteral(
+                 "select * from x_cxmcb where cxmc like :cxmc escape '\\' order by cxmc "),
              QStringLiteral("delete from x_cxmcb where iid= :iid "),
              QStringLiteral("cxmc"),
              QStringLiteral("车型"),

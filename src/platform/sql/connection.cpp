@@ -15,6 +15,8 @@ QString databaseErrorText(const QSqlError &error)
 {
     QString text = error.databaseText().trimmed();
     const QString driver = error.driverText().trimmed();
+    if (text.isEmpty() && driver.isEmpty())
+        return QStringLiteral("数据库操作失败，数据库没有给出原因。");
     if (text.isEmpty())
         return driver;
     if (!driver.isEmpty() && !text.contains(driver))
@@ -96,6 +98,47 @@ void Connection::open(const ConnectionParams &params)
     executeRaw(QStringLiteral("SET client_min_messages TO warning"));
 }
 
+bool Connection::isLost() const
+{
+    if (!isOpen())
+        return true;
+    QSqlQuery probe(database());
+    if (probe.exec(QStringLiteral("SELECT 1")))
+        return false;
+    if (m_params.engine == Engine::SQLite)
+        return true;
+    // An aborted transaction refuses the probe too, but with a code from the server; a lost
+    // connection has none, or one of the connection classes.
+    const QString code = probe.lastError().nativeErrorCode();
+    return code.isEmpty() || code.startsWith(QLatin1String("08"))
+           || code.startsWith(QLatin1String("57P"));
+}
+
+void Connection::recover(const QString &failure)
+{
+    const QString cause = failure.isEmpty() ? QString() : QStringLiteral("\n（%1）").arg(failure);
+    if (inTransaction())
+        throw DatabaseError(QStringLiteral("与数据库的连接在操作中途断开，这次操作没有保存。\n"
+                                           "请确认数据库服务器已经开启，然后再做一次。")
+                            + cause);
+    if (!m_reconnect)
+        throw DatabaseError(QStringLiteral("与数据库的连接已经断开，这一步没有执行。\n"
+                                           "请退出程序后重新启动。")
+                            + cause);
+    try {
+        m_reconnect();
+    } catch (const Error &e) {
+        close();
+        if (m_params.engine == Engine::SQLite)
+            throw DatabaseError(QStringLiteral("与数据库文件的连接已经断开，重新打开没有成功：%1\n"
+                                               "请确认数据库文件还在、可以读写，然后再试一次。")
+                                    .arg(e.message()));
+        throw DatabaseError(QStringLiteral("与数据库服务器的连接已经断开，重新连接没有成功：%1\n"
+                                           "请确认数据库服务器已经开启、网络畅通，然后再试一次。")
+                                .arg(e.message()));
+    }
+}
+
 void Connection::executeRaw(const QString &statement)
 {
     QSqlQuery query(database());
@@ -124,6 +167,9 @@ QVariant Connection::dateTimeValue(const QDateTime &dateTime) const
 
 void Connection::begin()
 {
+    // A save after a server restart starts on a rebuilt connection instead of failing.
+    if (m_transactionDepth == 0 && isLost())
+        recover(QString());
     if (m_transactionDepth++ > 0)
         return;  // nested: the outer transaction decides
     try {
@@ -148,6 +194,12 @@ void Connection::commit()
     } catch (...) {
         // A failed commit leaves nothing half-written: take the transaction back.
         QSqlQuery(database()).exec(QStringLiteral("ROLLBACK"));
+        // Lost at the commit itself, nobody can tell whether the server stored the work.
+        if (isLost())
+            throw DatabaseError(
+                QStringLiteral("与数据库的连接在保存的最后一步断开，无法确认这次操作"
+                               "是否已经保存。\n请确认数据库服务器已经开启，"
+                               "查看数据后再决定是否重做。"));
         throw;
     }
 }

@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 class QDate;
 class QDateTime;
@@ -41,6 +42,17 @@ public:
     void close();
     bool isOpen() const;
 
+    // How this connection is rebuilt when it was closed or its server went away (the data module
+    // sets it for the business database); it throws DatabaseError when the server cannot be
+    // reached. Without it a lost connection can only be reported.
+    void setReconnect(std::function<void()> reconnect) { m_reconnect = std::move(reconnect); }
+    // Closed, or the server no longer answers; an ordinary failed statement does not count.
+    bool isLost() const;
+    // After a statement found the connection closed or lost (`failure` is the driver's text):
+    // outside a transaction the connection is rebuilt once and the caller runs the statement
+    // again; inside one, or when the rebuild fails, a DatabaseError says what happened in Chinese.
+    void recover(const QString &failure);
+
     const QString &name() const { return m_name; }
     Engine engine() const { return m_params.engine; }
     const ConnectionParams &params() const { return m_params; }
@@ -65,6 +77,7 @@ private:
     QString m_qtName;
     ConnectionParams m_params;
     int m_transactionDepth = 0;
+    std::function<void()> m_reconnect;
 };
 
 // A write transaction that rolls back unless committed. SQLite takes the write lock at once

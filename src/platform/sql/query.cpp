@@ -137,24 +137,57 @@ Query::Query(Connection *connection, const QString &name, QObject *parent)
 
 Query::~Query() = default;
 
-QSqlQuery &Query::statement()
+QSqlQuery *Query::statement(QSqlError &failure)
 {
     const QString text = sql();
     const QSqlDatabase db = m_connection->database();
     // A reopened connection has a new driver; the old statement died with the old one.
     if (m_statement && m_statementSql == text && m_statement->driver() == db.driver()
         && db.isOpen())
-        return *m_statement;
+        return m_statement.get();
     m_statement.reset();
     auto query = std::make_unique<QSqlQuery>(db);
     query->setForwardOnly(true);
-    if (!query->prepare(text))
-        throw DatabaseError(databaseErrorText(query->lastError()));
+    if (!query->prepare(text)) {
+        failure = query->lastError();
+        return nullptr;
+    }
     m_statement = std::move(query);
     m_statementSql = text;
     m_statementPlaceholders = int(m_statement->boundValues().size());
     m_statementBound.clear();
-    return *m_statement;
+    return m_statement.get();
+}
+
+QSqlQuery *Query::tryRun(QSqlError &failure)
+{
+    QSqlQuery *query = statement(failure);
+    if (!query)
+        return nullptr;
+    bindAll(*query);
+    // A failed run keeps its prepared statement: freeing it inside an aborted PostgreSQL
+    // transaction would fail, and the statement itself is still good.
+    if (query->exec())
+        return query;
+    failure = query->lastError();
+    return nullptr;
+}
+
+QSqlQuery &Query::run()
+{
+    QSqlError failure;
+    if (m_connection->isOpen()) {
+        if (QSqlQuery *query = tryRun(failure))
+            return *query;
+        if (!m_connection->isLost())
+            throw DatabaseError(databaseErrorText(failure));
+    }
+    // Closed, or the server went away (a restart): rebuild once and run the statement again.
+    m_connection->recover(failure.isValid() ? databaseErrorText(failure) : QString());
+    QSqlQuery *query = tryRun(failure);
+    if (!query)
+        throw DatabaseError(databaseErrorText(failure));
+    return *query;
 }
 
 void Query::close()
@@ -264,12 +297,7 @@ void Query::bindAll(QSqlQuery &query)
 void Query::open()
 {
     close();
-    QSqlQuery &query = statement();
-    bindAll(query);
-    // A failed run keeps its prepared statement: freeing it inside an aborted PostgreSQL
-    // transaction would fail, and the statement itself is still good.
-    if (!query.exec())
-        throw DatabaseError(databaseErrorText(query.lastError()));
+    QSqlQuery &query = run();
 
     const QSqlRecord record = query.record();
     const int count = record.count();
@@ -327,12 +355,7 @@ void Query::open()
 int Query::execute()
 {
     close();
-    QSqlQuery &query = statement();
-    bindAll(query);
-    // A failed run keeps its prepared statement: freeing it inside an aborted PostgreSQL
-    // transaction would fail, and the statement itself is still good.
-    if (!query.exec())
-        throw DatabaseError(databaseErrorText(query.lastError()));
+    QSqlQuery &query = run();
     const int affected = query.numRowsAffected();
     query.finish();
     return affected;

@@ -9,6 +9,7 @@
 #include <QVector>
 #include <memory>
 
+class QSqlError;
 class QSqlQuery;
 
 enum class FieldType { Text, Integer, Float, DateTime, Bool };
@@ -103,7 +104,12 @@ protected:
 
 private:
     void bindAll(QSqlQuery &query);
-    QSqlQuery &statement();
+    // The prepared statement of the current text; nullptr with `failure` set when it fails.
+    QSqlQuery *statement(QSqlError &failure);
+    QSqlQuery *tryRun(QSqlError &failure);
+    // Prepares, binds and runs the statement; a closed or lost connection is rebuilt once.
+    // Throws DatabaseError.
+    QSqlQuery &run();
 
     // The statement last prepared, kept while the text and the connection stay the same: the
     // screens run the same text again and again with other values.
