@@ -25,14 +25,14 @@ double mmToPixels(double mm)
     return mm * referenceDotsPerMm;
 }
 
-QString fontKey(const FontSpec &spec, double pointSize)
+QString fontKey(const FontSpec &fontSpec, double pointSize)
 {
     return QStringLiteral("%1|%2|%3%4%5")
-        .arg(spec.family)
+        .arg(fontSpec.family)
         .arg(pointSize, 0, 'f', 3)
-        .arg(int(spec.bold))
-        .arg(int(spec.italic))
-        .arg(int(spec.underline));
+        .arg(int(fontSpec.bold))
+        .arg(int(fontSpec.italic))
+        .arg(int(fontSpec.underline));
 }
 
 // Characters a number is written with; a line break between two of them splits the number.
@@ -67,13 +67,13 @@ bool printsOnOneLine(const QString &text)
     return digits;
 }
 
-QFont printFont(const FontSpec &spec, double pointSize)
+QFont printFont(const FontSpec &fontSpec, double pointSize)
 {
-    QFont font(spec.family);
+    QFont font(fontSpec.family);
     font.setPixelSize(qMax(1, qRound(pointSize / pointsPerMm * referenceDotsPerMm)));
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
+    font.setBold(fontSpec.bold);
+    font.setItalic(fontSpec.italic);
+    font.setUnderline(fontSpec.underline);
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
@@ -90,12 +90,12 @@ struct TextFitter::Private
         device.setDotsPerMeterY(dotsPerMeter);
     }
 
-    const QFont &font(const FontSpec &spec, double pointSize)
+    const QFont &font(const FontSpec &fontSpec, double pointSize)
     {
-        const QString key = fontKey(spec, pointSize);
+        const QString key = fontKey(fontSpec, pointSize);
         auto it = fonts.find(key);
         if (it == fonts.end())
-            it = fonts.insert(key, printFont(spec, pointSize));
+            it = fonts.insert(key, printFont(fontSpec, pointSize));
         return *it;
     }
 
@@ -140,9 +140,9 @@ TextFitter::TextFitter()
 
 TextFitter::~TextFitter() = default;
 
-QSizeF TextFitter::measure(const FontSpec &spec, double pointSize, const QStringList &lines)
+QSizeF TextFitter::measure(const FontSpec &fontSpec, double pointSize, const QStringList &lines)
 {
-    const QFontMetricsF metrics(d->font(spec, pointSize), &d->device);
+    const QFontMetricsF metrics(d->font(fontSpec, pointSize), &d->device);
     double width = 0;
     for (const QString &line : lines)
         width = qMax(width, metrics.horizontalAdvance(line));
@@ -152,7 +152,7 @@ QSizeF TextFitter::measure(const FontSpec &spec, double pointSize, const QString
     return {pixelsToMm(width), pixelsToMm(height)};
 }
 
-FittedText TextFitter::fit(const FontSpec &spec, const QString &text, const QSizeF &area)
+FittedText TextFitter::fit(const FontSpec &fontSpec, const QString &text, const QSizeF &area)
 {
     QString normalized = text;
     normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -168,18 +168,18 @@ FittedText TextFitter::fit(const FontSpec &spec, const QString &text, const QSiz
         fitted.lines
             = oneLine
                   ? paragraphs
-                  : d->wrap(d->font(spec, pointSize), paragraphs, mmToPixels(room), &splitsNumber);
-        const QSizeF size = measure(spec, pointSize, fitted.lines);
+                  : d->wrap(d->font(fontSpec, pointSize), paragraphs, mmToPixels(room), &splitsNumber);
+        const QSizeF size = measure(fontSpec, pointSize, fitted.lines);
         return !splitsNumber && size.width() <= room + 1e-9
                && size.height() <= area.height() + 1e-9;
     };
 
     FittedText best;
-    if (attempt(spec.size, best) || spec.size <= smallestSize)
+    if (attempt(fontSpec.size, best) || fontSpec.size <= smallestSize)
         return best;
     // The largest size that fits, to a twentieth of a point.
     double low = smallestSize;
-    double high = spec.size;
+    double high = fontSpec.size;
     if (!attempt(low, best))
         return best;
     while (high - low > 0.05) {

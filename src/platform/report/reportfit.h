@@ -27,7 +27,7 @@ bool printsOnOneLine(const QString &text);
 constexpr double referenceDotsPerMm = 1200 / 25.4;
 
 // The font an item prints in at a point size, sized in reference pixels, without hinting.
-QFont printFont(const FontSpec &spec, double pointSize);
+QFont printFont(const FontSpec &fontSpec, double pointSize);
 
 struct FittedText
 {
