@@ -168,7 +168,8 @@ FittedText TextFitter::fit(const FontSpec &fontSpec, const QString &text, const 
         fitted.lines
             = oneLine
                   ? paragraphs
-                  : d->wrap(d->font(fontSpec, pointSize), paragraphs, mmToPixels(room), &splitsNumber);
+                  : d->wrap(
+                      d->font(fontSpec, pointSize), paragraphs, mmToPixels(room), &splitsNumber);
         const QSizeF size = measure(fontSpec, pointSize, fitted.lines);
         return !splitsNumber && size.width() <= room + 1e-9
                && size.height() <= area.height() + 1e-9;
