@@ -5,6 +5,7 @@
 #include <QSemaphore>
 #include <QTableView>
 #include <QThread>
+#include <functional>
 
 using namespace logisticstest;
 
@@ -121,6 +122,49 @@ void storeElsewhere(Connection &other, const QString &ddbh)
     transaction.commit();
 }
 
+// Another workstation writing the bill in one plain transaction on its own connection in a
+// second thread: the first half runs, the transaction is held open a while (this workstation
+// starts its own operation meanwhile), then the second half runs and it commits. Whatever that
+// writer holds, this workstation's operation must wait its turn and find the bill whole.
+struct WriterElsewhere
+{
+    QSemaphore halfWay;
+    QString error;
+    std::unique_ptr<QThread> thread;
+
+    void start(const ConnectionParams &params,
+               std::function<void(Query &)> firstHalf,
+               std::function<void(Query &)> secondHalf)
+    {
+        thread.reset(QThread::create([=] {
+            try {
+                Connection connection(QStringLiteral("elsewhere"));
+                connection.open(params);
+                Transaction transaction(connection);
+                Query q(&connection, QStringLiteral("elsewhere"));
+                firstHalf(q);
+                halfWay.release();
+                QThread::msleep(400);
+                secondHalf(q);
+                transaction.commit();
+            } catch (const Error &e) {
+                error = e.message();
+                halfWay.release();
+            }
+        }));
+        thread->start();
+        halfWay.acquire();
+    }
+};
+
+int linesWithoutHeader()
+{
+    Query q(&dbhouse->adoacccon, QStringLiteral("orphans"));
+    q.setSql("select count(*) as n from dd_ckmxb where ddbh not in (select ddbh from dd_ckhzb)");
+    q.open();
+    return int(q.toInt("n"));
+}
+
 void checkOtherBillKept(const QString &ddbh)
 {
     auto header = storedHeader(ddbh);
@@ -154,6 +198,8 @@ private slots:
     void numberStoredMeanwhileKeepsBothBills();
     void concurrentSaveOfTheSameNumberKeepsBothBills_data() { addEngineRows(); }
     void concurrentSaveOfTheSameNumberKeepsBothBills();
+    void listDeleteAndResaveTakeTurns_data();
+    void listDeleteAndResaveTakeTurns();
     void resetOfLoadedBillLeavesItStored_data() { addEngineRows(); }
     void resetOfLoadedBillLeavesItStored();
 };
@@ -494,6 +540,11 @@ void TestLogisticsSave::numberStoredMeanwhileKeepsBothBills()
     const EditorState before = stateOf(e);
     QVERIFY_SQL(e.SaveBill());
     const QString fresh = billNumber(2);
+    // Forms printed before the save carry the drawn number: the operator is told the new one.
+    QCOMPARE(
+        f.fake.texts(),
+        QStringList{QStringLiteral("保存成功！\n单号已被其他物流单占用，本单已存为 ") + fresh});
+    f.fake.clear();
     QCOMPARE(e.Edit2->text(), fresh);
     QCOMPARE(e.esgdh->text(), handNumber.isEmpty() ? fresh : handNumber);
     QCOMPARE(stateOf(e).lines, before.lines);
@@ -557,13 +608,76 @@ void TestLogisticsSave::concurrentSaveOfTheSameNumberKeepsBothBills()
     e.BitBtn6->click();
     QVERIFY(other->wait(20000));
     QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
-    QVERIFY2(f.fake.boxes.isEmpty(), qPrintable(f.fake.lastText()));
+    const QString fresh = billNumber(2);
+    QCOMPARE(
+        f.fake.texts(),
+        QStringList{QStringLiteral("保存成功！\n单号已被其他物流单占用，本单已存为 ") + fresh});
 
     checkOtherBillKept(drawn);
-    const QString fresh = billNumber(2);
     QCOMPARE(column(*storedLines(fresh), "spbh"), (QStringList{"G1", "G2", "G3"}));
     QCOMPARE(storedHeader(fresh)->text("sgdh"), fresh);
     QCOMPARE(e.Edit2->text(), billNumber(3));
+}
+
+void TestLogisticsSave::listDeleteAndResaveTakeTurns_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<bool>("deleteHere"); // true: this workstation deletes while the other saves
+    for (Engine engine : testEngines()) {
+        const QByteArray name = engineName(engine).toLatin1();
+        QTest::newRow(name + " list delete during a re-save") << int(engine) << true;
+        QTest::newRow(name + " re-save during a list delete") << int(engine) << false;
+    }
+}
+
+void TestLogisticsSave::listDeleteAndResaveTakeTurns()
+{
+    QFETCH(bool, deleteHere);
+    EditorFixture f(currentEngine());
+    TFormxzrk &e = *f.editor;
+    storeAndLoad(f);
+    const QString ddbh = billNumber(1);
+    const auto removeLines = [ddbh](Query &q) {
+        q.setSql("delete from dd_ckmxb where ddbh = :ddbh");
+        q.setText("ddbh", ddbh);
+        q.execute();
+    };
+
+    WriterElsewhere other;
+    if (deleteHere) {
+        // The other workstation re-saves the bill with two lines: old lines gone, new ones next.
+        other.start(dbhouse->adoacccon.params(), removeLines, [ddbh](Query &q) {
+            q.setSql("delete from dd_ckhzb where ddbh = :ddbh");
+            q.setText("ddbh", ddbh);
+            q.execute();
+            for (const char *spbh : {"R1", "R2"}) {
+                q.setSql("insert into dd_ckmxb (ddbh, spbh, sl) values (:ddbh, :spbh, 1)");
+                q.setText("ddbh", ddbh);
+                q.setText("spbh", QString::fromLatin1(spbh));
+                q.execute();
+            }
+            q.setSql("insert into dd_ckhzb (ddbh, khmc, sl) values (:ddbh, '沪B67890', 2)");
+            q.setText("ddbh", ddbh);
+            q.execute();
+        });
+        QVERIFY_SQL(removeLogisticsBill(ddbh));
+    } else {
+        // The other workstation deletes the bill from its list while this editor saves it.
+        other.start(dbhouse->adoacccon.params(), removeLines, [ddbh](Query &q) {
+            q.setSql("delete from dd_ckhzb where ddbh = :ddbh");
+            q.setText("ddbh", ddbh);
+            q.execute();
+        });
+        QVERIFY_SQL(e.SaveBill());
+    }
+    QVERIFY(other.thread->wait(20000));
+    QVERIFY2(other.error.isEmpty(), qPrintable(other.error));
+
+    // Whoever came second saw the first one's work whole: no line outlives its header.
+    QCOMPARE(linesWithoutHeader(), 0);
+    QCOMPARE(serverCount("dd_ckhzb", ddbh), deleteHere ? 0 : 1);
+    QCOMPARE(serverCount("dd_ckmxb", ddbh), deleteHere ? 0 : 3);
+    QVERIFY2(f.fake.boxes.isEmpty(), qPrintable(f.fake.lastText()));
 }
 
 void TestLogisticsSave::resetOfLoadedBillLeavesItStored()

@@ -4,6 +4,7 @@
 #include "accounts/formdczyxx.h"
 #include "accounts/receipts.h"
 #include "common/datepicker.h"
+#include "common/money.h"
 #include "common/numbering.h"
 #include "data/dbhouse.h"
 #include "platform/error.h"
@@ -224,14 +225,15 @@ void TFormxzysk::spSkinButton1Click()
     entry.number = Edit6->text();
     entry.waybill = Edit1->text();
     entry.summary = Edit8->text();
-    entry.amount = textToFloat(Edit9->text());
+    entry.amount = amountOfBox(Edit9, QStringLiteral("本次收款金额"));
     entry.date = textToDate(Edit10->text());
     entry.payer = Edit2->text();
     entry.phone = Edit3->text();
     entry.method = ComboBox5->currentText();
     entry.bearer = eyfcdf->text();
 
-    Edit6->setText(storeReceipt(entry));
+    const QString stored = storeReceipt(entry);
+    Edit6->setText(stored);
     learnSummary(entry.summary);
 
     // The receipt is stored: a failed refresh of the receipts list must not keep the dialog
@@ -243,7 +245,11 @@ void TFormxzysk::spSkinButton1Click()
         receipts->close();
         receipts->open();
     });
-    ui::showMessage(QStringLiteral("数据保存成功！"));
+    if (stored == entry.number)
+        ui::showMessage(QStringLiteral("数据保存成功！"));
+    else
+        ui::showMessage(
+            QStringLiteral("数据保存成功！\n单号已被其他收款占用，本笔收款已存为 %1").arg(stored));
     done(ui::mrOk);
 }
 

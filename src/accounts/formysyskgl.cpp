@@ -250,15 +250,21 @@ void TFormysyskgl::spSkinButton10Click()
     Query *receipts = dbhouse->qskmx;
     requireRows(receipts);
     const QString number = receipts->text(QStringLiteral("zddh"));
+    const qint64 iid = receipts->toInt(QStringLiteral("iid"));
     if (!ui::askYesNo(QStringLiteral("您确定要删除自动单号为：") + number
                       + QStringLiteral("收款记录吗？")))
         return;
-    deleteReceipt(number);
+    // The row shown is deleted, never another receipt that reuses its number.
+    const bool deleted = deleteReceipt(iid);
     requeryAtLastClicked();
     try {
         loadReceipts();
     } catch (const Error &) {
     }
+    if (!deleted)
+        ui::showMessage(QStringLiteral("自动单号为：") + number
+                        + QStringLiteral("的收款记录已不存在（可能已被其他工作站删除），"
+                                         "款项没有变动。"));
 }
 
 void TFormysyskgl::BitBtn5Click()

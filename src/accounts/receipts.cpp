@@ -1,8 +1,10 @@
 #include "accounts/receipts.h"
 
+#include "common/money.h"
 #include "common/numbering.h"
 #include "data/dbhouse.h"
 #include "frame/session.h"
+#include "freight/waybillsave.h"
 #include "platform/error.h"
 
 namespace {
@@ -20,28 +22,28 @@ bool receiptNumberTaken(const QString &number)
 }
 
 // Moves an amount from the waybill's debt to its received total (a negative amount moves it
-// back); false when no waybill of that number is stored.
-bool moveOnWaybill(const QString &waybill, double amount)
+// back), in whole cents against the stored figures so both stay exact to the cent; false when
+// no waybill of that number is stored.
+bool moveOnWaybill(const QString &waybill, qint64 cents)
 {
     Query *q = dbhouse->qup;
     q->close();
-    q->setSql(QStringLiteral(
-        "update x_tyb set yfkje=yfkje+ :yfkje,wfkje=wfkje- :wfkje where djh= :djh "));
-    q->setFloat(QStringLiteral("yfkje"), amount);
-    q->setFloat(QStringLiteral("wfkje"), amount);
+    q->setSql(QStringLiteral("update x_tyb set yfkje=(round(coalesce(yfkje,0)*100)+ :up)/100.0,"
+                             "wfkje=(round(coalesce(wfkje,0)*100)- :down)/100.0 where djh= :djh "));
+    q->setInt(QStringLiteral("up"), cents);
+    q->setInt(QStringLiteral("down"), cents);
     q->setText(QStringLiteral("djh"), waybill);
     return q->execute() > 0;
 }
 
-} // namespace
-
-QString storeReceipt(const ReceiptEntry &entry)
+QString storeReceiptInTurn(const ReceiptEntry &entry)
 {
-    Transaction transaction(dbhouse->adoacccon);
+    // In the turn, a number another workstation stored meanwhile is seen, and a fresh one drawn.
     QString number = entry.number;
     if (receiptNumberTaken(number))
         number = NextReceiptNumber();
 
+    const qint64 cents = toCents(entry.amount);
     Query *q = dbhouse->qins;
     q->close();
     q->clearSql();
@@ -53,7 +55,7 @@ QString storeReceipt(const ReceiptEntry &entry)
     q->setText(QStringLiteral("sgdh"), QString());
     q->setText(QStringLiteral("qkdh"), entry.waybill);
     q->setText(QStringLiteral("zy"), entry.summary);
-    q->setFloat(QStringLiteral("hkje"), entry.amount);
+    q->setFloat(QStringLiteral("hkje"), fromCents(cents));
     q->setDate(QStringLiteral("djrq"), entry.date);
     q->setText(QStringLiteral("czy"), CurrentOperatorName);
     q->setText(QStringLiteral("lxdh"), entry.phone);
@@ -66,37 +68,50 @@ QString storeReceipt(const ReceiptEntry &entry)
     q->execute();
 
     // A receipt for a waybill deleted meanwhile would count money nowhere.
-    if (!moveOnWaybill(entry.waybill, entry.amount))
+    if (!moveOnWaybill(entry.waybill, cents))
         throw Error(QStringLiteral("托运单号不存在：%1").arg(entry.waybill));
-    transaction.commit();
     return number;
 }
 
-bool deleteReceipt(const QString &number)
+bool deleteReceiptInTurn(qint64 iid)
 {
-    Transaction transaction(dbhouse->adoacccon);
     // The stored figures count, not the list's copy: the receipt may be gone already.
     Query *q = dbhouse->qcx;
     q->close();
-    q->setSql(QStringLiteral("select qkdh,hkje from dd_hkb where zddh= :zddh "));
-    q->setText(QStringLiteral("zddh"), number);
+    q->setSql(QStringLiteral("select qkdh,hkje from dd_hkb where iid= :iid "));
+    q->setInt(QStringLiteral("iid"), iid);
     q->open();
     if (q->isEmpty()) {
         q->close();
         return false;
     }
     const QString waybill = q->text(QStringLiteral("qkdh"));
-    const double amount = q->toFloat(QStringLiteral("hkje"));
+    const qint64 cents = toCents(q->toFloat(QStringLiteral("hkje")));
     q->close();
 
-    moveOnWaybill(waybill, -amount);
     Query *del = dbhouse->qup;
     del->close();
-    del->setSql(QStringLiteral("delete from dd_hkb where zddh= :zddh "));
-    del->setText(QStringLiteral("zddh"), number);
-    del->execute();
-    transaction.commit();
+    del->setSql(QStringLiteral("delete from dd_hkb where iid= :iid "));
+    del->setInt(QStringLiteral("iid"), iid);
+    // The money moves back only for the one row this statement removed.
+    if (del->execute() != 1)
+        return false;
+    moveOnWaybill(waybill, -cents);
     return true;
+}
+
+} // namespace
+
+QString storeReceipt(const ReceiptEntry &entry)
+{
+    return inWriteTurn(
+        dbhouse->adoacccon, waybillTables(), [&entry] { return storeReceiptInTurn(entry); });
+}
+
+bool deleteReceipt(qint64 iid)
+{
+    return inWriteTurn(
+        dbhouse->adoacccon, waybillTables(), [iid] { return deleteReceiptInTurn(iid); });
 }
 
 void learnSummary(const QString &summary)

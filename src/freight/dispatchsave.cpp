@@ -1,7 +1,9 @@
 #include "freight/dispatchsave.h"
 
+#include "common/money.h"
 #include "common/numbering.h"
 #include "data/dbhouse.h"
+#include "freight/waybillsave.h"
 #include "platform/error.h"
 #include "platform/text/conversions.h"
 
@@ -102,13 +104,11 @@ void deleteHeaderAndRows(const QString &djh)
     q->execute();
 }
 
-// SQLite's immediate transaction already makes savers take turns; PostgreSQL needs the lock so
-// that the count, the replace and a fresh number see every note stored before them.
-void lockNotes(Connection &server)
-{
-    if (server.engine() == Engine::PostgreSQL)
-        server.executeRaw(QStringLiteral("LOCK TABLE x_fhhzb IN SHARE ROW EXCLUSIVE MODE"));
-}
+// The tables a note's save and delete lock to take their turn: the notes, their rows and the
+// waybills whose status and note number they set. The count, the replace and a fresh number
+// see every note stored before them.
+const QStringList noteTables
+    = {QStringLiteral("x_fhhzb"), QStringLiteral("x_fhmxb"), QStringLiteral("x_tyb")};
 
 struct ReturnFlags
 {
@@ -125,7 +125,7 @@ void bindRowGoods(Query &q, const DispatchRow &row)
     q.setFloat(QStringLiteral("js"), row.js);
     q.setFloat(QStringLiteral("zl"), row.zl);
     q.setFloat(QStringLiteral("tj"), row.tj);
-    q.setFloat(QStringLiteral("yfje"), row.yfje);
+    setMoney(q, QStringLiteral("yfje"), row.yfje);
     q.setText(QStringLiteral("bzsm"), row.bzsm);
     q.setText(QStringLiteral("sfxhd"), row.sfxhd);
     q.setText(QStringLiteral("yfcdf"), row.yfcdf);
@@ -139,11 +139,11 @@ void bindNoteHeader(Query &q, const DispatchNoteHeader &header)
     q.setText(QStringLiteral("cphm"), header.cphm);
     q.setText(QStringLiteral("czxm"), header.czxm);
     q.setText(QStringLiteral("lxdh"), header.lxdh);
-    q.setFloat(QStringLiteral("zxje"), header.zxje);
-    q.setFloat(QStringLiteral("thje"), header.thje);
-    q.setFloat(QStringLiteral("glje"), header.glje);
-    q.setFloat(QStringLiteral("qtje"), header.qtje);
-    q.setFloat(QStringLiteral("kzhjje"), header.kzhjje);
+    setMoney(q, QStringLiteral("zxje"), header.zxje);
+    setMoney(q, QStringLiteral("thje"), header.thje);
+    setMoney(q, QStringLiteral("glje"), header.glje);
+    setMoney(q, QStringLiteral("qtje"), header.qtje);
+    setMoney(q, QStringLiteral("kzhjje"), header.kzhjje);
     q.setText(QStringLiteral("bzsm"), header.bzsm);
 }
 
@@ -552,28 +552,26 @@ void claimWaybill(const QString &waybill,
 
 } // namespace
 
-void settleJournal(CarriedEntries carried)
+static void settleJournalOnce(CarriedEntries carried)
 {
     if (dispatchscratch::journalEntries().isEmpty())
         return;
     Connection &server = dbhouse->adoacccon;
-    Transaction transaction(server);
-    lockNotes(server);
+    WriteTurn transaction(server, noteTables);
     const QVector<qint64> settled = returnJournalledWaybills(carried);
     transaction.commit();
     // Forgotten only once the server agreed; a crash before this settles them again.
     dispatchscratch::forget(settled);
 }
 
-StoreResult storeNote(const DispatchNoteHeader &header,
-                      const QVector<DispatchRow> &rows,
-                      const StoreOptions &options)
+static StoreResult storeNoteOnce(const DispatchNoteHeader &header,
+                                 const QVector<DispatchRow> &rows,
+                                 const StoreOptions &options)
 {
     Connection &server = dbhouse->adoacccon;
     StoreResult result{header.djh, false};
 
-    Transaction transaction(server);
-    lockNotes(server);
+    WriteTurn transaction(server, noteTables);
 
     QHash<QString, ReturnFlags> returnFlags;
     if (storedNoteCount(header.djh) != 0) {
@@ -652,8 +650,10 @@ StoreResult storeNote(const DispatchNoteHeader &header,
         insert->setText(QStringLiteral("djh"), result.djh);
         insert->setDate(QStringLiteral("drq"), header.drq);
         bindRowGoods(*insert, row);
-        insert->setFloat(QStringLiteral("yfkje"), received);
-        insert->setFloat(QStringLiteral("wfkje"), options.withReceipts ? row.yfje - received : 0);
+        insert->setFloat(QStringLiteral("yfkje"), roundToCent(received));
+        insert->setFloat(QStringLiteral("wfkje"),
+                         options.withReceipts ? fromCents(toCents(row.yfje) - toCents(received))
+                                              : 0);
         insert->setText(QStringLiteral("toaddr"), header.toaddr);
         for (int i = 0; i < 5; ++i)
             insert->setText(QLatin1String(partyFields[i]), parties[i]);
@@ -689,22 +689,20 @@ StoreResult storeNote(const DispatchNoteHeader &header,
     return result;
 }
 
-void removeStoredNote(const QString &djh)
+static void removeStoredNoteOnce(const QString &djh)
 {
     Connection &server = dbhouse->adoacccon;
-    Transaction transaction(server);
-    lockNotes(server);
+    WriteTurn transaction(server, noteTables);
     deleteHeaderAndRows(djh);
     const QVector<qint64> settled = returnJournalledWaybills(CarriedEntries::Forget);
     transaction.commit();
     dispatchscratch::forget(settled);
 }
 
-void deleteNote(const QString &djh)
+static void deleteNoteOnce(const QString &djh)
 {
     Connection &server = dbhouse->adoacccon;
-    Transaction transaction(server);
-    lockNotes(server);
+    WriteTurn transaction(server, noteTables);
     // The note's own rows, read inside the transaction, decide which waybills go back.
     Query *rows = dbhouse->qcx;
     runOn(rows, QStringLiteral("select tydjh from x_fhmxb where djh= :djh order by iid "));
@@ -730,13 +728,12 @@ void deleteNote(const QString &djh)
     transaction.commit();
 }
 
-QString deleteWaybill(qint64 iid, const QString &djh)
+static QString deleteWaybillOnce(qint64 iid, const QString &djh)
 {
     Connection &server = dbhouse->adoacccon;
-    Transaction transaction(server);
     // Saves take the same turn, so no note can store the waybill between the check and the
-    // delete.
-    lockNotes(server);
+    // delete, and no receipt of it can be stored or deleted half-way.
+    WriteTurn transaction(server, noteTables + waybillTables());
     Query *q = dbhouse->qcx;
     runOn(q, QStringLiteral("select djh from x_fhmxb where tydjh= :tydjh order by djh "));
     q->setText(QStringLiteral("tydjh"), djh);
@@ -766,6 +763,35 @@ QString deleteWaybill(qint64 iid, const QString &djh)
     }
     transaction.commit();
     return {};
+}
+
+// Each of these takes its turn and is run once more when another workstation got in the way.
+void settleJournal(CarriedEntries carried)
+{
+    retryingTurnConflicts(dbhouse->adoacccon, [&] { settleJournalOnce(carried); });
+}
+
+StoreResult storeNote(const DispatchNoteHeader &header,
+                      const QVector<DispatchRow> &rows,
+                      const StoreOptions &options)
+{
+    return retryingTurnConflicts(dbhouse->adoacccon,
+                                 [&] { return storeNoteOnce(header, rows, options); });
+}
+
+void removeStoredNote(const QString &djh)
+{
+    retryingTurnConflicts(dbhouse->adoacccon, [&] { removeStoredNoteOnce(djh); });
+}
+
+void deleteNote(const QString &djh)
+{
+    retryingTurnConflicts(dbhouse->adoacccon, [&] { deleteNoteOnce(djh); });
+}
+
+QString deleteWaybill(qint64 iid, const QString &djh)
+{
+    return retryingTurnConflicts(dbhouse->adoacccon, [&] { return deleteWaybillOnce(iid, djh); });
 }
 
 } // namespace dispatchnote

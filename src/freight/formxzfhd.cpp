@@ -1,5 +1,6 @@
 #include "freight/formxzfhd.h"
 
+#include "common/money.h"
 #include "common/numbering.h"
 #include "data/dbhouse.h"
 #include "freight/dispatchprint.h"
@@ -600,14 +601,14 @@ void TFormxzfhd::Edit5Change()
         if (box->text().isEmpty())
             box->setText(QStringLiteral("0"));
     }
-    double total = 0;
+    qint64 totalCents = 0;
     for (QLineEdit *cost : {Edit5, Edit6, Edit7, Edit8}) {
         const std::optional<double> value = tryTextToFloat(cost->text());
-        if (!value)
+        if (!value || !amountFits(*value))
             return;
-        total += *value;
+        totalCents += toCents(*value);
     }
-    Edit9->setText(floatToText(total));
+    Edit9->setText(floatToText(fromCents(totalCents)));
 }
 
 void TFormxzfhd::BitBtn7Click()
@@ -670,11 +671,11 @@ DispatchNoteHeader TFormxzfhd::headerFromBoxes() const
     header.czxm = Edit10->text();
     header.lxdh = Edit4->text();
     header.bzsm = Memo1->toPlainText();
-    header.zxje = textToFloat(Edit5->text());
-    header.thje = textToFloat(Edit6->text());
-    header.glje = textToFloat(Edit7->text());
-    header.qtje = textToFloat(Edit8->text());
-    header.kzhjje = textToFloat(Edit9->text());
+    header.zxje = amountOfBox(Edit5, QStringLiteral("装卸费"));
+    header.thje = amountOfBox(Edit6, QStringLiteral("提货费"));
+    header.glje = amountOfBox(Edit7, QStringLiteral("管理费"));
+    header.qtje = amountOfBox(Edit8, QStringLiteral("其他"));
+    header.kzhjje = amountOfBox(Edit9, QStringLiteral("开支合计"));
     return header;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/datepicker.h"
 #include "common/keyfilters.h"
+#include "common/money.h"
 #include "common/numbering.h"
 #include "data/dbhouse.h"
 #include "frame/session.h"
@@ -422,18 +423,19 @@ void TFormxztyd::BitBtn1Click()
 
 void TFormxztyd::comjeClick()
 {
-    double total = 0;
+    qint64 totalCents = 0;
     for (const QLineEdit *amount : {Edit17, Edit23, Edit25, Edit26, Edit27}) {
         const QString text = amount->text();
         if (text.isEmpty() || text == QStringLiteral("0"))
             continue;
         const std::optional<double> value = tryTextToFloat(text);
-        // A box that is not a number yet leaves the last total standing.
-        if (!value)
+        // A box that is not a number (or not an amount) yet leaves the last total standing.
+        if (!value || !amountFits(*value))
             return;
-        total += *value;
+        totalCents += toCents(*value);
     }
-    Edit12->setText(floatToText(total));
+    // Added in cents: 0.1 and 0.2 make 0.3.
+    Edit12->setText(floatToText(fromCents(totalCents)));
 }
 
 void TFormxztyd::fillEmptyNumbers()
@@ -479,7 +481,7 @@ Waybill TFormxztyd::waybillFromBoxes() const
     w.js = numberOf(Edit9);
     w.zl = numberOf(Edit10);
     w.tj = numberOf(Edit11);
-    w.yfje = numberOf(Edit12);
+    w.yfje = amountOfBox(Edit12, QStringLiteral("运费合计"));
     w.yfcdf = ComboBox2->currentText();
     w.sfxhd = ComboBox3->currentText();
     w.bzsm = Memo1->toPlainText();
@@ -490,10 +492,10 @@ Waybill TFormxztyd::waybillFromBoxes() const
     w.bxjg = Edit25->text();
     w.shjg = Edit26->text();
     w.qtjg = Edit27->text();
-    w.yfje1 = numberOf(Edit17);
-    w.yfje2 = numberOf(Edit23);
+    w.yfje1 = amountOfBox(Edit17, QStringLiteral("第一行运费"));
+    w.yfje2 = amountOfBox(Edit23, QStringLiteral("第二行运费"));
     w.jjfs = ComboBox8->currentText();
-    w.dshk = numberOf(Edit28);
+    w.dshk = amountOfBox(Edit28, QStringLiteral("代收货款"));
     w.sfaddr = cbfzmc->currentText();
     w.hwbh2 = Edit15->text();
     w.hwmc2 = Edit16->text();

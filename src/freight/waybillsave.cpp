@@ -1,5 +1,6 @@
 #include "freight/waybillsave.h"
 
+#include "common/money.h"
 #include "common/numbering.h"
 #include "data/dbhouse.h"
 #include "platform/pinyin/pinyin.h"
@@ -27,13 +28,14 @@ int storedWaybillCount(const QString &djh)
     return count;
 }
 
+// The receipts recorded against the waybill, to the cent.
 double receiptsOf(const QString &djh)
 {
     Query *q = dbhouse->qsum;
     prepare(q, {QStringLiteral("select sum(hkje) as expr1001 from dd_hkb where qkdh= :qkdh ")});
     q->setText(QStringLiteral("qkdh"), djh);
     q->open();
-    const double sum = q->toFloat(QStringLiteral("expr1001"));
+    const double sum = roundToCent(q->toFloat(QStringLiteral("expr1001")));
     q->close();
     return sum;
 }
@@ -54,19 +56,17 @@ void bindWaybill(Query *q, const Waybill &w, const QString &djh, const QString &
         {"cx2", &w.cx2},       {"cx", &w.cx}};
     for (const auto &[name, value] : texts)
         q->setText(QLatin1String(name), *value);
-    const std::pair<const char *, double> numbers[] = {{"js", w.js},
-                                                       {"zl", w.zl},
-                                                       {"tj", w.tj},
-                                                       {"yfje", w.yfje},
-                                                       {"yfje1", w.yfje1},
-                                                       {"yfje2", w.yfje2},
-                                                       {"dshk", w.dshk},
-                                                       {"js2", w.js2},
-                                                       {"zl2", w.zl2}};
-    for (const auto &[name, value] : numbers)
+    const std::pair<const char *, double> quantities[]
+        = {{"js", w.js}, {"zl", w.zl}, {"tj", w.tj}, {"js2", w.js2}, {"zl2", w.zl2}};
+    for (const auto &[name, value] : quantities)
         q->setFloat(QLatin1String(name), value);
+    const std::pair<const char *, double> amounts[]
+        = {{"yfje", w.yfje}, {"yfje1", w.yfje1}, {"yfje2", w.yfje2}, {"dshk", w.dshk}};
+    for (const auto &[name, value] : amounts)
+        setMoney(*q, QLatin1String(name), value);
+    // What is owed is the freight less the receipts, taken in whole cents.
     q->setFloat(QStringLiteral("yfkje"), yfkje);
-    q->setFloat(QStringLiteral("wfkje"), w.yfje - yfkje);
+    q->setFloat(QStringLiteral("wfkje"), fromCents(toCents(w.yfje) - toCents(yfkje)));
     q->setText(QStringLiteral("sgdjh"), sgdjh);
 }
 
@@ -247,20 +247,11 @@ void learnMasterData(const Waybill &w)
     learnGoodsName(w.hwmc2, w.hwbh2);
 }
 
-} // namespace
-
-StoredWaybill storeWaybill(const Waybill &waybill, bool newWaybill, const QString &czy)
+StoredWaybill storeWaybillInTurn(const Waybill &waybill, bool newWaybill, const QString &czy)
 {
-    Connection &server = dbhouse->adoacccon;
     StoredWaybill stored;
     stored.djh = waybill.djh;
     stored.sgdjh = waybill.sgdjh;
-
-    Transaction transaction(server);
-    // Savers take turns, as SQLite's immediate transaction makes them: the count and a fresh
-    // number must see every waybill stored before them.
-    if (server.engine() == Engine::PostgreSQL)
-        server.executeRaw(QStringLiteral("LOCK TABLE x_tyb IN SHARE ROW EXCLUSIVE MODE"));
 
     bool exists = storedWaybillCount(stored.djh) != 0;
     if (exists && newWaybill) {
@@ -279,7 +270,23 @@ StoredWaybill storeWaybill(const Waybill &waybill, bool newWaybill, const QStrin
         insertWaybill(waybill, stored.djh, stored.sgdjh, stored.yfkje, czy);
     stored.inserted = !exists;
     learnMasterData(waybill);
-
-    transaction.commit();
     return stored;
+}
+
+} // namespace
+
+const QStringList &waybillTables()
+{
+    static const QStringList tables
+        = {QStringLiteral("x_tyb"), QStringLiteral("dd_hkb"), QStringLiteral("x_fhmxb")};
+    return tables;
+}
+
+StoredWaybill storeWaybill(const Waybill &waybill, bool newWaybill, const QString &czy)
+{
+    // The count and a fresh number must see every waybill stored before them, and the received
+    // total every receipt: receipts and dispatch notes wait for the save and it for them.
+    return inWriteTurn(dbhouse->adoacccon, waybillTables(), [&] {
+        return storeWaybillInTurn(waybill, newWaybill, czy);
+    });
 }

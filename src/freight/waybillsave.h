@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 // One waybill as the editor's boxes give it, every date and number already converted.
 struct Waybill
@@ -37,4 +38,8 @@ struct StoredWaybill
 // A new waybill never overwrites another one: when its number was taken meanwhile it draws a
 // fresh number inside the transaction (the hand number follows when it still held the old
 // number). Nothing stays written when a statement fails.
+// The tables that operations on waybills and their money lock to take their turn: the waybills,
+// their receipts and the dispatch rows that carry them.
+const QStringList &waybillTables();
+
 StoredWaybill storeWaybill(const Waybill &waybill, bool newWaybill, const QString &czy);

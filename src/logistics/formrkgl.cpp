@@ -389,12 +389,7 @@ void TFormrkgl::spSkinButton1Click()
     if (!ui::askYesNo(QStringLiteral("您确定要删除你选择的这条记录吗？")))
         throw SilentAbort{};
     const QString ddbh = currentBillNumber();
-    {
-        // Lines and header go together: a failure leaves the bill whole.
-        Transaction transaction(dbhouse->adoacccon);
-        deleteStoredBill(ddbh);
-        transaction.commit();
-    }
+    removeLogisticsBill(ddbh);
     BitBtn1Click();
 }
 

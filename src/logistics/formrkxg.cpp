@@ -1,6 +1,8 @@
 #include "logistics/formrkxg.h"
 
+#include "common/money.h"
 #include "platform/ui/boxwidth.h"
+#include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/prompter.h"
 
@@ -72,7 +74,16 @@ TFormrkxg::TFormrkxg(QWidget *owner)
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { done(ui::mrYes); });
+    ui::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] {
+        // An amount too large is refused while the dialog still holds what was typed.
+        const std::pair<QLineEdit *, QString> amounts[] = {{Edit14, QStringLiteral("现付金额")},
+                                                           {etfje, QStringLiteral("提付金额")},
+                                                           {ehfje, QStringLiteral("回付金额")},
+                                                           {Edit17, QStringLiteral("代收")}};
+        for (const auto &[box, caption] : amounts)
+            amountOfBox(box, caption);
+        done(ui::mrYes);
+    });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ui::mrNo); });
 
     auto *buttons = new QHBoxLayout;

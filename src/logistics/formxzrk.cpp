@@ -2,6 +2,7 @@
 
 #include "common/datepicker.h"
 #include "common/keyfilters.h"
+#include "common/money.h"
 #include "common/numbering.h"
 #include "data/dbhouse.h"
 #include "frame/session.h"
@@ -548,10 +549,10 @@ void TFormxzrk::BitBtn1Click()
 
     const double sl = textToFloat(Edit12->text());
     const QDate drq = textToDate(Edit1->text());
-    const double xfje = textToFloat(Edit14->text());
-    const double tfje = textToFloat(etfje->text());
-    const double hfje = textToFloat(ehfje->text());
-    const double dsje = textToFloat(Edit17->text());
+    const double xfje = amountOfBox(Edit14, QStringLiteral("现付金额"));
+    const double tfje = amountOfBox(etfje, QStringLiteral("提付金额"));
+    const double hfje = amountOfBox(ehfje, QStringLiteral("回付金额"));
+    const double dsje = amountOfBox(Edit17, QStringLiteral("代收"));
     const double zl = textToFloat(Edit26->text());
 
     Query *q = dbhouse->qinsbd;
@@ -579,14 +580,14 @@ void TFormxzrk::BitBtn1Click()
     q->setText(QStringLiteral("fhrdh"), Edit23->text());
     q->setText(QStringLiteral("shr"), Edit24->text());
     q->setText(QStringLiteral("shrdh"), Edit25->text());
-    q->setFloat(QStringLiteral("xfje"), xfje);
-    q->setFloat(QStringLiteral("tfje"), tfje);
-    q->setFloat(QStringLiteral("hfje"), hfje);
+    setMoney(*q, QStringLiteral("xfje"), xfje);
+    setMoney(*q, QStringLiteral("tfje"), tfje);
+    setMoney(*q, QStringLiteral("hfje"), hfje);
     q->setText(QStringLiteral("zzmc"), cbzzzmc->currentText());
-    q->setFloat(QStringLiteral("dsje"), dsje);
+    setMoney(*q, QStringLiteral("dsje"), dsje);
     q->setFloat(QStringLiteral("zl"), zl);
-    q->setFloat(QStringLiteral("hjje"), lineTotal(xfje, tfje, hfje, dsje));
-    q->setFloat(QStringLiteral("yfje"), lineFreight(xfje, tfje, hfje));
+    setMoney(*q, QStringLiteral("hjje"), lineTotal(xfje, tfje, hfje, dsje));
+    setMoney(*q, QStringLiteral("yfje"), lineFreight(xfje, tfje, hfje));
     q->setText(QStringLiteral("dzmc"), cbdzmc->currentText());
     q->setText(QStringLiteral("khdz"), eshaddr->text());
     q->execute();
@@ -635,10 +636,10 @@ void TFormxzrk::BitBtn3Click()
     if (ui::execModal(&dialog) == ui::mrYes) {
         const double sl = textToFloat(dialog.Edit12->text());
         const double zl = textToFloat(dialog.Edit26->text());
-        const double xfje = textToFloat(dialog.Edit14->text());
-        const double tfje = textToFloat(dialog.etfje->text());
-        const double hfje = textToFloat(dialog.ehfje->text());
-        const double dsje = textToFloat(dialog.Edit17->text());
+        const double xfje = amountOfBox(dialog.Edit14, QStringLiteral("现付金额"));
+        const double tfje = amountOfBox(dialog.etfje, QStringLiteral("提付金额"));
+        const double hfje = amountOfBox(dialog.ehfje, QStringLiteral("回付金额"));
+        const double dsje = amountOfBox(dialog.Edit17, QStringLiteral("代收"));
         Query *q = dbhouse->qupbd;
         q->close();
         q->clearSql();
@@ -648,12 +649,12 @@ void TFormxzrk::BitBtn3Click()
                                  "dzmc= :dzmc,zzmc= :zzmc,khdz= :khdz   where iid= :iid "));
         q->setFloat(QStringLiteral("sl"), sl);
         q->setFloat(QStringLiteral("zl"), zl);
-        q->setFloat(QStringLiteral("xfje"), xfje);
-        q->setFloat(QStringLiteral("tfje"), tfje);
-        q->setFloat(QStringLiteral("hfje"), hfje);
-        q->setFloat(QStringLiteral("dsje"), dsje);
-        q->setFloat(QStringLiteral("yfje"), lineFreight(xfje, tfje, hfje));
-        q->setFloat(QStringLiteral("hjje"), lineTotal(xfje, tfje, hfje, dsje));
+        setMoney(*q, QStringLiteral("xfje"), xfje);
+        setMoney(*q, QStringLiteral("tfje"), tfje);
+        setMoney(*q, QStringLiteral("hfje"), hfje);
+        setMoney(*q, QStringLiteral("dsje"), dsje);
+        setMoney(*q, QStringLiteral("yfje"), lineFreight(xfje, tfje, hfje));
+        setMoney(*q, QStringLiteral("hjje"), lineTotal(xfje, tfje, hfje, dsje));
         q->setText(QStringLiteral("bzsm"), dialog.Edit3->text());
         q->setText(QStringLiteral("fhr"), dialog.Edit22->text());
         q->setText(QStringLiteral("fhrdh"), dialog.Edit23->text());
@@ -771,6 +772,10 @@ void TFormxzrk::SaveBill()
     m_storedBill = true;
     Edit2->setText(stored.ddbh);
     esgdh->setText(stored.sgdh);
+    // Forms printed before the save carry the old number: the operator must know the new one.
+    if (stored.renumbered)
+        ui::showMessage(
+            QStringLiteral("保存成功！\n单号已被其他物流单占用，本单已存为 %1").arg(stored.ddbh));
 }
 
 void TFormxzrk::BitBtn6Click()

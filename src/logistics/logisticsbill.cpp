@@ -1,5 +1,6 @@
 #include "logistics/logisticsbill.h"
 
+#include "common/money.h"
 #include "common/numbering.h"
 #include "data/dbhouse.h"
 #include "platform/error.h"
@@ -62,12 +63,12 @@ void setLineValues(Query &q, const LogisticsBillLine &line)
     q.setText(QStringLiteral("sfdyld"), line.sfdyld);
     q.setFloat(QStringLiteral("sl"), line.sl);
     q.setFloat(QStringLiteral("zl"), line.zl);
-    q.setFloat(QStringLiteral("xfje"), line.xfje);
-    q.setFloat(QStringLiteral("tfje"), line.tfje);
-    q.setFloat(QStringLiteral("hfje"), line.hfje);
-    q.setFloat(QStringLiteral("dsje"), line.dsje);
-    q.setFloat(QStringLiteral("hjje"), line.hjje);
-    q.setFloat(QStringLiteral("yfje"), line.yfje);
+    setMoney(q, QStringLiteral("xfje"), line.xfje);
+    setMoney(q, QStringLiteral("tfje"), line.tfje);
+    setMoney(q, QStringLiteral("hfje"), line.hfje);
+    setMoney(q, QStringLiteral("dsje"), line.dsje);
+    setMoney(q, QStringLiteral("hjje"), line.hjje);
+    setMoney(q, QStringLiteral("yfje"), line.yfje);
 }
 
 // The columns of a line that the save stores, in the order lineAt() reads them.
@@ -250,19 +251,14 @@ void deleteStoredBill(const QString &ddbh)
     q->execute();
 }
 
-StoredBill storeLogisticsBill(const LogisticsBillHeader &header,
-                              const QVector<LogisticsBillLine> &lines,
-                              bool newBill)
+namespace {
+
+StoredBill storeBillInTurn(const LogisticsBillHeader &header,
+                           const QVector<LogisticsBillLine> &lines,
+                           bool newBill)
 {
-    Connection &server = dbhouse->adoacccon;
     const QString platePinyin = PinyinInitials(header.khmc);
     StoredBill stored{header.ddbh, header.sgdh};
-
-    Transaction transaction(server);
-    // Savers take turns, as SQLite's immediate transaction makes them: the count, the replace
-    // and a fresh number must see every bill stored before them. Readers are not held up.
-    if (server.engine() == Engine::PostgreSQL)
-        server.executeRaw(QStringLiteral("LOCK TABLE dd_ckhzb IN SHARE ROW EXCLUSIVE MODE"));
 
     if (storedBillCount(stored.ddbh) != 0) {
         if (newBill) {
@@ -270,6 +266,7 @@ StoredBill storeLogisticsBill(const LogisticsBillHeader &header,
             stored.ddbh = NextLogisticsBillNumber();
             if (header.sgdh == header.ddbh)
                 stored.sgdh = stored.ddbh;
+            stored.renumbered = true;
         } else {
             deleteStoredBill(stored.ddbh);
         }
@@ -290,13 +287,18 @@ StoredBill storeLogisticsBill(const LogisticsBillHeader &header,
     q->setDate(QStringLiteral("drq"), header.drq);
     q->setText(QStringLiteral("zdmc"), header.zdmc);
     BillTotals totals;
+    qint64 freightCents = 0;
+    qint64 collectCents = 0;
     for (const LogisticsBillLine &line : lines) {
         setLineValues(*q, line);
         q->execute();
         totals.sl += line.sl;
-        totals.yfje += line.yfje;
-        totals.dsje += line.dsje;
+        // The header's money is the sum of the amounts stored on the lines, to the cent.
+        freightCents += toCents(line.yfje);
+        collectCents += toCents(line.dsje);
     }
+    totals.yfje = fromCents(freightCents);
+    totals.dsje = fromCents(collectCents);
 
     q->close();
     q->clearSql();
@@ -323,7 +325,30 @@ StoredBill storeLogisticsBill(const LogisticsBillHeader &header,
     q->setText(QStringLiteral("sgdh"), stored.sgdh);
     q->setText(QStringLiteral("zdmc"), header.zdmc);
     q->execute();
-
-    transaction.commit();
     return stored;
+}
+
+} // namespace
+
+const QStringList &logisticsBillTables()
+{
+    static const QStringList tables = {QStringLiteral("dd_ckhzb"), QStringLiteral("dd_ckmxb")};
+    return tables;
+}
+
+void removeLogisticsBill(const QString &ddbh)
+{
+    // Lines and header go together, in the bill's turn: a save of the same bill either sees the
+    // bill whole or not at all, so no line outlives its header.
+    inWriteTurn(dbhouse->adoacccon, logisticsBillTables(), [&ddbh] { deleteStoredBill(ddbh); });
+}
+
+StoredBill storeLogisticsBill(const LogisticsBillHeader &header,
+                              const QVector<LogisticsBillLine> &lines,
+                              bool newBill)
+{
+    // The count, the replace and a fresh number must see every bill stored before them.
+    return inWriteTurn(dbhouse->adoacccon, logisticsBillTables(), [&] {
+        return storeBillInTurn(header, lines, newBill);
+    });
 }

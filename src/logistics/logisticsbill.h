@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // The header of the bill in the editor, converted from its boxes.
@@ -67,16 +68,22 @@ struct StoredBill
 {
     QString ddbh;
     QString sgdh;
+    bool renumbered = false; // a new bill whose number another editor had taken meanwhile
 };
+
+// The tables a bill's save and delete lock to take their turn.
+const QStringList &logisticsBillTables();
 
 // Stores one bill on the business database in one transaction: the count of its number, the
 // replace of a stored bill of that number, every line in the given order, then the header whose
 // totals are the sums of those lines. A new bill never replaces another editor's bill of the same
 // number: it draws a fresh number inside the transaction and stores under it (the hand number
 // follows when it still held the old number). Nothing stays written when a statement fails.
-// Deletes a stored bill's lines and header; the caller holds the transaction.
-void deleteStoredBill(const QString &ddbh);
-
 StoredBill storeLogisticsBill(const LogisticsBillHeader &header,
                               const QVector<LogisticsBillLine> &lines,
                               bool newBill);
+
+// Deletes a stored bill's lines and header; the caller holds the transaction.
+void deleteStoredBill(const QString &ddbh);
+// The list's delete: lines and header in one transaction, in the bill's turn.
+void removeLogisticsBill(const QString &ddbh);

@@ -24,11 +24,16 @@ public:
     using Error::Error;
 };
 
-// A database statement failed; the message keeps the driver's text.
+// A database statement failed; the message keeps the driver's text, the code the driver's own
+// error code (PostgreSQL's SQLSTATE) so that callers can tell a conflict from a fault.
 class DatabaseError : public Error
 {
 public:
-    using Error::Error;
+    explicit DatabaseError(QString message, QString code = QString());
+    const QString &code() const { return m_code; }
+
+private:
+    QString m_code;
 };
 
 // Ends the current action without another message: the screen has already said why.

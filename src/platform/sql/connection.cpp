@@ -6,6 +6,7 @@
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -143,7 +144,8 @@ void Connection::executeRaw(const QString &statement)
 {
     QSqlQuery query(database());
     if (!query.exec(statement))
-        throw DatabaseError(databaseErrorText(query.lastError()));
+        throw DatabaseError(databaseErrorText(query.lastError()),
+                            query.lastError().nativeErrorCode());
 }
 
 QVariant Connection::dateValue(const QDate &date) const
@@ -229,4 +231,44 @@ void Transaction::commit()
 {
     m_done = true;
     m_connection.commit();
+}
+
+WriteTurn::WriteTurn(Connection &connection, const QStringList &tables)
+    : m_transaction(connection)
+{
+    if (connection.engine() != Engine::PostgreSQL || tables.isEmpty())
+        return;
+    static const QRegularExpression tableName(QStringLiteral("^[a-z_][a-z0-9_]*$"));
+    QStringList ordered;
+    for (const QString &table : tables) {
+        const QString name = table.toLower();
+        // Table names come from the program's own code, never from input.
+        if (!tableName.match(name).hasMatch())
+            throw DatabaseError(QStringLiteral("无效的表名：%1").arg(table));
+        if (!ordered.contains(name))
+            ordered.append(name);
+    }
+    // One order for every turn: two operations never wait for each other's tables.
+    ordered.sort();
+    connection.executeRaw(QStringLiteral("LOCK TABLE ") + ordered.join(QStringLiteral(", "))
+                          + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"));
+}
+
+bool isTurnConflict(const DatabaseError &error)
+{
+    static const QStringList conflictCodes = {
+        QStringLiteral("40P01"), // deadlock detected
+        QStringLiteral("40001"), // serialization failure
+        QStringLiteral("5"),     // SQLITE_BUSY
+        QStringLiteral("6"),     // SQLITE_LOCKED
+    };
+    return conflictCodes.contains(error.code());
+}
+
+void refuseTurnConflict(const DatabaseError &error)
+{
+    throw DatabaseError(QStringLiteral("其他工作站正在同时修改相同的数据，本次操作没有保存，"
+                                       "请稍后重试。\n（%1）")
+                            .arg(error.message()),
+                        error.code());
 }

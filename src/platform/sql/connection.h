@@ -1,9 +1,14 @@
 #pragma once
 
+#include "platform/error.h"
+
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
+
+#include <type_traits>
 
 class QDate;
 class QDateTime;
@@ -95,3 +100,60 @@ private:
     Connection &m_connection;
     bool m_done = false;
 };
+
+// A write transaction in which an operation that reads server rows and then writes on the
+// strength of them takes its turn with every other workstation. PostgreSQL: the named tables are
+// locked at the start, always in one order (by name), in a mode that holds off other turns and
+// writers but lets readers through; SQLite: the immediate transaction is the turn.
+class WriteTurn
+{
+public:
+    WriteTurn(Connection &connection, const QStringList &tables);
+    void commit() { m_transaction.commit(); }
+
+private:
+    Transaction m_transaction;
+};
+
+// A deadlock, serialization failure or busy database: another workstation got in the way, and
+// the same operation tried again can succeed.
+bool isTurnConflict(const DatabaseError &error);
+// The refusal shown when a second attempt met a conflict too: Chinese first, driver text after.
+[[noreturn]] void refuseTurnConflict(const DatabaseError &error);
+
+// Runs body, which takes its own turn (a WriteTurn), and once more when another workstation got
+// in the way; a second conflict is refused in Chinese. Inside an outer transaction nothing can be
+// retried: the conflict is refused at once. body must start from its inputs every time.
+template <typename Body>
+auto retryingTurnConflicts(Connection &connection, Body &&body) -> decltype(body())
+{
+    const bool outermost = !connection.inTransaction();
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return body();
+        } catch (const DatabaseError &error) {
+            if (!isTurnConflict(error))
+                throw;
+            if (!outermost || attempt > 1)
+                refuseTurnConflict(error);
+        }
+    }
+}
+
+// Runs body in a WriteTurn and commits, retrying a conflict once as retryingTurnConflicts does.
+template <typename Body>
+auto inWriteTurn(Connection &connection, const QStringList &tables, Body &&body)
+    -> decltype(body())
+{
+    return retryingTurnConflicts(connection, [&]() -> decltype(body()) {
+        WriteTurn turn(connection, tables);
+        if constexpr (std::is_void_v<decltype(body())>) {
+            body();
+            turn.commit();
+        } else {
+            auto result = body();
+            turn.commit();
+            return result;
+        }
+    });
+}

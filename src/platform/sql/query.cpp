@@ -180,13 +180,13 @@ QSqlQuery &Query::run()
         if (QSqlQuery *query = tryRun(failure))
             return *query;
         if (!m_connection->isLost())
-            throw DatabaseError(databaseErrorText(failure));
+            throw DatabaseError(databaseErrorText(failure), failure.nativeErrorCode());
     }
     // Closed, or the server went away (a restart): rebuild once and run the statement again.
     m_connection->recover(failure.isValid() ? databaseErrorText(failure) : QString());
     QSqlQuery *query = tryRun(failure);
     if (!query)
-        throw DatabaseError(databaseErrorText(failure));
+        throw DatabaseError(databaseErrorText(failure), failure.nativeErrorCode());
     return *query;
 }
 
@@ -342,7 +342,7 @@ void Query::open()
         m_rows.append(std::move(row));
     }
     if (query.lastError().isValid())
-        throw DatabaseError(databaseErrorText(query.lastError()));
+        throw DatabaseError(databaseErrorText(query.lastError()), query.lastError().nativeErrorCode());
     query.finish();
     m_active = true;
     m_current = m_rows.isEmpty() ? -1 : 0;
