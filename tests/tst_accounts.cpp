@@ -2,6 +2,7 @@
 #include "accounts/formdczyxx.h"
 #include "accounts/formxzysk.h"
 #include "accounts/formysyskgl.h"
+#include "accounts/receipts.h"
 #include "accountsfixture.h"
 #include "platform/grid/datagrid.h"
 #include "platform/ui/pickerbutton.h"
@@ -10,7 +11,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSemaphore>
 #include <QTableView>
+#include <QThread>
+#include <functional>
 
 using namespace accountstest;
 
@@ -78,6 +82,56 @@ struct ReceivablesFixture
     std::unique_ptr<TFormysyskgl> screen;
 };
 
+// Another workstation's write in one transaction on its own connection in a second thread: the
+// first half runs, the transaction stays open a while (this workstation starts its own operation
+// meanwhile), then it commits.
+struct WriterElsewhere
+{
+    QSemaphore halfWay;
+    QString error;
+    std::unique_ptr<QThread> thread;
+
+    void start(std::function<void(Query &)> work)
+    {
+        const ConnectionParams params = dbhouse->adoacccon.params();
+        thread.reset(QThread::create([=] {
+            try {
+                Connection connection(QStringLiteral("elsewhere"));
+                connection.open(params);
+                Transaction transaction(connection);
+                Query q(&connection, QStringLiteral("elsewhere"));
+                work(q);
+                halfWay.release();
+                QThread::msleep(400);
+                transaction.commit();
+            } catch (const Error &e) {
+                error = e.message();
+                halfWay.release();
+            }
+        }));
+        thread->start();
+        halfWay.acquire();
+    }
+
+    bool finish() { return thread->wait(20000) && error.isEmpty(); }
+};
+
+// The waybill's figures hold together to the cent: received is the sum of its receipts, and
+// received plus owed is its freight.
+void checkMoneyHolds(const QString &djh)
+{
+    const auto [received, owed] = totals(djh);
+    const double freight
+        = number(QStringLiteral("select yfje from x_tyb where djh= :d"), {{"d", djh}});
+    const double receipts
+        = number(QStringLiteral("select sum(hkje) from dd_hkb where qkdh= :d"), {{"d", djh}});
+    QCOMPARE(qRound64(received * 100), qRound64(receipts * 100));
+    QCOMPARE(qRound64((received + owed) * 100), qRound64(freight * 100));
+    // Stored to the cent: no trace of binary fraction on either figure.
+    QCOMPARE(received, double(qRound64(received * 100)) / 100);
+    QCOMPARE(owed, double(qRound64(owed * 100)) / 100);
+}
+
 } // namespace
 
 class TestAccounts : public QObject
@@ -94,6 +148,14 @@ private slots:
     void failedSaveStoresNothing();
     void takenNumberIsRedrawn_data() { addEngineRows(); }
     void takenNumberIsRedrawn();
+    void moneyStaysExactToTheCent_data();
+    void moneyStaysExactToTheCent();
+    void staleDeleteMovesNothing_data() { addEngineRows(); }
+    void staleDeleteMovesNothing();
+    void concurrentDeletesMoveTheMoneyOnce_data() { addEngineRows(); }
+    void concurrentDeletesMoveTheMoneyOnce();
+    void concurrentSavesOfOneNumberKeepBoth_data() { addEngineRows(); }
+    void concurrentSavesOfOneNumberKeepBoth();
     void saveChecks_data();
     void saveChecks();
     void payInFullAndPaymentMethods();
@@ -273,11 +335,176 @@ void TestAccounts::takenNumberIsRedrawn()
     }));
     f.screen->spSkinButton9->click();
     QCOMPARE(shown, receiptNumber(2));
+    QCOMPARE(f.fake.lastText(),
+             QStringLiteral("数据保存成功！\n单号已被其他收款占用，本笔收款已存为 ")
+                 + receiptNumber(2));
     QCOMPARE(column(QStringLiteral("select qkdh from dd_hkb where zddh= :z"),
                     "qkdh",
                     {{"z", receiptNumber(2)}}),
              QStringList{"TY001"});
     QCOMPARE(totals(QStringLiteral("TY001")), qMakePair(10.0, 90.0));
+}
+
+void TestAccounts::moneyStaysExactToTheCent_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<double>("freight");
+    // Steps: an amount adds a receipt, "结清" pays what is owed, "-N" deletes the N-th receipt.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<double>("receivedAfter");
+    QTest::addColumn<double>("owedAfter");
+    forEachEngine([](auto row) {
+        row("a tenth, then pay in full") << 100.7 << QStringList{"0.1", "结清"} << 100.7 << 0.0;
+        row("0.2 off 1.1, then pay in full") << 1.1 << QStringList{"0.2", "结清"} << 1.1 << 0.0;
+        row("fractions added and one deleted")
+            << 10.0 << QStringList{"0.1", "0.2", "0.3", "-2"} << 0.4 << 9.6;
+        row("pay in full, delete, pay again")
+            << 0.3 << QStringList{"0.1", "结清", "-2", "结清"} << 0.3 << 0.0;
+        // Halves go to the even cent, as RoundDecimals decides.
+        row("typed past the cent is rounded")
+            << 5.0 << QStringList{"1.006", "0.125"} << 1.13 << 3.87;
+        row("nine integer digits")
+            << 999999999.99 << QStringList{"999999999.98", "结清"} << 999999999.99 << 0.0;
+    });
+}
+
+void TestAccounts::moneyStaysExactToTheCent()
+{
+    QFETCH(double, freight);
+    QFETCH(QStringList, steps);
+    QFETCH(double, receivedAfter);
+    QFETCH(double, owedAfter);
+    ReceivablesFixture f(currentEngine());
+    Waybill w{QStringLiteral("TY001")};
+    w.yfje = freight;
+    w.wfkje = freight;
+    store(w);
+    f.open();
+    for (const QString &step : steps) {
+        if (step.startsWith(QLatin1Char('-'))) {
+            dbhouse->qskmx->setCurrentRow(step.mid(1).toInt() - 1);
+            f.fake.answer(ui::mrYes);
+            f.screen->spSkinButton10->click();
+        } else if (step == QStringLiteral("结清")) {
+            dbhouse->qhchz->setCurrentRow(0);
+            f.fake.onDialog([](QDialog *d) {
+                auto *dialog = qobject_cast<TFormxzysk *>(d);
+                dialog->BitBtn2->click();
+                dialog->spSkinButton1->click();
+                return int(ui::mrOk);
+            });
+            f.screen->spSkinButton9->click();
+        } else {
+            f.addReceipt(0, step);
+        }
+        checkMoneyHolds(w.djh);
+    }
+    QCOMPARE(totals(w.djh), qMakePair(receivedAfter, owedAfter));
+    QVERIFY2(f.fake.unexpected.isEmpty(), qPrintable(f.fake.unexpected.join('\n')));
+
+    // Paid in full is owed 0 exactly: listed under "已收清", not under "未收清".
+    f.screen->rbb2->setChecked(true);
+    f.screen->BitBtn1->click();
+    QCOMPARE(f.listed().contains(w.djh), owedAfter == 0);
+    f.screen->rbb3->setChecked(true);
+    f.screen->BitBtn1->click();
+    QCOMPARE(f.listed().contains(w.djh), owedAfter != 0);
+}
+
+void TestAccounts::staleDeleteMovesNothing()
+{
+    ReceivablesFixture f(currentEngine());
+    store(Waybill{QStringLiteral("TY001")});
+    store(Waybill{QStringLiteral("TY002")});
+    f.open();
+    f.addReceipt(0, QStringLiteral("30"));
+    QCOMPARE(f.receipts(), QStringList{receiptNumber(1)});
+
+    // Meanwhile another workstation deletes that receipt and records one for TY002 under the
+    // number that became free again.
+    run(QStringLiteral("delete from dd_hkb"));
+    run(QStringLiteral("update x_tyb set yfkje=0,wfkje=100 where djh='TY001'"));
+    storeReceiptRow(receiptNumber(1), QStringLiteral("TY002"), 40);
+    run(QStringLiteral("update x_tyb set yfkje=40,wfkje=60 where djh='TY002'"));
+
+    // The list still shows the old receipt: deleting it touches no one else's money.
+    f.fake.clear();
+    f.fake.answer(ui::mrYes);
+    f.screen->spSkinButton10->click();
+    QCOMPARE(f.fake.lastText(),
+             QStringLiteral("自动单号为：%1的收款记录已不存在（可能已被其他工作站删除），"
+                            "款项没有变动。")
+                 .arg(receiptNumber(1)));
+    QCOMPARE(totals(QStringLiteral("TY001")), qMakePair(0.0, 100.0));
+    QCOMPARE(totals(QStringLiteral("TY002")), qMakePair(40.0, 60.0));
+    QCOMPARE(column(QStringLiteral("select qkdh from dd_hkb"), "qkdh"), QStringList{"TY002"});
+}
+
+void TestAccounts::concurrentDeletesMoveTheMoneyOnce()
+{
+    TestEnvironment env(currentEngine());
+    logIn();
+    store(Waybill{QStringLiteral("TY001")});
+    ReceiptEntry entry;
+    entry.number = receiptNumber(1);
+    entry.waybill = QStringLiteral("TY001");
+    entry.amount = 20;
+    entry.date = QDate::currentDate();
+    QVERIFY_SQL(storeReceipt(entry));
+    const qint64 iid = qint64(number(QStringLiteral("select iid from dd_hkb")));
+
+    for (int round = 0; round < 3; ++round) {
+        // Another workstation is in the middle of deleting the same receipt and moving its money
+        // back when this one deletes it.
+        WriterElsewhere other;
+        other.start([iid](Query &q) {
+            q.setSql("delete from dd_hkb where iid= :iid");
+            q.setInt("iid", iid);
+            if (q.execute() == 1) {
+                q.setSql("update x_tyb set yfkje=yfkje-20,wfkje=wfkje+20 where djh='TY001'");
+                q.execute();
+            }
+        });
+        bool deleted = true;
+        QVERIFY_SQL(deleted = deleteReceipt(iid));
+        QVERIFY2(other.finish(), qPrintable(other.error));
+        QVERIFY(!deleted);
+        QCOMPARE(totals(QStringLiteral("TY001")), qMakePair(0.0, 100.0));
+        checkMoneyHolds(QStringLiteral("TY001"));
+    }
+}
+
+void TestAccounts::concurrentSavesOfOneNumberKeepBoth()
+{
+    TestEnvironment env(currentEngine());
+    logIn();
+    store(Waybill{QStringLiteral("TY001")});
+    store(Waybill{QStringLiteral("TY002")});
+    const QString proposed = receiptNumber(1);
+
+    // Another workstation is storing a receipt under the same proposed number.
+    WriterElsewhere other;
+    other.start([proposed](Query &q) {
+        q.setSql("insert into dd_hkb(zddh,qkdh,hkje,bz) values(:z,'TY002',5,'应收款')");
+        q.setText("z", proposed);
+        q.execute();
+        q.setSql("update x_tyb set yfkje=yfkje+5,wfkje=wfkje-5 where djh='TY002'");
+        q.execute();
+    });
+    ReceiptEntry entry;
+    entry.number = proposed;
+    entry.waybill = QStringLiteral("TY001");
+    entry.amount = 10;
+    entry.date = QDate::currentDate();
+    QString stored;
+    QVERIFY_SQL(stored = storeReceipt(entry));
+    QVERIFY2(other.finish(), qPrintable(other.error));
+
+    QCOMPARE(stored, receiptNumber(2));
+    QCOMPARE(column(QStringLiteral("select zddh from dd_hkb order by zddh"), "zddh"),
+             (QStringList{proposed, receiptNumber(2)}));
+    QCOMPARE(totals(QStringLiteral("TY001")), qMakePair(10.0, 90.0));
+    QCOMPARE(totals(QStringLiteral("TY002")), qMakePair(5.0, 95.0));
 }
 
 void TestAccounts::saveChecks_data()
@@ -317,6 +544,12 @@ void TestAccounts::saveChecks_data()
                              << ""
                              << "登记日期不能为空！"
                              << "Edit10";
+    const QString tooLarge = QStringLiteral("本次收款金额 的数值太大：金额的整数部分最多 9 位！");
+    for (const char *amount : {"1000000000", "1e20", "-1000000000", "999999999.996"})
+        QTest::newRow(amount) << "TY001"
+                              << "甲"
+                              << "现金" << QString::fromLatin1(amount) << today << tooLarge
+                              << "Edit9";
     QTest::newRow("bad amount") << "TY001"
                                 << "甲"
                                 << "现金"

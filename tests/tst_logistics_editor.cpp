@@ -22,6 +22,8 @@ private slots:
     void newBillIsPrepared();
     void addLineRefusals_data();
     void addLineRefusals();
+    void amountsPastNineDigitsAreRefused_data();
+    void amountsPastNineDigitsAreRefused();
     void addLineDefaultsAndAmounts_data() { addEngineRows(); }
     void addLineDefaultsAndAmounts();
     void addLineConversionErrorInsertsNothing_data();
@@ -126,6 +128,55 @@ void TestLogisticsEditor::addLineRefusals()
     QCOMPARE(QApplication::focusWidget()->objectName(), focus.isEmpty() ? "Edit15" : focus);
     // Nothing was filled in either: the refusals come before the defaults.
     QVERIFY(e.Edit12->text().isEmpty());
+}
+
+void TestLogisticsEditor::amountsPastNineDigitsAreRefused_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("amount");
+    QTest::newRow("paid now") << "Edit14"
+                              << "现付金额"
+                              << "1e20";
+    QTest::newRow("paid on pickup") << "etfje"
+                                    << "提付金额"
+                                    << "1000000000";
+    QTest::newRow("paid on return") << "ehfje"
+                                    << "回付金额"
+                                    << "-1000000000";
+    QTest::newRow("collection") << "Edit17"
+                                << "代收"
+                                << "999999999.996";
+}
+
+void TestLogisticsEditor::amountsPastNineDigitsAreRefused()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, caption);
+    QFETCH(QString, amount);
+    EditorFixture f(Engine::SQLite);
+    TFormxzrk &e = *f.editor;
+    f.fillHeader();
+    Line line;
+    line.xfje = line.tfje = line.hfje = line.dsje = QStringLiteral("999999999.99");
+    f.addLine(line);
+    QVERIFY2(f.fake.boxes.isEmpty(), qPrintable(f.fake.lastText()));
+    QCOMPARE(scratchRows()->toFloat("xfje"), 999999999.99);
+
+    Line tooLarge;
+    f.addLine(tooLarge); // a second line, then one box past nine digits
+    (tooLarge
+     .*(box == "Edit14"  ? &Line::xfje
+        : box == "etfje" ? &Line::tfje
+        : box == "ehfje" ? &Line::hfje
+                         : &Line::dsje))
+        = amount;
+    f.addLine(tooLarge);
+    QCOMPARE(f.fake.texts(), QStringList{caption + " 的数值太大：金额的整数部分最多 9 位！"});
+    QCOMPARE(scratchRows()->recordCount(), 2);
+    QCOMPARE(QApplication::focusWidget()->objectName(), box);
+    // The typed text stays for the operator to correct.
+    QCOMPARE(e.findChild<QLineEdit *>(box)->text(), amount);
 }
 
 void TestLogisticsEditor::addLineDefaultsAndAmounts()

@@ -61,6 +61,8 @@ private slots:
     void lookupsFillBoxes();
     void saveRefusesMissingBoxes_data();
     void saveRefusesMissingBoxes();
+    void saveRefusesAmountsPastNineDigits_data();
+    void saveRefusesAmountsPastNineDigits();
     void saveNewWaybill_data() { addEngineRows(); }
     void saveNewWaybill();
     void saveStoredWaybill_data() { addEngineRows(); }
@@ -130,6 +132,9 @@ void TestWaybill::freightTotal_data()
     // The last total stands while a box holds no number.
     QTest::newRow("5 then minus") << QStringList{"10", "5-", "", "", ""} << "10";
     QTest::newRow("two points") << QStringList{"10", "", "1.2.3", "", ""} << "10";
+    // Added to the cent: no trace of binary fraction in the total.
+    QTest::newRow("tenths") << QStringList{"0.1", "0.2", "", "", ""} << "0.3";
+    QTest::newRow("1.1 less 0.2") << QStringList{"1.1", "-0.2", "", "", ""} << "0.9";
 }
 
 void TestWaybill::freightTotal()
@@ -271,6 +276,30 @@ void TestWaybill::saveRefusesMissingBoxes()
     QCOMPARE(count(QStringLiteral("select count(*) as n from x_tyb")), 0);
     // Nothing was filled in: the refusal comes first.
     QCOMPARE(f.editor->Edit10->text(), QString());
+}
+
+void TestWaybill::saveRefusesAmountsPastNineDigits_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("goods line 1") << "Edit17"
+                                  << "第一行运费";
+    QTest::newRow("goods line 2") << "Edit23"
+                                  << "第二行运费";
+    QTest::newRow("collection") << "Edit28"
+                                << "代收货款";
+}
+
+void TestWaybill::saveRefusesAmountsPastNineDigits()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, caption);
+    EditorFixture f(Engine::SQLite);
+    f.fillWaybill();
+    f.editor->findChild<QLineEdit *>(box)->setText(QStringLiteral("1e20"));
+    f.editor->BitBtn2->click();
+    QCOMPARE(f.fake.texts(), QStringList{caption + " 的数值太大：金额的整数部分最多 9 位！"});
+    QCOMPARE(count(QStringLiteral("select count(*) as n from x_tyb")), 0);
 }
 
 void TestWaybill::saveNewWaybill()
