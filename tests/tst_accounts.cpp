@@ -6,15 +6,13 @@
 #include "accountsfixture.h"
 #include "platform/grid/datagrid.h"
 #include "platform/ui/pickerbutton.h"
+#include "support/writerelsewhere.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSemaphore>
 #include <QTableView>
-#include <QThread>
-#include <functional>
 
 using namespace accountstest;
 
@@ -80,40 +78,6 @@ struct ReceivablesFixture
     TestEnvironment env;
     FakePrompter fake;
     std::unique_ptr<TFormysyskgl> screen;
-};
-
-// Another workstation's write in one transaction on its own connection in a second thread: the
-// first half runs, the transaction stays open a while (this workstation starts its own operation
-// meanwhile), then it commits.
-struct WriterElsewhere
-{
-    QSemaphore halfWay;
-    QString error;
-    std::unique_ptr<QThread> thread;
-
-    void start(std::function<void(Query &)> work)
-    {
-        const ConnectionParams params = dbhouse->adoacccon.params();
-        thread.reset(QThread::create([=] {
-            try {
-                Connection connection(QStringLiteral("elsewhere"));
-                connection.open(params);
-                Transaction transaction(connection);
-                Query q(&connection, QStringLiteral("elsewhere"));
-                work(q);
-                halfWay.release();
-                QThread::msleep(400);
-                transaction.commit();
-            } catch (const Error &e) {
-                error = e.message();
-                halfWay.release();
-            }
-        }));
-        thread->start();
-        halfWay.acquire();
-    }
-
-    bool finish() { return thread->wait(20000) && error.isEmpty(); }
 };
 
 // The waybill's figures hold together to the cent: received is the sum of its receipts, and
@@ -457,7 +421,7 @@ void TestAccounts::concurrentDeletesMoveTheMoneyOnce()
         // Another workstation is in the middle of deleting the same receipt and moving its money
         // back when this one deletes it.
         WriterElsewhere other;
-        other.start([iid](Query &q) {
+        other.start(dbhouse->adoacccon.params(), [iid](Query &q) {
             q.setSql("delete from dd_hkb where iid= :iid");
             q.setInt("iid", iid);
             if (q.execute() == 1) {
@@ -484,7 +448,7 @@ void TestAccounts::concurrentSavesOfOneNumberKeepBoth()
 
     // Another workstation is storing a receipt under the same proposed number.
     WriterElsewhere other;
-    other.start([proposed](Query &q) {
+    other.start(dbhouse->adoacccon.params(), [proposed](Query &q) {
         q.setSql("insert into dd_hkb(zddh,qkdh,hkje,bz) values(:z,'TY002',5,'应收款')");
         q.setText("z", proposed);
         q.execute();

@@ -1,11 +1,11 @@
 #include "logistics/logisticsbill.h"
 #include "logisticsfixture.h"
 #include "platform/grid/datagrid.h"
+#include "support/writerelsewhere.h"
 
 #include <QSemaphore>
 #include <QTableView>
 #include <QThread>
-#include <functional>
 
 using namespace logisticstest;
 
@@ -121,41 +121,6 @@ void storeElsewhere(Connection &other, const QString &ddbh)
     q.execute();
     transaction.commit();
 }
-
-// Another workstation writing the bill in one plain transaction on its own connection in a
-// second thread: the first half runs, the transaction is held open a while (this workstation
-// starts its own operation meanwhile), then the second half runs and it commits. Whatever that
-// writer holds, this workstation's operation must wait its turn and find the bill whole.
-struct WriterElsewhere
-{
-    QSemaphore halfWay;
-    QString error;
-    std::unique_ptr<QThread> thread;
-
-    void start(const ConnectionParams &params,
-               std::function<void(Query &)> firstHalf,
-               std::function<void(Query &)> secondHalf)
-    {
-        thread.reset(QThread::create([=] {
-            try {
-                Connection connection(QStringLiteral("elsewhere"));
-                connection.open(params);
-                Transaction transaction(connection);
-                Query q(&connection, QStringLiteral("elsewhere"));
-                firstHalf(q);
-                halfWay.release();
-                QThread::msleep(400);
-                secondHalf(q);
-                transaction.commit();
-            } catch (const Error &e) {
-                error = e.message();
-                halfWay.release();
-            }
-        }));
-        thread->start();
-        halfWay.acquire();
-    }
-};
 
 int linesWithoutHeader()
 {
@@ -670,8 +635,7 @@ void TestLogisticsSave::listDeleteAndResaveTakeTurns()
         });
         QVERIFY_SQL(e.SaveBill());
     }
-    QVERIFY(other.thread->wait(20000));
-    QVERIFY2(other.error.isEmpty(), qPrintable(other.error));
+    QVERIFY2(other.finish(), qPrintable(other.error));
 
     // Whoever came second saw the first one's work whole: no line outlives its header.
     QCOMPARE(linesWithoutHeader(), 0);

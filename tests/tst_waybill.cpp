@@ -4,6 +4,7 @@
 #include "platform/report/reportpreview.h"
 #include "platform/report/reportprint.h"
 #include "platform/text/conversions.h"
+#include "support/writerelsewhere.h"
 #include "tst_waybill_fixture.h"
 
 #include "platform/ui/pickerbutton.h"
@@ -69,6 +70,8 @@ private slots:
     void saveStoredWaybill();
     void saveRedrawsTakenNumber_data() { addEngineRows(); }
     void saveRedrawsTakenNumber();
+    void resaveWaitsForAReceiptBeingStored_data() { addEngineRows(); }
+    void resaveWaitsForAReceiptBeingStored();
     void failingInsertRollsBack_data() { addEngineRows(); }
     void failingInsertRollsBack();
     void badNumberStoresNothing();
@@ -444,6 +447,35 @@ void TestWaybill::saveRedrawsTakenNumber()
     f.editor->esgdjh->setText(QStringLiteral("手写-88"));
     f.editor->BitBtn2->click();
     QCOMPARE(storedWaybill(waybillNumber(4))->text("sgdjh"), QStringLiteral("手写-88"));
+}
+
+void TestWaybill::resaveWaitsForAReceiptBeingStored()
+{
+    EditorFixture f(currentEngine());
+    f.fillWaybill();
+    f.editor->BitBtn2->click();
+    const QString djh = waybillNumber(1);
+    // Another workstation is storing a receipt for the waybill when this one saves it again.
+    WriterElsewhere other;
+    other.start(dbhouse->adoacccon.params(), [djh](Query &q) {
+        q.setSql("insert into dd_hkb(zddh,qkdh,hkje,bz) values('CW9',:d,10.1,'应收款')");
+        q.setText("d", djh);
+        q.execute();
+        q.setSql("update x_tyb set yfkje=yfkje+10.1,wfkje=wfkje-10.1 where djh= :d");
+        q.setText("d", djh);
+        q.execute();
+    });
+    Waybill w;
+    w.djh = w.sgdjh = djh;
+    w.drq = QDate::currentDate();
+    w.hwmc = QStringLiteral("螺丝");
+    w.yfje = 1000.3;
+    QVERIFY_SQL(storeWaybill(w, false, QStringLiteral("张三")));
+    QVERIFY2(other.finish(), qPrintable(other.error));
+    // The save counted the receipt: received is its sum, owed the rest, to the cent.
+    auto row = storedWaybill(djh);
+    QCOMPARE(row->toFloat("yfkje"), 10.1);
+    QCOMPARE(row->toFloat("wfkje"), 990.2);
 }
 
 void TestWaybill::failingInsertRollsBack()
