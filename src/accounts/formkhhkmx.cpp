@@ -3,6 +3,7 @@
 #include "accounts/accountsui.h"
 #include "common/datepicker.h"
 #include "common/exports.h"
+#include "common/money.h"
 #include "data/dbhouse.h"
 #include "platform/grid/datagrid.h"
 #include "platform/sql/likepattern.h"
@@ -117,8 +118,8 @@ void TFormkhhkmx::BitBtn61Click()
     list->addSql(QStringLiteral(" order by khbh,khmc,zddh "));
     list->open();
     total->open();
-    sb1Panel1->setText(
-        floatToText(total->isEmpty() ? 0.0 : total->toFloat(QStringLiteral("expr1001"))));
+    sb1Panel1->setText(floatToText(
+        roundToCent(total->isEmpty() ? 0.0 : total->toFloat(QStringLiteral("expr1001")))));
     total->close();
 }
 
