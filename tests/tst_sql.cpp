@@ -9,6 +9,7 @@
 #include "support/fakeprompter.h"
 #include "support/sqlverify.h"
 #include "support/testenv.h"
+#include "support/writerelsewhere.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -30,6 +31,9 @@ private slots:
     void navigationAndLocate();
     void transactionRollsBack_data() { addEngineRows(); }
     void transactionRollsBack();
+    void writeTurnRetriesOnceThenRefuses_data();
+    void writeTurnRetriesOnceThenRefuses();
+    void writeTurnGetsPastARealDeadlock();
     void tableDataset_data() { addEngineRows(); }
     void tableDataset();
     void masterDetailAndModel();
@@ -234,6 +238,89 @@ void TestSql::transactionRollsBack()
         transaction.commit();
     }
     QCOMPARE(count(), 1);
+}
+
+void TestSql::writeTurnRetriesOnceThenRefuses_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QStringList>("failures"); // the error codes of the attempts that fail
+    QTest::addColumn<int>("attempts");
+    QTest::addColumn<QString>("refusal"); // empty: the operation is stored
+    forEachEngine([](auto row) {
+        row("no conflict") << QStringList{} << 1 << QString();
+        row("deadlock once") << QStringList{"40P01"} << 2 << QString();
+        row("serialization failure once") << QStringList{"40001"} << 2 << QString();
+        row("busy twice") << QStringList{"5", "5"} << 2 << QStringLiteral("其他工作站");
+        row("another fault") << QStringList{"23505"} << 1 << QStringLiteral("refused row");
+    });
+}
+
+void TestSql::writeTurnRetriesOnceThenRefuses()
+{
+    QFETCH(QStringList, failures);
+    QFETCH(int, attempts);
+    QFETCH(QString, refusal);
+    TestEnvironment env(currentEngine());
+    int attempt = 0;
+    QString refused;
+    try {
+        inWriteTurn(dbhouse->adoacccon, {QStringLiteral("x_hwmcb")}, [&] {
+            ++attempt;
+            dbhouse->qins->setSql("INSERT INTO x_hwmcb (hwmc, xhgg) VALUES ('螺丝', 'M6')");
+            dbhouse->qins->execute();
+            if (attempt <= failures.size())
+                throw DatabaseError(QStringLiteral("refused row"), failures.at(attempt - 1));
+        });
+    } catch (const DatabaseError &error) {
+        refused = error.message();
+    }
+    QCOMPARE(attempt, attempts);
+    QVERIFY(!dbhouse->adoacccon.inTransaction());
+    if (refusal.isEmpty()) {
+        QVERIFY2(refused.isEmpty(), qPrintable(refused));
+    } else {
+        // Chinese first; the driver's text only after it.
+        QVERIFY2(refused.startsWith(refusal), qPrintable(refused));
+        QVERIFY(refused.contains(QStringLiteral("refused row")));
+    }
+    Query c(&dbhouse->adoacccon, "count");
+    c.setSql("SELECT count(*) AS n FROM x_hwmcb");
+    c.open();
+    QCOMPARE(c.toInt("n"), refusal.isEmpty() ? 1 : 0);
+}
+
+void TestSql::writeTurnGetsPastARealDeadlock()
+{
+    if (!postgresAvailable())
+        QSKIP("needs the PostgreSQL test server");
+    TestEnvironment env(Engine::PostgreSQL);
+    // Another workstation writes x_zyb, then x_hwmcb, without taking a turn; this turn locks
+    // x_hwmcb first and waits for x_zyb: the server finds a deadlock and ends one of them.
+    WriterElsewhere other;
+    other.start(
+        dbhouse->adoacccon.params(),
+        [](Query &q) {
+            q.setSql("INSERT INTO x_zyb (zymc) VALUES ('other')");
+            q.execute();
+        },
+        [](Query &q) {
+            q.setSql("INSERT INTO x_hwmcb (hwmc, xhgg) VALUES ('other', 'x')");
+            q.execute();
+        });
+    int attempts = 0;
+    QVERIFY_SQL(
+        inWriteTurn(dbhouse->adoacccon, {QStringLiteral("x_zyb"), QStringLiteral("x_hwmcb")}, [&] {
+            ++attempts;
+            dbhouse->qins->setSql("INSERT INTO x_hwmcb (hwmc, xhgg) VALUES ('turn', 'x')");
+            dbhouse->qins->execute();
+        }));
+    // Whichever side the server chose, the turn's work is stored once.
+    other.thread->wait(20000);
+    Query c(&dbhouse->adoacccon, "count");
+    c.setSql("SELECT count(*) AS n FROM x_hwmcb WHERE hwmc='turn'");
+    c.open();
+    QCOMPARE(c.toInt("n"), 1);
+    QVERIFY(attempts == 1 || attempts == 2);
 }
 
 void TestSql::tableDataset()
