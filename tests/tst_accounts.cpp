@@ -6,7 +6,6 @@
 #include "accountsfixture.h"
 #include "platform/grid/datagrid.h"
 #include "platform/ui/pickerbutton.h"
-#include "support/writerelsewhere.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -420,8 +419,8 @@ void TestAccounts::concurrentDeletesMoveTheMoneyOnce()
     for (int round = 0; round < 3; ++round) {
         // Another workstation is in the middle of deleting the same receipt and moving its money
         // back when this one deletes it.
-        WriterElsewhere other;
-        other.start(dbhouse->adoacccon.params(), [iid](Query &q) {
+        OverlappingTransaction other(dbhouse->adoacccon.params(), [iid](Connection &connection) {
+            Query q(&connection, QStringLiteral("other"));
             q.setSql("delete from dd_hkb where iid= :iid");
             q.setInt("iid", iid);
             if (q.execute() == 1) {
@@ -431,7 +430,8 @@ void TestAccounts::concurrentDeletesMoveTheMoneyOnce()
         });
         bool deleted = true;
         QVERIFY_SQL(deleted = deleteReceipt(iid));
-        QVERIFY2(other.finish(), qPrintable(other.error));
+        QVERIFY(other.finish());
+        QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
         QVERIFY(!deleted);
         QCOMPARE(totals(QStringLiteral("TY001")), qMakePair(0.0, 100.0));
         checkMoneyHolds(QStringLiteral("TY001"));
@@ -447,8 +447,8 @@ void TestAccounts::concurrentSavesOfOneNumberKeepBoth()
     const QString proposed = receiptNumber(1);
 
     // Another workstation is storing a receipt under the same proposed number.
-    WriterElsewhere other;
-    other.start(dbhouse->adoacccon.params(), [proposed](Query &q) {
+    OverlappingTransaction other(dbhouse->adoacccon.params(), [proposed](Connection &connection) {
+        Query q(&connection, QStringLiteral("other"));
         q.setSql("insert into dd_hkb(zddh,qkdh,hkje,bz) values(:z,'TY002',5,'应收款')");
         q.setText("z", proposed);
         q.execute();
@@ -462,7 +462,8 @@ void TestAccounts::concurrentSavesOfOneNumberKeepBoth()
     entry.date = QDate::currentDate();
     QString stored;
     QVERIFY_SQL(stored = storeReceipt(entry));
-    QVERIFY2(other.finish(), qPrintable(other.error));
+    QVERIFY(other.finish());
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
 
     QCOMPARE(stored, receiptNumber(2));
     QCOMPARE(column(QStringLiteral("select zddh from dd_hkb order by zddh"), "zddh"),

@@ -7,7 +7,6 @@
 #include "freight/dispatchsave.h"
 #include "support/sqlverify.h"
 #include "support/testenv.h"
-#include "support/writerelsewhere.h"
 
 #include <QtTest>
 
@@ -98,12 +97,13 @@ void TestDispatchTurns::deleteWaitsForAPickBeingStored()
     QCOMPARE(status(QStringLiteral("W1")), QStringLiteral("已发货/FH1"));
 
     // Another workstation is storing W2 onto the same note when this one deletes it.
-    WriterElsewhere other;
-    other.start(dbhouse->adoacccon.params(), [](Query &q) {
+    OverlappingTransaction other(dbhouse->adoacccon.params(), [](Connection &connection) {
+        Query q(&connection, QStringLiteral("other"));
         storeNoteElsewhere(q, QStringLiteral("FH1"), QStringLiteral("W2"));
     });
     QVERIFY_SQL(dispatchnote::deleteNote(QStringLiteral("FH1")));
-    QVERIFY2(other.finish(), qPrintable(other.error));
+    QVERIFY(other.finish());
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
 
     // The delete saw both rows: both waybills are back in stock, nothing of the note is left.
     QCOMPARE(status(QStringLiteral("W1")), QStringLiteral("在库/"));
@@ -118,8 +118,8 @@ void TestDispatchTurns::numberTakenMeanwhileIsRedrawn()
     const QString drawn = NextDispatchNumber();
 
     // Another workstation of the same operator id is storing its note under that number.
-    WriterElsewhere other;
-    other.start(dbhouse->adoacccon.params(), [drawn](Query &q) {
+    OverlappingTransaction other(dbhouse->adoacccon.params(), [drawn](Connection &connection) {
+        Query q(&connection, QStringLiteral("other"));
         storeNoteElsewhere(q, drawn, QStringLiteral("W2"));
         q.setSql("insert into x_fhhzb(djh,cphm) values(:n,'沪B67890')");
         q.setText("n", drawn);
@@ -127,7 +127,8 @@ void TestDispatchTurns::numberTakenMeanwhileIsRedrawn()
     });
     dispatchnote::StoreResult stored;
     QVERIFY_SQL(stored = f.pickAndStore(drawn, QStringLiteral("W1")));
-    QVERIFY2(other.finish(), qPrintable(other.error));
+    QVERIFY(other.finish());
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
 
     // This note went under a fresh number, and its waybill followed it; the other note stays.
     QVERIFY(stored.djh != drawn);

@@ -1,11 +1,11 @@
 #include "logistics/logisticsbill.h"
 #include "logisticsfixture.h"
 #include "platform/grid/datagrid.h"
-#include "support/writerelsewhere.h"
 
 #include <QSemaphore>
 #include <QTableView>
 #include <QThread>
+#include <optional>
 
 using namespace logisticstest;
 
@@ -602,40 +602,43 @@ void TestLogisticsSave::listDeleteAndResaveTakeTurns()
     TFormxzrk &e = *f.editor;
     storeAndLoad(f);
     const QString ddbh = billNumber(1);
-    const auto removeLines = [ddbh](Query &q) {
-        q.setSql("delete from dd_ckmxb where ddbh = :ddbh");
-        q.setText("ddbh", ddbh);
-        q.execute();
-    };
-
-    WriterElsewhere other;
-    if (deleteHere) {
-        // The other workstation re-saves the bill with two lines: old lines gone, new ones next.
-        other.start(dbhouse->adoacccon.params(), removeLines, [ddbh](Query &q) {
-            q.setSql("delete from dd_ckhzb where ddbh = :ddbh");
-            q.setText("ddbh", ddbh);
-            q.execute();
-            for (const char *spbh : {"R1", "R2"}) {
-                q.setSql("insert into dd_ckmxb (ddbh, spbh, sl) values (:ddbh, :spbh, 1)");
-                q.setText("ddbh", ddbh);
-                q.setText("spbh", QString::fromLatin1(spbh));
+    // The other workstation's statements, run on its own connection.
+    const auto statements = [ddbh](QStringList sqls) {
+        return [ddbh, sqls](Connection &connection) {
+            Query q(&connection, QStringLiteral("other"));
+            for (const QString &sql : sqls) {
+                q.setSql(sql);
+                if (sql.contains(QLatin1String(":ddbh")))
+                    q.setText("ddbh", ddbh);
                 q.execute();
             }
-            q.setSql("insert into dd_ckhzb (ddbh, khmc, sl) values (:ddbh, '沪B67890', 2)");
-            q.setText("ddbh", ddbh);
-            q.execute();
-        });
+        };
+    };
+    const QString removeLines = QStringLiteral("delete from dd_ckmxb where ddbh = :ddbh");
+    const QString removeHeader = QStringLiteral("delete from dd_ckhzb where ddbh = :ddbh");
+
+    std::optional<OverlappingTransaction> other;
+    if (deleteHere) {
+        // The other workstation re-saves the bill with two lines: old lines gone, new ones next.
+        other.emplace(dbhouse->adoacccon.params(),
+                      statements({removeLines}),
+                      500,
+                      statements({removeHeader,
+                                  "insert into dd_ckmxb (ddbh, spbh, sl) values (:ddbh, 'R1', 1)",
+                                  "insert into dd_ckmxb (ddbh, spbh, sl) values (:ddbh, 'R2', 1)",
+                                  "insert into dd_ckhzb (ddbh, khmc, sl) "
+                                  "values (:ddbh, '沪B67890', 2)"}));
         QVERIFY_SQL(removeLogisticsBill(ddbh));
     } else {
         // The other workstation deletes the bill from its list while this editor saves it.
-        other.start(dbhouse->adoacccon.params(), removeLines, [ddbh](Query &q) {
-            q.setSql("delete from dd_ckhzb where ddbh = :ddbh");
-            q.setText("ddbh", ddbh);
-            q.execute();
-        });
+        other.emplace(dbhouse->adoacccon.params(),
+                      statements({removeLines}),
+                      500,
+                      statements({removeHeader}));
         QVERIFY_SQL(e.SaveBill());
     }
-    QVERIFY2(other.finish(), qPrintable(other.error));
+    QVERIFY(other->finish());
+    QVERIFY2(other->error().isEmpty(), qPrintable(other->error()));
 
     // Whoever came second saw the first one's work whole: no line outlives its header.
     QCOMPARE(linesWithoutHeader(), 0);

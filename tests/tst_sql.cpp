@@ -9,7 +9,6 @@
 #include "support/fakeprompter.h"
 #include "support/sqlverify.h"
 #include "support/testenv.h"
-#include "support/writerelsewhere.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -296,16 +295,14 @@ void TestSql::writeTurnGetsPastARealDeadlock()
     TestEnvironment env(Engine::PostgreSQL);
     // Another workstation writes x_zyb, then x_hwmcb, without taking a turn; this turn locks
     // x_hwmcb first and waits for x_zyb: the server finds a deadlock and ends one of them.
-    WriterElsewhere other;
-    other.start(
+    OverlappingTransaction other(
         dbhouse->adoacccon.params(),
-        [](Query &q) {
-            q.setSql("INSERT INTO x_zyb (zymc) VALUES ('other')");
-            q.execute();
+        [](Connection &connection) {
+            connection.executeRaw("INSERT INTO x_zyb (zymc) VALUES ('other')");
         },
-        [](Query &q) {
-            q.setSql("INSERT INTO x_hwmcb (hwmc, xhgg) VALUES ('other', 'x')");
-            q.execute();
+        500,
+        [](Connection &connection) {
+            connection.executeRaw("INSERT INTO x_hwmcb (hwmc, xhgg) VALUES ('other', 'x')");
         });
     int attempts = 0;
     QVERIFY_SQL(
@@ -315,7 +312,7 @@ void TestSql::writeTurnGetsPastARealDeadlock()
             dbhouse->qins->execute();
         }));
     // Whichever side the server chose, the turn's work is stored once.
-    other.thread->wait(20000);
+    QVERIFY(other.finish());
     Query c(&dbhouse->adoacccon, "count");
     c.setSql("SELECT count(*) AS n FROM x_hwmcb WHERE hwmc='turn'");
     c.open();

@@ -4,7 +4,6 @@
 #include "platform/report/reportpreview.h"
 #include "platform/report/reportprint.h"
 #include "platform/text/conversions.h"
-#include "support/writerelsewhere.h"
 #include "tst_waybill_fixture.h"
 
 #include "platform/ui/pickerbutton.h"
@@ -456,8 +455,8 @@ void TestWaybill::resaveWaitsForAReceiptBeingStored()
     f.editor->BitBtn2->click();
     const QString djh = waybillNumber(1);
     // Another workstation is storing a receipt for the waybill when this one saves it again.
-    WriterElsewhere other;
-    other.start(dbhouse->adoacccon.params(), [djh](Query &q) {
+    OverlappingTransaction other(dbhouse->adoacccon.params(), [djh](Connection &connection) {
+        Query q(&connection, QStringLiteral("other"));
         q.setSql("insert into dd_hkb(zddh,qkdh,hkje,bz) values('CW9',:d,10.1,'应收款')");
         q.setText("d", djh);
         q.execute();
@@ -471,7 +470,8 @@ void TestWaybill::resaveWaitsForAReceiptBeingStored()
     w.hwmc = QStringLiteral("螺丝");
     w.yfje = 1000.3;
     QVERIFY_SQL(storeWaybill(w, false, QStringLiteral("张三")));
-    QVERIFY2(other.finish(), qPrintable(other.error));
+    QVERIFY(other.finish());
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
     // The save counted the receipt: received is its sum, owed the rest, to the cent.
     auto row = storedWaybill(djh);
     QCOMPARE(row->toFloat("yfkje"), 10.1);

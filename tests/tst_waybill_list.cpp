@@ -5,7 +5,6 @@
 #include "platform/text/conversions.h"
 #include "platform/text/gbk.h"
 #include "platform/ui/pickerbutton.h"
-#include "support/writerelsewhere.h"
 #include "tst_waybill_fixture.h"
 
 #include <QPushButton>
@@ -184,8 +183,8 @@ void TestWaybillList::deleteWaitsForAReceiptBeingStored()
     ListFixture f(currentEngine());
     dbhouse->qhchz->setCurrentRow(1); // TY02
     // Another workstation is storing a receipt for TY02 when this one deletes the waybill.
-    WriterElsewhere other;
-    other.start(dbhouse->adoacccon.params(), [](Query &q) {
+    OverlappingTransaction other(dbhouse->adoacccon.params(), [](Connection &connection) {
+        Query q(&connection, QStringLiteral("other"));
         q.setSql("insert into dd_hkb(zddh,qkdh,hkje,bz) values('CW9','TY02',10,'应收款')");
         q.execute();
         q.setSql("update x_tyb set yfkje=yfkje+10,wfkje=wfkje-10 where djh='TY02'");
@@ -193,7 +192,8 @@ void TestWaybillList::deleteWaitsForAReceiptBeingStored()
     });
     f.fake.answer(ui::mrYes);
     f.list->BitBtn4->click();
-    QVERIFY2(other.finish(), qPrintable(other.error));
+    QVERIFY(other.finish());
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
     QCOMPARE(f.fake.texts(), QStringList{"您确定要删除你选择的这条记录吗？"});
     QCOMPARE(count("select count(*) as n from x_tyb where djh='TY02'"), 0);
     // The waybill's turn saw the receipt: none is left counting money for no waybill.

@@ -150,9 +150,10 @@ void TestEnvironment::exec(const QString &statement)
 
 OverlappingTransaction::OverlappingTransaction(const ConnectionParams &params,
                                                std::function<void(Connection &)> work,
-                                               int holdMs)
+                                               int holdMs,
+                                               std::function<void(Connection &)> afterHold)
 {
-    m_thread.reset(QThread::create([this, params, work, holdMs] {
+    m_thread.reset(QThread::create([this, params, work, holdMs, afterHold] {
         try {
             Connection connection(QStringLiteral("other"));
             connection.open(params);
@@ -160,6 +161,8 @@ OverlappingTransaction::OverlappingTransaction(const ConnectionParams &params,
             work(connection);
             m_workDone.release();
             QThread::msleep(holdMs);
+            if (afterHold)
+                afterHold(connection);
             transaction.commit();
         } catch (const Error &error) {
             m_error = error.message();

@@ -66,15 +66,16 @@ private:
 };
 
 // Another workstation in the middle of its own transaction: `work` runs in a second thread on a
-// connection of its own inside a transaction, which then stays open for holdMs before it
-// commits. The constructor returns once the work is done, so what the test does next overlaps
-// the open transaction.
+// connection of its own inside a transaction, which then stays open for holdMs before
+// `afterHold` (when given) runs and it commits. The constructor returns once the work is done,
+// so what the test does next overlaps the open transaction.
 class OverlappingTransaction
 {
 public:
     OverlappingTransaction(const ConnectionParams &params,
                            std::function<void(Connection &)> work,
-                           int holdMs = 500);
+                           int holdMs = 500,
+                           std::function<void(Connection &)> afterHold = {});
     ~OverlappingTransaction();
     OverlappingTransaction(const OverlappingTransaction &) = delete;
     OverlappingTransaction &operator=(const OverlappingTransaction &) = delete;

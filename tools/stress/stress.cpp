@@ -239,7 +239,8 @@ private:
     }
 
     // Picks up to two waybills in stock onto a new note and stores it, as the dispatch editor
-    // does; a note that could not be stored gives its picks back.
+    // does (without its local journal of picks); a note that could not be stored gives its
+    // picks back.
     void dispatch()
     {
         DispatchNoteHeader header;
@@ -265,7 +266,9 @@ private:
         try {
             dispatchnote::storeNote(header, rows, {});
         } catch (...) {
-            dispatchnote::returnUnstoredPicks(rows);
+            // Nothing of the note was stored: its picks go back to stock.
+            for (const DispatchRow &row : rows)
+                dispatchnote::undoDispatch(row.tydjh, QString());
             throw;
         }
     }
