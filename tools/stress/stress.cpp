@@ -50,6 +50,7 @@ struct Options
     quint32 seed = 1;
     ConnectionParams server;
     int workerIndex = -1; // a worker process; -1: the coordinator
+    bool dropAfter = false; // the test server's database of this run goes when it ends
 };
 
 QTextStream &out()
@@ -488,6 +489,14 @@ int coordinate(Options &options)
           << timer.elapsed() << " ms\n";
     out().flush();
     const int broken = Checker(options.server).run();
+    if (options.dropAfter) {
+        ConnectionParams admin = options.server;
+        admin.database = QStringLiteral("postgres");
+        Connection connection(QStringLiteral("admin"));
+        connection.open(admin);
+        connection.executeRaw(QStringLiteral("DROP DATABASE IF EXISTS ") + options.server.database
+                              + QStringLiteral(" WITH (FORCE)"));
+    }
     return broken == 0 && failedWorkers == 0 ? 0 : 1;
 }
 
@@ -537,6 +546,7 @@ Options parse(const QCoreApplication &app, bool *skip)
         options.server.user = qEnvironmentVariable("QUENLOR_TEST_PGUSER", "postgres");
         options.server.database
             = QStringLiteral("quenlor_stress_%1").arg(QCoreApplication::applicationPid());
+        options.dropAfter = true;
     } else if (parser.isSet(pgHost)) {
         options.server.engine = Engine::PostgreSQL;
         options.server.host = last(pgHost);
