@@ -49,7 +49,7 @@ struct Options
     int count = 50;
     quint32 seed = 1;
     ConnectionParams server;
-    int workerIndex = -1; // a worker process; -1: the coordinator
+    int workerIndex = -1;   // a worker process; -1: the coordinator
     bool dropAfter = false; // the test server's database of this run goes when it ends
 };
 

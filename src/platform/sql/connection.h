@@ -124,7 +124,7 @@ bool isTurnConflict(const DatabaseError &error);
 // Runs body, which takes its own turn (a WriteTurn), and once more when another workstation got
 // in the way; a second conflict is refused in Chinese. Inside an outer transaction nothing can be
 // retried: the conflict is refused at once. body must start from its inputs every time.
-template <typename Body>
+template<typename Body>
 auto retryingTurnConflicts(Connection &connection, Body &&body) -> decltype(body())
 {
     const bool outermost = !connection.inTransaction();
@@ -141,9 +141,8 @@ auto retryingTurnConflicts(Connection &connection, Body &&body) -> decltype(body
 }
 
 // Runs body in a WriteTurn and commits, retrying a conflict once as retryingTurnConflicts does.
-template <typename Body>
-auto inWriteTurn(Connection &connection, const QStringList &tables, Body &&body)
-    -> decltype(body())
+template<typename Body>
+auto inWriteTurn(Connection &connection, const QStringList &tables, Body &&body) -> decltype(body())
 {
     return retryingTurnConflicts(connection, [&]() -> decltype(body()) {
         WriteTurn turn(connection, tables);

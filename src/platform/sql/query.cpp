@@ -342,7 +342,8 @@ void Query::open()
         m_rows.append(std::move(row));
     }
     if (query.lastError().isValid())
-        throw DatabaseError(databaseErrorText(query.lastError()), query.lastError().nativeErrorCode());
+        throw DatabaseError(databaseErrorText(query.lastError()),
+                            query.lastError().nativeErrorCode());
     query.finish();
     m_active = true;
     m_current = m_rows.isEmpty() ? -1 : 0;
