@@ -323,9 +323,9 @@ void TestAccounts::moneyStaysExactToTheCent_data()
             << 10.0 << QStringList{"0.1", "0.2", "0.3", "-2"} << 0.4 << 9.6;
         row("pay in full, delete, pay again")
             << 0.3 << QStringList{"0.1", "结清", "-2", "结清"} << 0.3 << 0.0;
-        // Halves go to the even cent, as RoundDecimals decides.
+        // A half goes up, as the screens show it.
         row("typed past the cent is rounded")
-            << 5.0 << QStringList{"1.006", "0.125"} << 1.13 << 3.87;
+            << 5.0 << QStringList{"1.006", "0.125"} << 1.14 << 3.86;
         row("nine integer digits")
             << 999999999.99 << QStringList{"999999999.98", "结清"} << 999999999.99 << 0.0;
     });

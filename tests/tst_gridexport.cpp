@@ -1,6 +1,8 @@
 #include "common/gridexport.h"
+#include "common/money.h"
 #include "data/dbhouse.h"
 #include "platform/grid/datagrid.h"
+#include "platform/grid/displayformat.h"
 #include "platform/report/reportformat.h"
 #include "platform/text/gbk.h"
 #include "platform/xls/workbookreader.h"
@@ -422,6 +424,9 @@ void TestGridExport::numbersShowAlikeInGridPrintAndExport()
     const QString cell
         = shown.contains(QLatin1Char(',')) ? QLatin1Char('"') + shown + QLatin1Char('"') : shown;
     QCOMPARE(lines.at(1), QStringLiteral("TY001,") + cell);
+    // An amount stored to the cent is the amount that was shown.
+    if (format == QLatin1String("0.00"))
+        QCOMPARE(formatNumber(roundToCent(value), format), shown);
 }
 
 QTEST_MAIN(TestGridExport)

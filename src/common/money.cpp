@@ -1,6 +1,6 @@
 #include "common/money.h"
 
-#include "common/capitals.h"
+#include "platform/grid/displayformat.h"
 #include "platform/sql/query.h"
 #include "platform/text/conversions.h"
 #include "platform/ui/guard.h"
@@ -10,9 +10,8 @@
 
 qint64 toCents(double amount)
 {
-    // RoundDecimals gives the double nearest the two-place decimal; times 100 it lies within a
-    // hair of the whole number of cents.
-    return std::llround(RoundDecimals(2, amount) * 100.0);
+    // Rounded as every grid, print and export shows it, so what is stored is what was shown.
+    return scaledAsShown(amount, 2);
 }
 
 double fromCents(qint64 cents)

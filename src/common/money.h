@@ -5,9 +5,9 @@
 class QLineEdit;
 class Query;
 
-// Money is exact to the cent: an amount is rounded to two places (halves to the even neighbour,
-// as RoundDecimals decides) before it is stored, and sums and differences are taken in whole
-// cents, so 100.7 less 0.1 less 100.6 is 0 and not a trace of binary fraction.
+// Money is exact to the cent: an amount is rounded to two places (a half up, on the decimal text
+// the screens show, so 2.675 is 2.68) before it is stored, and sums and differences are taken in
+// whole cents, so 100.7 less 0.1 less 100.6 is 0 and not a trace of binary fraction.
 
 // The amount in whole cents.
 qint64 toCents(double amount);

@@ -53,6 +53,14 @@ QString grouped(const QString &digits)
 
 } // namespace
 
+qint64 scaledAsShown(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return 0;
+    const qint64 magnitude = scaledDigits(value, decimals).toLongLong();
+    return value < 0 ? -magnitude : magnitude;
+}
+
 namespace {
 
 // The digits of a format without any text around them: "0.00", "#,##0", "0.##".
