@@ -441,18 +441,5 @@ void Query::emitReset()
 
 QString Query::displayText(const QVariant &value, FieldType type)
 {
-    if (value.isNull())
-        return QString();
-    switch (type) {
-    case FieldType::DateTime:
-        return dateTimeToText(value.toDateTime());
-    case FieldType::Float:
-        return floatToText(value.toDouble());
-    case FieldType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default:
-        if (value.typeId() == QMetaType::Double)
-            return floatToText(value.toDouble());
-        return value.toString();
-    }
+    return displayTextOf(value, type);
 }

@@ -135,6 +135,24 @@ QVariant normaliseValue(const QVariant &raw, FieldType type)
     }
 }
 
+QString displayTextOf(const QVariant &value, FieldType type)
+{
+    if (value.isNull())
+        return QString();
+    switch (type) {
+    case FieldType::DateTime:
+        return dateTimeToText(value.toDateTime());
+    case FieldType::Float:
+        return floatToText(value.toDouble());
+    case FieldType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        if (value.typeId() == QMetaType::Double)
+            return floatToText(value.toDouble());
+        return value.toString();
+    }
+}
+
 void RowSnapshot::clear()
 {
     m_columns.clear();
@@ -440,21 +458,7 @@ QString RowSnapshot::displayText(int row, int column) const
     case Variant:
         break;
     }
-    const QVariant v = value(row, column);
-    if (v.isNull())
-        return QString();
-    switch (type) {
-    case FieldType::DateTime:
-        return dateTimeToText(v.toDateTime());
-    case FieldType::Float:
-        return floatToText(v.toDouble());
-    case FieldType::Bool:
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default:
-        if (v.typeId() == QMetaType::Double)
-            return floatToText(v.toDouble());
-        return v.toString();
-    }
+    return displayTextOf(value(row, column), type);
 }
 
 double RowSnapshot::number(int row, int column) const

@@ -14,6 +14,8 @@ enum class FieldType { Text, Integer, Float, DateTime, Bool };
 // A value read from the database as the screens expect it: dates as QDateTime (from the engine's
 // date-time or its canonical text), flags as bool, NULL as an invalid value.
 QVariant normaliseValue(const QVariant &raw, FieldType type);
+// Text as the screens show a value: dates "yyyy-mm-dd", numbers in the general form.
+QString displayTextOf(const QVariant &value, FieldType type);
 
 // The rows of an opened query, kept in the form the driver gives them: numbers as numbers and
 // text as the UTF-8 bytes the engine returned, all in a few large blocks. A value becomes a
