@@ -14,29 +14,6 @@
 
 namespace {
 
-FieldType typeFromMeta(int metaType)
-{
-    switch (metaType) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return FieldType::Integer;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return FieldType::Float;
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
-        return FieldType::DateTime;
-    case QMetaType::Bool:
-        return FieldType::Bool;
-    default:
-        return FieldType::Text;
-    }
-}
-
 // SQLite reports every date column as text; its declared type tells dates and booleans apart.
 QVector<FieldType> sqliteDeclaredTypes(const QSqlQuery &query, int count)
 {
@@ -60,7 +37,7 @@ QVector<FieldType> sqliteDeclaredTypes(const QSqlQuery &query, int count)
         else if (name.contains("real") || name.contains("doub") || name.contains("floa"))
             types[i] = FieldType::Float;
         else if (name.isEmpty())
-            types[i] = typeFromMeta(record.field(i).metaType().id());
+            types[i] = fieldTypeOfMetaType(record.field(i).metaType().id());
     }
     return types;
 }
@@ -230,7 +207,7 @@ void Query::open()
     } else {
         m_types.resize(count);
         for (int i = 0; i < count; ++i)
-            m_types[i] = typeFromMeta(record.field(i).metaType().id());
+            m_types[i] = fieldTypeOfMetaType(record.field(i).metaType().id());
     }
     QVector<RowSnapshot::Column> columns(count);
     for (int i = 0; i < count; ++i)

@@ -83,21 +83,6 @@ QString dateDisplayText(const QString &text)
     return dateTimeToText(dateTimeFromText(text));
 }
 
-bool isIntegerType(int metaType)
-{
-    switch (metaType) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // PostgreSQL type oids whose text the snapshot turns into numbers at once.
 enum PostgresType {
     PgBool = 16,
@@ -132,6 +117,29 @@ QVariant normaliseValue(const QVariant &raw, FieldType type)
         return QVariant(raw.toLongLong() != 0);
     default:
         return raw;
+    }
+}
+
+FieldType fieldTypeOfMetaType(int metaType)
+{
+    switch (metaType) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return FieldType::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FieldType::Float;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return FieldType::DateTime;
+    case QMetaType::Bool:
+        return FieldType::Bool;
+    default:
+        return FieldType::Text;
     }
 }
 
@@ -372,7 +380,7 @@ RowSnapshot::Cell RowSnapshot::makeCell(const QVariant &value)
         cell.offset = qint64(m_text.size());
         cell.size = quint32(utf8.size());
         appendText(utf8.constData(), utf8.size());
-    } else if (isIntegerType(value.typeId())) {
+    } else if (fieldTypeOfMetaType(value.typeId()) == FieldType::Integer) {
         cell.kind = Integer;
         cell.integer = value.toLongLong();
     } else if (value.typeId() == QMetaType::Double) {

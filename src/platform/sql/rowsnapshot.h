@@ -11,6 +11,9 @@ struct pg_result;
 
 enum class FieldType { Text, Integer, Float, DateTime, Bool };
 
+// The kind of field a driver's value type stands for.
+FieldType fieldTypeOfMetaType(int metaType);
+
 // A value read from the database as the screens expect it: dates as QDateTime (from the engine's
 // date-time or its canonical text), flags as bool, NULL as an invalid value.
 QVariant normaliseValue(const QVariant &raw, FieldType type);
