@@ -26,6 +26,8 @@ private slots:
     void everyTableExists();
     void parametersAndReads_data() { addEngineRows(); }
     void parametersAndReads();
+    void snapshotReadsEveryKind_data() { addEngineRows(); }
+    void snapshotReadsEveryKind();
     void navigationAndLocate_data() { addEngineRows(); }
     void navigationAndLocate();
     void transactionRollsBack_data() { addEngineRows(); }
@@ -173,6 +175,102 @@ void TestSql::parametersAndReads()
     r->setDate("to", QDate(2026, 1, 5));
     QVERIFY_SQL(r->open());
     QCOMPARE(r->toInt("expr1000"), 0);
+}
+
+// The opened rows keep the driver's form; every reader still gets what the screens expect.
+void TestSql::snapshotReadsEveryKind()
+{
+    TestEnvironment env(currentEngine());
+    Connection &server = dbhouse->adoacccon;
+    const bool postgres = server.engine() == Engine::PostgreSQL;
+    // Money columns on PostgreSQL are numeric; the driver hands them over as text.
+    QVERIFY_SQL(server.executeRaw(
+        postgres ? QStringLiteral("CREATE TEMP TABLE kinds (k integer, t citext, d double "
+                                  "precision, m numeric(12,2), b boolean, dt timestamp)")
+                 : QStringLiteral("CREATE TEMP TABLE kinds (k integer, t text, d double "
+                                  "precision, m double precision, b boolean, dt timestamp)")));
+    const QString on = postgres ? QStringLiteral("true") : QStringLiteral("1");
+    const QString off = postgres ? QStringLiteral("false") : QStringLiteral("0");
+    QVERIFY_SQL(server.executeRaw(
+        QStringLiteral("INSERT INTO kinds VALUES (1, '中文 Ab', 12.5, 1234567.89, %1, "
+                       "'2026-01-05 00:00:00'), (2, '', 0, 0.1, %2, '2026-01-05 10:11:12.5'), "
+                       "(3, NULL, NULL, NULL, NULL, NULL)")
+            .arg(on, off)));
+
+    Query q(&server, "kinds");
+    q.setSql("SELECT * FROM kinds WHERE k >= :k ORDER BY k");
+    // An empty result first, then the same statement with rows.
+    q.setInt("k", 100);
+    QVERIFY_SQL(q.open());
+    QVERIFY(q.isActive());
+    QCOMPARE(q.recordCount(), 0);
+    QVERIFY(q.eof());
+    q.setInt("k", 1);
+    QVERIFY_SQL(q.open());
+    QCOMPARE(q.recordCount(), 3);
+    QCOMPARE(q.fieldType("m"), FieldType::Float);
+    QCOMPARE(q.fieldType("b"), FieldType::Bool);
+
+    QCOMPARE(q.toInt("k"), 1);
+    QCOMPARE(q.text("t"), QStringLiteral("中文 Ab"));
+    QCOMPARE(q.value("t").typeId(), int(QMetaType::QString));
+    QCOMPARE(q.toFloat("d"), 12.5);
+    QCOMPARE(q.value("m").typeId(), int(QMetaType::Double));
+    QCOMPARE(q.toFloat("m"), 1234567.89);
+    QCOMPARE(q.text("m"), QStringLiteral("1234567.89"));
+    QCOMPARE(q.value("b"), QVariant(true));
+    QCOMPARE(q.text("b"), QStringLiteral("True"));
+    QCOMPARE(q.value("dt"), QVariant(QDateTime(QDate(2026, 1, 5), QTime(0, 0))));
+    QCOMPARE(q.text("dt"), QStringLiteral("2026-01-05"));
+
+    q.next();
+    QVERIFY(!q.value("t").toString().isNull()); // empty text is not NULL
+    QCOMPARE(q.text("t"), QStringLiteral(""));
+    QCOMPARE(q.text("d"), QStringLiteral("0"));
+    QCOMPARE(q.text("m"), QStringLiteral("0.1"));
+    QCOMPARE(q.toBool("b"), false);
+    QCOMPARE(q.toDateTime("dt"), QDateTime(QDate(2026, 1, 5), QTime(10, 11, 12, 500)));
+    QCOMPARE(q.text("dt"), QStringLiteral("2026-01-05 10:11:12"));
+
+    q.next();
+    for (const char *field : {"t", "d", "m", "b", "dt"}) {
+        QVERIFY2(q.value(field).isNull(), field);
+        QCOMPARE(q.text(field), QString());
+        QCOMPARE(q.numberAt(2, q.fieldIndex(field)), 0.0);
+    }
+    QCOMPARE(q.toDate("dt"), QDate());
+
+    // What the grid reads goes the same way; a value the program sets reads back as set.
+    QueryModel model(&q);
+    QCOMPARE(model.data(model.index(0, 5)).toString(), QStringLiteral("2026-01-05"));
+    QCOMPARE(model.data(model.index(1, 3)).toString(), QStringLiteral("0.1"));
+    QCOMPARE(model.data(model.index(0, 1), Qt::EditRole), QVariant(QStringLiteral("中文 Ab")));
+    q.setValueAt(1, 4, true);
+    QCOMPARE(q.valueAt(1, 4), QVariant(true));
+    QCOMPARE(model.data(model.index(1, 4)).toString(), QStringLiteral("True"));
+    QVERIFY(q.locate("t", "中文"));
+    QCOMPARE(q.currentRow(), 0);
+
+    // Many rows, with the storage grown several times over.
+    {
+        Transaction transaction(server);
+        Query insert(&server, "insert");
+        insert.setSql("INSERT INTO kinds (k, t, d) VALUES (:k, :t, :d)");
+        for (int k = 10; k < 3010; ++k) {
+            insert.setInt("k", k);
+            insert.setText("t", QStringLiteral("行%1").arg(k));
+            insert.setFloat("d", k / 4.0);
+            QVERIFY_SQL(insert.execute());
+        }
+        transaction.commit();
+    }
+    q.setInt("k", 10);
+    QVERIFY_SQL(q.open());
+    QCOMPARE(q.recordCount(), 3000);
+    q.last();
+    QCOMPARE(q.toInt("k"), 3009);
+    QCOMPARE(q.text("t"), QStringLiteral("行3009"));
+    QCOMPARE(q.displayTextAt(1234, 2), QStringLiteral("311"));
 }
 
 void TestSql::navigationAndLocate()

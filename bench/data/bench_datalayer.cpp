@@ -4,7 +4,8 @@
 //                   the borrowed query, then a QueryModel with the line query's grid columns
 //                   asked for rowCount and the display text of every cell of every row (what a
 //                   grid reads when it is scrolled from top to bottom), against a bare
-//                   forward-only QSqlQuery that reads every value of every row.
+//                   forward-only QSqlQuery that reads every value of every row; the ratio
+//                   open_100k_rows_snapshot sets Query::open alone against the same.
 //  open_100k_bills  the same for the bill list with empty filters (every bill).
 //  insert_10k_rows  10,000 line inserts with the save's statement: the borrowed query
 //                   (close, clear, add the text, set each parameter by name, execute) inside a
@@ -275,6 +276,7 @@ private:
                   .arg(ms(median(showTimes))));
         print(QStringLiteral("  ours, open + display                       %1")
                   .arg(ms(median(oursTimes))));
+        printRatio(name + QStringLiteral("_snapshot"), median(openTimes) / median(bareTimes));
         printRatio(name, median(oursTimes) / median(bareTimes));
     }
 

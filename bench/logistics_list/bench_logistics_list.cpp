@@ -14,6 +14,10 @@
 //                       statement on a bare QSqlQuery.
 //  linequery_90d_all    the same for an operator of "所有": the lines of every station.
 //
+// Each comparison also reports when the screen's first rows and footer sums can be painted,
+// beside the whole result shown; and each line query a title-click sort of its grid by a text
+// and by an amount, beside a bare sort of the same keys.
+//
 // "Today" is the last day of the generated bills, so the volumes stay the same however old the
 // reused database file is. Each comparison alternates the two sides and compares the medians.
 // The indexes of the bill tables and the plans of the statements are printed with the figures.
@@ -32,10 +36,12 @@
 #include "logistics/listscreen.h"
 #include "platform/error.h"
 #include "platform/grid/datagrid.h"
+#include "platform/sql/query.h"
 #include "platform/text/conversions.h"
 #include "settings/globalsettings.h"
 
 #include <QApplication>
+#include <QCollator>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -52,6 +58,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -284,6 +291,12 @@ void report(const QString &name, const QString &suffix, const Comparison &c, dou
     print(QStringLiteral("  screen's query + what its grids paint        %1")
               .arg(ms(median(c.ours))));
     print(QStringLiteral("  (display text of every cell, once: %1)").arg(ms(everyCell)));
+    // The screen reads the whole result before it paints, since its footer sums cover every
+    // row: its first screen comes when the whole result is in.
+    print(QStringLiteral("  first screen: first rows and footer sums     %1")
+              .arg(ms(median(c.ours))));
+    print(QStringLiteral("  whole result: every row read and shown       %1")
+              .arg(ms(median(c.ours) + everyCell)));
     print(QStringLiteral("ratio %1_%2 %3")
               .arg(name, suffix)
               .arg(median(c.ours) / median(c.bare), 0, 'f', 2));
@@ -418,7 +431,55 @@ private:
             });
         const double everyCell = milliseconds([&] { paint(*screen.DBGrid2, INT_MAX); });
         report(name, m_suffix, c, everyCell);
+        sorts(name, *screen.DBGrid2);
         screen.close();
+    }
+
+    // A title click on the shown lines, by consignee (text) and by freight (amount), through the
+    // grid; beside it a bare stable sort of the same keys read from the same rows (collation keys
+    // for the text).
+    void sorts(const QString &name, DataGrid &grid)
+    {
+        const Query *q = dbhouse->qrkmxcx;
+        const int rows = q->recordCount();
+        for (const char *field : {"shr", "yfje"}) {
+            const QString key = QString::fromLatin1(field);
+            const int column = q->fieldIndex(key);
+            const bool text = q->fieldTypeAt(column) == FieldType::Text;
+            QVector<double> ours, bare;
+            for (int run = 0; run < std::max(3, m_runs / 3); ++run) {
+                grid.clearSort();
+                ours.append(milliseconds([&] { grid.sortBy(key, Qt::AscendingOrder); }));
+                bare.append(milliseconds([&] {
+                    std::vector<int> order(rows);
+                    std::iota(order.begin(), order.end(), 0);
+                    if (text) {
+                        QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+                        collator.setCaseSensitivity(Qt::CaseInsensitive);
+                        std::vector<QCollatorSortKey> keys;
+                        keys.reserve(rows);
+                        for (int row = 0; row < rows; ++row)
+                            keys.push_back(collator.sortKey(q->valueAt(row, column).toString()));
+                        std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
+                            return keys[a].compare(keys[b]) < 0;
+                        });
+                    } else {
+                        std::vector<double> keys(rows);
+                        for (int row = 0; row < rows; ++row)
+                            keys[row] = q->valueAt(row, column).toDouble();
+                        std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
+                            return keys[a] < keys[b];
+                        });
+                    }
+                }));
+            }
+            grid.clearSort();
+            print(QStringLiteral("sort %1_%2 by %3: %4 rows").arg(name, m_suffix, key).arg(rows));
+            print(QStringLiteral("  bare stable sort of the same keys            %1")
+                      .arg(ms(median(bare))));
+            print(QStringLiteral("  grid title sort (DataGrid::sortBy)           %1")
+                      .arg(ms(median(ours))));
+        }
     }
 
     Connection &m_server;

@@ -1,12 +1,13 @@
 // What the logistics-bill editor's save costs over the bare inserts it stands for:
 //
 //  save_200_lines  a bill of 200 scratch lines saved through the editor (TFormxzrk::SaveBill:
-//                  the checks, the header stamp on the scratch lines, reading and converting
-//                  them, then the count and the 200 line inserts and the header insert in one
-//                  server transaction), against one prepared QSqlQuery inserting the same 200
-//                  lines and the header in one transaction.
+//                  the probe, the checks, the header stamp on the scratch lines, reading and
+//                  converting them, then the count and the 200 line inserts and the header
+//                  insert in one server transaction), against the same statements on bare
+//                  QSqlQuerys: probe, count, stamp and read of the scratch lines, then the count,
+//                  the inserts of the lines as read and the header in one transaction.
 //  store_200_lines only the save's server transaction (storeLogisticsBill on lines already
-//                  read), against the same bare inserts: what the save adds on the server.
+//                  read), against the same bare floor.
 //
 // Each run refills the scratch lines untimed; the two sides alternate and the medians are
 // compared. SQLite always; PostgreSQL as well when QUENLOR_TEST_PGHOST (and _PGPORT, _PGUSER)
@@ -82,55 +83,159 @@ void fillScratch(const benchdata::Bill &bill)
     check(db.commit(), q);
 }
 
-// The same 200 line inserts and the header insert, one prepared query each, one transaction.
-void bareSave(Connection &server, const benchdata::Bill &bill, const QString &ddbh)
+// The save's work done bare, statement for statement: the connection probe, the count of the
+// scratch lines, the header stamp on them and the read of every stamped line from the local
+// file, then on the server in one transaction (PostgreSQL: behind the same table lock) the count
+// of bills under the number, the inserts of the lines as read and the header insert. Its
+// statements are prepared once and kept, as the borrowed queries keep theirs.
+class BareSave
 {
-    QSqlDatabase db = server.database();
-    QSqlQuery lines(db);
-    QSqlQuery header(db);
-    check(lines.prepare(lineInsert), lines);
-    check(header.prepare(headerInsert), header);
-    check(db.transaction(), lines);
-    const QVariant drq = server.dateValue(bill.drq);
-    const QString empty(QStringLiteral(""));
-    double sl = 0, yfje = 0, dsje = 0;
-    for (const benchdata::BillLine &line : bill.lines) {
-        const QVariantList values{
-            ddbh,     bill.khbh,  bill.khmc, line.khdz,     bill.pyzjh,   empty,     bill.lxdh,
-            empty,    line.spbh,  line.spmc, line.xhgg,     line.sppyzjh, empty,     line.sl,
-            line.zl,  line.xfje,  line.tfje, line.hfje,     ddbh,         line.fhr,  line.fhrdh,
-            line.shr, line.shrdh, line.zzmc, line.dzmc,     line.dsje,    line.hjje, line.yfje,
-            bill.czy, drq,        line.bzsm, QString("否"), bill.zdmc};
-        for (int i = 0; i < values.size(); ++i)
-            lines.bindValue(i, values[i]);
-        check(lines.exec(), lines);
-        sl += line.sl;
-        yfje += line.yfje;
-        dsje += line.dsje;
+public:
+    BareSave(Connection &server, Connection &local)
+        : m_server(server)
+        , m_local(local)
+        , m_probe(server.database())
+        , m_count(local.database())
+        , m_stamp(local.database())
+        , m_read(local.database())
+        , m_stored(server.database())
+        , m_lines(server.database())
+        , m_header(server.database())
+        , m_control(server.database())
+    {
+        m_probe.setForwardOnly(true);
+        m_count.setForwardOnly(true);
+        m_read.setForwardOnly(true);
+        m_stored.setForwardOnly(true);
+        check(m_probe.prepare(QStringLiteral("SELECT 1")), m_probe);
+        check(m_count.prepare(QStringLiteral("select count(*) from dd_rkmxbls")), m_count);
+        check(m_stamp.prepare(QStringLiteral(
+                  "update dd_rkmxbls set khbh=?,khmc=?,khpyzjh=?,lxr=?,lxdh=?,ywy=?,htbh=?,"
+                  "drq=?,ddbh=?,cgdh=?,czy=?,ckmc=?")),
+              m_stamp);
+        check(m_read.prepare(QStringLiteral(
+                  "select iid,khdz,spbh,spmc,xhgg,sppyzjh,fhr,fhrdh,shr,shrdh,zzmc,dzmc,czy,bzsm,"
+                  "sfdyld,sl,zl,xfje,tfje,hfje,dsje,hjje,yfje from dd_rkmxbls order by iid")),
+              m_read);
+        check(m_stored.prepare(QStringLiteral("select count(*) from dd_ckhzb where ddbh=?")),
+              m_stored);
+        check(m_lines.prepare(lineInsert), m_lines);
+        check(m_header.prepare(headerInsert), m_header);
     }
-    const QVariant no = server.engine() == Engine::SQLite ? QVariant(0) : QVariant(false);
-    const QVariantList values{ddbh,
-                              bill.khbh,
-                              bill.khmc,
-                              empty,
-                              bill.pyzjh,
-                              bill.lxdh,
-                              sl,
-                              0,
-                              dsje,
-                              yfje,
-                              QVariant(),
-                              drq,
-                              bill.czy,
-                              bill.bzsm,
-                              no,
-                              ddbh,
-                              bill.zdmc};
-    for (int i = 0; i < values.size(); ++i)
-        header.bindValue(i, values[i]);
-    check(header.exec(), header);
-    check(db.commit(), header);
-}
+
+    // Returns the milliseconds of the server transaction alone in *serverTime.
+    void run(const benchdata::Bill &bill, const QString &ddbh, double *serverTime)
+    {
+        check(m_probe.exec(), m_probe);
+        check(m_probe.next(), m_probe);
+        m_probe.finish();
+        check(m_count.exec(), m_count);
+        check(m_count.next(), m_count);
+        if (m_count.value(0).toInt() != lineCount)
+            throw Error(
+                QStringLiteral("the scratch table holds %1 lines").arg(m_count.value(0).toInt()));
+        m_count.finish();
+        const QString empty(QStringLiteral(""));
+        const QVariantList stampValues{bill.khbh,
+                                       bill.khmc,
+                                       bill.pyzjh,
+                                       empty,
+                                       bill.lxdh,
+                                       empty,
+                                       empty,
+                                       m_local.dateValue(bill.drq),
+                                       ddbh,
+                                       empty,
+                                       bill.czy,
+                                       empty};
+        for (int i = 0; i < stampValues.size(); ++i)
+            m_stamp.bindValue(i, stampValues[i]);
+        check(m_stamp.exec(), m_stamp);
+
+        // The scratch lines as the save reads them: 14 texts, then 8 numbers.
+        struct Line
+        {
+            QString text[14];
+            double number[8];
+        };
+        QVector<Line> read;
+        check(m_read.exec(), m_read);
+        while (m_read.next()) {
+            Line line;
+            for (int i = 0; i < 14; ++i)
+                line.text[i] = m_read.value(1 + i).toString();
+            for (int i = 0; i < 8; ++i)
+                line.number[i] = m_read.value(15 + i).toDouble();
+            read.append(line);
+        }
+        check(!m_read.lastError().isValid(), m_read);
+        m_read.finish();
+
+        *serverTime = milliseconds([&] {
+            const QVariant drq = m_server.dateValue(bill.drq);
+            const bool sqlite = m_server.engine() == Engine::SQLite;
+            check(m_control.exec(sqlite ? QStringLiteral("BEGIN IMMEDIATE")
+                                        : QStringLiteral("BEGIN")),
+                  m_control);
+            if (!sqlite) {
+                check(m_control.exec(
+                          QStringLiteral("LOCK TABLE dd_ckhzb IN SHARE ROW EXCLUSIVE MODE")),
+                      m_control);
+            }
+            m_stored.bindValue(0, ddbh);
+            check(m_stored.exec(), m_stored);
+            check(m_stored.next(), m_stored);
+            if (m_stored.value(0).toInt() != 0)
+                throw Error(QStringLiteral("bill %1 is stored already").arg(ddbh));
+            m_stored.finish();
+            double sl = 0, yfje = 0, dsje = 0;
+            for (const Line &line : read) {
+                const QString *t = line.text;
+                const double *n = line.number;
+                // t: khdz spbh spmc xhgg sppyzjh fhr fhrdh shr shrdh zzmc dzmc czy bzsm sfdyld
+                // n: sl zl xfje tfje hfje dsje hjje yfje
+                const QVariantList values{
+                    ddbh, bill.khbh, bill.khmc, t[0],  bill.pyzjh, empty,    bill.lxdh, empty, t[1],
+                    t[2], t[3],      t[4],      empty, n[0],       n[1],     n[2],      n[3],  n[4],
+                    ddbh, t[5],      t[6],      t[7],  t[8],       t[9],     t[10],     n[5],  n[6],
+                    n[7], t[11],     drq,       t[12], t[13],      bill.zdmc};
+                for (int i = 0; i < values.size(); ++i)
+                    m_lines.bindValue(i, values[i]);
+                check(m_lines.exec(), m_lines);
+                sl += n[0];
+                yfje += n[7];
+                dsje += n[5];
+            }
+            const QVariant no = sqlite ? QVariant(0) : QVariant(false);
+            const QVariantList values{ddbh,
+                                      bill.khbh,
+                                      bill.khmc,
+                                      empty,
+                                      bill.pyzjh,
+                                      bill.lxdh,
+                                      sl,
+                                      0,
+                                      dsje,
+                                      yfje,
+                                      QVariant(),
+                                      drq,
+                                      bill.czy,
+                                      bill.bzsm,
+                                      no,
+                                      ddbh,
+                                      bill.zdmc};
+            for (int i = 0; i < values.size(); ++i)
+                m_header.bindValue(i, values[i]);
+            check(m_header.exec(), m_header);
+            check(m_control.exec(QStringLiteral("COMMIT")), m_control);
+        });
+    }
+
+private:
+    Connection &m_server;
+    Connection &m_local;
+    QSqlQuery m_probe, m_count, m_stamp, m_read, m_stored, m_lines, m_header, m_control;
+};
 
 struct Workstation
 {
@@ -203,7 +308,8 @@ void run(Engine engine, int runs)
     header.drq = bill.drq;
     header.czy = bill.czy;
     header.zdmc = bill.zdmc;
-    QVector<double> ours, bare, store;
+    QVector<double> ours, bare, bareServer, store;
+    auto floor = std::make_unique<BareSave>(dbhouse->adoacccon, dbhouse->bdado);
     // One run of each side first, untimed, warms the caches and the drivers.
     for (int i = -1; i < runs; ++i) {
         fillScratch(bill);
@@ -214,22 +320,26 @@ void run(Engine engine, int runs)
         const double saved = milliseconds([&] { editor->SaveBill(); });
         editor->iniClick();
         const QString number = QStringLiteral("BARE%1").arg(i + 1, 6, 10, QLatin1Char('0'));
-        const double inserted = milliseconds([&] { bareSave(dbhouse->adoacccon, bill, number); });
+        fillScratch(bill);
+        double server = 0;
+        const double inserted = milliseconds([&] { floor->run(bill, number, &server); });
         header.ddbh = header.sgdh = QStringLiteral("STORE%1").arg(i + 1, 6, 10, QLatin1Char('0'));
         const double stored = milliseconds([&] { storeLogisticsBill(header, lines, true); });
         if (i >= 0) {
             ours.append(saved);
             bare.append(inserted);
+            bareServer.append(server);
             store.append(stored);
         }
     }
+    floor.reset();
     editor.reset();
     delete dbhouse;
     dbhouse = nullptr;
     delete GlobalSettings;
     GlobalSettings = nullptr;
 
-    const double o = median(ours), b = median(bare), t = median(store);
+    const double o = median(ours), b = median(bare), t = median(store), bs = median(bareServer);
     print(QStringLiteral("%1 save_200_lines: editor %2 ms, bare %3 ms (median of %4)")
               .arg(name)
               .arg(o, 0, 'f', 2)
@@ -238,9 +348,9 @@ void run(Engine engine, int runs)
     print(QStringLiteral("%1 store_200_lines: server transaction %2 ms, bare %3 ms")
               .arg(name)
               .arg(t, 0, 'f', 2)
-              .arg(b, 0, 'f', 2));
+              .arg(bs, 0, 'f', 2));
     print(QStringLiteral("ratio save_200_lines_%1 %2").arg(name).arg(o / b, 0, 'f', 2));
-    print(QStringLiteral("ratio store_200_lines_%1 %2").arg(name).arg(t / b, 0, 'f', 2));
+    print(QStringLiteral("ratio store_200_lines_%1 %2").arg(name).arg(t / bs, 0, 'f', 2));
 }
 
 } // namespace

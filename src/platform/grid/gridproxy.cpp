@@ -3,6 +3,9 @@
 #include "platform/grid/displayformat.h"
 #include "platform/ui/guard.h"
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
 
 bool isNumeric(const QVariant &value)
@@ -109,13 +112,118 @@ void GridProxy::setSortKeys(const QVector<SortKey> &keys)
 {
     m_sortKeys = keys;
     emit headerDataChanged(Qt::Horizontal, 0, qMax(columnCount() - 1, 0));
-    // lessThan reads every key itself; the column only tells the base class to sort at all.
+    // Each key is read once here; lessThan then compares what was read. The column only tells
+    // the base class to sort at all.
+    m_extracted.clear();
+    for (const SortKey &key : m_sortKeys)
+        m_extracted.append(extractKeys(key.column));
     if (m_sortKeys.isEmpty())
         sort(-1);
     else if (sortColumn() != m_sortKeys.first().column || sortOrder() != Qt::AscendingOrder)
         sort(m_sortKeys.first().column, Qt::AscendingOrder);
     else
         invalidate();
+    m_extracted.clear();
+}
+
+GridProxy::ExtractedKeys GridProxy::extractKeys(int column) const
+{
+    ExtractedKeys extracted;
+    Query *q = query();
+    const int field = m_model ? m_model->fieldColumn(column) : -1;
+    const int rows = q && field >= 0 ? q->recordCount() : 0;
+    extracted.keys.assign(std::size_t(m_model ? m_model->rowCount() : 0), 0.0);
+    extracted.present.assign(extracted.keys.size(), false);
+    if (rows == 0 || std::size_t(rows) != extracted.keys.size())
+        return extracted;
+    switch (q->fieldTypeAt(field)) {
+    case FieldType::Integer:
+    case FieldType::Float:
+    case FieldType::Bool:
+        for (int row = 0; row < rows; ++row) {
+            if (!q->cellAt(row, field).isNull()) {
+                extracted.present[row] = true;
+                extracted.keys[row] = q->numberAt(row, field);
+            }
+        }
+        return extracted;
+    case FieldType::DateTime: {
+        // The canonical date text sorts as the dates do.
+        QVector<QString> texts(rows);
+        for (int row = 0; row < rows; ++row)
+            texts[row] = q->displayTextAt(row, field);
+        rankTexts(texts, false, &extracted);
+        return extracted;
+    }
+    case FieldType::Text:
+        break;
+    }
+    // Computed columns may come back untyped but hold numbers: such a column sorts as numbers.
+    QVector<QString> texts(rows);
+    bool numeric = true;
+    for (int row = 0; row < rows; ++row) {
+        const QVariant value = q->cellAt(row, field);
+        if (value.isNull())
+            continue;
+        if (numeric && isNumeric(value)) {
+            extracted.present[row] = true;
+            extracted.keys[row] = value.toDouble();
+        } else {
+            numeric = false;
+        }
+        texts[row] = value.toString();
+    }
+    if (!numeric)
+        rankTexts(texts, true, &extracted);
+    return extracted;
+}
+
+// Each distinct text is compared once (through its collation key when collating); every row
+// gets the rank of its text. A null text is an empty cell.
+void GridProxy::rankTexts(const QVector<QString> &texts,
+                          bool collate,
+                          ExtractedKeys *extracted) const
+{
+    QHash<QString, int> index;
+    QVector<QString> distinct;
+    std::vector<int> ofRow(texts.size(), -1);
+    for (int row = 0; row < texts.size(); ++row) {
+        if (texts[row].isNull())
+            continue;
+        auto found = index.constFind(texts[row]);
+        if (found == index.constEnd()) {
+            found = index.insert(texts[row], int(distinct.size()));
+            distinct.append(texts[row]);
+        }
+        ofRow[row] = *found;
+    }
+    std::vector<int> order(distinct.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<int> rank(distinct.size(), 0);
+    if (collate) {
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(distinct.size());
+        for (const QString &text : distinct)
+            keys.push_back(m_collator.sortKey(text));
+        std::sort(order.begin(), order.end(), [&keys](int a, int b) {
+            return keys[a].compare(keys[b]) < 0;
+        });
+        for (std::size_t i = 1; i < order.size(); ++i)
+            rank[order[i]]
+                = rank[order[i - 1]] + (keys[order[i - 1]].compare(keys[order[i]]) < 0 ? 1 : 0);
+    } else {
+        std::sort(order.begin(), order.end(), [&distinct](int a, int b) {
+            return distinct[a] < distinct[b];
+        });
+        for (std::size_t i = 1; i < order.size(); ++i)
+            rank[order[i]] = rank[order[i - 1]] + 1;
+    }
+    for (std::size_t row = 0; row < ofRow.size(); ++row) {
+        if (ofRow[row] < 0)
+            continue;
+        extracted->present[row] = true;
+        extracted->keys[row] = rank[ofRow[row]];
+    }
 }
 
 int GridProxy::displayRow(int queryRow) const
@@ -200,6 +308,20 @@ QVariant GridProxy::headerData(int section, Qt::Orientation orientation, int rol
 
 bool GridProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
+    const std::size_t a = std::size_t(left.row()), b = std::size_t(right.row());
+    if (m_extracted.size() == m_sortKeys.size()) {
+        for (int i = 0; i < m_sortKeys.size(); ++i) {
+            const ExtractedKeys &e = m_extracted[i];
+            if (a >= e.keys.size() || b >= e.keys.size())
+                break;
+            int result = compareValues(bool(e.present[a]), bool(e.present[b]));
+            if (result == 0 && e.present[a])
+                result = compareValues(e.keys[a], e.keys[b]);
+            if (result != 0)
+                return m_sortKeys[i].order == Qt::AscendingOrder ? result < 0 : result > 0;
+        }
+        return left.row() < right.row();
+    }
     for (const SortKey &key : m_sortKeys) {
         const int result = compareCells(key.column, left.row(), right.row());
         if (result != 0)

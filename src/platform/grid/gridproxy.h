@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSortFilterProxyModel>
 #include <functional>
+#include <vector>
 
 // The data grid's view of a QueryModel: local sorting by one or more columns (numbers as
 // numbers, dates as dates, text in Chinese collation), row numbers in display order, number
@@ -61,6 +62,15 @@ protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
 private:
+    // One sort column's keys, read once per query row before a sort: numbers as numbers, text
+    // and dates as their rank among the column's distinct values.
+    struct ExtractedKeys
+    {
+        std::vector<double> keys;
+        std::vector<bool> present; // false for empty cells, which sort first
+    };
+    ExtractedKeys extractKeys(int column) const;
+    void rankTexts(const QVector<QString> &texts, bool collate, ExtractedKeys *extracted) const;
     int compareCells(int column, int leftRow, int rightRow) const;
 
     QueryModel *m_model = nullptr;
@@ -70,5 +80,6 @@ private:
     int m_checkColumn = -1;
     CheckWriter m_checkWriter;
     QVector<SortKey> m_sortKeys;
+    QVector<ExtractedKeys> m_extracted; // only while a sort runs
     QCollator m_collator;
 };

@@ -3,39 +3,16 @@
 #include "platform/error.h"
 #include "platform/text/conversions.h"
 
+#include <QHash>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
-#include <QHash>
-#include <QSqlDriver>
 #include <sqlite3.h>
 
 namespace {
-
-FieldType typeFromMeta(int metaType)
-{
-    switch (metaType) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return FieldType::Integer;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return FieldType::Float;
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
-        return FieldType::DateTime;
-    case QMetaType::Bool:
-        return FieldType::Bool;
-    default:
-        return FieldType::Text;
-    }
-}
 
 // SQLite reports every date column as text; its declared type tells dates and booleans apart.
 QVector<FieldType> sqliteDeclaredTypes(const QSqlQuery &query, int count)
@@ -60,70 +37,9 @@ QVector<FieldType> sqliteDeclaredTypes(const QSqlQuery &query, int count)
         else if (name.contains("real") || name.contains("doub") || name.contains("floa"))
             types[i] = FieldType::Float;
         else if (name.isEmpty())
-            types[i] = typeFromMeta(record.field(i).metaType().id());
+            types[i] = fieldTypeOfMetaType(record.field(i).metaType().id());
     }
     return types;
-}
-
-// The canonical text 'yyyy-MM-dd HH:mm:ss' (or the date alone) read by position; anything else
-// gives an invalid value and goes the general way.
-QDateTime canonicalDateTime(const QString &text)
-{
-    const int size = int(text.size());
-    if (size != 10 && size != 19)
-        return {};
-    const QChar *c = text.constData();
-    auto number = [c](int from, int count, bool *ok) {
-        int value = 0;
-        for (int i = from; i < from + count; ++i) {
-            const char16_t u = c[i].unicode();
-            if (u < u'0' || u > u'9')
-                *ok = false;
-            value = value * 10 + (u - u'0');
-        }
-        return value;
-    };
-    bool ok = c[4] == u'-' && c[7] == u'-';
-    if (size == 19)
-        ok = ok && c[10] == u' ' && c[13] == u':' && c[16] == u':';
-    const QDate date(number(0, 4, &ok), number(5, 2, &ok), number(8, 2, &ok));
-    const QTime time = size == 19 ? QTime(number(11, 2, &ok), number(14, 2, &ok), number(17, 2, &ok))
-                                  : QTime(0, 0);
-    if (!ok || !date.isValid() || !time.isValid())
-        return {};
-    return QDateTime(date, time);
-}
-
-QVariant normalise(const QVariant &raw, FieldType type)
-{
-    if (raw.isNull())
-        return QVariant();
-    switch (type) {
-    case FieldType::DateTime: {
-        if (raw.typeId() == QMetaType::QDateTime)
-            return raw;
-        if (raw.typeId() == QMetaType::QDate)
-            return raw.toDate().startOfDay();
-        const QString text = raw.toString().trimmed();
-        QDateTime dt = canonicalDateTime(text);
-        if (!dt.isValid())
-            dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (!dt.isValid())
-            dt = QDateTime::fromString(text, Qt::ISODate);
-        if (!dt.isValid()) {
-            const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-            if (d.isValid())
-                dt = d.startOfDay();
-        }
-        return dt.isValid() ? QVariant(dt) : QVariant();
-    }
-    case FieldType::Bool:
-        if (raw.typeId() == QMetaType::Bool)
-            return raw;
-        return QVariant(raw.toLongLong() != 0);
-    default:
-        return raw;
-    }
 }
 
 } // namespace
@@ -139,21 +55,20 @@ Query::~Query() = default;
 
 QSqlQuery *Query::statement(QSqlError &failure)
 {
-    const QString text = sql();
     const QSqlDatabase db = m_connection->database();
     // A reopened connection has a new driver; the old statement died with the old one.
-    if (m_statement && m_statementSql == text && m_statement->driver() == db.driver()
+    if (m_statement && m_statementLines == m_sql && m_statement->driver() == db.driver()
         && db.isOpen())
         return m_statement.get();
     m_statement.reset();
     auto query = std::make_unique<QSqlQuery>(db);
     query->setForwardOnly(true);
-    if (!query->prepare(text)) {
+    if (!query->prepare(sql())) {
         failure = query->lastError();
         return nullptr;
     }
     m_statement = std::move(query);
-    m_statementSql = text;
+    m_statementLines = m_sql;
     m_statementPlaceholders = int(m_statement->boundValues().size());
     m_statementBound.clear();
     return m_statement.get();
@@ -207,6 +122,7 @@ void Query::clearSql()
 {
     m_sql.clear();
     m_params.clear();
+    m_paramsInLastOrder = true;
 }
 
 void Query::addSql(const QString &line)
@@ -230,14 +146,24 @@ void Query::setValue(const QString &name, const QVariant &given)
         value = m_connection->dateTimeValue(given.toDateTime());
     else if (given.typeId() == QMetaType::Bool && m_connection->engine() == Engine::SQLite)
         value = given.toBool() ? 1 : 0;
-    const QString key = name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name;
+    const QStringView key
+        = name.startsWith(QLatin1Char(':')) ? QStringView(name).sliced(1) : QStringView(name);
+    auto sameName = [key](const QString &param) { return QStringView(param).sliced(1) == key; };
+    // The borrowers set the same names in the same order run after run: a name that comes next
+    // in the last run's order is new to this run, and needs no search.
+    const int next = int(m_params.size());
+    if (m_paramsInLastOrder && next < m_statementBound.size() && sameName(m_statementBound[next])) {
+        m_params.append({m_statementBound[next], value});
+        return;
+    }
+    m_paramsInLastOrder = false;
     for (auto &param : m_params) {
-        if (param.first == key) {
+        if (sameName(param.first)) {
             param.second = value;
             return;
         }
     }
-    m_params.append({key, value});
+    m_params.append({QLatin1Char(':') + key.toString(), value});
 }
 
 void Query::setText(const QString &name, const QString &value)
@@ -309,46 +235,18 @@ void Query::open()
     } else {
         m_types.resize(count);
         for (int i = 0; i < count; ++i)
-            m_types[i] = typeFromMeta(record.field(i).metaType().id());
+            m_types[i] = fieldTypeOfMetaType(record.field(i).metaType().id());
     }
-    // Dates and flags are converted once per distinct stored value: a result holds few distinct
-    // dates, and each conversion to a local date-time asks the C library for the time zone.
-    struct Converted
-    {
-        int column;
-        QHash<QString, QVariant> seen;
-    };
-    QVector<Converted> converted;
-    for (int i = 0; i < count; ++i) {
-        if (m_types[i] == FieldType::DateTime || m_types[i] == FieldType::Bool)
-            converted.append(Converted{i, {}});
-    }
-    while (query.next()) {
-        QVector<QVariant> row(count);
-        for (int i = 0; i < count; ++i)
-            row[i] = query.value(i);
-        for (Converted &c : converted) {
-            QVariant &value = row[c.column];
-            if (value.typeId() == QMetaType::QString) {
-                const QString key = value.toString();
-                auto found = c.seen.constFind(key);
-                if (found == c.seen.constEnd())
-                    found = c.seen.insert(key, normalise(value, m_types[c.column]));
-                value = *found;
-            } else {
-                value = normalise(value, m_types[c.column]);
-            }
-        }
-        m_rows.append(std::move(row));
-    }
-    if (query.lastError().isValid())
-        throw DatabaseError(databaseErrorText(query.lastError()),
-                            query.lastError().nativeErrorCode());
+    QVector<RowSnapshot::Column> columns(count);
+    for (int i = 0; i < count; ++i)
+        columns[i] = {m_types[i], record.field(i).metaType().id()};
+    m_rows.reset(columns);
+    m_rows.fill(query);
     query.finish();
     m_active = true;
-    m_current = m_rows.isEmpty() ? -1 : 0;
+    m_current = isEmpty() ? -1 : 0;
     m_bof = true;
-    m_eof = m_rows.isEmpty();
+    m_eof = isEmpty();
     emit opened();
     emit currentRowChanged(m_current);
 }
@@ -364,18 +262,18 @@ int Query::execute()
 
 void Query::first()
 {
-    setCurrentRow(m_rows.isEmpty() ? -1 : 0);
+    setCurrentRow(isEmpty() ? -1 : 0);
     m_bof = true;
-    m_eof = m_rows.isEmpty();
+    m_eof = isEmpty();
 }
 
 void Query::next()
 {
-    if (m_rows.isEmpty()) {
+    if (isEmpty()) {
         m_eof = true;
         return;
     }
-    if (m_current + 1 >= m_rows.size()) {
+    if (m_current + 1 >= recordCount()) {
         m_eof = true;
         return;
     }
@@ -393,14 +291,14 @@ void Query::prior()
 
 void Query::last()
 {
-    setCurrentRow(m_rows.size() - 1);
+    setCurrentRow(recordCount() - 1);
     m_eof = true;
 }
 
 void Query::setCurrentRow(int row)
 {
-    if (row < -1 || row >= m_rows.size())
-        row = m_rows.isEmpty() ? -1 : qBound(0, row, m_rows.size() - 1);
+    if (row < -1 || row >= recordCount())
+        row = isEmpty() ? -1 : qBound(0, row, recordCount() - 1);
     m_bof = m_eof = false;
     if (row == m_current)
         return;
@@ -412,8 +310,8 @@ bool Query::locate(const QString &field, const QVariant &value, bool partialKey)
 {
     const int column = requireField(field);
     const QString wanted = value.toString();
-    for (int row = 0; row < m_rows.size(); ++row) {
-        const QString have = displayText(m_rows[row][column], m_types[column]);
+    for (int row = 0; row < recordCount(); ++row) {
+        const QString have = m_rows.displayText(row, column);
         const bool match = partialKey ? have.startsWith(wanted, Qt::CaseInsensitive)
                                       : have.compare(wanted, Qt::CaseInsensitive) == 0;
         if (match) {
@@ -458,7 +356,7 @@ QVariant Query::value(const QString &field) const
     const int column = requireField(field);
     if (m_current < 0)
         return QVariant();
-    return m_rows[m_current][column];
+    return m_rows.value(m_current, column);
 }
 
 QString Query::text(const QString &field) const
@@ -466,7 +364,7 @@ QString Query::text(const QString &field) const
     const int column = requireField(field);
     if (m_current < 0)
         return QString();
-    return displayText(m_rows[m_current][column], m_types[column]);
+    return m_rows.displayText(m_current, column);
 }
 
 double Query::toFloat(const QString &field) const
@@ -492,42 +390,48 @@ QDateTime Query::toDateTime(const QString &field) const
     const int column = requireField(field);
     if (m_current < 0)
         return QDateTime();
-    return normalise(m_rows[m_current][column], FieldType::DateTime).toDateTime();
+    return normaliseValue(m_rows.value(m_current, column), FieldType::DateTime).toDateTime();
 }
 
 bool Query::toBool(const QString &field) const
 {
     const QVariant v = value(field);
     if (v.typeId() == QMetaType::QString)
-        return v.toString() == QLatin1String("1") || v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        return v.toString() == QLatin1String("1")
+               || v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     return v.toBool();
 }
 
 QVariant Query::valueAt(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_fields.size())
+    if (row < 0 || row >= recordCount() || column < 0 || column >= m_fields.size())
         return QVariant();
-    return m_rows[row][column];
+    return m_rows.value(row, column);
 }
 
 void Query::setValueAt(int row, int column, const QVariant &value)
 {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_fields.size())
+    if (row < 0 || row >= recordCount() || column < 0 || column >= m_fields.size())
         return;
-    m_rows[row][column] = value;
+    m_rows.setValue(row, column, value);
     emit rowChanged(row);
 }
 
 void Query::insertRow(int row, const QVector<QVariant> &values)
 {
-    m_rows.insert(row, values);
+    m_rows.insertRow(row, values);
+}
+
+void Query::setRowValues(int row, const QVector<QVariant> &values)
+{
+    m_rows.setRowValues(row, values);
 }
 
 void Query::removeRowAt(int row)
 {
-    m_rows.removeAt(row);
-    if (m_current >= m_rows.size())
-        m_current = m_rows.size() - 1;
+    m_rows.removeRow(row);
+    if (m_current >= recordCount())
+        m_current = recordCount() - 1;
 }
 
 void Query::emitReset()
@@ -538,18 +442,5 @@ void Query::emitReset()
 
 QString Query::displayText(const QVariant &value, FieldType type)
 {
-    if (value.isNull())
-        return QString();
-    switch (type) {
-    case FieldType::DateTime:
-        return dateTimeToText(value.toDateTime());
-    case FieldType::Float:
-        return floatToText(value.toDouble());
-    case FieldType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default:
-        if (value.typeId() == QMetaType::Double)
-            return floatToText(value.toDouble());
-        return value.toString();
-    }
+    return displayTextOf(value, type);
 }

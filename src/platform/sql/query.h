@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/sql/connection.h"
+#include "platform/sql/rowsnapshot.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -11,8 +12,6 @@
 
 class QSqlError;
 class QSqlQuery;
-
-enum class FieldType { Text, Integer, Float, DateTime, Bool };
 
 // A query the screens borrow for one statement at a time: close it, clear the text, add the
 // lines, set the named parameters, then open (read) or execute (write). An opened query is a
@@ -48,10 +47,10 @@ public:
     int execute();
 
     bool isActive() const { return m_active; }
-    int recordCount() const { return m_rows.size(); }
-    bool isEmpty() const { return m_rows.isEmpty(); }
-    bool eof() const { return m_rows.isEmpty() || m_eof; }
-    bool bof() const { return m_rows.isEmpty() || m_bof; }
+    int recordCount() const { return m_rows.rowCount(); }
+    bool isEmpty() const { return m_rows.rowCount() == 0; }
+    bool eof() const { return isEmpty() || m_eof; }
+    bool bof() const { return isEmpty() || m_bof; }
     void first();
     void next();
     void prior();
@@ -81,8 +80,13 @@ public:
 
     // Raw access for item models and the data grid.
     QVariant valueAt(int row, int column) const;
-    // The stored value itself, for views that read every cell; row and column must exist.
-    const QVariant &cellAt(int row, int column) const { return m_rows[row][column]; }
+    // The same without the bounds checks, for views that read every cell; row and column must
+    // exist.
+    QVariant cellAt(int row, int column) const { return m_rows.value(row, column); }
+    // Display text and number of a cell, read straight from the stored form; row and column
+    // must exist.
+    QString displayTextAt(int row, int column) const { return m_rows.displayText(row, column); }
+    double numberAt(int row, int column) const { return m_rows.number(row, column); }
     void setValueAt(int row, int column, const QVariant &value);
 
     // Text as the screens show it: dates "yyyy-mm-dd", numbers in the general form.
@@ -97,7 +101,8 @@ signals:
 protected:
     void requireCurrentRow(const char *what) const;
     int requireField(const QString &field) const;
-    QVector<QVariant> &rowAt(int row) { return m_rows[row]; }
+    QVector<QVariant> rowValues(int row) const { return m_rows.rowValues(row); }
+    void setRowValues(int row, const QVector<QVariant> &values);
     void insertRow(int row, const QVector<QVariant> &values);
     void removeRowAt(int row);
     void emitReset();
@@ -114,16 +119,17 @@ private:
     // The statement last prepared, kept while the text and the connection stay the same: the
     // screens run the same text again and again with other values.
     std::unique_ptr<QSqlQuery> m_statement;
-    QString m_statementSql;
+    QStringList m_statementLines;
     int m_statementPlaceholders = 0;
     QStringList m_statementBound;  // the names bound by the last run of the statement
 
     Connection *m_connection;
     QStringList m_sql;
     QVector<QPair<QString, QVariant>> m_params;
+    bool m_paramsInLastOrder = true; // m_params so far follow m_statementBound
     QStringList m_fields;
     QVector<FieldType> m_types;
-    QVector<QVector<QVariant>> m_rows;
+    RowSnapshot m_rows;
     int m_current = -1;
     bool m_active = false;
     bool m_eof = true;

@@ -74,13 +74,12 @@ QVariant QueryModel::data(const QModelIndex &index, int role) const
         return QVariant();
     if (index.row() >= m_query->recordCount())
         return QVariant();
-    const QVariant &value = m_query->cellAt(index.row(), column);
     const FieldType type = m_query->fieldTypeAt(column);
     switch (role) {
     case Qt::DisplayRole:
-        return Query::displayText(value, type);
+        return m_query->displayTextAt(index.row(), column);
     case Qt::EditRole:
-        return value;
+        return m_query->cellAt(index.row(), column);
     case Qt::TextAlignmentRole:
         if (type == FieldType::Integer || type == FieldType::Float)
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);

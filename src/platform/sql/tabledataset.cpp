@@ -43,7 +43,7 @@ void TableDataset::edit()
     if (m_state != State::Browse)
         return;
     requireCurrentRow("edit");
-    m_saved = rowAt(currentRow());
+    m_saved = rowValues(currentRow());
     m_state = State::Edit;
 }
 
@@ -109,7 +109,7 @@ void TableDataset::cancel()
         m_state = State::Browse;
         emitReset();
     } else if (m_state == State::Edit) {
-        rowAt(currentRow()) = m_saved;
+        setRowValues(currentRow(), m_saved);
         m_state = State::Browse;
         emit rowChanged(currentRow());
     }
