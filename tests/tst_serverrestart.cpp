@@ -143,10 +143,14 @@ bool TestServerRestart::pgctl(const QStringList &arguments)
 
 bool TestServerRestart::startServer()
 {
-    return pgctl({QStringLiteral("-w"),
-                  QStringLiteral("-l"),
-                  m_dir.filePath(QStringLiteral("server.log")),
-                  QStringLiteral("start")});
+    const QString log = m_dir.filePath(QStringLiteral("server.log"));
+    if (pgctl({QStringLiteral("-w"), QStringLiteral("-l"), log, QStringLiteral("start")}))
+        return true;
+    // The server's own words say why it would not start (a port taken, memory, ...).
+    QFile file(log);
+    if (file.open(QIODevice::ReadOnly))
+        qWarning("%s", file.readAll().constData());
+    return false;
 }
 
 bool TestServerRestart::stopServer()
