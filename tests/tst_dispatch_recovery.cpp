@@ -2,53 +2,22 @@
 
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QSemaphore>
 #include <QThread>
 
 using namespace dispatchtest;
 
 namespace {
 
-// Holds a transaction of another workstation open on the business database, in a thread of
-// its own, for half a second after its statements ran.
-class OtherWorkstation
+// Another workstation's pick of the waybill, left uncommitted for a while.
+std::function<void(Connection &)> pickElsewhere(const QString &waybill)
 {
-public:
-    explicit OtherWorkstation(const QStringList &statements)
-    {
-        const ConnectionParams params = dbhouse->adoacccon.params();
-        m_thread.reset(QThread::create([this, params, statements] {
-            try {
-                Connection connection(QStringLiteral("other"));
-                connection.open(params);
-                Transaction transaction(connection);
-                for (const QString &statement : statements)
-                    connection.executeRaw(statement);
-                m_inTransaction.release();
-                QThread::msleep(500);
-                transaction.commit();
-            } catch (const Error &error) {
-                m_error = error.message();
-                m_inTransaction.release();
-            }
-        }));
-        m_thread->start();
-        m_inTransaction.acquire();
-    }
-    ~OtherWorkstation() { m_thread->wait(); }
-
-    // Waits for the commit; the other workstation's error, if it had one.
-    QString finish()
-    {
-        m_thread->wait(20000);
-        return m_error;
-    }
-
-private:
-    std::unique_ptr<QThread> m_thread;
-    QSemaphore m_inTransaction;
-    QString m_error;
-};
+    return [waybill](Connection &connection) {
+        Query q(&connection, QStringLiteral("other"));
+        q.setSql("update x_tyb set hwzt='已发货', fhdh='FH-OTHER' where djh= :djh and hwzt='在库'");
+        q.setText("djh", waybill);
+        q.execute();
+    };
+}
 
 } // namespace
 
@@ -127,20 +96,19 @@ void TestDispatchRecovery::pickOverlappingAnotherPick()
     EditorFixture f(Engine::PostgreSQL);
     f.editor->DBGrid2->setCurrentIndex(f.cell(0));
     f.editor->rowModel->setData(f.cell(0), QStringLiteral("螺丝"));
-    std::unique_ptr<OtherWorkstation> other;
+    std::unique_ptr<OverlappingTransaction> other;
     f.fake.onDialog([&](QDialog *dialog) {
         auto *picker = qobject_cast<TFormdctyd *>(dialog);
         // Another workstation picks the same waybill and has not committed yet.
-        other = std::make_unique<OtherWorkstation>(QStringList{
-            "update x_tyb set hwzt='已发货', fhdh='FH-OTHER' where djh='TY250101070001' "
-            "and hwzt='在库'"});
+        other = std::make_unique<OverlappingTransaction>(dbhouse->adoacccon.params(),
+                                                         pickElsewhere(W1));
         picker->BitBtn1->click();
         return picker->result();
     });
     QVERIFY(!ui::guarded([&] { f.editor->DBGrid2EditButtonClick(); }));
     QVERIFY(other);
-    const QString otherError = other->finish();
-    QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
+    QVERIFY(other->finish());
+    QVERIFY2(other->error().isEmpty(), qPrintable(other->error()));
     QCOMPARE(f.fake.lastText(), QStringLiteral("该托运单已经装车发货，请重新选择！"));
     QCOMPARE(noteOf(W1), QStringLiteral("FH-OTHER"));
     QCOMPARE(f.scratchValue(0, QStringLiteral("tydjh")), f.editor->Edit2->text());
@@ -156,14 +124,12 @@ void TestDispatchRecovery::waybillDeleteOverlappingAPick()
     seedWaybills(env);
     // The list's delete reads the notes and then deletes; a pick on another workstation that
     // has marked the waybill but not committed must not lose it its waybill.
-    OtherWorkstation other(
-        QStringList{"update x_tyb set hwzt='已发货', fhdh='FH-OTHER' where djh='TY250101070003' "
-                    "and hwzt='在库'"});
+    OverlappingTransaction other(dbhouse->adoacccon.params(), pickElsewhere(W3));
     const qint64 iid = serverValue("select iid from x_tyb where djh= :p", "iid", W3).toLongLong();
     QString refusedFor;
     QVERIFY_SQL(refusedFor = dispatchnote::deleteWaybill(iid, W3));
-    const QString otherError = other.finish();
-    QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
+    QVERIFY(other.finish());
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
     QCOMPARE(refusedFor, QStringLiteral("FH-OTHER"));
     QCOMPARE(statusOf(W3), dispatched);
 }
@@ -180,13 +146,11 @@ void TestDispatchRecovery::saveOverlappingAPickOfItsWaybill()
     // Another workstation holding the same note gave W1 back; a third is picking it right now.
     f.givenBackElsewhere(W1);
     {
-        OtherWorkstation other(QStringList{
-            "update x_tyb set hwzt='已发货', fhdh='FH-OTHER' where djh='TY250101070001' "
-            "and hwzt='在库'"});
+        OverlappingTransaction other(dbhouse->adoacccon.params(), pickElsewhere(W1));
         e.show();
         e.BitBtn2->click();
-        const QString otherError = other.finish();
-        QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
+        QVERIFY(other.finish());
+        QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
     }
     // The save did not store the note with a waybill the other pick took.
     QVERIFY(f.fake.boxes.last().icon == ui::Icon::Critical);

@@ -2,9 +2,7 @@
 #include "logisticsfixture.h"
 #include "platform/grid/datagrid.h"
 
-#include <QSemaphore>
 #include <QTableView>
-#include <QThread>
 #include <optional>
 
 using namespace logisticstest;
@@ -540,39 +538,22 @@ void TestLogisticsSave::concurrentSaveOfTheSameNumberKeepsBothBills()
 
     // The other workstation is in the middle of storing the same number when this one saves:
     // this save waits for it, then finds the number taken.
-    const ConnectionParams params = dbhouse->adoacccon.params();
-    QSemaphore inTransaction;
-    QString otherError;
-    std::unique_ptr<QThread> other(QThread::create([&] {
-        try {
-            Connection connection(QStringLiteral("other"));
-            connection.open(params);
-            Transaction transaction(connection);
-            Query q(&connection, QStringLiteral("other"));
-            q.setSql("insert into dd_ckhzb (ddbh, sgdh, khmc) values (:ddbh, :sgdh, '沪B67890')");
-            q.setText("ddbh", drawn);
-            q.setText("sgdh", drawn);
-            q.execute();
-            q.setSql(
-                "insert into dd_ckmxb (ddbh, sgdh, spbh, sl) values (:ddbh, :sgdh, 'OTHER', 9)");
-            q.setText("ddbh", drawn);
-            q.setText("sgdh", drawn);
-            q.execute();
-            inTransaction.release();
-            QThread::msleep(500);
-            transaction.commit();
-        } catch (const Error &error) {
-            otherError = error.message();
-            inTransaction.release();
-        }
-    }));
-    other->start();
-    inTransaction.acquire();
-    QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
+    OverlappingTransaction other(dbhouse->adoacccon.params(), [&](Connection &connection) {
+        Query q(&connection, QStringLiteral("other"));
+        q.setSql("insert into dd_ckhzb (ddbh, sgdh, khmc) values (:ddbh, :sgdh, '沪B67890')");
+        q.setText("ddbh", drawn);
+        q.setText("sgdh", drawn);
+        q.execute();
+        q.setSql("insert into dd_ckmxb (ddbh, sgdh, spbh, sl) values (:ddbh, :sgdh, 'OTHER', 9)");
+        q.setText("ddbh", drawn);
+        q.setText("sgdh", drawn);
+        q.execute();
+    });
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
 
     e.BitBtn6->click();
-    QVERIFY(other->wait(20000));
-    QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
+    QVERIFY(other.finish());
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
     const QString fresh = billNumber(2);
     QCOMPARE(
         f.fake.texts(),
