@@ -1,7 +1,9 @@
 #include "benchdata.h"
 
+#include "data/dbhouse.h"
 #include "data/schemainstaller.h"
 #include "platform/error.h"
+#include "settings/globalsettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -839,6 +841,45 @@ void check(bool ok, const QSqlQuery &query)
 {
     if (!ok)
         throw DatabaseError(databaseErrorText(query.lastError()));
+}
+
+// A program folder with its settings and a fresh local file, and the data module over the
+// business database.
+void openDataModule(const QString &folderName, const ConnectionParams &server)
+{
+    const QString folder = QDir(workFolder()).absoluteFilePath(folderName);
+    QDir(folder).removeRecursively();
+    if (!QDir().mkpath(folder + QStringLiteral("/dat")))
+        throw Error(QStringLiteral("cannot create %1").arg(folder));
+    const QDir dir(folder);
+    schema::createSqliteFile(dir.absoluteFilePath(QStringLiteral("dat/drelmdemo.db")),
+                             schema::Database::Local);
+    delete GlobalSettings;
+    GlobalSettings = new TGlobal(dir.absoluteFilePath(QStringLiteral("quenlor.ini")));
+    QString serverName = QStringLiteral("127.0.0.1");
+    if (server.engine == Engine::SQLite) {
+        GlobalSettings->database.engine = QStringLiteral("sqlite");
+        GlobalSettings->database.sqliteFile = server.file;
+    } else {
+        GlobalSettings->database.engine = QStringLiteral("postgres");
+        GlobalSettings->database.port = server.port;
+        GlobalSettings->database.database = server.database;
+        GlobalSettings->database.user = server.user;
+        serverName = server.host;
+    }
+    GlobalSettings->server_name = serverName;
+    delete dbhouse;
+    dbhouse = new Tdbhouse();
+    dbhouse->openLocal();
+    dbhouse->openServer(serverName);
+}
+
+void closeDataModule()
+{
+    delete dbhouse;
+    dbhouse = nullptr;
+    delete GlobalSettings;
+    GlobalSettings = nullptr;
 }
 
 } // namespace benchdata

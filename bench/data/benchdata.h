@@ -135,4 +135,9 @@ QString ms(double value); // "   123.4 ms"
 // A bare statement's result: throws DatabaseError with the driver's text when it failed.
 void check(bool ok, const QSqlQuery &query);
 
+// A program folder below workFolder() with its settings and a fresh local file, and the data
+// module over the business database that `server` names; closeDataModule frees both again.
+void openDataModule(const QString &folderName, const ConnectionParams &server);
+void closeDataModule();
+
 } // namespace benchdata

@@ -62,11 +62,11 @@
 
 namespace {
 
-using benchdata::print;
+using benchdata::check;
 using benchdata::median;
 using benchdata::milliseconds;
 using benchdata::ms;
-using benchdata::check;
+using benchdata::print;
 
 // Rows a maximised grid shows at once.
 constexpr int screenRows = 40;
@@ -490,45 +490,6 @@ private:
     QString m_station;
 };
 
-// A program folder with its settings and a fresh local file, and the data module over the
-// business database.
-void openDataModule(const QString &folderName, const ConnectionParams &server)
-{
-    const QString folder = QDir(benchdata::workFolder()).absoluteFilePath(folderName);
-    QDir(folder).removeRecursively();
-    if (!QDir().mkpath(folder + QStringLiteral("/dat")))
-        throw Error(QStringLiteral("cannot create %1").arg(folder));
-    const QDir dir(folder);
-    schema::createSqliteFile(dir.absoluteFilePath(QStringLiteral("dat/drelmdemo.db")),
-                             schema::Database::Local);
-    delete GlobalSettings;
-    GlobalSettings = new TGlobal(dir.absoluteFilePath(QStringLiteral("quenlor.ini")));
-    QString serverName = QStringLiteral("127.0.0.1");
-    if (server.engine == Engine::SQLite) {
-        GlobalSettings->database.engine = QStringLiteral("sqlite");
-        GlobalSettings->database.sqliteFile = server.file;
-    } else {
-        GlobalSettings->database.engine = QStringLiteral("postgres");
-        GlobalSettings->database.port = server.port;
-        GlobalSettings->database.database = server.database;
-        GlobalSettings->database.user = server.user;
-        serverName = server.host;
-    }
-    GlobalSettings->server_name = serverName;
-    delete dbhouse;
-    dbhouse = new Tdbhouse();
-    dbhouse->openLocal();
-    dbhouse->openServer(serverName);
-}
-
-void closeDataModule()
-{
-    delete dbhouse;
-    dbhouse = nullptr;
-    delete GlobalSettings;
-    GlobalSettings = nullptr;
-}
-
 void runSqlite(const benchdata::Volume &volume, int runs)
 {
     QElapsedTimer timer;
@@ -540,9 +501,9 @@ void runSqlite(const benchdata::Volume &volume, int runs)
               .arg(server.file,
                    made ? QStringLiteral("made in %1 s").arg(timer.elapsed() / 1000.0, 0, 'f', 1)
                         : QStringLiteral("reused")));
-    openDataModule(QStringLiteral("logistics_list_sqlite"), server);
+    benchdata::openDataModule(QStringLiteral("logistics_list_sqlite"), server);
     ListBench(dbhouse->adoacccon, QStringLiteral("sqlite"), runs).run();
-    closeDataModule();
+    benchdata::closeDataModule();
 }
 
 void runPostgres(const benchdata::Volume &volume, int runs)
@@ -562,9 +523,9 @@ void runPostgres(const benchdata::Volume &volume, int runs)
               .arg(database.params().port)
               .arg(database.name())
               .arg(timer.elapsed() / 1000.0, 0, 'f', 1));
-    openDataModule(QStringLiteral("logistics_list_postgres"), database.params());
+    benchdata::openDataModule(QStringLiteral("logistics_list_postgres"), database.params());
     ListBench(dbhouse->adoacccon, QStringLiteral("postgres"), runs).run();
-    closeDataModule();
+    benchdata::closeDataModule();
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlError>
@@ -39,10 +40,10 @@
 
 namespace {
 
-using benchdata::print;
+using benchdata::check;
 using benchdata::median;
 using benchdata::milliseconds;
-using benchdata::check;
+using benchdata::print;
 
 constexpr int lineCount = 200;
 
@@ -245,39 +246,20 @@ struct Workstation
 // A program folder with its settings, a fresh local file and a fresh business database.
 void prepare(Engine engine, Workstation &station)
 {
-    const QString folder = QDir(benchdata::workFolder())
-                               .absoluteFilePath(engine == Engine::SQLite
-                                                     ? QStringLiteral("logistics_save_sqlite")
-                                                     : QStringLiteral("logistics_save_postgres"));
-    QDir(folder).removeRecursively();
-    if (!QDir().mkpath(folder + QStringLiteral("/dat")))
-        throw Error(QStringLiteral("cannot create %1").arg(folder));
-    const QDir dir(folder);
-    schema::createSqliteFile(dir.absoluteFilePath(QStringLiteral("dat/drelmdemo.db")),
-                             schema::Database::Local);
-    delete GlobalSettings;
-    GlobalSettings = new TGlobal(dir.absoluteFilePath(QStringLiteral("quenlor.ini")));
-    QString server = QStringLiteral("127.0.0.1");
+    ConnectionParams server;
     if (engine == Engine::SQLite) {
-        schema::createSqliteFile(dir.absoluteFilePath(QStringLiteral("dat/tolvdb.db")),
-                                 schema::Database::Business);
-        GlobalSettings->database.engine = QStringLiteral("sqlite");
-        GlobalSettings->database.sqliteFile = QStringLiteral("dat/tolvdb.db");
+        server.file = QDir(benchdata::workFolder())
+                          .absoluteFilePath(QStringLiteral("logistics_save_tolvdb.db"));
+        QFile::remove(server.file);
+        schema::createSqliteFile(server.file, schema::Database::Business);
     } else {
         station.postgres = std::make_unique<benchdata::ScratchPostgresDatabase>(
             QStringLiteral("logistics_save"));
-        const ConnectionParams params = station.postgres->params();
-        GlobalSettings->database.engine = QStringLiteral("postgres");
-        GlobalSettings->database.port = params.port;
-        GlobalSettings->database.database = params.database;
-        GlobalSettings->database.user = params.user;
-        server = params.host;
+        server = station.postgres->params();
     }
-    GlobalSettings->server_name = server;
-    delete dbhouse;
-    dbhouse = new Tdbhouse();
-    dbhouse->openLocal();
-    dbhouse->openServer(server);
+    benchdata::openDataModule(engine == Engine::SQLite ? QStringLiteral("logistics_save_sqlite")
+                                                       : QStringLiteral("logistics_save_postgres"),
+                              server);
 }
 
 void run(Engine engine, int runs)
@@ -334,10 +316,7 @@ void run(Engine engine, int runs)
     }
     floor.reset();
     editor.reset();
-    delete dbhouse;
-    dbhouse = nullptr;
-    delete GlobalSettings;
-    GlobalSettings = nullptr;
+    benchdata::closeDataModule();
 
     const double o = median(ours), b = median(bare), t = median(store), bs = median(bareServer);
     print(QStringLiteral("%1 save_200_lines: editor %2 ms, bare %3 ms (median of %4)")
