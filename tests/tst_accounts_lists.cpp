@@ -1,4 +1,4 @@
-#include "accounts/accountsscreens.h"
+#include "app/screens.h"
 #include "accounts/formclzccx.h"
 #include "accounts/formkhhkmx.h"
 #include "accounts/formkhysktj.h"
@@ -279,7 +279,7 @@ void TestAccountsLists::screensAreRegistered()
     TestEnvironment env;
     FakePrompter fake;
     frame::clearScreenRegistry();
-    registerAccountsScreens();
+    registerScreens();
     const QList<QPair<QString, const QMetaObject *>> screens{
         {"TFormhdgl", &TFormhdgl::staticMetaObject},
         {"TFormhwztcx", &TFormhwztcx::staticMetaObject},

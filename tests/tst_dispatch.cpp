@@ -1,3 +1,4 @@
+#include "app/screens.h"
 #include "freight/formtydgl.h"
 #include "tst_dispatch_fixture.h"
 
@@ -733,7 +734,7 @@ void TestDispatch::listExportOfAnEmptyListDoesNothing()
 void TestDispatch::screenIsRegistered()
 {
     frame::clearScreenRegistry();
-    registerDispatchScreens();
+    registerScreens();
     QVERIFY(frame::isScreenRegistered(QStringLiteral("TFormfhdgl")));
     frame::clearScreenRegistry();
 }

@@ -8,7 +8,7 @@
 #include "frame/session.h"
 #include "freight/dispatchprint.h"
 #include "freight/dispatchsave.h"
-#include "freight/dispatchscreens.h"
+#include "app/screens.h"
 #include "freight/formdctyd.h"
 #include "freight/formfhdgl.h"
 #include "freight/formxzfhd.h"

@@ -1,3 +1,4 @@
+#include "app/screens.h"
 #include "data/dbhouse.h"
 #include "frame/commandregistry.h"
 #include "masterdata/editdialogs.h"
@@ -205,7 +206,7 @@ void TestMasterData::screensAreRegistered()
 {
     TestEnvironment env;
     frame::clearScreenRegistry();
-    registerMasterDataScreens();
+    registerScreens();
     const QStringList commands{"TFormksaddrgl",
                                "TFormjsaddrgl",
                                "TFormclxxgl",

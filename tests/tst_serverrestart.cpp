@@ -1,7 +1,7 @@
 // A PostgreSQL server stopped and started under open screens: the data layer rebuilds the lost
 // connection by itself, so a restart costs the operator at most one message.
 
-#include "accounts/statisticsscreens.h"
+#include "app/screens.h"
 #include "data/dbhouse.h"
 #include "frame/commandregistry.h"
 #include "listfixture.h"
@@ -79,7 +79,7 @@ OpenScreen openScreen(const QString &kind, TestEnvironment &env)
                                 "('P1', %1, 3, '京A12345', 200)")
                      .arg(QDate::currentDate().year()));
         frame::clearScreenRegistry();
-        registerStatisticsScreens();
+        registerScreens();
         QWidget *screen = frame::createScreen(QStringLiteral("TFormsjgzcx"));
         open.widget.reset(screen);
         open.runQuery = [screen] { button(screen, QStringLiteral("BitBtn1"))->click(); };

@@ -1,6 +1,7 @@
 #include "accounts/formdcpjgys.h"
 #include "accounts/formdcwxc.h"
-#include "accounts/statisticsscreens.h"
+#include "app/screens.h"
+#include "common/listscreen.h"
 #include "common/datepicker.h"
 #include "data/dbhouse.h"
 #include "frame/commandregistry.h"
@@ -26,6 +27,15 @@
 #include <memory>
 
 namespace {
+
+// The name of the page's button that does what `role` says.
+QString buttonName(const ListScreen &screen, int page, ListScreen::Button::Role role)
+{
+    for (const ListScreen::Button &button : screen.description().pages[page].buttons)
+        if (button.role == role)
+            return button.name;
+    return QString();
+}
 
 const int thisYear = QDate::currentDate().year();
 
@@ -157,13 +167,13 @@ struct Fixture
         : env(engine)
     {
         frame::clearScreenRegistry();
-        registerStatisticsScreens();
+        registerScreens();
         seed(env);
     }
 
-    StatisticsScreen &open(const QString &command)
+    ListScreen &open(const QString &command)
     {
-        screen.reset(qobject_cast<StatisticsScreen *>(frame::createScreen(command)));
+        screen.reset(qobject_cast<ListScreen *>(frame::createScreen(command)));
         if (!screen)
             QTest::qFail("screen not registered", __FILE__, __LINE__);
         screen->show();
@@ -184,24 +194,24 @@ struct Fixture
             else
                 screen->edit(name)->setText(value);
         }
-        screen->button(screen->description().pages[page].queryButton)->click();
+        screen->button(buttonName(*screen, page, ListScreen::Button::Query))->click();
     }
 
-    Query *list(int page) const { return screen->description().pages[page].list; }
+    Query *list(int page) const { return screen->list(page); }
 
     TestEnvironment env;
     FakePrompter fake;
-    std::unique_ptr<StatisticsScreen> screen;
+    std::unique_ptr<ListScreen> screen;
 };
 
 // What a page shows as its totals: "footer field" of its grid or "panel n" of its status bar.
-QString totalText(StatisticsScreen &screen, int page, const QString &where)
+QString totalText(ListScreen &screen, int page, const QString &where)
 {
-    const StatisticsScreen::Page &p = screen.description().pages[page];
+    const ListScreen::Page &p = screen.description().pages[page];
     const QString kind = where.section(QLatin1Char(' '), 0, 0);
     const QString which = where.section(QLatin1Char(' '), 1);
     if (kind == QLatin1String("footer"))
-        return screen.grid(p.gridName)->footerText(which);
+        return screen.grid(p.list.name)->footerText(which);
     return screen.statusPanels(p.statusName)->panelText(which.toInt());
 }
 
@@ -305,7 +315,7 @@ void TestStatistics::screensOpenOnTheirDefaults()
     QFETCH(QStringList, tabs);
     QFETCH(QStringList, defaults);
     Fixture f(Engine::SQLite);
-    StatisticsScreen &s = f.open(command);
+    ListScreen &s = f.open(command);
     QCOMPARE(s.objectName(), formName);
     QCOMPARE(s.windowTitle(), caption);
     QVERIFY(s.windowState() & Qt::WindowMaximized);
@@ -461,7 +471,7 @@ void TestStatistics::filtersAndTotals()
     QFETCH(QStringList, rows);
     QFETCH(QStringList, totals);
     Fixture f(currentEngine());
-    StatisticsScreen &s = f.open(command);
+    ListScreen &s = f.open(command);
     if (page > 0)
         s.pages()->setCurrentIndex(page);
     f.query(page, settings);
@@ -506,17 +516,17 @@ void TestStatistics::badCriteriaStopTheQuery()
     QFETCH(QString, value);
     QFETCH(QString, message);
     Fixture f(Engine::SQLite);
-    StatisticsScreen &s = f.open(command);
+    ListScreen &s = f.open(command);
     f.query(page, {box + "=" + value});
     QCOMPARE(f.fake.texts(), QStringList{message});
     QVERIFY(!f.list(page)->isActive());
     QVERIFY(!dbhouse->qsum->isActive());
     // The totals of the opening query went with its rows.
-    const StatisticsScreen::Page &shown = s.description().pages[page];
+    const ListScreen::Page &shown = s.description().pages[page];
     for (const auto &[panel, field] : shown.totals)
         QCOMPARE(s.statusPanels(shown.statusName)->panelText(panel), QString());
     // Nothing shown, nothing to export.
-    s.button(s.description().pages[page].exportButton)->click();
+    s.button(buttonName(s, page, ListScreen::Button::Export))->click();
     QVERIFY(f.fake.fileRequests.isEmpty());
     QCOMPARE(f.fake.boxes.size(), 1);
 }
@@ -524,7 +534,7 @@ void TestStatistics::badCriteriaStopTheQuery()
 void TestStatistics::goodsOfTheFirstTripOncePerQuery()
 {
     Fixture f(currentEngine());
-    StatisticsScreen &s = f.open("TFormwdhcmx");
+    ListScreen &s = f.open("TFormwdhcmx");
     QCOMPARE(s.group("GroupBox2")->title(), QStringLiteral("出车物资明细查询"));
     QCOMPARE(s.grid("dbgrid2")->query(), dbhouse->qhcmx);
     // The goods of the first trip, in line order.
@@ -586,7 +596,7 @@ void TestStatistics::vehicleLookup()
     QFETCH(QString, button);
     QFETCH(QString, focusAfter);
     Fixture f(currentEngine());
-    StatisticsScreen &s = f.open(command);
+    ListScreen &s = f.open(command);
     if (page > 0)
         s.pages()->setCurrentIndex(page);
     QLineEdit *plate = s.edit(box);
@@ -614,7 +624,7 @@ void TestStatistics::vehicleLookup()
 void TestStatistics::vehicleLookupFindsNothing()
 {
     Fixture f(Engine::SQLite);
-    StatisticsScreen &s = f.open("TFormclyscx");
+    ListScreen &s = f.open("TFormclyscx");
     s.edit("Edit1")->setText(QStringLiteral("粤"));
     s.edit("Edit1")->setFocus();
     s.picker("BitBtn9")->run();
@@ -624,7 +634,7 @@ void TestStatistics::vehicleLookupFindsNothing()
     QCOMPARE(s.edit("Edit1")->text(), QStringLiteral("粤"));
     QVERIFY(!dbhouse->qdcty->isActive());
     // The return-trip screen has no lookup on its plate box.
-    StatisticsScreen &r = f.open("TFormwdhcmx");
+    ListScreen &r = f.open("TFormwdhcmx");
     QVERIFY(!r.findChild<PickerButton *>("BitBtn9"));
     QCOMPARE(r.findChildren<PickerButton *>().size(), 2);
 }
@@ -632,7 +642,7 @@ void TestStatistics::vehicleLookupFindsNothing()
 void TestStatistics::repairShopLookup()
 {
     Fixture f(currentEngine());
-    StatisticsScreen &s = f.open("TFormclwxcx");
+    ListScreen &s = f.open("TFormclwxcx");
     QLineEdit *shop = s.edit("Edit4");
     // Found by pinyin initials, typed in lower case.
     shop->setText(QStringLiteral("cnq"));
@@ -666,7 +676,7 @@ void TestStatistics::repairShopLookup()
 void TestStatistics::supplierLookup()
 {
     Fixture f(currentEngine());
-    StatisticsScreen &s = f.open("TFormclwxcxgys");
+    ListScreen &s = f.open("TFormclwxcxgys");
     QLineEdit *supplier = s.edit("Edit4");
     supplier->setText(QStringLiteral("红"));
     supplier->setFocus();
@@ -770,7 +780,7 @@ void TestStatistics::datePickers()
     QFETCH(QString, box);
     QFETCH(QString, focusAfter);
     Fixture f(Engine::SQLite);
-    StatisticsScreen &s = f.open(command);
+    ListScreen &s = f.open(command);
     s.edit(box)->setFocus();
     f.fake.onDialog([](QDialog *d) {
         static_cast<TBrDateForm *>(d)->Calendar->setSelectedDate(QDate(2025, 3, 4));
@@ -788,7 +798,7 @@ void TestStatistics::datePickers()
 void TestStatistics::supplierScreenQueriesWhenComingBack()
 {
     Fixture f(Engine::SQLite);
-    StatisticsScreen &s = f.open("TFormclwxcxgys");
+    ListScreen &s = f.open("TFormclwxcxgys");
     QCOMPARE(dbhouse->qwxhz->recordCount(), 3);
     s.edit("Edit1")->setFocus();
     f.env.exec(QStringLiteral("insert into w_wxmxb (djh, drq, cphm, je) values ('M4', '%1', "
@@ -805,7 +815,7 @@ void TestStatistics::supplierScreenQueriesWhenComingBack()
     QCOMPARE(s.statusPanels("sb1")->panelText(1), QStringLiteral("370"));
 
     // The repair-shop screen does not.
-    StatisticsScreen &shops = f.open("TFormclwxcx");
+    ListScreen &shops = f.open("TFormclwxcx");
     f.env.exec(QStringLiteral("insert into w_wxhzb (djh, drq, cphm, hjje) values ('W4', '%1', "
                               "'京A12345', 10)")
                    .arg(at(1)));
@@ -842,14 +852,14 @@ void TestStatistics::exportWritesTheShownRows()
     QFETCH(QString, file);
     QFETCH(QString, message);
     Fixture f(Engine::SQLite);
-    StatisticsScreen &s = f.open(command);
+    ListScreen &s = f.open(command);
     if (page > 0) {
         s.pages()->setCurrentIndex(page);
         f.query(page, {});
     }
     QTemporaryDir dir;
     f.fake.onFile(dir.filePath("out"), 1);
-    s.button(s.description().pages[page].exportButton)->click();
+    s.button(buttonName(s, page, ListScreen::Button::Export))->click();
     QVERIFY2(QFileInfo(dir.filePath(file)).size() > 0, qPrintable(f.fake.lastText()));
     QCOMPARE(f.fake.texts(), QStringList{message});
     QCOMPARE(f.fake.openedPaths.size(), 1);
@@ -876,8 +886,8 @@ void TestStatistics::exportEndsSilentlyWithoutRows()
     QFETCH(int, page);
     QFETCH(QString, box);
     Fixture f(Engine::SQLite);
-    StatisticsScreen &s = f.open(command);
-    QPushButton *exportButton = s.button(s.description().pages[page].exportButton);
+    ListScreen &s = f.open(command);
+    QPushButton *exportButton = s.button(buttonName(s, page, ListScreen::Button::Export));
     if (page > 0) {
         // Not queried yet: the tab's query is closed.
         exportButton->click();
@@ -939,13 +949,13 @@ void TestStatistics::closingClosesTheQueries()
     QFETCH(QString, command);
     QFETCH(QString, closeButton);
     Fixture f(Engine::SQLite);
-    StatisticsScreen &s = f.open(command);
+    ListScreen &s = f.open(command);
     QVector<Query *> used;
     for (int page = 0; page < s.description().pages.size(); ++page) {
         f.query(page, {});
         used << f.list(page);
-        if (s.description().pages[page].detail)
-            used << s.description().pages[page].detail->query;
+        if (Query *lines = s.detail(page))
+            used << lines;
     }
     for (Query *query : used)
         QVERIFY(query->isActive());

@@ -1,6 +1,6 @@
 #include "frame/commandregistry.h"
 #include "freight/formtydgl.h"
-#include "freight/waybillscreens.h"
+#include "app/screens.h"
 #include "platform/grid/datagrid.h"
 #include "platform/text/conversions.h"
 #include "platform/text/gbk.h"
@@ -306,7 +306,7 @@ void TestWaybillList::exportGrid()
 void TestWaybillList::registered()
 {
     frame::clearScreenRegistry();
-    registerWaybillScreens();
+    registerScreens();
     QVERIFY(frame::isScreenRegistered(QStringLiteral("Tformtydgl")));
     frame::clearScreenRegistry();
 }

@@ -1,6 +1,6 @@
 #include "accounts/formdckh.h"
 
-#include "accounts/accountsui.h"
+#include "common/accountsui.h"
 #include "data/dbhouse.h"
 
 namespace {

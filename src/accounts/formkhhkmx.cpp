@@ -1,6 +1,6 @@
 #include "accounts/formkhhkmx.h"
 
-#include "accounts/accountsui.h"
+#include "common/accountsui.h"
 #include "common/datepicker.h"
 #include "common/exports.h"
 #include "common/money.h"

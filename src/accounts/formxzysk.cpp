@@ -1,6 +1,6 @@
 #include "accounts/formxzysk.h"
 
-#include "accounts/accountsui.h"
+#include "common/accountsui.h"
 #include "accounts/formdczyxx.h"
 #include "accounts/receipts.h"
 #include "common/datepicker.h"

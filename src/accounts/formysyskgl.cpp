@@ -1,6 +1,6 @@
 #include "accounts/formysyskgl.h"
 
-#include "accounts/accountsui.h"
+#include "common/accountsui.h"
 #include "accounts/formdckh.h"
 #include "accounts/formxzysk.h"
 #include "accounts/receipts.h"

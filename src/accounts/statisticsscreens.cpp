@@ -3,14 +3,14 @@
 #include "accounts/formdcpjgys.h"
 #include "accounts/formdcwxc.h"
 #include "data/dbhouse.h"
-#include "frame/commandregistry.h"
 
 namespace {
 
-using Box = StatisticsScreen::Box;
-using Page = StatisticsScreen::Page;
-using Description = StatisticsScreen::Description;
-using Export = StatisticsScreen::Export;
+using Box = ListScreen::Box;
+using Page = ListScreen::Page;
+using Description = ListScreen::Description;
+using Export = ListScreen::Export;
+using Button = ListScreen::Button;
 
 GridColumn column(const char *field, const QString &title)
 {
@@ -32,14 +32,16 @@ Box plate(const QString &name,
           const QString &lookupButton = QString(),
           const QString &focusAfter = QString())
 {
-    return {Box::Plate,
+    Box box{Box::Head,
             name,
             caption,
             QString(),
-            QStringLiteral("cphm"),
+            {QStringLiteral("cphm")},
             lookupButton.isEmpty() ? Box::NoPicker : Box::VehiclePicker,
             lookupButton,
             focusAfter};
+    box.content = ui::BoxContent::Plate;
+    return box;
 }
 
 Box dateFrom(const QString &name,
@@ -52,7 +54,7 @@ Box dateFrom(const QString &name,
             name,
             caption,
             line,
-            QStringLiteral("rq0"),
+            {QStringLiteral("rq0")},
             Box::DatePicker,
             pickerName,
             focusAfter};
@@ -67,7 +69,7 @@ Box dateTo(const QString &name,
             name,
             QStringLiteral("到"),
             line,
-            QStringLiteral("rq1"),
+            {QStringLiteral("rq1")},
             Box::DatePicker,
             pickerName,
             focusAfter};
@@ -79,7 +81,7 @@ Box text(Box::Kind kind,
          const QString &line,
          const QString &parameter)
 {
-    return {kind, name, caption, line, parameter};
+    return {kind, name, caption, line, {parameter}};
 }
 
 Box year(const QString &name)
@@ -88,7 +90,7 @@ Box year(const QString &name)
             name,
             QStringLiteral("年份"),
             QStringLiteral(" and nf= :nf "),
-            QStringLiteral("nf")};
+            {QStringLiteral("nf")}};
 }
 
 Box month(const QString &name)
@@ -97,7 +99,7 @@ Box month(const QString &name)
             name,
             QStringLiteral("月份"),
             QStringLiteral(" and yf= :yf "),
-            QStringLiteral("yf")};
+            {QStringLiteral("yf")}};
 }
 
 // The criteria of the profit and pay tabs: plate with its vehicle lookup, year and month.
@@ -115,10 +117,14 @@ QVector<Box> plateYearMonth(const QString &plateBox,
 void useSecondTabNames(Page &page)
 {
     page.groupName = QStringLiteral("GroupBox2");
-    page.queryButton = QStringLiteral("BitBtn2");
-    page.exportButton = QStringLiteral("BitBtn3");
-    page.closeButton = QStringLiteral("BitBtn4");
+    page.buttons = {{QStringLiteral("BitBtn2"), QStringLiteral("查询"), Button::Query},
+                    {QStringLiteral("BitBtn3"), QStringLiteral("导出Excel"), Button::Export},
+                    {QStringLiteral("BitBtn4"), QStringLiteral("返回"), Button::Close}};
 }
+
+} // namespace
+
+namespace statistics {
 
 Description trips()
 {
@@ -141,10 +147,10 @@ Description trips()
                        QStringLiteral("运输单号"),
                        QStringLiteral(" and djh= :djh "),
                        QStringLiteral("djh"))};
-    page.list = dbhouse->qhchz;
+    page.list.query = dbhouse->qhchz;
     page.listHead = QStringLiteral("select * from w_ysmxb where cphm like :cphm escape '\\' ");
     page.listTail = QStringLiteral(" order by djh,iid ");
-    page.columns = {
+    page.list.columns = {
         column("djh", QStringLiteral("运输单号")),
         column("cphm", QStringLiteral("车牌号")),
         column("zhdd", QStringLiteral("装货地点")),
@@ -184,14 +190,14 @@ Description profit()
                                    QStringLiteral("BitBtn7"),
                                    QStringLiteral("Edit2"),
                                    QStringLiteral("cbyf"));
-    perTrip.list = dbhouse->qhchz;
+    perTrip.list.query = dbhouse->qhchz;
     perTrip.listHead = QStringLiteral(
         "select djh,nf,yf,djrq,cphm,drqc,sum(yfje) as yfje,sum(zhyzje) as zhyzje,sum(zsrje) as "
         "zsrje ,sum(jyje) as jyje,sum(qtxhje) as qtxhje,sum(glje) as glje,sum(gzje) as "
         "gzje,sum(zzcje) as zzcje,sum(btllje) as btllje  from w_ysmxb where cphm like :cphm "
         "escape '\\' ");
     perTrip.listTail = QStringLiteral(" group by djh,nf,yf,djrq,cphm,drqc order by djh,cphm ");
-    perTrip.columns = {
+    perTrip.list.columns = {
         totalLabel("djh", QStringLiteral("运输单号")),
         column("nf", QStringLiteral("年份")),
         column("yf", QStringLiteral("月份")),
@@ -216,13 +222,13 @@ Description profit()
                                     QStringLiteral("BitBtn8"),
                                     QStringLiteral("Edit5"),
                                     QStringLiteral("cbyf2"));
-    perPlate.list = dbhouse->qgzhz;
-    perPlate.gridName = QStringLiteral("dbgrid2");
+    perPlate.list.query = dbhouse->qgzhz;
+    perPlate.list.name = QStringLiteral("dbgrid2");
     perPlate.listHead = QStringLiteral(
         "select cphm,sum(zsrje) as expr1001,sum(zzcje) as expr1002,sum(btllje) as expr1003 "
         " from w_ysmxb where cphm like :cphm escape '\\' ");
     perPlate.listTail = QStringLiteral(" group by cphm order by cphm ");
-    perPlate.columns = {
+    perPlate.list.columns = {
         totalLabel("cphm", QStringLiteral("车牌号码")),
         column("expr1001", QStringLiteral("收入金额")),
         column("expr1002", QStringLiteral("支出金额")),
@@ -243,10 +249,10 @@ Description pay()
                                    QStringLiteral("BitBtn7"),
                                    QStringLiteral("Edit2"),
                                    QStringLiteral("cbyf"));
-    details.list = dbhouse->qhchz;
+    details.list.query = dbhouse->qhchz;
     details.listHead = QStringLiteral("select * from w_yshzb where cphm like :cphm escape '\\' ");
     details.listTail = QStringLiteral(" order by cphm,djh ");
-    details.columns = {
+    details.list.columns = {
         column("nf", QStringLiteral("年份")),
         column("yf", QStringLiteral("月份")),
         column("cphm", QStringLiteral("车牌号码")),
@@ -268,12 +274,12 @@ Description pay()
                                     QStringLiteral("BitBtn8"),
                                     QStringLiteral("Edit5"),
                                     QStringLiteral("cbyf2"));
-    perPlate.list = dbhouse->qgzhz;
-    perPlate.gridName = QStringLiteral("DBGridEh1");
+    perPlate.list.query = dbhouse->qgzhz;
+    perPlate.list.name = QStringLiteral("DBGridEh1");
     perPlate.listHead = QStringLiteral(
         "select cphm,sum(gzje) as expr1001 from w_yshzb where cphm like :cphm escape '\\' ");
     perPlate.listTail = QStringLiteral(" group by cphm order by cphm ");
-    perPlate.columns = {
+    perPlate.list.columns = {
         column("cphm", QStringLiteral("车牌号码")),
         column("expr1001", QStringLiteral("工资金额")),
     };
@@ -318,10 +324,10 @@ Description returnTrips()
     page.fixedLine = QStringLiteral(" and pclb= :pclb ");
     page.fixedParameter = QStringLiteral("pclb");
     page.fixedValue = QStringLiteral("外调");
-    page.list = dbhouse->qhchz;
+    page.list.query = dbhouse->qhchz;
     page.listHead = QStringLiteral("select * from w_hchzb where cphm like :cphm escape '\\' ");
     page.listTail = QStringLiteral(" order by zdtddjh ");
-    page.columns = {
+    page.list.columns = {
         column("drq", QStringLiteral("票据日期")),
         column("pcdjh", QStringLiteral("派车单据号")),
         column("cphm", QStringLiteral("车牌号")),
@@ -344,12 +350,12 @@ Description returnTrips()
     page.totals = {{1, QStringLiteral("expr1002")}, {3, QStringLiteral("expr1003")}};
     page.exportKind = Export::DataSetToXls;
 
-    auto goods = std::make_shared<StatisticsScreen::Detail>();
-    goods->groupName = QStringLiteral("GroupBox2");
-    goods->groupCaption = QStringLiteral("出车物资明细查询");
-    goods->gridName = QStringLiteral("dbgrid2");
-    goods->query = dbhouse->qhcmx;
-    goods->columns = {
+    auto goods = std::make_shared<ListScreen::Detail>();
+    goods->grid.groupName = QStringLiteral("GroupBox2");
+    goods->grid.groupCaption = QStringLiteral("出车物资明细查询");
+    goods->grid.name = QStringLiteral("dbgrid2");
+    goods->grid.query = dbhouse->qhcmx;
+    goods->grid.columns = {
         column("drq", QStringLiteral("票据日期")),
         column("pcdjh", QStringLiteral("派车单号")),
         column("wzmc", QStringLiteral("物资名称")),
@@ -366,13 +372,15 @@ Description returnTrips()
     return {QStringLiteral("Formwdhcmx"), QStringLiteral("外调回车明细查询"), {page}};
 }
 
+namespace {
+
 // The repair screens: the same criteria, the fourth box naming the repair shop or the parts
 // supplier and picked from its own list; neither rebuilds the connection.
 Description repairs(const QString &formName,
                     const QString &caption,
                     const QString &fourthCaption,
                     const QString &fourthColumn,
-                    StatisticsScreen::ListLookup lookup,
+                    ListScreen::ListLookup lookup,
                     const QString &table)
 {
     Box fourth = text(Box::Contains,
@@ -395,16 +403,18 @@ Description repairs(const QString &formName,
         dateTo(
             QStringLiteral("Edit3"), QStringLiteral(" and drq< :rq1 "), QStringLiteral("BitBtn8")),
         fourth};
-    page.list = dbhouse->qwxhz;
+    page.list.query = dbhouse->qwxhz;
     page.listHead
         = QStringLiteral("select * from %1 where cphm like :cphm escape '\\' ").arg(table);
     page.listTail = QStringLiteral(" order by djh");
-    page.wholeRows = false;
+    page.list.wholeRows = false;
     page.panelCaptions = {QStringLiteral("合计维修金额"), QString()};
     page.totals = {{1, QStringLiteral("expr1001")}};
     page.exportKind = Export::DataSetToXls;
     return Description{formName, caption, {page}};
 }
+
+} // namespace
 
 Description repairsByShop()
 {
@@ -422,7 +432,7 @@ Description repairsByShop()
     Page &page = d.pages.first();
     page.totalHead = QStringLiteral(
         "select sum(hjje) as expr1001  from w_wxhzb where cphm like :cphm escape '\\' ");
-    page.columns = {
+    page.list.columns = {
         column("drq", QStringLiteral("维修日期")),
         column("cphm", QStringLiteral("车牌号码")),
         column("wxcmc", QStringLiteral("维修厂名称")),
@@ -451,7 +461,7 @@ Description repairsBySupplier()
     Page &page = d.pages.first();
     page.totalHead = QStringLiteral(
         "select sum(je) as expr1001  from w_wxmxb where cphm like :cphm escape '\\' ");
-    page.columns = {
+    page.list.columns = {
         column("drq", QStringLiteral("维修日期")),
         column("cphm", QStringLiteral("车牌号码")),
         column("pjmc", QStringLiteral("配件名称")),
@@ -467,50 +477,4 @@ Description repairsBySupplier()
     return d;
 }
 
-template<typename Screen>
-void registerScreen(const char *command)
-{
-    frame::registerScreen(QLatin1String(command), [] { return new Screen; });
-}
-
-} // namespace
-
-TFormclyscx::TFormclyscx(QWidget *parent)
-    : StatisticsScreen(trips(), parent)
-{
-}
-
-TFormclllcx::TFormclllcx(QWidget *parent)
-    : StatisticsScreen(profit(), parent)
-{
-}
-
-TFormsjgzcx::TFormsjgzcx(QWidget *parent)
-    : StatisticsScreen(pay(), parent)
-{
-}
-
-TFormwdhcmx::TFormwdhcmx(QWidget *parent)
-    : StatisticsScreen(returnTrips(), parent)
-{
-}
-
-TFormclwxcx::TFormclwxcx(QWidget *parent)
-    : StatisticsScreen(repairsByShop(), parent)
-{
-}
-
-TFormclwxcxgys::TFormclwxcxgys(QWidget *parent)
-    : StatisticsScreen(repairsBySupplier(), parent)
-{
-}
-
-void registerStatisticsScreens()
-{
-    registerScreen<TFormclyscx>("TFormclyscx");
-    registerScreen<TFormclllcx>("TFormclllcx");
-    registerScreen<TFormsjgzcx>("TFormsjgzcx");
-    registerScreen<TFormwdhcmx>("TFormwdhcmx");
-    registerScreen<TFormclwxcx>("TFormclwxcx");
-    registerScreen<TFormclwxcxgys>("TFormclwxcxgys");
-}
+} // namespace statistics

@@ -1,6 +1,9 @@
 #include "app/screens.h"
 
-#include "accounts/accountsscreens.h"
+#include "accounts/formclzccx.h"
+#include "accounts/formkhhkmx.h"
+#include "accounts/formkhysktj.h"
+#include "accounts/formysyskgl.h"
 #include "accounts/statisticsscreens.h"
 #include "admin/qtcs.h"
 #include "admin/userfm.h"
@@ -10,26 +13,74 @@
 #include "frame/commandregistry.h"
 #include "frame/loginfm.h"
 #include "frame/session.h"
-#include "freight/dispatchscreens.h"
-#include "freight/waybillscreens.h"
+#include "freight/formfhdgl.h"
+#include "freight/formhdgl.h"
+#include "freight/formhwztcx.h"
+#include "freight/formtydgl.h"
 #include "logistics/formrkgl.h"
 #include "logistics/formtydcx.h"
 #include "masterdata/masterscreens.h"
 
+namespace {
+
+template<typename Screen>
+QWidget *create()
+{
+    return new Screen;
+}
+
+// A list screen made from its description.
+template<ListScreen::Description (*describe)()>
+QWidget *list()
+{
+    return new ListScreen(describe());
+}
+
+struct Entry
+{
+    const char *command; // the screen's class name, as the menu table names it
+    QWidget *(*create)();
+};
+
+// Every screen the main window opens, under the command the menu table gives it.
+const Entry screens[] = {
+    {"TFormqtcs", &create<TFormqtcs>},
+    {"TFormxtcsh", &create<TFormxtcsh>},
+    {"TFormzxbz", &create<TFormzxbz>},
+    {"Tuserfm", &create<Tuserfm>},
+    {"Tyhsqglfm", &create<Tyhsqglfm>},
+    {"TFormksaddrgl", &create<TFormksaddrgl>},
+    {"TFormjsaddrgl", &create<TFormjsaddrgl>},
+    {"TFormclxxgl", &create<TFormclxxgl>},
+    {"TFormwdclgl", &create<TFormwdclgl>},
+    {"TFormhwmcgl", &create<TFormhwmcgl>},
+    {"TFormsfxmgl", &create<TFormsfxmgl>},
+    {"TFormjjgl", &create<TFormjjgl>},
+    {"TFormcxgl", &create<TFormcxgl>},
+    {"TFormygcx", &create<TFormygcx>},
+    {"TFormrkgl", &create<TFormrkgl>},
+    {"TFormtydcx", &create<TFormtydcx>},
+    {"Tformtydgl", &create<Tformtydgl>},
+    {"TFormfhdgl", &create<TFormfhdgl>},
+    {"TFormhdgl", &create<TFormhdgl>},
+    {"TFormhwztcx", &create<TFormhwztcx>},
+    {"TFormclzccx", &create<TFormclzccx>},
+    {"TFormysyskgl", &create<TFormysyskgl>},
+    {"TFormkhysktj", &create<TFormkhysktj>},
+    {"TFormkhhkmx", &create<TFormkhhkmx>},
+    {"TFormclyscx", &list<statistics::trips>},
+    {"TFormclllcx", &list<statistics::profit>},
+    {"TFormsjgzcx", &list<statistics::pay>},
+    {"TFormwdhcmx", &list<statistics::returnTrips>},
+    {"TFormclwxcx", &list<statistics::repairsByShop>},
+    {"TFormclwxcxgys", &list<statistics::repairsBySupplier>},
+};
+
+} // namespace
+
 void registerScreens()
 {
     setLoginEntry(&showLoginDialog);
-
-    frame::registerScreen(QStringLiteral("TFormqtcs"), [] { return new TFormqtcs; });
-    frame::registerScreen(QStringLiteral("TFormxtcsh"), [] { return new TFormxtcsh; });
-    frame::registerScreen(QStringLiteral("TFormzxbz"), [] { return new TFormzxbz; });
-    frame::registerScreen(QStringLiteral("Tuserfm"), [] { return new Tuserfm; });
-    frame::registerScreen(QStringLiteral("Tyhsqglfm"), [] { return new Tyhsqglfm; });
-    registerMasterDataScreens();
-    frame::registerScreen(QStringLiteral("TFormrkgl"), [] { return new TFormrkgl; });
-    frame::registerScreen(QStringLiteral("TFormtydcx"), [] { return new TFormtydcx; });
-    registerWaybillScreens();
-    registerDispatchScreens();
-    registerAccountsScreens();
-    registerStatisticsScreens();
+    for (const Entry &entry : screens)
+        frame::registerScreen(QLatin1String(entry.command), entry.create);
 }

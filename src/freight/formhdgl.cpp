@@ -1,6 +1,6 @@
 #include "freight/formhdgl.h"
 
-#include "accounts/accountsui.h"
+#include "common/accountsui.h"
 #include "common/datepicker.h"
 #include "common/exports.h"
 #include "data/dbhouse.h"

@@ -1,6 +1,6 @@
 #include "freight/formhwztcx.h"
 
-#include "accounts/accountsui.h"
+#include "common/accountsui.h"
 #include "common/datepicker.h"
 #include "common/gridexport.h"
 #include "data/dbhouse.h"

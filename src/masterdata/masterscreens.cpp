@@ -493,22 +493,3 @@ void TFormygcx::showEvent(QShowEvent *event)
     MoveToChildOrigin(this);
     MasterListScreen::showEvent(event);
 }
-
-template<typename Screen>
-static void registerScreen(const char *command)
-{
-    frame::registerScreen(QLatin1String(command), [] { return new Screen(); });
-}
-
-void registerMasterDataScreens()
-{
-    registerScreen<TFormksaddrgl>("TFormksaddrgl");
-    registerScreen<TFormjsaddrgl>("TFormjsaddrgl");
-    registerScreen<TFormclxxgl>("TFormclxxgl");
-    registerScreen<TFormwdclgl>("TFormwdclgl");
-    registerScreen<TFormhwmcgl>("TFormhwmcgl");
-    registerScreen<TFormsfxmgl>("TFormsfxmgl");
-    registerScreen<TFormjjgl>("TFormjjgl");
-    registerScreen<TFormcxgl>("TFormcxgl");
-    registerScreen<TFormygcx>("TFormygcx");
-}

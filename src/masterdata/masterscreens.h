@@ -81,5 +81,3 @@ protected:
     void showEvent(QShowEvent *event) override;
 };
 
-// Registers the nine screens in the frame's command registry under their class names.
-void registerMasterDataScreens();

@@ -1,4 +1,4 @@
-#include "accounts/accountsui.h"
+#include "common/accountsui.h"
 
 #include "platform/error.h"
 #include "platform/sql/query.h"

@@ -1,0 +1,690 @@
+#include "common/listscreen.h"
+
+#include "common/datepicker.h"
+#include "common/daterange.h"
+#include "common/exports.h"
+#include "common/gridexport.h"
+#include "common/lookupdialog.h"
+#include "data/dbhouse.h"
+#include "frame/session.h"
+#include "masterdata/lookups.h"
+#include "platform/error.h"
+#include "platform/sql/likepattern.h"
+#include "platform/text/conversions.h"
+#include "platform/ui/guard.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/pickerbutton.h"
+#include "platform/ui/prompter.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+const QString allStations = QStringLiteral("所有");
+
+namespace {
+
+const QString allMonths = QStringLiteral("所有");
+const QString nothingFound = QStringLiteral("没有查询到您需要的记录！");
+
+using likepattern::contains;
+
+bool holdsRows(const Query *query)
+{
+    return query && query->isActive() && !query->isEmpty();
+}
+
+// Closes the statement's query, sets the head, the condition lines and the tail, and binds
+// every condition (a head box is bound in the head and adds no line).
+template<typename Conditions>
+void buildStatement(Query &query,
+                    const QString &head,
+                    const Conditions &conditions,
+                    const QString &tail)
+{
+    query.close();
+    query.clearSql();
+    query.addSql(head);
+    for (const auto &condition : conditions)
+        if (!condition.line.isEmpty())
+            query.addSql(condition.line);
+    if (!tail.isEmpty())
+        query.addSql(tail);
+    for (const auto &condition : conditions)
+        condition.bind(query);
+}
+
+ui::BoxContent boxContent(const ListScreen::Box &box)
+{
+    using Box = ListScreen::Box;
+    if (box.content)
+        return *box.content;
+    switch (box.kind) {
+    case Box::DateFrom:
+    case Box::DateTo:
+        return ui::BoxContent::Date;
+    case Box::Year:
+        return ui::BoxContent::Year;
+    case Box::Month:
+    case Box::Station:
+        return ui::BoxContent::Items;
+    case Box::Head:
+    case Box::Equal:
+    case Box::Contains:
+        break;
+    }
+    return ui::BoxContent::Search;
+}
+
+QComboBox *newMonthBox(QWidget *parent)
+{
+    auto *months = new QComboBox(parent);
+    // A typed month is accepted as well and converted when the query runs.
+    months->setEditable(true);
+    months->setInsertPolicy(QComboBox::NoInsert);
+    months->addItem(allMonths);
+    for (int month = 1; month <= 12; ++month)
+        months->addItem(QString::number(month));
+    return months;
+}
+
+// "所有", then every dispatch station. An operator of one station finds that station chosen and
+// the box locked (a station that no longer exists leaves it empty); an operator of "所有" may
+// choose any.
+void fillStationFilter(QComboBox *box)
+{
+    Query stations(&dbhouse->adoacccon, QStringLiteral("stations"));
+    stations.setSql(QStringLiteral("select * from x_bzfsb order by bzfs "));
+    stations.open();
+    box->clear();
+    box->addItem(allStations);
+    for (stations.first(); !stations.eof(); stations.next())
+        box->addItem(stations.text(QStringLiteral("bzfs")));
+    if (CurrentOperatorStation != allStations) {
+        box->setCurrentIndex(box->findText(CurrentOperatorStation, Qt::MatchFixedString));
+        box->setEnabled(false);
+    } else {
+        box->setCurrentIndex(0);
+        box->setEnabled(true);
+    }
+}
+
+} // namespace
+
+template<typename T>
+T *ListScreen::named(const QString &name) const
+{
+    T *widget = findChild<T *>(name);
+    if (!widget)
+        throw Error(QStringLiteral("Screen %1 has no %2").arg(objectName(), name));
+    return widget;
+}
+
+StatusPanels::StatusPanels(const QStringList &captions, QWidget *parent)
+    : QStatusBar(parent)
+{
+    setSizeGripEnabled(false);
+    for (const QString &caption : captions) {
+        auto *panel = new QLabel(caption, this);
+        panel->setMinimumWidth(120);
+        addWidget(panel);
+        m_panels.append(panel);
+    }
+}
+
+QString StatusPanels::panelText(int panel) const
+{
+    return m_panels.value(panel) ? m_panels[panel]->text() : QString();
+}
+
+void StatusPanels::setPanelText(int panel, const QString &text)
+{
+    if (QLabel *label = m_panels.value(panel))
+        label->setText(text);
+}
+
+ListScreen::ListScreen(Description description, QWidget *parent)
+    : ChildScreen(parent)
+    , m_description(std::move(description))
+    , m_totals(new Query(&dbhouse->adoacccon, QStringLiteral("totals"), this))
+{
+    setObjectName(m_description.formName);
+    setWindowTitle(m_description.caption);
+    if (m_description.maximized)
+        setWindowState(Qt::WindowMaximized);
+    else if (m_description.size.isValid())
+        resize(m_description.size);
+
+    for (Page &page : m_description.pages)
+        if (page.buttons.isEmpty())
+            page.buttons = {{QStringLiteral("BitBtn1"), QStringLiteral("查询"), Button::Query},
+                            {QStringLiteral("BitBtn5"), QStringLiteral("导出Excel"), Button::Export},
+                            {QStringLiteral("BitBtn6"), QStringLiteral("返回"), Button::Close}};
+
+    auto *layout = new QVBoxLayout(this);
+    m_pageWidgets.resize(m_description.pages.size());
+    if (m_description.pages.size() == 1) {
+        layout->addWidget(buildPage(0, this), 1);
+    } else {
+        m_pageControl = new QTabWidget(this);
+        m_pageControl->setObjectName(QStringLiteral("pg1"));
+        for (int page = 0; page < m_description.pages.size(); ++page)
+            m_pageControl->addTab(buildPage(page, m_pageControl), m_description.pages[page].title);
+        layout->addWidget(m_pageControl, 1);
+    }
+    // Pickers name the box that follows them, so they come once every box exists.
+    for (const Page &page : std::as_const(m_description.pages))
+        for (const Box &box : page.boxes)
+            attachPicker(box);
+    ui::disableAutoDefaultButtons(this);
+
+    if (m_description.queriesOnGroupEnter)
+        m_connections << connect(
+            qApp, &QApplication::focusChanged, this, &ListScreen::focusChanged);
+}
+
+ListScreen::~ListScreen()
+{
+    // The children's destruction moves the focus and may move a shared query; neither may reach
+    // this half-destroyed screen.
+    for (const QMetaObject::Connection &connection : std::as_const(m_connections))
+        disconnect(connection);
+}
+
+QWidget *ListScreen::buildFilters(int pageIndex, QWidget *parent)
+{
+    const Page &page = m_description.pages[pageIndex];
+    QWidget *area;
+    if (page.groupCaption.isEmpty())
+        area = new QWidget(parent);
+    else
+        area = m_pageWidgets[pageIndex].group = new QGroupBox(page.groupCaption, parent);
+    area->setObjectName(page.groupName);
+
+    auto *boxes = new QHBoxLayout;
+    auto *buttons = page.buttonsOnOwnRow ? new QHBoxLayout : boxes;
+    auto *rows = new QVBoxLayout(area);
+    rows->addLayout(boxes);
+    if (buttons != boxes)
+        rows->addLayout(buttons);
+    for (const Box &box : page.boxes) {
+        auto *label = new QLabel(box.caption, area);
+        QWidget *input;
+        if (box.kind == Box::Month) {
+            input = newMonthBox(area);
+        } else if (box.kind == Box::Station) {
+            auto *stations = new QComboBox(area);
+            stations->setEditable(false);
+            stations->setMinimumContentsLength(8);
+            input = stations;
+        } else {
+            input = new QLineEdit(area);
+        }
+        input->setObjectName(box.name);
+        ui::fitBox(input, boxContent(box));
+        label->setBuddy(input);
+        boxes->addWidget(label);
+        boxes->addWidget(input);
+    }
+    if (buttons != boxes)
+        boxes->addStretch();
+
+    for (const Button &button : page.buttons) {
+        auto *pushButton = new QPushButton(button.caption, area);
+        pushButton->setObjectName(button.name);
+        const std::function<void()> action = actionOf(pageIndex, button);
+        m_actions.insert(button.name, action);
+        ui::connectGuarded(pushButton, &QPushButton::clicked, this, action);
+        if (button.hidden)
+            pushButton->hide();
+        else
+            buttons->addWidget(pushButton);
+    }
+    if (!page.hint.isEmpty()) {
+        auto *hint = new QLabel(page.hint, area);
+        hint->setObjectName(page.hintName);
+        hint->setStyleSheet(QStringLiteral("color: red;"));
+        buttons->addWidget(hint);
+    }
+    buttons->addStretch();
+    return area;
+}
+
+std::function<void()> ListScreen::actionOf(int page, const Button &button)
+{
+    switch (button.role) {
+    case Button::Query:
+        return [this, page] { runQuery(page); };
+    case Button::Export:
+        return [this, page] { exportRows(page); };
+    case Button::Close:
+        return [this] { close(); };
+    case Button::Run:
+        break;
+    }
+    return [this, action = button.action] { action(*this); };
+}
+
+DataGrid *ListScreen::buildGrid(const Grid &grid, QWidget *parent, QBoxLayout *layout)
+{
+    QWidget *holder = parent;
+    QBoxLayout *holderLayout = layout;
+    if (!grid.groupCaption.isEmpty()) {
+        auto *group = new QGroupBox(grid.groupCaption, parent);
+        group->setObjectName(grid.groupName);
+        holderLayout = new QVBoxLayout(group);
+        layout->addWidget(group, 1);
+        holder = group;
+    }
+    auto *dataGrid = new DataGrid(holder);
+    dataGrid->setObjectName(grid.name);
+    dataGrid->setQuery(grid.query);
+    dataGrid->setColumns(grid.columns);
+    dataGrid->setWholeRowSelection(grid.wholeRows);
+    if (!grid.checkField.isEmpty())
+        dataGrid->setCheckColumn(grid.checkField, grid.onCheck);
+    if (!grid.toolTip.isEmpty())
+        dataGrid->setToolTip(grid.toolTip);
+    holderLayout->addWidget(dataGrid, 1);
+
+    if (!grid.menu.isEmpty()) {
+        auto *popup = new QMenu(this);
+        popup->setObjectName(grid.menuName);
+        for (const MenuItem &item : grid.menu) {
+            if (item.name.isEmpty()) {
+                popup->addSeparator();
+                continue;
+            }
+            QAction *action = popup->addAction(item.caption);
+            action->setObjectName(item.name);
+            const std::function<void()> run = [this, itemAction = item.action] {
+                itemAction(*this);
+            };
+            m_actions.insert(item.name, run);
+            ui::connectGuarded(action, &QAction::triggered, this, run);
+        }
+        dataGrid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(dataGrid->view(),
+                &QWidget::customContextMenuRequested,
+                this,
+                [popup, dataGrid](const QPoint &at) {
+                    popup->popup(dataGrid->view()->viewport()->mapToGlobal(at));
+                });
+    }
+    return dataGrid;
+}
+
+QWidget *ListScreen::buildPage(int pageIndex, QWidget *parent)
+{
+    const Page &page = m_description.pages[pageIndex];
+    PageWidgets &widgets = m_pageWidgets[pageIndex];
+    auto *pageWidget = new QWidget(parent);
+    auto *layout = new QVBoxLayout(pageWidget);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    layout->addWidget(buildFilters(pageIndex, pageWidget));
+    widgets.grid = buildGrid(page.list, pageWidget, layout);
+    ui::connectGuarded(widgets.grid, &DataGrid::cellClicked, this, [this, pageIndex](int row) {
+        rowClicked(pageIndex, row);
+    });
+
+    if (!page.panelCaptions.isEmpty()) {
+        widgets.status = new StatusPanels(page.panelCaptions, pageWidget);
+        widgets.status->setObjectName(page.statusName);
+        layout->addWidget(widgets.status);
+    }
+    if (const Detail *detail = page.detail.get())
+        widgets.detailGrid = buildGrid(detail->grid, pageWidget, layout);
+    return pageWidget;
+}
+
+void ListScreen::attachPicker(const Box &box)
+{
+    QWidget *focusAfter = box.focusAfter.isEmpty() ? nullptr : named<QWidget>(box.focusAfter);
+    PickerButton *button = nullptr;
+    switch (box.picker) {
+    case Box::NoPicker:
+        return;
+    case Box::DatePicker:
+        button = attachDatePicker(edit(box.name), box.pickerName, focusAfter);
+        break;
+    case Box::VehiclePicker:
+        button = new PickerButton(edit(box.name), [this, box] { pickVehicle(box); });
+        break;
+    case Box::ListPicker:
+        button = new PickerButton(edit(box.name), [this, box] { pickFromList(box); });
+        break;
+    }
+    button->setObjectName(box.pickerName);
+}
+
+void ListScreen::FormShow()
+{
+    const QDate today = QDate::currentDate();
+    for (const Page &page : std::as_const(m_description.pages)) {
+        for (const Box &box : page.boxes) {
+            switch (box.kind) {
+            case Box::DateFrom:
+                edit(box.name)->setText(dateToText(today.addDays(-box.daysBack)));
+                break;
+            case Box::DateTo:
+                edit(box.name)->setText(dateToText(today));
+                break;
+            case Box::Year:
+                edit(box.name)->setText(QString::number(today.year()));
+                break;
+            case Box::Month:
+                combo(box.name)->setCurrentIndex(0);
+                combo(box.name)->setEditText(allMonths);
+                break;
+            case Box::Station:
+                fillStationFilter(combo(box.name));
+                break;
+            default:
+                edit(box.name)->clear();
+            }
+        }
+    }
+    if (m_pageControl)
+        m_pageControl->setCurrentIndex(0);
+    if (m_description.onShow)
+        m_description.onShow(*this);
+    runQuery(0);
+}
+
+void ListScreen::closeEvent(QCloseEvent *event)
+{
+    if (m_description.onClose)
+        m_description.onClose(*this);
+    for (int page = 0; page < m_pageWidgets.size(); ++page) {
+        m_pageWidgets[page].grid->setFooterSumsEnabled(false);
+        if (m_pageWidgets[page].detailGrid)
+            m_pageWidgets[page].detailGrid->setFooterSumsEnabled(false);
+        if (Query *lines = detail(page))
+            lines->close();
+        list(page)->close();
+    }
+    ChildScreen::closeEvent(event);
+}
+
+QVector<ListScreen::Condition> ListScreen::conditions(const Page &page) const
+{
+    QVector<Condition> result;
+    for (const Box &box : page.boxes) {
+        const QStringList parameters = box.parameters;
+        const QString parameter = parameters.value(0);
+        if (box.kind == Box::Head) {
+            const QString pattern = contains(edit(box.name)->text());
+            result.append({QString(), [parameters, pattern](Query &q) {
+                               for (const QString &name : parameters)
+                                   q.setText(name, pattern);
+                           }});
+            continue;
+        }
+        QString text;
+        if (box.kind == Box::Month || box.kind == Box::Station)
+            text = combo(box.name)->currentText();
+        else
+            text = edit(box.name)->text();
+        if (text.isEmpty() || (box.kind == Box::Month && text == allMonths)
+            || (box.kind == Box::Station && text == allStations))
+            continue;
+        switch (box.kind) {
+        case Box::DateFrom: {
+            const QDate from = daterange::firstDay(text);
+            result.append({box.line, [parameter, from](Query &q) { q.setDate(parameter, from); }});
+            break;
+        }
+        case Box::DateTo: {
+            const QDate end = daterange::dayAfter(text);
+            result.append({box.line, [parameter, end](Query &q) { q.setDate(parameter, end); }});
+            break;
+        }
+        case Box::Year:
+        case Box::Month: {
+            const int number = textToInt(text);
+            result.append(
+                {box.line, [parameter, number](Query &q) { q.setInt(parameter, number); }});
+            break;
+        }
+        case Box::Equal:
+        case Box::Station:
+            result.append({box.line, [parameter, text](Query &q) { q.setText(parameter, text); }});
+            break;
+        case Box::Contains: {
+            const QString pattern = contains(text);
+            result.append(
+                {box.line, [parameter, pattern](Query &q) { q.setText(parameter, pattern); }});
+            break;
+        }
+        case Box::Head:
+            break;
+        }
+    }
+    if (!page.fixedLine.isEmpty()) {
+        const QString parameter = page.fixedParameter;
+        const QString value = page.fixedValue;
+        result.append(
+            {page.fixedLine, [parameter, value](Query &q) { q.setText(parameter, value); }});
+    }
+    return result;
+}
+
+Query *ListScreen::detail(int page) const
+{
+    const Detail *lines = m_description.pages[page].detail.get();
+    return lines ? lines->grid.query : nullptr;
+}
+
+bool ListScreen::hasRows(int page) const
+{
+    return holdsRows(list(page));
+}
+
+QString ListScreen::currentText(const QString &field, int page) const
+{
+    const Query *rows = list(page);
+    if (!rows->isActive() || rows->currentRow() < 0)
+        return QString();
+    return rows->text(field);
+}
+
+void ListScreen::runQuery(int pageIndex)
+{
+    const Page &page = m_description.pages[pageIndex];
+    PageWidgets &widgets = m_pageWidgets[pageIndex];
+    widgets.grid->setFooterSumsEnabled(false);
+    page.list.query->close();
+    if (Query *lines = detail(pageIndex))
+        lines->close();
+    // The totals go with the rows they sum: a refused query leaves neither.
+    for (const auto &[panel, field] : page.totals)
+        widgets.status->setPanelText(panel, QString());
+    // A box that does not convert ends the query here, with the list closed.
+    const QVector<Condition> lines = conditions(page);
+    Query *total = page.totalHead.isEmpty() ? nullptr : m_totals;
+    const auto closeTotal = qScopeGuard([total] {
+        if (total)
+            total->close();
+    });
+    if (total)
+        buildStatement(*total, page.totalHead, lines, QString());
+    buildStatement(*page.list.query, page.listHead, lines, page.listTail);
+    page.list.query->open();
+    page.list.query->first();
+    widgets.grid->setFooterSumsEnabled(true);
+    // The detail shows the lines of the first row; moving through the list leaves it as it is.
+    if (page.detail && !page.detail->statement.isEmpty())
+        detailFirstRow(pageIndex);
+
+    if (total) {
+        total->open();
+        for (const auto &[panel, field] : page.totals)
+            widgets.status->setPanelText(panel, floatToText(total->toFloat(field)));
+    }
+    if (page.afterQuery)
+        page.afterQuery(*this);
+}
+
+void ListScreen::detailFirstRow(int pageIndex)
+{
+    const Page &page = m_description.pages[pageIndex];
+    if (!page.list.query->isActive()) {
+        detail(pageIndex)->close();
+        return;
+    }
+    showDetail(currentText(page.detail->masterField, pageIndex), pageIndex);
+}
+
+void ListScreen::showDetail(const QString &masterValue, int pageIndex)
+{
+    const Detail &lines = *m_description.pages[pageIndex].detail;
+    DataGrid *grid = m_pageWidgets[pageIndex].detailGrid;
+    grid->setFooterSumsEnabled(false);
+    Query *rows = lines.grid.query;
+    rows->close();
+    rows->clearSql();
+    rows->addSql(lines.statement);
+    rows->setText(lines.parameter, masterValue);
+    rows->open();
+    grid->setFooterSumsEnabled(true);
+}
+
+void ListScreen::rowClicked(int pageIndex, int queryRow)
+{
+    const Page &page = m_description.pages[pageIndex];
+    if (page.rowClicked) {
+        page.rowClicked(*this, queryRow);
+        return;
+    }
+    if (page.detail && page.detail->followsClick && hasRows(pageIndex))
+        showDetail(currentText(page.detail->masterField, pageIndex), pageIndex);
+}
+
+void ListScreen::exportRows(int pageIndex)
+{
+    const Page &page = m_description.pages[pageIndex];
+    if (!hasRows(pageIndex))
+        throw SilentAbort{};
+    DataGrid *grid = m_pageWidgets[pageIndex].grid;
+    if (page.exportKind == Export::GridToFile)
+        ExportGridToFile(this, grid);
+    else
+        ExportDataSetToXls(page.list.query, grid->visibleColumns());
+}
+
+void ListScreen::run(const QString &name)
+{
+    const auto action = m_actions.constFind(name);
+    if (action == m_actions.cend())
+        throw Error(QStringLiteral("Screen %1 has no action %2").arg(objectName(), name));
+    (*action)();
+}
+
+void ListScreen::pickVehicle(const Box &box)
+{
+    QLineEdit *plate = edit(box.name);
+    Query *vehicles = dbhouse->qdcty;
+    const auto closeVehicles = qScopeGuard([vehicles] { vehicles->close(); });
+    vehicles->close();
+    vehicles->clearSql();
+    vehicles->addSql(
+        QStringLiteral("select * from w_clxxb where cphm like :cphm escape '\\' order by cphm "));
+    vehicles->setText(QStringLiteral("cphm"), contains(plate->text()));
+    vehicles->open();
+    if (vehicles->isEmpty())
+        ui::refuse(nothingFound);
+    TFormdcld dialog(this);
+    if (!dialog.choose())
+        return;
+    plate->setText(vehicles->text(QStringLiteral("cphm")));
+    if (!box.focusAfter.isEmpty())
+        named<QWidget>(box.focusAfter)->setFocus(Qt::OtherFocusReason);
+}
+
+void ListScreen::pickFromList(const Box &box)
+{
+    QLineEdit *target = edit(box.name);
+    Query *rows = dbhouse->qty;
+    const auto closeList = qScopeGuard([rows] { rows->close(); });
+    rows->close();
+    rows->clearSql();
+    rows->addSql(box.lookup.statement);
+    for (const QString &parameter : box.lookup.parameters)
+        rows->setText(parameter, contains(target->text()));
+    rows->open();
+    if (rows->isEmpty())
+        ui::refuse(nothingFound);
+    const std::unique_ptr<LookupDialog> dialog = box.lookup.dialog(this);
+    if (!dialog->choose())
+        return;
+    target->setText(rows->text(box.lookup.field));
+    if (!box.focusAfter.isEmpty())
+        named<QWidget>(box.focusAfter)->setFocus(Qt::OtherFocusReason);
+}
+
+void ListScreen::focusChanged(QWidget *old, QWidget *now)
+{
+    QWidget *criteria = findChild<QWidget *>(m_description.pages.first().groupName);
+    // Only a move within this screen counts: coming back from a picker or a message is no entry.
+    if (!criteria || !old || !now || !isAncestorOf(old) || !criteria->isAncestorOf(now)
+        || criteria->isAncestorOf(old))
+        return;
+    ui::guarded([this] { runQuery(0); });
+}
+
+QLineEdit *ListScreen::edit(const QString &name) const
+{
+    return named<QLineEdit>(name);
+}
+
+QComboBox *ListScreen::combo(const QString &name) const
+{
+    return named<QComboBox>(name);
+}
+
+QPushButton *ListScreen::button(const QString &name) const
+{
+    return named<QPushButton>(name);
+}
+
+PickerButton *ListScreen::picker(const QString &name) const
+{
+    return named<PickerButton>(name);
+}
+
+DataGrid *ListScreen::grid(const QString &name) const
+{
+    return named<DataGrid>(name);
+}
+
+StatusPanels *ListScreen::statusPanels(const QString &name) const
+{
+    return named<StatusPanels>(name);
+}
+
+QGroupBox *ListScreen::group(const QString &name) const
+{
+    return named<QGroupBox>(name);
+}
+
+QMenu *ListScreen::menu(const QString &name) const
+{
+    return named<QMenu>(name);
+}
+
+QAction *ListScreen::menuItem(const QString &name) const
+{
+    return named<QAction>(name);
+}

@@ -1,0 +1,264 @@
+#pragma once
+
+#include "frame/childscreen.h"
+#include "platform/grid/datagrid.h"
+#include "platform/ui/boxwidth.h"
+
+#include <QStatusBar>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class LookupDialog;
+class QAction;
+class QBoxLayout;
+class PickerButton;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class Query;
+
+// A status bar of fixed panels ("合计维修金额", the sum, ...), as some lists show their totals.
+class StatusPanels : public QStatusBar
+{
+    Q_OBJECT
+public:
+    StatusPanels(const QStringList &captions, QWidget *parent = nullptr);
+
+    int panelCount() const { return m_panels.size(); }
+    QString panelText(int panel) const;
+    void setPanelText(int panel, const QString &text);
+
+private:
+    QVector<QLabel *> m_panels;
+};
+
+// Every list and query screen: filter boxes and buttons over a grid of the rows they find, and
+// below it, where there is one, a grid of the current row's lines. A screen is this class with a
+// description of its own; the class builds the form, fills the default filters when the screen
+// is first shown, builds the statement line by line from the boxes that hold text, opens the
+// grid's query and shows the totals. What a screen does beyond that (open an editor, delete,
+// print) is an action of its description.
+class ListScreen : public ChildScreen
+{
+    Q_OBJECT
+public:
+    using Action = std::function<void(ListScreen &screen)>;
+
+    // A search whose row the operator picks in a lookup dialog.
+    struct ListLookup
+    {
+        QString statement;      // with the parameters below
+        QStringList parameters; // each bound to "%" + box + "%"
+        QString field;          // copied into the box on a choice
+        std::function<std::unique_ptr<LookupDialog>(QWidget *owner)> dialog;
+    };
+
+    struct Box
+    {
+        enum Kind {
+            Head,     // every parameter of the statement head takes "%" + box + "%", empty too
+            DateFrom, // line with the box's date
+            DateTo,   // line with the day after the box's date: the whole last day is in
+            Equal,    // line with the box's text
+            Contains, // line with "%" + box + "%"
+            Year,     // line with the box's whole number
+            Month,    // a month list ("所有", "1" to "12"); "所有" adds nothing
+            Station   // the dispatch stations ("所有" adds nothing); locked for a one-station operator
+        };
+        enum Picker { NoPicker, DatePicker, VehiclePicker, ListPicker };
+
+        Kind kind;
+        QString name;    // "Edit1", "cbyf"
+        QString caption; // "车牌号"
+        QString line;    // " and djrq>= :rq0 "; empty for a head box
+        QStringList parameters;
+        Picker picker = NoPicker;
+        QString pickerName = {}; // "BitBtn9"
+        QString focusAfter = {}; // the box that takes the focus after a pick; empty: not moved
+        ListLookup lookup = {};  // ListPicker
+        // How wide the box is; by default what its kind holds (a search text for text boxes).
+        std::optional<ui::BoxContent> content = {};
+        int daysBack = 90; // DateFrom: how far back the box starts
+    };
+
+    // A button of the filter area. Query, Export and Close do what the page says; an Action
+    // button runs its action.
+    struct Button
+    {
+        enum Role { Query, Export, Close, Run };
+        QString name;
+        QString caption;
+        Role role = Run;
+        Action action = {};
+        bool hidden = false; // kept for its click only
+    };
+
+    // An item of a grid's pop-up menu; an item without a name is a separator.
+    struct MenuItem
+    {
+        QString name;
+        QString caption;
+        Action action = {};
+    };
+
+    struct Grid
+    {
+        QString name = QStringLiteral("dbgrid1");
+        Query *query = nullptr;
+        QVector<GridColumn> columns;
+        // A group box around the grid; no caption: none.
+        QString groupName = {}, groupCaption = {};
+        bool wholeRows = true;
+        // A tick column written through as it is set.
+        QString checkField = {};
+        std::function<void(int queryRow, bool checked)> onCheck = {};
+        QVector<MenuItem> menu = {};
+        QString menuName = {};
+        QString toolTip = {};
+    };
+
+    // The lines of the list's current row, in a second grid below it.
+    struct Detail
+    {
+        Grid grid;
+        QString statement;   // takes :parameter
+        QString parameter;
+        QString masterField; // of the list's current row
+        // Also when a row of the list is clicked (else once per query, for the first row).
+        bool followsClick = false;
+    };
+
+    enum class Export { GridToFile, DataSetToXls };
+
+    struct Page
+    {
+        QString title; // the tab's title; empty on a screen without tabs
+        QString groupName = QStringLiteral("GroupBox1");
+        // The filter area: a group box with this caption, or a plain area when empty.
+        QString groupCaption = QStringLiteral("查询条件");
+        QVector<Box> boxes;
+        // The buttons; none given: "查询" BitBtn1, "导出Excel" BitBtn5, "返回" BitBtn6.
+        QVector<Button> buttons;
+        bool buttonsOnOwnRow = false;
+        QString hint = {};     // a red hint after the buttons
+        QString hintName = {}; // its object name
+
+        Grid list;
+        QString listHead; // "select * from w_ysmxb where cphm like :cphm escape '\\' "
+        QString listTail; // " order by djh,iid "
+        // A condition every statement of the page carries: line, parameter, text value.
+        QString fixedLine = {}, fixedParameter = {}, fixedValue = {};
+
+        // Totals with the same conditions, shown in status-bar panels.
+        QString totalHead = {};
+        QString statusName = QStringLiteral("sb1");
+        QStringList panelCaptions = {};
+        QVector<QPair<int, QString>> totals = {}; // panel, field of the totals statement
+
+        Export exportKind = Export::GridToFile;
+        std::shared_ptr<Detail> detail = {};
+        // After the list is open (and its detail shown).
+        Action afterQuery = {};
+        // A click on a list row, instead of the detail's own following.
+        std::function<void(ListScreen &screen, int queryRow)> rowClicked = {};
+    };
+
+    struct Description
+    {
+        QString formName; // "Formclyscx"
+        QString caption;
+        QVector<Page> pages;
+        bool maximized = true;
+        QSize size = {}; // when not maximized
+        // Run the first page's query whenever the focus comes into its filter area from
+        // elsewhere on the screen.
+        bool queriesOnGroupEnter = false;
+        // When first shown, after the default filters and before the first query.
+        Action onShow = {};
+        // When closed, before the queries are closed.
+        Action onClose = {};
+    };
+
+    explicit ListScreen(Description description, QWidget *parent = nullptr);
+    ~ListScreen() override;
+
+    const Description &description() const { return m_description; }
+
+    // The screen's widgets by their names; throws Error for a name the screen lacks.
+    QLineEdit *edit(const QString &name) const;
+    QComboBox *combo(const QString &name) const;
+    QPushButton *button(const QString &name) const;
+    PickerButton *picker(const QString &name) const;
+    DataGrid *grid(const QString &name) const;
+    StatusPanels *statusPanels(const QString &name) const;
+    QGroupBox *group(const QString &name) const;
+    QMenu *menu(const QString &name) const;
+    QAction *menuItem(const QString &name) const;
+    // The page control pg1; nullptr on a screen without tabs.
+    QTabWidget *pages() const { return m_pageControl; }
+
+    // The list query of a page and its detail query (nullptr without one).
+    Query *list(int page = 0) const { return m_description.pages[page].list.query; }
+    Query *detail(int page = 0) const;
+    // True while the page's list is open and shows a row.
+    bool hasRows(int page = 0) const;
+    // A field of the list's current row; empty when the list shows none.
+    QString currentText(const QString &field, int page = 0) const;
+
+    // The buttons' operations for one page.
+    void runQuery(int page = 0);
+    void exportRows(int page = 0);
+    // Runs what the named button or menu item does, without the guard of a click: errors reach
+    // the caller.
+    void run(const QString &name);
+    // Shows the detail lines of a master value (the detail statement's parameter).
+    void showDetail(const QString &masterValue, int page = 0);
+
+protected:
+    void FormShow() override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    struct PageWidgets
+    {
+        QGroupBox *group = nullptr;
+        DataGrid *grid = nullptr;
+        StatusPanels *status = nullptr;
+        DataGrid *detailGrid = nullptr;
+    };
+    struct Condition
+    {
+        QString line;
+        std::function<void(Query &)> bind;
+    };
+
+    QWidget *buildPage(int page, QWidget *parent);
+    QWidget *buildFilters(int page, QWidget *parent);
+    DataGrid *buildGrid(const Grid &grid, QWidget *parent, QBoxLayout *layout);
+    void attachPicker(const Box &box);
+    QVector<Condition> conditions(const Page &page) const;
+    void pickVehicle(const Box &box);
+    void pickFromList(const Box &box);
+    void detailFirstRow(int page);
+    void rowClicked(int page, int queryRow);
+    void focusChanged(QWidget *old, QWidget *now);
+    std::function<void()> actionOf(int page, const Button &button);
+    template<typename T>
+    T *named(const QString &name) const;
+
+    Description m_description;
+    QVector<PageWidgets> m_pageWidgets;
+    QTabWidget *m_pageControl = nullptr;
+    // The totals run on the screen's own statement.
+    Query *m_totals = nullptr;
+    QHash<QString, std::function<void()>> m_actions;
+    QVector<QMetaObject::Connection> m_connections;
+};
+
+// The dispatch station filter's item that means every station.
+extern const QString allStations;

@@ -1,9 +1,0 @@
-#include "freight/dispatchscreens.h"
-
-#include "frame/commandregistry.h"
-#include "freight/formfhdgl.h"
-
-void registerDispatchScreens()
-{
-    frame::registerScreen(QStringLiteral("TFormfhdgl"), [] { return new TFormfhdgl; });
-}

@@ -1,4 +1,0 @@
-#pragma once
-
-// Registers the waybill screens' commands with the frame ("Tformtydgl").
-void registerWaybillScreens();
