@@ -5,6 +5,7 @@
 // over a seeded database.
 
 #include "common/datepicker.h"
+#include "common/listscreen.h"
 #include "logisticsfixture.h"
 #include "platform/sql/query.h"
 
@@ -170,11 +171,11 @@ inline FakePrompter::DialogHandler pickDay(const QDate &day)
 
 // One test's world: an operator of a station, master data with the dispatch stations 北京站 and
 // 上海站, and the screen once it is opened.
-template<typename Screen>
 struct ScreenFixture
 {
-    ScreenFixture(Engine engine, const QString &station)
+    ScreenFixture(Engine engine, const QString &station, ListScreen::Description (*describe)())
         : env(engine)
+        , describe(describe)
     {
         logisticstest::logIn(station);
         logisticstest::seedMasterData(env);
@@ -183,9 +184,9 @@ struct ScreenFixture
     }
 
     // Shows the screen, which runs its query, as the active window.
-    Screen &open()
+    ListScreen &open()
     {
-        screen = std::make_unique<Screen>();
+        screen = std::make_unique<ListScreen>(describe());
         screen->show();
         QApplication::setActiveWindow(screen.get());
         if (!QTest::qWaitForWindowActive(screen.get()))
@@ -195,7 +196,8 @@ struct ScreenFixture
 
     TestEnvironment env;
     FakePrompter fake;
-    std::unique_ptr<Screen> screen;
+    ListScreen::Description (*describe)();
+    std::unique_ptr<ListScreen> screen;
 };
 
 } // namespace listtest

@@ -63,10 +63,10 @@ void storeBills()
         store(bill);
 }
 
-struct QueryFixture : ScreenFixture<TFormtydcx>
+struct QueryFixture : ScreenFixture
 {
     explicit QueryFixture(Engine engine, const QString &station = QStringLiteral("所有"))
-        : ScreenFixture(engine, station)
+        : ScreenFixture(engine, station, &logisticsLineQuery)
     {
         env.exec("insert into x_dwmcb (bz, dwmc) values ('收货单位', '华东物流中心')");
         env.exec("insert into x_dwmcb (bz, dwmc) values ('发货单位', '华南五金厂')");
@@ -132,24 +132,24 @@ void TestLineQuery::defaultsAndTotals()
     QFETCH(QStringList, lines);
     QFETCH(QStringList, sums);
     QueryFixture f(currentEngine(), station);
-    TFormtydcx &s = f.open();
+    ListScreen &s = f.open();
 
     QCOMPARE(s.windowTitle(), QStringLiteral("物流单明细"));
-    QVERIFY(s.Edit1->text().isEmpty());
-    QVERIFY(s.Edit4->text().isEmpty());
-    QCOMPARE(s.Edit2->text(), dateToText(daysAgo(90)));
-    QCOMPARE(s.Edit3->text(), dateToText(daysAgo(0)));
-    QCOMPARE(s.ComboBox2->currentText(), station);
-    QCOMPARE(s.ComboBox2->isEnabled(), enabled);
-    QCOMPARE(s.ComboBox2->itemText(0), QStringLiteral("所有"));
+    QVERIFY(s.edit(QStringLiteral("Edit1"))->text().isEmpty());
+    QVERIFY(s.edit(QStringLiteral("Edit4"))->text().isEmpty());
+    QCOMPARE(s.edit(QStringLiteral("Edit2"))->text(), dateToText(daysAgo(90)));
+    QCOMPARE(s.edit(QStringLiteral("Edit3"))->text(), dateToText(daysAgo(0)));
+    QCOMPARE(s.combo(QStringLiteral("ComboBox2"))->currentText(), station);
+    QCOMPARE(s.combo(QStringLiteral("ComboBox2"))->isEnabled(), enabled);
+    QCOMPARE(s.combo(QStringLiteral("ComboBox2"))->itemText(0), QStringLiteral("所有"));
     // Bill number order, and line order within a bill; the line without a consignee is left out.
     QCOMPARE(f.shown(), lines);
     QStringList footer;
     for (const char *field : {"sl", "xfje", "tfje", "hfje", "yfje", "dsje"})
-        footer << s.DBGrid2->footerText(QLatin1String(field));
+        footer << s.grid(QStringLiteral("DBGrid2"))->footerText(QLatin1String(field));
     QCOMPARE(footer, sums);
-    QCOMPARE(s.DBGrid2->footerText("sgdh"), QStringLiteral("合计："));
-    QCOMPARE(s.DBGrid2->footerText("zl"), QString());
+    QCOMPARE(s.grid(QStringLiteral("DBGrid2"))->footerText("sgdh"), QStringLiteral("合计："));
+    QCOMPARE(s.grid(QStringLiteral("DBGrid2"))->footerText("zl"), QString());
     QVERIFY(f.fake.boxes.isEmpty());
 }
 
@@ -204,14 +204,14 @@ void TestLineQuery::filters()
     QFETCH(QString, station);
     QFETCH(QStringList, lines);
     QueryFixture f(currentEngine());
-    TFormtydcx &s = f.open();
-    s.Edit1->setText(consignee);
-    s.Edit2->setText(from < 0 ? QString() : dateToText(daysAgo(from)));
-    s.Edit3->setText(to < 0 ? QString() : dateToText(daysAgo(to)));
-    s.Edit4->setText(consignor);
-    s.Edit5->setText(vehicle);
-    s.ComboBox2->setCurrentIndex(s.ComboBox2->findText(station));
-    s.BitBtn1->click();
+    ListScreen &s = f.open();
+    s.edit(QStringLiteral("Edit1"))->setText(consignee);
+    s.edit(QStringLiteral("Edit2"))->setText(from < 0 ? QString() : dateToText(daysAgo(from)));
+    s.edit(QStringLiteral("Edit3"))->setText(to < 0 ? QString() : dateToText(daysAgo(to)));
+    s.edit(QStringLiteral("Edit4"))->setText(consignor);
+    s.edit(QStringLiteral("Edit5"))->setText(vehicle);
+    s.combo(QStringLiteral("ComboBox2"))->setCurrentIndex(s.combo(QStringLiteral("ComboBox2"))->findText(station));
+    s.button(QStringLiteral("BitBtn1"))->click();
     QVERIFY2(f.fake.boxes.isEmpty(), qPrintable(f.fake.lastText()));
     QCOMPARE(f.shown(), lines);
 }
@@ -219,52 +219,52 @@ void TestLineQuery::filters()
 void TestLineQuery::unitLookupsOfferOneKind()
 {
     QueryFixture f(currentEngine());
-    TFormtydcx &s = f.open();
+    ListScreen &s = f.open();
     QStringList offered;
     bool consignees = false;
 
-    s.Edit1->setText(QStringLiteral("华"));
+    s.edit(QStringLiteral("Edit1"))->setText(QStringLiteral("华"));
     f.fake.onDialog(chooseUnit(1, &offered, &consignees));
-    s.Edit1->setFocus();
-    s.BitBtn9->run();
+    s.edit(QStringLiteral("Edit1"))->setFocus();
+    s.picker(QStringLiteral("BitBtn9"))->run();
     QVERIFY(consignees);
     offered.sort();
     QCOMPARE(offered, QStringList({"华东物流中心", "华南商行"}));
-    QCOMPARE(s.Edit1->text(), QStringLiteral("华南商行"));
-    QCOMPARE(QApplication::focusWidget(), s.Edit2);
+    QCOMPARE(s.edit(QStringLiteral("Edit1"))->text(), QStringLiteral("华南商行"));
+    QCOMPARE(QApplication::focusWidget(), s.edit(QStringLiteral("Edit2")));
 
-    s.Edit4->setText(QStringLiteral("华"));
+    s.edit(QStringLiteral("Edit4"))->setText(QStringLiteral("华"));
     f.fake.onDialog(chooseUnit(0, &offered, &consignees));
-    s.Edit4->setFocus();
-    s.BitBtn10->run();
+    s.edit(QStringLiteral("Edit4"))->setFocus();
+    s.picker(QStringLiteral("BitBtn10"))->run();
     QVERIFY(!consignees);
     QCOMPARE(offered, QStringList({"华东机械厂", "华南五金厂"}));
-    QCOMPARE(s.Edit4->text(), QStringLiteral("华东机械厂"));
-    QCOMPARE(QApplication::focusWidget(), s.Edit2);
+    QCOMPARE(s.edit(QStringLiteral("Edit4"))->text(), QStringLiteral("华东机械厂"));
+    QCOMPARE(QApplication::focusWidget(), s.edit(QStringLiteral("Edit2")));
     QVERIFY(f.fake.boxes.isEmpty());
     QVERIFY(!dbhouse->qwty->isActive());
 
     // A cancelled choice leaves the box as typed.
-    s.Edit1->setText(QStringLiteral("华"));
+    s.edit(QStringLiteral("Edit1"))->setText(QStringLiteral("华"));
     f.fake.onDialog([](QDialog *) { return int(ui::mrNo); });
-    s.BitBtn9->run();
-    QCOMPARE(s.Edit1->text(), QStringLiteral("华"));
+    s.picker(QStringLiteral("BitBtn9"))->run();
+    QCOMPARE(s.edit(QStringLiteral("Edit1"))->text(), QStringLiteral("华"));
 }
 
 void TestLineQuery::lookupThatFindsNothing()
 {
     QueryFixture f(Engine::SQLite);
-    TFormtydcx &s = f.open();
+    ListScreen &s = f.open();
     // "华南商行" is a consignee only: the consignor lookup finds nothing and moves on quietly.
-    s.Edit4->setText(QStringLiteral("华南商行"));
-    s.Edit4->setFocus();
-    s.BitBtn10->run();
-    QCOMPARE(s.Edit4->text(), QStringLiteral("华南商行"));
-    QCOMPARE(QApplication::focusWidget(), s.Edit2);
-    s.Edit1->setText(QStringLiteral("无此单位"));
-    s.Edit1->setFocus();
-    s.BitBtn9->run();
-    QCOMPARE(QApplication::focusWidget(), s.Edit2);
+    s.edit(QStringLiteral("Edit4"))->setText(QStringLiteral("华南商行"));
+    s.edit(QStringLiteral("Edit4"))->setFocus();
+    s.picker(QStringLiteral("BitBtn10"))->run();
+    QCOMPARE(s.edit(QStringLiteral("Edit4"))->text(), QStringLiteral("华南商行"));
+    QCOMPARE(QApplication::focusWidget(), s.edit(QStringLiteral("Edit2")));
+    s.edit(QStringLiteral("Edit1"))->setText(QStringLiteral("无此单位"));
+    s.edit(QStringLiteral("Edit1"))->setFocus();
+    s.picker(QStringLiteral("BitBtn9"))->run();
+    QCOMPARE(QApplication::focusWidget(), s.edit(QStringLiteral("Edit2")));
     QVERIFY(f.fake.dialogsShown.isEmpty());
     QVERIFY(f.fake.boxes.isEmpty());
 }
@@ -272,30 +272,30 @@ void TestLineQuery::lookupThatFindsNothing()
 void TestLineQuery::datePickers()
 {
     QueryFixture f(Engine::SQLite);
-    TFormtydcx &s = f.open();
+    ListScreen &s = f.open();
     f.fake.onDialog(pickDay(QDate(2025, 3, 4)));
-    s.Edit2->setFocus();
-    s.BitBtn7->run();
-    QCOMPARE(s.Edit2->text(), QStringLiteral("2025-03-04"));
-    QCOMPARE(QApplication::focusWidget(), s.Edit3);
+    s.edit(QStringLiteral("Edit2"))->setFocus();
+    s.picker(QStringLiteral("BitBtn7"))->run();
+    QCOMPARE(s.edit(QStringLiteral("Edit2"))->text(), QStringLiteral("2025-03-04"));
+    QCOMPARE(QApplication::focusWidget(), s.edit(QStringLiteral("Edit3")));
     f.fake.onDialog(pickDay(QDate(2025, 3, 9)));
-    s.BitBtn8->run();
-    QCOMPARE(s.Edit3->text(), QStringLiteral("2025-03-09"));
-    QCOMPARE(QApplication::focusWidget(), s.Edit4);
+    s.picker(QStringLiteral("BitBtn8"))->run();
+    QCOMPARE(s.edit(QStringLiteral("Edit3"))->text(), QStringLiteral("2025-03-09"));
+    QCOMPARE(QApplication::focusWidget(), s.edit(QStringLiteral("Edit4")));
 }
 
 void TestLineQuery::badDateLeavesTheGridClosed()
 {
     QueryFixture f(Engine::SQLite);
-    TFormtydcx &s = f.open();
-    s.Edit3->setText(QStringLiteral("2025-13-01"));
-    s.BitBtn1->click();
+    ListScreen &s = f.open();
+    s.edit(QStringLiteral("Edit3"))->setText(QStringLiteral("2025-13-01"));
+    s.button(QStringLiteral("BitBtn1"))->click();
     QCOMPARE(f.fake.boxes.size(), 1);
     QVERIFY2(f.fake.boxes[0].text.contains(QStringLiteral("2025-13-01")),
              qPrintable(f.fake.boxes[0].text));
     QVERIFY(!dbhouse->qrkmxcx->isActive());
     // Nothing shown, nothing to export.
-    s.BitBtn5->click();
+    s.button(QStringLiteral("BitBtn5"))->click();
     QCOMPARE(f.fake.boxes.size(), 1);
     QVERIFY(f.fake.fileRequests.isEmpty());
 }
@@ -303,10 +303,10 @@ void TestLineQuery::badDateLeavesTheGridClosed()
 void TestLineQuery::exportAndReturn()
 {
     QueryFixture f(Engine::SQLite, QStringLiteral("北京站"));
-    TFormtydcx &s = f.open();
+    ListScreen &s = f.open();
     QTemporaryDir dir;
     f.fake.onFile(dir.filePath("lines"), 1);
-    s.BitBtn5->click();
+    s.button(QStringLiteral("BitBtn5"))->click();
     QFile file(dir.filePath("lines.txt"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList rows = decodeGb18030(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
@@ -318,13 +318,13 @@ void TestLineQuery::exportAndReturn()
     QCOMPARE(f.fake.texts(), QStringList{"导出成功  "});
 
     // Nothing shown: the export ends without a word.
-    s.Edit1->setText(QStringLiteral("无此收货人"));
-    s.BitBtn1->click();
+    s.edit(QStringLiteral("Edit1"))->setText(QStringLiteral("无此收货人"));
+    s.button(QStringLiteral("BitBtn1"))->click();
     QVERIFY(dbhouse->qrkmxcx->isEmpty());
-    s.BitBtn5->click();
+    s.button(QStringLiteral("BitBtn5"))->click();
     QCOMPARE(f.fake.fileRequests.size(), 1);
 
-    s.BitBtn6->click();
+    s.button(QStringLiteral("BitBtn6"))->click();
     QVERIFY(!s.isVisible());
     QVERIFY(!dbhouse->qrkmxcx->isActive());
 }
@@ -332,9 +332,9 @@ void TestLineQuery::exportAndReturn()
 void TestLineQuery::connectionIsRebuiltFirst()
 {
     QueryFixture f(currentEngine());
-    TFormtydcx &s = f.open();
+    ListScreen &s = f.open();
     dbhouse->adoacccon.close();
-    s.BitBtn1->click();
+    s.button(QStringLiteral("BitBtn1"))->click();
     QVERIFY2(f.fake.boxes.isEmpty(), qPrintable(f.fake.lastText()));
     QCOMPARE(f.shown().size(), 4);
 }

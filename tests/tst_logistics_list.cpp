@@ -64,10 +64,10 @@ void storeBills()
         store(bill);
 }
 
-struct ListFixture : ScreenFixture<TFormrkgl>
+struct ListFixture : ScreenFixture
 {
     explicit ListFixture(Engine engine, const QString &station = QStringLiteral("所有"))
-        : ScreenFixture(engine, station)
+        : ScreenFixture(engine, station, &logisticsBillList)
     {
         storeBills();
     }
@@ -77,7 +77,7 @@ struct ListFixture : ScreenFixture<TFormrkgl>
 
     void clickBill(int displayRow)
     {
-        QTableView *view = screen->dbgrid3->view();
+        QTableView *view = screen->grid(QStringLiteral("dbgrid3"))->view();
         const QRect cell = view->visualRect(view->model()->index(displayRow, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     }
@@ -88,12 +88,12 @@ struct ListFixture : ScreenFixture<TFormrkgl>
                const QString &remark = QString(),
                const QString &hand = QString())
     {
-        screen->Edit4->setText(driver);
-        screen->Edit2->setText(from);
-        screen->Edit3->setText(to);
-        screen->Edit5->setText(remark);
-        screen->Edit1->setText(hand);
-        screen->spSkinButton5->click();
+        screen->edit(QStringLiteral("Edit4"))->setText(driver);
+        screen->edit(QStringLiteral("Edit2"))->setText(from);
+        screen->edit(QStringLiteral("Edit3"))->setText(to);
+        screen->edit(QStringLiteral("Edit5"))->setText(remark);
+        screen->edit(QStringLiteral("Edit1"))->setText(hand);
+        screen->button(QStringLiteral("spSkinButton5"))->click();
     }
 };
 
@@ -259,20 +259,20 @@ void TestLogisticsList::stationBoxAndDefaults()
     QFETCH(QString, shown);
     QFETCH(QStringList, bills);
     ListFixture f(currentEngine(), station);
-    TFormrkgl &s = f.open();
+    ListScreen &s = f.open();
 
     QCOMPARE(s.windowTitle(), QStringLiteral("物流单管理"));
-    QCOMPARE(s.ComboBox2->itemText(0), QStringLiteral("所有"));
+    QCOMPARE(s.combo(QStringLiteral("ComboBox2"))->itemText(0), QStringLiteral("所有"));
     QStringList items;
-    for (int i = 1; i < s.ComboBox2->count(); ++i)
-        items << s.ComboBox2->itemText(i);
+    for (int i = 1; i < s.combo(QStringLiteral("ComboBox2"))->count(); ++i)
+        items << s.combo(QStringLiteral("ComboBox2"))->itemText(i);
     items.sort();
     // The shipped row "所有" is listed again among the stations.
     QCOMPARE(items, QStringList({"上海站", "北京站", "所有"}));
-    QCOMPARE(s.ComboBox2->isEnabled(), enabled);
-    QCOMPARE(s.ComboBox2->currentText(), shown);
-    QCOMPARE(s.Edit2->text(), dateToText(daysAgo(35)));
-    QCOMPARE(s.Edit3->text(), dateToText(daysAgo(0)));
+    QCOMPARE(s.combo(QStringLiteral("ComboBox2"))->isEnabled(), enabled);
+    QCOMPARE(s.combo(QStringLiteral("ComboBox2"))->currentText(), shown);
+    QCOMPARE(s.edit(QStringLiteral("Edit2"))->text(), dateToText(daysAgo(35)));
+    QCOMPARE(s.edit(QStringLiteral("Edit3"))->text(), dateToText(daysAgo(0)));
     QCOMPARE(f.bills(), bills);
     if (!bills.isEmpty())
         QCOMPARE(f.shownLines(), QStringList({"螺丝", "轴承", "垫圈"}));
@@ -335,8 +335,8 @@ void TestLogisticsList::filters()
     QFETCH(QString, station);
     QFETCH(QStringList, bills);
     ListFixture f(currentEngine());
-    TFormrkgl &s = f.open();
-    s.ComboBox2->setCurrentIndex(s.ComboBox2->findText(station));
+    ListScreen &s = f.open();
+    s.combo(QStringLiteral("ComboBox2"))->setCurrentIndex(s.combo(QStringLiteral("ComboBox2"))->findText(station));
     f.query(driver,
             from < 0 ? QString() : dateToText(daysAgo(from)),
             to < 0 ? QString() : dateToText(daysAgo(to)),
@@ -344,33 +344,33 @@ void TestLogisticsList::filters()
             hand);
     QVERIFY2(f.fake.boxes.isEmpty(), qPrintable(f.fake.lastText()));
     QCOMPARE(f.bills(), bills);
-    QCOMPARE(s.dbgrid3->view()->model()->rowCount(), bills.size());
+    QCOMPARE(s.grid(QStringLiteral("dbgrid3"))->view()->model()->rowCount(), bills.size());
 }
 
 void TestLogisticsList::footerSumsFollowTheQuery()
 {
     ListFixture f(currentEngine());
-    TFormrkgl &s = f.open();
-    QCOMPARE(s.dbgrid3->footerText("sgdh"), QStringLiteral("合计："));
-    QCOMPARE(s.dbgrid3->footerText("sl"), QStringLiteral("11"));
-    QCOMPARE(s.dbgrid3->footerText("yfje"), QStringLiteral("82"));
-    QCOMPARE(s.dbgrid3->footerText("dsje"), QStringLiteral("150"));
-    QCOMPARE(s.dbgrid3->footerText("khbh"), QString());
+    ListScreen &s = f.open();
+    QCOMPARE(s.grid(QStringLiteral("dbgrid3"))->footerText("sgdh"), QStringLiteral("合计："));
+    QCOMPARE(s.grid(QStringLiteral("dbgrid3"))->footerText("sl"), QStringLiteral("11"));
+    QCOMPARE(s.grid(QStringLiteral("dbgrid3"))->footerText("yfje"), QStringLiteral("82"));
+    QCOMPARE(s.grid(QStringLiteral("dbgrid3"))->footerText("dsje"), QStringLiteral("150"));
+    QCOMPARE(s.grid(QStringLiteral("dbgrid3"))->footerText("khbh"), QString());
 
-    s.ComboBox2->setCurrentIndex(s.ComboBox2->findText("北京站"));
+    s.combo(QStringLiteral("ComboBox2"))->setCurrentIndex(s.combo(QStringLiteral("ComboBox2"))->findText("北京站"));
     f.query(QString(), QString(), QString());
     QCOMPARE(f.bills(), QStringList({B1, B3, B4}));
-    QCOMPARE(s.dbgrid3->footerText("sl"), QStringLiteral("16"));
-    QCOMPARE(s.dbgrid3->footerText("yfje"), QStringLiteral("51"));
-    QCOMPARE(s.dbgrid3->footerText("dsje"), QStringLiteral("100"));
-    QVERIFY(s.dbgrid3->footerSumsEnabled());
+    QCOMPARE(s.grid(QStringLiteral("dbgrid3"))->footerText("sl"), QStringLiteral("16"));
+    QCOMPARE(s.grid(QStringLiteral("dbgrid3"))->footerText("yfje"), QStringLiteral("51"));
+    QCOMPARE(s.grid(QStringLiteral("dbgrid3"))->footerText("dsje"), QStringLiteral("100"));
+    QVERIFY(s.grid(QStringLiteral("dbgrid3"))->footerSumsEnabled());
 }
 
 void TestLogisticsList::shownLinesAreUnticked()
 {
     ListFixture f(currentEngine());
     f.env.exec("update dd_ckmxb set sfxz = true");
-    TFormrkgl &s = f.open();
+    ListScreen &s = f.open();
     // Only the lines of the bill whose lines are shown lose their ticks.
     QCOMPARE(ticks(B1), QStringList({"False", "False", "False"}));
     QCOMPARE(ticks(B2), QStringList{"True"});
@@ -382,17 +382,17 @@ void TestLogisticsList::shownLinesAreUnticked()
     QVERIFY(dbhouse->qrkmxcx->isActive());
     QVERIFY(dbhouse->qrkmxcx->isEmpty());
     QCOMPARE(ticks(B2), QStringList{"True"});
-    QCOMPARE(s.currentBillNumber(), QString());
+    QCOMPARE(s.currentText(QStringLiteral("ddbh")), QString());
 }
 
 void TestLogisticsList::clickShowsTheBillsLines()
 {
     ListFixture f(currentEngine());
-    TFormrkgl &s = f.open();
+    ListScreen &s = f.open();
     f.env.exec("update dd_ckmxb set sfxz = true");
     f.clickBill(1);
     QCOMPARE(ClickedBillNumber, B2);
-    QCOMPARE(s.currentBillNumber(), B2);
+    QCOMPARE(s.currentText(QStringLiteral("ddbh")), B2);
     QCOMPARE(f.shownLines(), QStringList{"电缆"});
     QCOMPARE(ticks(B2), QStringList{"False"});
     QCOMPARE(ticks(B1), QStringList({"True", "True", "True"}));
@@ -405,24 +405,24 @@ void TestLogisticsList::printedMarkFilters()
     StoredBill extra{B1, daysAgo(10), "北京站", "赵师傅", "京A12345", "H-001", "整车", {}};
     extra.lines = {line("纸箱", 1, 0, 0, 0, QString())}; // a mark neither "是" nor "否"
     storeLines(extra);
-    TFormrkgl &s = f.open();
+    ListScreen &s = f.open();
     QCOMPARE(f.shownLines(), QStringList({"螺丝", "轴承", "垫圈", "纸箱"}));
 
     // Ticks go straight to the stored lines.
-    QVERIFY(s.DBGrid2->setChecked(0, true));
-    QVERIFY(s.DBGrid2->setChecked(1, true));
+    QVERIFY(s.grid(QStringLiteral("DBGrid2"))->setChecked(0, true));
+    QVERIFY(s.grid(QStringLiteral("DBGrid2"))->setChecked(1, true));
     QCOMPARE(ticks(B1), QStringList({"True", "True", "False", "False"}));
 
-    s.N2->trigger();
+    s.menuItem(QStringLiteral("N2"))->trigger();
     QCOMPARE(f.shownLines(), QStringList({"螺丝", "垫圈"}));
     QCOMPARE(ticks(B1), QStringList({"False", "False", "False", "False"}));
-    s.DBGrid2->setChecked(1, true);
-    s.N4->trigger();
+    s.grid(QStringLiteral("DBGrid2"))->setChecked(1, true);
+    s.menuItem(QStringLiteral("N4"))->trigger();
     QCOMPARE(f.shownLines(), QStringList{"轴承"});
     QCOMPARE(ticks(B1), QStringList({"False", "False", "False", "False"}));
-    s.N6->trigger();
+    s.menuItem(QStringLiteral("N6"))->trigger();
     QCOMPARE(f.shownLines(), QStringList({"螺丝", "轴承", "垫圈", "纸箱"}));
-    QCOMPARE(s.popdy->actions().first()->text(),
+    QCOMPARE(s.menu(QStringLiteral("popdy"))->actions().first()->text(),
              QStringLiteral("打印物流货运联单(钩选好的记录打印 发货人和收货人和到站名称相同钩选)"));
     QVERIFY(f.fake.boxes.isEmpty());
 }
@@ -441,10 +441,10 @@ void TestLogisticsList::deleteAsksFirst()
 {
     QFETCH(bool, yes);
     ListFixture f(currentEngine());
-    TFormrkgl &s = f.open();
+    ListScreen &s = f.open();
     f.clickBill(1);
     f.fake.answer(yes ? ui::mrYes : ui::mrNo);
-    s.spSkinButton1->click();
+    s.button(QStringLiteral("spSkinButton1"))->click();
 
     QCOMPARE(f.fake.boxes.size(), 1);
     QCOMPARE(f.fake.boxes[0].text, QStringLiteral("您确定要删除你选择的这条记录吗？"));
@@ -454,13 +454,13 @@ void TestLogisticsList::deleteAsksFirst()
     QCOMPARE(serverCount("dd_ckmxb", B2), yes ? 0 : 1);
     QCOMPARE(serverCount("dd_ckmxb", B1), 3);
     QCOMPARE(f.bills(), yes ? QStringList({B1, B3}) : QStringList({B1, B2, B3}));
-    QCOMPARE(s.currentBillNumber(), yes ? B1 : B2);
+    QCOMPARE(s.currentText(QStringLiteral("ddbh")), yes ? B1 : B2);
 }
 
 void TestLogisticsList::deleteIsOneTransaction()
 {
     ListFixture f(currentEngine());
-    TFormrkgl &s = f.open();
+    ListScreen &s = f.open();
     // The header cannot go: the lines deleted before it must come back.
     if (currentEngine() == Engine::SQLite) {
         f.env.exec("create trigger keep_headers before delete on dd_ckhzb "
@@ -472,7 +472,7 @@ void TestLogisticsList::deleteIsOneTransaction()
                    "for each row execute function keep_headers()");
     }
     f.fake.answer(ui::mrYes);
-    s.spSkinButton1->click();
+    s.button(QStringLiteral("spSkinButton1"))->click();
     QCOMPARE(f.fake.boxes.size(), 2);
     QVERIFY2(f.fake.boxes[1].text.contains(QStringLiteral("header kept")),
              qPrintable(f.fake.boxes[1].text));
@@ -484,12 +484,12 @@ void TestLogisticsList::deleteIsOneTransaction()
 void TestLogisticsList::emptyListCommandsEndSilently()
 {
     ListFixture f(currentEngine());
-    TFormrkgl &s = f.open();
+    ListScreen &s = f.open();
     f.query(QStringLiteral("无此司机"));
-    for (QPushButton *button : {s.spSkinButton6, s.spSkinButton1, s.spSkinButton3, s.spSkinButton7})
+    for (QPushButton *button : {s.button(QStringLiteral("spSkinButton6")), s.button(QStringLiteral("spSkinButton1")), s.button(QStringLiteral("spSkinButton3")), s.button(QStringLiteral("spSkinButton7"))})
         button->click();
-    ui::guarded([&] { s.dbgrid3CellClick(0); });
-    s.MenuItem33->trigger();
+    emit s.grid(QStringLiteral("dbgrid3"))->cellClicked(0);
+    s.menuItem(QStringLiteral("MenuItem33"))->trigger();
     QVERIFY(f.fake.boxes.isEmpty());
     QVERIFY(f.fake.dialogsShown.isEmpty());
     QVERIFY(f.fake.fileRequests.isEmpty());
@@ -499,7 +499,7 @@ void TestLogisticsList::emptyListCommandsEndSilently()
 void TestLogisticsList::changeRoundTripKeepsOrderAndMarks()
 {
     ListFixture f(currentEngine(), QStringLiteral("北京站"));
-    TFormrkgl &s = f.open();
+    ListScreen &s = f.open();
     f.clickBill(0);
     QCOMPARE(ClickedBillNumber, B1);
     // What the editor held when it opened, checked once it has closed.
@@ -526,7 +526,7 @@ void TestLogisticsList::changeRoundTripKeepsOrderAndMarks()
         editor->BitBtn6->click();
         return int(ui::mrCancel);
     });
-    s.spSkinButton6->click();
+    s.button(QStringLiteral("spSkinButton6"))->click();
     QVERIFY2(f.fake.boxes.isEmpty(), qPrintable(f.fake.lastText()));
     QCOMPARE(header,
              QStringList(
@@ -544,13 +544,13 @@ void TestLogisticsList::changeRoundTripKeepsOrderAndMarks()
              QStringList{"整车，已改"});
     // The list was queried again and stands on the bill last clicked.
     QCOMPARE(f.bills(), QStringList({B1, B3}));
-    QCOMPARE(s.currentBillNumber(), B1);
+    QCOMPARE(s.currentText(QStringLiteral("ddbh")), B1);
 }
 
 void TestLogisticsList::editorReturnsToTheClickedBill()
 {
     ListFixture f(currentEngine());
-    TFormrkgl &s = f.open();
+    ListScreen &s = f.open();
     QString opened;
     auto look = [&opened](QDialog *d) {
         if (auto *editor = qobject_cast<TFormxzrk *>(d))
@@ -559,35 +559,35 @@ void TestLogisticsList::editorReturnsToTheClickedBill()
     };
 
     // No bill clicked yet: every number begins with the empty text, so the first bill stays.
-    QTableView *view = s.dbgrid3->view();
+    QTableView *view = s.grid(QStringLiteral("dbgrid3"))->view();
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Down);
-    QCOMPARE(s.currentBillNumber(), B2);
+    QCOMPARE(s.currentText(QStringLiteral("ddbh")), B2);
     f.fake.onDialog(look);
-    s.spSkinButton6->click();
+    s.button(QStringLiteral("spSkinButton6"))->click();
     QCOMPARE(opened, B2);
-    QCOMPARE(s.currentBillNumber(), B1);
+    QCOMPARE(s.currentText(QStringLiteral("ddbh")), B1);
 
     // Clicked B1, then moved to B3 with the keyboard: the editor opens B3, the list returns to B1.
     f.clickBill(0);
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Down);
     QTest::keyClick(view, Qt::Key_Down);
-    QCOMPARE(s.currentBillNumber(), B3);
+    QCOMPARE(s.currentText(QStringLiteral("ddbh")), B3);
     QCOMPARE(f.shownLines(), QStringList({"螺丝", "轴承", "垫圈"}));
     f.fake.onDialog(look);
-    s.spSkinButton6->click();
+    s.button(QStringLiteral("spSkinButton6"))->click();
     QCOMPARE(opened, B3);
-    QCOMPARE(s.currentBillNumber(), B1);
-    QCOMPARE(s.dbgrid3->currentQueryRow(), 0);
+    QCOMPARE(s.currentText(QStringLiteral("ddbh")), B1);
+    QCOMPARE(s.grid(QStringLiteral("dbgrid3"))->currentQueryRow(), 0);
 
     // Clicked B2: the list comes back to B2, while the lines shown are the first bill's.
     f.clickBill(1);
     f.fake.onDialog(look);
-    s.spSkinButton6->click();
+    s.button(QStringLiteral("spSkinButton6"))->click();
     QCOMPARE(opened, B2);
-    QCOMPARE(s.currentBillNumber(), B2);
-    QCOMPARE(s.dbgrid3->currentQueryRow(), 1);
+    QCOMPARE(s.currentText(QStringLiteral("ddbh")), B2);
+    QCOMPARE(s.grid(QStringLiteral("dbgrid3"))->currentQueryRow(), 1);
     QCOMPARE(f.shownLines(), QStringList({"螺丝", "轴承", "垫圈"}));
     QVERIFY(f.fake.boxes.isEmpty());
 }
@@ -595,7 +595,7 @@ void TestLogisticsList::editorReturnsToTheClickedBill()
 void TestLogisticsList::newBillFromTheList()
 {
     ListFixture f(currentEngine(), QStringLiteral("北京站"));
-    TFormrkgl &s = f.open();
+    ListScreen &s = f.open();
     QString number;
     int scratchLines = -1;
     f.fake.onDialog([&](QDialog *d) {
@@ -611,22 +611,22 @@ void TestLogisticsList::newBillFromTheList()
         editor->BitBtn6->click();
         return int(ui::mrCancel);
     });
-    s.spSkinButton2->click();
+    s.button(QStringLiteral("spSkinButton2"))->click();
     QVERIFY2(f.fake.boxes.isEmpty(), qPrintable(f.fake.lastText()));
     QCOMPARE(number, billNumber(1));
     QCOMPARE(scratchLines, 0);
     QVERIFY(f.bills().contains(billNumber(1)));
     QCOMPARE(f.bills().size(), 3);
-    QCOMPARE(s.currentBillNumber(), f.bills().first());
+    QCOMPARE(s.currentText(QStringLiteral("ddbh")), f.bills().first());
 }
 
 void TestLogisticsList::exportsOfBothGrids()
 {
     ListFixture f(Engine::SQLite);
-    TFormrkgl &s = f.open();
+    ListScreen &s = f.open();
     QTemporaryDir dir;
     f.fake.onFile(dir.filePath("bills"), 2);
-    s.spSkinButton3->click();
+    s.button(QStringLiteral("spSkinButton3"))->click();
     QFile bills(dir.filePath("bills.csv"));
     QVERIFY(bills.open(QIODevice::ReadOnly));
     const QStringList lines = decodeGb18030(bills.readAll()).split("\r\n", Qt::SkipEmptyParts);
@@ -636,7 +636,7 @@ void TestLogisticsList::exportsOfBothGrids()
     QVERIFY(lines[4].startsWith(QStringLiteral("合计：,,,,11,82,150,")));
 
     f.fake.onFile(dir.filePath("lines.xls"), 0);
-    s.spSkinButton7->click();
+    s.button(QStringLiteral("spSkinButton7"))->click();
     QVERIFY(QFile::exists(dir.filePath("lines.xls")));
     QCOMPARE(f.fake.texts(), QStringList({"导出成功  ", "数据导出完毕！"}));
 }
@@ -644,19 +644,19 @@ void TestLogisticsList::exportsOfBothGrids()
 void TestLogisticsList::datePickersAndBadDates()
 {
     ListFixture f(Engine::SQLite);
-    TFormrkgl &s = f.open();
+    ListScreen &s = f.open();
     f.fake.onDialog(pickDay(QDate(2025, 3, 4)));
-    s.Edit2->setFocus();
-    s.BitBtn2->run();
-    QCOMPARE(s.Edit2->text(), QStringLiteral("2025-03-04"));
-    QCOMPARE(QApplication::focusWidget(), s.Edit3);
+    s.edit(QStringLiteral("Edit2"))->setFocus();
+    s.picker(QStringLiteral("BitBtn2"))->run();
+    QCOMPARE(s.edit(QStringLiteral("Edit2"))->text(), QStringLiteral("2025-03-04"));
+    QCOMPARE(QApplication::focusWidget(), s.edit(QStringLiteral("Edit3")));
     f.fake.onDialog(pickDay(QDate(2025, 3, 9)));
-    s.BitBtn3->run();
-    QCOMPARE(s.Edit3->text(), QStringLiteral("2025-03-09"));
+    s.picker(QStringLiteral("BitBtn3"))->run();
+    QCOMPARE(s.edit(QStringLiteral("Edit3"))->text(), QStringLiteral("2025-03-09"));
 
     // A date that is not one stops the query with the conversion message; the grid stays closed.
-    s.Edit2->setText(QStringLiteral("2025-02-30"));
-    s.spSkinButton5->click();
+    s.edit(QStringLiteral("Edit2"))->setText(QStringLiteral("2025-02-30"));
+    s.button(QStringLiteral("spSkinButton5"))->click();
     QCOMPARE(f.fake.boxes.size(), 1);
     QVERIFY2(f.fake.boxes[0].text.contains(QStringLiteral("2025-02-30")),
              qPrintable(f.fake.boxes[0].text));
@@ -666,12 +666,12 @@ void TestLogisticsList::datePickersAndBadDates()
 void TestLogisticsList::connectionIsRebuiltFirst()
 {
     ListFixture f(currentEngine());
-    TFormrkgl &s = f.open();
+    ListScreen &s = f.open();
     dbhouse->adoacccon.close();
     f.query();
     QCOMPARE(f.bills().size(), 4);
     dbhouse->adoacccon.close();
-    s.N4->trigger();
+    s.menuItem(QStringLiteral("N4"))->trigger();
     QCOMPARE(f.shownLines(), QStringList{"轴承"});
     QVERIFY2(f.fake.boxes.isEmpty(), qPrintable(f.fake.lastText()));
 }
@@ -679,8 +679,8 @@ void TestLogisticsList::connectionIsRebuiltFirst()
 void TestLogisticsList::returnClosesTheQueries()
 {
     ListFixture f(Engine::SQLite);
-    TFormrkgl &s = f.open();
-    s.spSkinButton4->click();
+    ListScreen &s = f.open();
+    s.button(QStringLiteral("spSkinButton4"))->click();
     QVERIFY(!s.isVisible());
     QVERIFY(!dbhouse->qrkhzcx->isActive());
     QVERIFY(!dbhouse->qrkmxcx->isActive());
@@ -704,11 +704,11 @@ void TestLogisticsList::jointFormsNumberFillAndMark()
     copyTemplates(f.env);
     // Another bill ticked on another workstation: neither printed nor marked here.
     f.env.exec("update dd_ckmxb set sfxz = true where ddbh = 'TY250101070002'");
-    TFormrkgl &s = f.open();
+    ListScreen &s = f.open();
     f.clickBill(0);
-    QCOMPARE(s.currentBillNumber(), B0);
+    QCOMPARE(s.currentText(QStringLiteral("ddbh")), B0);
     for (int row : {0, 1, 2, 4, 5, 6, 7})
-        QVERIFY(s.DBGrid2->setChecked(row, true));
+        QVERIFY(s.grid(QStringLiteral("DBGrid2"))->setChecked(row, true));
     const QStringList iids = lineField(B0, "iid");
 
     QTemporaryDir dir;
@@ -721,7 +721,7 @@ void TestLogisticsList::jointFormsNumberFillAndMark()
         f.env.exec(QStringLiteral("update dd_ckmxb set sfxz = true where iid = %1").arg(iids[3]));
     });
     PrintMarkMode = 0;
-    s.MenuItem33->trigger();
+    s.menuItem(QStringLiteral("MenuItem33"))->trigger();
 
     QVERIFY2(f.fake.boxes.isEmpty(), qPrintable(f.fake.lastText()));
     QCOMPARE(seen.shown, 1);
@@ -751,7 +751,7 @@ void TestLogisticsList::jointFormsNumberFillAndMark()
     QCOMPARE(lineField(QStringLiteral("TY250101070002"), "sfdyld"), QStringList{n});
     QCOMPARE(QFile::exists(dialog.pdf), confirmed);
 
-    s.N2->trigger();
+    s.menuItem(QStringLiteral("N2"))->trigger();
     QCOMPARE(f.shownLines(),
              confirmed ? QStringList{"货4"}
                        : QStringList({"货1", "货2", "货3", "货4", "货5", "货6", "货7", "货8"}));
@@ -762,18 +762,18 @@ void TestLogisticsList::jointFormsNeedATickOfTheCurrentBill()
     ListFixture f(currentEngine());
     storePrintedBill();
     copyTemplates(f.env);
-    TFormrkgl &s = f.open();
-    QTableView *view = s.dbgrid3->view();
+    ListScreen &s = f.open();
+    QTableView *view = s.grid(QStringLiteral("dbgrid3"))->view();
 
     // Lines of B0 ticked, then the bill grid moved to B1 with the keyboard: B1 has no tick.
     f.clickBill(0);
     for (int row = 0; row < 3; ++row)
-        QVERIFY(s.DBGrid2->setChecked(row, true));
+        QVERIFY(s.grid(QStringLiteral("DBGrid2"))->setChecked(row, true));
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Down);
-    QCOMPARE(s.currentBillNumber(), B1);
+    QCOMPARE(s.currentText(QStringLiteral("ddbh")), B1);
     PrintMarkMode = 0;
-    s.MenuItem33->trigger();
+    s.menuItem(QStringLiteral("MenuItem33"))->trigger();
     QCOMPARE(f.fake.texts(), QStringList{"至少钩选一行记录！"});
     QCOMPARE(f.fake.boxes[0].caption, ui::applicationTitle());
     QCOMPARE(PrintMarkMode, 2);
@@ -784,19 +784,19 @@ void TestLogisticsList::jointFormsNeedATickOfTheCurrentBill()
     // Ticks left on another bill do not make the clicked bill printable either.
     f.fake.clear();
     f.clickBill(1);
-    QCOMPARE(s.currentBillNumber(), B1);
+    QCOMPARE(s.currentText(QStringLiteral("ddbh")), B1);
     QCOMPARE(ticks(B0).count("True"), 3);
     // The print tests the connection and rebuilds it before its count.
     dbhouse->adoacccon.close();
-    s.MenuItem33->trigger();
+    s.menuItem(QStringLiteral("MenuItem33"))->trigger();
     QCOMPARE(f.fake.texts(), QStringList{"至少钩选一行记录！"});
 
     // No line shown: nothing at all, the mode as it was.
     f.fake.clear();
     f.query(QStringLiteral("无此司机"));
     PrintMarkMode = 0;
-    s.MenuItem33->trigger();
-    s.btnfh2->click();
+    s.menuItem(QStringLiteral("MenuItem33"))->trigger();
+    s.button(QStringLiteral("btnfh2"))->click();
     QVERIFY(f.fake.boxes.isEmpty());
     QCOMPARE(PrintMarkMode, 0);
 }

@@ -70,9 +70,9 @@ OpenScreen openScreen(const QString &kind, TestEnvironment &env)
         bill.ddbh = QStringLiteral("TY2612120070001");
         bill.drq = listtest::daysAgo(1);
         listtest::store(bill);
-        auto *screen = new TFormrkgl;
+        auto *screen = new ListScreen(logisticsBillList());
         open.widget.reset(screen);
-        open.runQuery = [screen] { screen->BitBtn1->click(); };
+        open.runQuery = [screen] { screen->button(QStringLiteral("BitBtn1"))->click(); };
         open.rowsListed = [] { return rowsOf(dbhouse->qrkhzcx); };
     } else {
         env.exec(QStringLiteral("insert into w_yshzb (djh, nf, yf, cphm, gzje) values "

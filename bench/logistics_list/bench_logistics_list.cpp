@@ -33,7 +33,6 @@
 #include "frame/session.h"
 #include "logistics/formrkgl.h"
 #include "logistics/formtydcx.h"
-#include "logistics/listscreen.h"
 #include "platform/error.h"
 #include "platform/grid/datagrid.h"
 #include "platform/sql/query.h"
@@ -106,13 +105,13 @@ Statement billList(Engine engine, const QString &station, const QDate &from, con
 {
     return {lines({"select * from dd_ckhzb where  (khmc like :khmc or khbh like :khbh )",
                    " and drq>= :rq0 ",
-                   " and drq<= :rq1 ",
+                   " and drq< :rq1 ",
                    " and zdmc= :zdmc ",
                    " order by ddbh "}),
             {{QStringLiteral("khmc"), QStringLiteral("%%")},
              {QStringLiteral("khbh"), QStringLiteral("%%")},
              {QStringLiteral("rq0"), bareDate(engine, from)},
-             {QStringLiteral("rq1"), bareDate(engine, to)},
+             {QStringLiteral("rq1"), bareDate(engine, to.addDays(1))},
              {QStringLiteral("zdmc"), station}}};
 }
 
@@ -132,10 +131,10 @@ Statement lineQuery(Engine engine, const QString &station, const QDate &from, co
 {
     Statement s{lines({"select * from dd_ckmxb where shr like :shr ",
                        " and drq>= :rq0 ",
-                       " and drq<= :rq1 "}),
+                       " and drq< :rq1 "}),
                 {{QStringLiteral("shr"), QStringLiteral("%%")},
                  {QStringLiteral("rq0"), bareDate(engine, from)},
-                 {QStringLiteral("rq1"), bareDate(engine, to)}}};
+                 {QStringLiteral("rq1"), bareDate(engine, to.addDays(1))}}};
     if (!station.isEmpty()) {
         s.sql += QStringLiteral("\n and zdmc= :zdmc ");
         s.params.append({QStringLiteral("zdmc"), station});
@@ -358,10 +357,10 @@ private:
     {
         const QDate from = m_today.addDays(-35);
         CurrentOperatorStation = m_station;
-        TFormrkgl screen;
-        listscreen::fillStationFilter(screen.ComboBox2);
-        screen.Edit2->setText(dateToText(from));
-        screen.Edit3->setText(dateToText(m_today));
+        ListScreen screen(logisticsBillList());
+        fillStationFilter(screen.combo(QStringLiteral("ComboBox2")));
+        screen.edit(QStringLiteral("Edit2"))->setText(dateToText(from));
+        screen.edit(QStringLiteral("Edit3"))->setText(dateToText(m_today));
         const Statement bills = billList(m_engine, m_station, from, m_today);
         printPlan(m_server, QStringLiteral("the bill list"), bills);
 
@@ -370,9 +369,9 @@ private:
             [&](Comparison &c, bool timed) {
                 double query = 0;
                 const double total = milliseconds([&] {
-                    query = milliseconds([&] { screen.BitBtn1Click(); });
-                    paint(*screen.dbgrid3, screenRows);
-                    paint(*screen.DBGrid2, screenRows);
+                    query = milliseconds([&] { screen.runQuery(); });
+                    paint(*screen.grid(QStringLiteral("dbgrid3")), screenRows);
+                    paint(*screen.grid(QStringLiteral("DBGrid2")), screenRows);
                 });
                 c.oursRows = dbhouse->qrkhzcx->recordCount();
                 if (timed) {
@@ -392,8 +391,8 @@ private:
         printPlan(m_server, QStringLiteral("the first bill's lines"), billLines(firstBill));
         printPlan(m_server, QStringLiteral("the untick"), untick(m_engine, firstBill));
         const double everyCell = milliseconds([&] {
-            paint(*screen.dbgrid3, INT_MAX);
-            paint(*screen.DBGrid2, INT_MAX);
+            paint(*screen.grid(QStringLiteral("dbgrid3")), INT_MAX);
+            paint(*screen.grid(QStringLiteral("DBGrid2")), INT_MAX);
         });
         report(QStringLiteral("list_35d_station"), m_suffix, c, everyCell);
         screen.close();
@@ -403,10 +402,10 @@ private:
     {
         const QDate from = m_today.addDays(-90);
         CurrentOperatorStation = station.isEmpty() ? QStringLiteral("所有") : station;
-        TFormtydcx screen;
-        listscreen::fillStationFilter(screen.ComboBox2);
-        screen.Edit2->setText(dateToText(from));
-        screen.Edit3->setText(dateToText(m_today));
+        ListScreen screen(logisticsLineQuery());
+        fillStationFilter(screen.combo(QStringLiteral("ComboBox2")));
+        screen.edit(QStringLiteral("Edit2"))->setText(dateToText(from));
+        screen.edit(QStringLiteral("Edit3"))->setText(dateToText(m_today));
         const Statement statement = lineQuery(m_engine, station, from, m_today);
         printPlan(m_server, name, statement);
 
@@ -414,8 +413,8 @@ private:
             [&](Comparison &c, bool timed) {
                 double query = 0;
                 const double total = milliseconds([&] {
-                    query = milliseconds([&] { screen.BitBtn1Click(); });
-                    paint(*screen.DBGrid2, screenRows);
+                    query = milliseconds([&] { screen.runQuery(); });
+                    paint(*screen.grid(QStringLiteral("DBGrid2")), screenRows);
                 });
                 c.oursRows = dbhouse->qrkmxcx->recordCount();
                 if (timed) {
@@ -429,9 +428,9 @@ private:
                 if (timed)
                     c.bare.append(total);
             });
-        const double everyCell = milliseconds([&] { paint(*screen.DBGrid2, INT_MAX); });
+        const double everyCell = milliseconds([&] { paint(*screen.grid(QStringLiteral("DBGrid2")), INT_MAX); });
         report(name, m_suffix, c, everyCell);
-        sorts(name, *screen.DBGrid2);
+        sorts(name, *screen.grid(QStringLiteral("DBGrid2")));
         screen.close();
     }
 

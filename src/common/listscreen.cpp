@@ -99,9 +99,8 @@ QComboBox *newMonthBox(QWidget *parent)
     return months;
 }
 
-// "所有", then every dispatch station. An operator of one station finds that station chosen and
-// the box locked (a station that no longer exists leaves it empty); an operator of "所有" may
-// choose any.
+} // namespace
+
 void fillStationFilter(QComboBox *box)
 {
     Query stations(&dbhouse->adoacccon, QStringLiteral("stations"));
@@ -120,7 +119,6 @@ void fillStationFilter(QComboBox *box)
     }
 }
 
-} // namespace
 
 template<typename T>
 T *ListScreen::named(const QString &name) const
@@ -234,8 +232,9 @@ QWidget *ListScreen::buildFilters(int pageIndex, QWidget *parent)
         input->setObjectName(box.name);
         ui::fitBox(input, boxContent(box));
         label->setBuddy(input);
-        boxes->addWidget(label);
-        boxes->addWidget(input);
+        QHBoxLayout *row = box.onButtonRow ? buttons : boxes;
+        row->addWidget(label);
+        row->addWidget(input);
     }
     if (buttons != boxes)
         boxes->addStretch();
@@ -365,6 +364,9 @@ void ListScreen::attachPicker(const Box &box)
     case Box::ListPicker:
         button = new PickerButton(edit(box.name), [this, box] { pickFromList(box); });
         break;
+    case Box::OwnPicker:
+        button = new PickerButton(edit(box.name), [this, pick = box.pick] { pick(*this); });
+        break;
     }
     button->setObjectName(box.pickerName);
 }
@@ -437,8 +439,10 @@ QVector<ListScreen::Condition> ListScreen::conditions(const Page &page) const
             text = combo(box.name)->currentText();
         else
             text = edit(box.name)->text();
-        if (text.isEmpty() || (box.kind == Box::Month && text == allMonths)
-            || (box.kind == Box::Station && text == allStations))
+        // A locked station box left empty (the operator's station no longer exists) still
+        // filters: on nothing.
+        if (box.kind == Box::Station ? text == allStations
+                                     : text.isEmpty() || (box.kind == Box::Month && text == allMonths))
             continue;
         switch (box.kind) {
         case Box::DateFrom: {
@@ -460,12 +464,12 @@ QVector<ListScreen::Condition> ListScreen::conditions(const Page &page) const
         }
         case Box::Equal:
         case Box::Station:
-            result.append({box.line, [parameter, text](Query &q) { q.setText(parameter, text); }});
-            break;
         case Box::Contains: {
-            const QString pattern = contains(text);
-            result.append(
-                {box.line, [parameter, pattern](Query &q) { q.setText(parameter, pattern); }});
+            const QString value = box.kind == Box::Contains ? contains(text) : text;
+            result.append({box.line, [parameters, value](Query &q) {
+                               for (const QString &name : parameters)
+                                   q.setText(name, value);
+                           }});
             break;
         }
         case Box::Head:

@@ -61,16 +61,16 @@ public:
     struct Box
     {
         enum Kind {
-            Head,     // every parameter of the statement head takes "%" + box + "%", empty too
+            Head,     // the statement head's parameters take "%" + box + "%", empty too
             DateFrom, // line with the box's date
             DateTo,   // line with the day after the box's date: the whole last day is in
-            Equal,    // line with the box's text
-            Contains, // line with "%" + box + "%"
+            Equal,    // line with the box's text in each parameter
+            Contains, // line with "%" + box + "%" in each parameter
             Year,     // line with the box's whole number
             Month,    // a month list ("所有", "1" to "12"); "所有" adds nothing
             Station   // the dispatch stations ("所有" adds nothing); locked for a one-station operator
         };
-        enum Picker { NoPicker, DatePicker, VehiclePicker, ListPicker };
+        enum Picker { NoPicker, DatePicker, VehiclePicker, ListPicker, OwnPicker };
 
         Kind kind;
         QString name;    // "Edit1", "cbyf"
@@ -84,6 +84,10 @@ public:
         // How wide the box is; by default what its kind holds (a search text for text boxes).
         std::optional<ui::BoxContent> content = {};
         int daysBack = 90; // DateFrom: how far back the box starts
+        Action pick = {};  // OwnPicker: what the picker button does
+        // On the row of the buttons, when they have their own, to keep a wide screen's boxes in
+        // one screen width.
+        bool onButtonRow = false;
     };
 
     // A button of the filter area. Query, Export and Close do what the page says; an Action
@@ -262,3 +266,8 @@ private:
 
 // The dispatch station filter's item that means every station.
 extern const QString allStations;
+
+// Fills a station filter: "所有", then every dispatch station. An operator of one station finds
+// that station chosen and the box locked (a station that no longer exists leaves it empty); an
+// operator of "所有" may choose any.
+void fillStationFilter(QComboBox *box);
