@@ -11,6 +11,7 @@
 #include "platform/sql/likepattern.h"
 #include "platform/text/conversions.h"
 #include "platform/ui/boxwidth.h"
+#include "platform/ui/firstshow.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/prompter.h"
@@ -59,6 +60,7 @@ TFormxzysk::TFormxzysk(QWidget *owner)
 {
     setObjectName(QStringLiteral("Formxzysk"));
     setWindowTitle(QStringLiteral("新增运费应收款"));
+    ui::onFirstShow(this, [this] { FormShow(); });
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
 
     Edit1 = newBox(this, "Edit1", true);
@@ -153,15 +155,6 @@ void TFormxzysk::fillFromWaybill(const Query &waybills)
     Edit9->clear();
     Edit8->clear();
     Edit10->setText(dateToText(QDate::currentDate()));
-}
-
-void TFormxzysk::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    ui::guarded([this] { FormShow(); });
 }
 
 void TFormxzysk::FormShow()

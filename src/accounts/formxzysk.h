@@ -50,10 +50,4 @@ public:
     void BitBtn2Click();
     void spSkinButton1Click();
     void spSkinButton2Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    bool m_shown = false;
 };

@@ -1,12 +1,9 @@
 #include "frame/childscreen.h"
 
-#include "platform/ui/guard.h"
+#include "platform/ui/firstshow.h"
 
-void ChildScreen::showEvent(QShowEvent *event)
+ChildScreen::ChildScreen(QWidget *parent)
+    : QWidget(parent)
 {
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    ui::guarded([this] { FormShow(); });
+    ui::onFirstShow(this, [this] { FormShow(); });
 }

@@ -9,12 +9,8 @@ class ChildScreen : public QWidget
 {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
+    explicit ChildScreen(QWidget *parent = nullptr);
 
 protected:
     virtual void FormShow() {}
-    void showEvent(QShowEvent *event) override;
-
-private:
-    bool m_shown = false;
 };

@@ -5,6 +5,7 @@
 #include "frame/commandregistry.h"
 #include "frame/menutable.h"
 #include "frame/session.h"
+#include "platform/ui/firstshow.h"
 #include "platform/ui/guard.h"
 #include "settings/globalsettings.h"
 
@@ -67,6 +68,7 @@ TFormmain::TFormmain(QWidget *parent)
     , Timer1(new QTimer(this))
 {
     Formmain = this;
+    ui::onFirstShow(this, [this] { FormShow(); });
     setObjectName(QStringLiteral("Formmain"));
     setWindowTitle(QStringLiteral("Quenlor"));
 
@@ -232,15 +234,6 @@ void TFormmain::FormCreate()
         SetSystemDateFormats();
     } catch (...) {
     }
-}
-
-void TFormmain::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    ui::guarded([this] { FormShow(); });
 }
 
 void TFormmain::FormShow()

@@ -65,7 +65,6 @@ public:
     static void SetSystemDateFormats();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -75,7 +74,6 @@ private:
     void FormCreate();
     void FormShow();
     void Timer1Timer();
-    bool m_shown = false;
     QVector<QLabel *> m_statusPanels;
 };
 

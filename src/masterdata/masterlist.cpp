@@ -3,6 +3,7 @@
 #include "common/exports.h"
 #include "data/dbhouse.h"
 #include "platform/ui/boxwidth.h"
+#include "platform/ui/firstshow.h"
 #include "platform/ui/guard.h"
 
 #include <QComboBox>
@@ -20,6 +21,7 @@ MasterListScreen::MasterListScreen(Description description, QWidget *parent)
 {
     setObjectName(m_description.name);
     setWindowTitle(m_description.caption);
+    ui::onFirstShow(this, [this] { firstShow(); });
     // No border icons: a list closes through "返回" or when the next command closes it.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowState(Qt::WindowMaximized);
@@ -253,19 +255,13 @@ int MasterListScreen::runModal(QDialog *dialog)
     return ui::execModal(dialog);
 }
 
-void MasterListScreen::showEvent(QShowEvent *event)
+void MasterListScreen::firstShow()
 {
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    ui::guarded([this] {
-        if (m_description.clearsFilterOnShow) {
-            if (auto *edit = qobject_cast<QLineEdit *>(filterBox(QStringLiteral("Edit1"))))
-                edit->clear();
-        }
-        perform(Operation::Query);
-    });
+    if (m_description.clearsFilterOnShow) {
+        if (auto *edit = qobject_cast<QLineEdit *>(filterBox(QStringLiteral("Edit1"))))
+            edit->clear();
+    }
+    perform(Operation::Query);
 }
 
 void MasterListScreen::closeEvent(QCloseEvent *event)

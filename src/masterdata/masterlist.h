@@ -113,12 +113,12 @@ public:
     void returnToRow(qint64 iid, const QVector<QPair<QString, QString>> &key);
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     static int runModal(QDialog *dialog);
     void perform(Operation operation);
+    void firstShow();
 
     Description m_description;
     DataGrid *m_grid = nullptr;
@@ -127,5 +127,4 @@ private:
     QHash<QString, QWidget *> m_filters;
     QHash<QString, QPushButton *> m_buttons;
     QPushButton *m_hiddenQuery = nullptr;
-    bool m_shown = false;
 };
