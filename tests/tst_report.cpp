@@ -280,6 +280,8 @@ private:
 
 void TestReport::init()
 {
+    // Some cases load templates without a test environment.
+    registerPrintDatasets();
     m_prompter = std::make_unique<FakePrompter>();
     m_escapedBefore = QuenlorApplication::escapedErrors();
 }
