@@ -12,11 +12,8 @@ class Connection;
 // The report datasets the templates name, and the rows a report prints from.
 //
 // The report layer knows no table: each area that fills print tables registers the datasets
-// its templates read, once at start-up (the program's main, the test environment, a benchmark's
-// main), before any template is loaded:
-//
-//     report::registerDataset({QStringLiteral("qtyd_s"), QStringLiteral("x_tyddy"),
-//                              QStringLiteral("select * from x_tyddy")});
+// its templates read, with their statements, once at start-up (the program's main, the test
+// environment, a benchmark's main), before any template is loaded or the designer opens.
 namespace report {
 
 // A name a template may use, bound to one SELECT on the database the report engine is given
