@@ -251,6 +251,7 @@ private slots:
     void listLayout();
     void formLayout();
     void unknownFieldIsReported();
+    void registeredDatasets();
     void templateProblems_data();
     void templateProblems();
     void missingTemplate_data();
@@ -280,6 +281,8 @@ private:
 
 void TestReport::init()
 {
+    // Some cases load templates without a test environment.
+    registerPrintDatasets();
     m_prompter = std::make_unique<FakePrompter>();
     m_escapedBefore = QuenlorApplication::escapedErrors();
 }
@@ -581,6 +584,41 @@ void TestReport::unknownFieldIsReported()
                      && e.message().contains(QStringLiteral("bad.qrep")),
                  qPrintable(e.message()));
     }
+}
+
+// An area's dataset is known to templates once registered, and registering the name again
+// replaces its statement instead of listing it twice.
+void TestReport::registeredDatasets()
+{
+    TestEnvironment env;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("spare.qrep"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"format": "quenlor-report", "version": 1, "data": {"master": "qspare_s"},
+        "bands": [{"type": "detail", "height": 5, "items": [{"type": "text", "x": 0, "y": 0,
+                   "w": 20, "h": 5, "text": "[qspare_s.code]"}]}]})");
+    file.close();
+
+    registerDataset({QStringLiteral("qspare_s"),
+                     QStringLiteral("spare"),
+                     QStringLiteral("select 'A' as code union all select 'B' order by 1")});
+    QCOMPARE(ReportTemplate::load(path).master, QStringLiteral("qspare_s"));
+    ReportData data = readReportData(dbhouse->bdado, {QStringLiteral("QSPARE_S")});
+    QCOMPARE(data.datasets.size(), 1);
+    QCOMPARE(data.datasets.at(0).name, QStringLiteral("qspare_s"));
+    QCOMPARE(data.datasets.at(0).rows,
+             (QVector<QVector<QVariant>>{{QStringLiteral("A")}, {QStringLiteral("B")}}));
+
+    registerDataset({QStringLiteral("QSpare_s"),
+                     QStringLiteral("spare"),
+                     QStringLiteral("select 'C' as code")});
+    int listed = 0;
+    for (const DatasetBinding &binding : datasetBindings())
+        listed += binding.name.compare(QStringLiteral("qspare_s"), Qt::CaseInsensitive) == 0;
+    QCOMPARE(listed, 1);
+    data = readReportData(dbhouse->bdado, {QStringLiteral("qspare_s")});
+    QCOMPARE(data.datasets.at(0).rows, (QVector<QVector<QVariant>>{{QStringLiteral("C")}}));
 }
 
 void TestReport::templateProblems_data()

@@ -45,9 +45,9 @@
 
 namespace {
 
-using benchdata::print;
-using benchdata::median;
 using benchdata::check;
+using benchdata::median;
+using benchdata::print;
 
 // Presses the preview's print command as the operator would, and keeps every message the
 // program shows: a benchmark run must show none.
@@ -317,6 +317,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    logisticsprint::registerPrintDatasets();
     int runs = 5;
     const QStringList arguments = app.arguments();
     const int at = int(arguments.indexOf(QStringLiteral("--runs")));

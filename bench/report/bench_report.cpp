@@ -13,6 +13,7 @@
 //   bench_report [--small] [--runs N]
 
 #include "data/schemainstaller.h"
+#include "logistics/printbuffers.h"
 #include "platform/error.h"
 #include "platform/report/reportengine.h"
 #include "platform/report/reportrender.h"
@@ -292,6 +293,7 @@ QVector<Case> cases(bool small)
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    logisticsprint::registerPrintDatasets();
     const QStringList args = application.arguments();
     const bool small = args.contains(QStringLiteral("--small"));
     int runs = 3;

@@ -68,14 +68,6 @@ Tdbhouse::Tdbhouse(QObject *parent)
     qzbd = local("qzbd");
     qrkbd = local("qrkbd");
     qfhmxbd = local("qfhmxbd");
-    qkh = local("qkh");
-    qkh->setSql(QStringLiteral("select * from tb_khb"));
-    qdd = local("qdd");
-    qdd->setSql(QStringLiteral("select * from tb_mxb order by zdjh, iid"));
-    qtyd = local("qtyd");
-    qtyd->setSql(QStringLiteral("select * from x_tyddy"));
-    qkdst = local("qkdst");
-    qkdst->setSql(QStringLiteral("select * from w_pcbdy"));
 }
 
 Tdbhouse::~Tdbhouse()
@@ -113,8 +105,8 @@ void Tdbhouse::openServer(const QString &serverName)
 
 void Tdbhouse::openLocal()
 {
-    openLocalFile(QDir(GlobalSettings->programFolder()).absoluteFilePath(
-        QStringLiteral("dat/drelmdemo.db")));
+    openLocalFile(
+        QDir(GlobalSettings->programFolder()).absoluteFilePath(QStringLiteral("dat/drelmdemo.db")));
 }
 
 void Tdbhouse::openLocalFile(const QString &path)
@@ -138,10 +130,4 @@ void Tdbhouse::Reconnect()
     } catch (...) {
         adoacccon.close();
     }
-}
-
-void Tdbhouse::openPrintDatasets()
-{
-    qkh->open();
-    qdd->open();
 }

@@ -44,12 +44,9 @@ public:
     Query *yhgrant, *qed, *qdzcx, *qclgl, *qty, *qygcx, *qdcty, *qwty, *qdchw, *qdckh, *qzy;
     Query *qrkhzcx, *qrkmxcx, *qhchz, *qhcmx, *qfhhz, *qfhmx, *qskmx, *qkhystj, *qhkmx, *qwxhz,
         *qgzhz;
-    // Local queries and the print-buffer datasets.
+    // Local queries. The print datasets the report templates read are registered with the
+    // report engine by the areas that fill their tables.
     Query *qcxbd, *qinsbd, *qupbd, *qsumbd, *qzbd, *qrkbd, *qfhmxbd;
-    Query *qkh, *qdd, *qtyd, *qkdst;
-
-    // Opens the print-buffer datasets with their fixed text (qdd ordered by page key and iid).
-    void openPrintDatasets();
 
 private:
     Query *server(const char *name);

@@ -1,6 +1,7 @@
 #include "freight/dispatchprint.h"
 
 #include "data/dbhouse.h"
+#include "platform/report/reportdata.h"
 #include "platform/report/reportengine.h"
 #include "settings/globalsettings.h"
 
@@ -19,6 +20,20 @@ QString dispatchTemplate()
     return QStringLiteral("sdgck2");
 }
 
+void registerPrintDatasets()
+{
+    // A spare print table that nothing fills yet; a template may still name its dataset.
+    report::registerDataset({QStringLiteral("qkdst_s"),
+                             QStringLiteral("w_pcbdy"),
+                             QStringLiteral("select * from w_pcbdy")});
+    report::registerDataset({QStringLiteral("qfhhzdb_s"),
+                             QStringLiteral("x_fhhzbdy"),
+                             QStringLiteral("select * from x_fhhzbdy")});
+    report::registerDataset({QStringLiteral("qfhmxdb_s"),
+                             QStringLiteral("x_fhmxbdy"),
+                             QStringLiteral("select * from x_fhmxbdy order by zdjh, iid")});
+}
+
 QString pageKey(const QString &djh, int group)
 {
     return djh + QLatin1Char('_') + QString::number(group);
@@ -28,20 +43,19 @@ void groupPages()
 {
     const QVector<DispatchRow> rows = dispatchscratch::readRows();
     Transaction transaction(dbhouse->bdado);
-    Query *q = dbhouse->qupbd;
-    q->close();
-    q->setSql(QStringLiteral("update x_fhmxbls set zdjh= :zdjh "));
-    q->setText(QStringLiteral("zdjh"), QString());
-    q->execute();
-    q->close();
-    q->setSql(QStringLiteral("update x_fhmxbls set zdjh= :zdjh where iid= :iid "));
+    Query q(&dbhouse->bdado, QStringLiteral("dispatchPageKeys"));
+    q.setSql(QStringLiteral("update x_fhmxbls set zdjh= :zdjh "));
+    q.setText(QStringLiteral("zdjh"), QString());
+    q.execute();
+    q.close();
+    q.setSql(QStringLiteral("update x_fhmxbls set zdjh= :zdjh where iid= :iid "));
     int group = 1;
     int counter = 0;
     for (const DispatchRow &row : rows) {
         ++counter;
-        q->setText(QStringLiteral("zdjh"), pageKey(row.djh, group));
-        q->setInt(QStringLiteral("iid"), row.iid);
-        q->execute();
+        q.setText(QStringLiteral("zdjh"), pageKey(row.djh, group));
+        q.setInt(QStringLiteral("iid"), row.iid);
+        q.execute();
         if (counter == rowsPerPage) {
             counter = 0;
             ++group;
@@ -64,67 +78,60 @@ void fillPrintTables(const DispatchNoteHeader &header)
     };
     QVector<PrintRow> printRows;
     const QVector<DispatchRow> rows = dispatchscratch::readRows();
-    Query *waybill = dbhouse->qy;
+    Query waybill(&dbhouse->adoacccon, QStringLiteral("dispatchConsignee"));
+    waybill.setSql(QStringLiteral("select * from x_tyb where djh= :djh "));
     for (int i = 0; i < rows.size(); ++i) {
         PrintRow printRow{rows.at(i), pageKey(rows.at(i).djh, i / rowsPerPage + 1), {}, {}};
-        waybill->close();
-        waybill->setSql(QStringLiteral("select * from x_tyb where djh= :djh "));
-        waybill->setText(QStringLiteral("djh"), rows.at(i).tydjh);
-        waybill->open();
-        if (!waybill->isEmpty()) {
-            printRow.shdw = waybill->text(QStringLiteral("shdw"));
-            printRow.shlxdh = waybill->text(QStringLiteral("shlxdh"));
+        waybill.close();
+        waybill.setText(QStringLiteral("djh"), rows.at(i).tydjh);
+        waybill.open();
+        if (!waybill.isEmpty()) {
+            printRow.shdw = waybill.text(QStringLiteral("shdw"));
+            printRow.shlxdh = waybill.text(QStringLiteral("shlxdh"));
         }
-        waybill->close();
         printRows.append(printRow);
     }
 
     Transaction transaction(dbhouse->bdado);
-    Query *q = dbhouse->qupbd;
-    q->close();
-    q->setSql(QStringLiteral("delete from x_fhhzbdy "));
-    q->execute();
-    q->close();
-    q->setSql(QStringLiteral("delete from x_fhmxbdy "));
-    q->execute();
+    Query clear(&dbhouse->bdado, QStringLiteral("dispatchPrintClear"));
+    clear.setSql(QStringLiteral("delete from x_fhhzbdy "));
+    clear.execute();
+    clear.close();
+    clear.setSql(QStringLiteral("delete from x_fhmxbdy "));
+    clear.execute();
 
-    Query *insert = dbhouse->qinsbd;
-    insert->close();
-    insert->clearSql();
-    insert->addSql(QStringLiteral("insert into x_fhmxbdy(djh,drq,hwbh,hwmc,js,zl,tj,yfje,bzsm,"
-                                  "sfxhd,yfcdf,zdjh,shdw,shlxdh) "));
-    insert->addSql(QStringLiteral(" values(:djh,:drq,:hwbh,:hwmc,:js,:zl,:tj,:yfje,:bzsm,:sfxhd,"
-                                  ":yfcdf,:zdjh,:shdw,:shlxdh) "));
-    insert->setText(QStringLiteral("djh"), header.djh);
-    insert->setDate(QStringLiteral("drq"), header.drq);
+    Query insert(&dbhouse->bdado, QStringLiteral("dispatchPrintRows"));
+    insert.addSql(QStringLiteral("insert into x_fhmxbdy(djh,drq,hwbh,hwmc,js,zl,tj,yfje,bzsm,"
+                                 "sfxhd,yfcdf,zdjh,shdw,shlxdh) "));
+    insert.addSql(QStringLiteral(" values(:djh,:drq,:hwbh,:hwmc,:js,:zl,:tj,:yfje,:bzsm,:sfxhd,"
+                                 ":yfcdf,:zdjh,:shdw,:shlxdh) "));
+    insert.setText(QStringLiteral("djh"), header.djh);
+    insert.setDate(QStringLiteral("drq"), header.drq);
     for (const PrintRow &p : printRows) {
-        bindRowGoods(*insert, p.row);
-        insert->setText(QStringLiteral("zdjh"), p.zdjh);
-        insert->setText(QStringLiteral("shdw"), p.shdw);
-        insert->setText(QStringLiteral("shlxdh"), p.shlxdh);
-        insert->execute();
+        bindRowGoods(insert, p.row);
+        insert.setText(QStringLiteral("zdjh"), p.zdjh);
+        insert.setText(QStringLiteral("shdw"), p.shdw);
+        insert.setText(QStringLiteral("shlxdh"), p.shlxdh);
+        insert.execute();
     }
 
-    Query *keys = dbhouse->qzbd;
-    keys->close();
-    keys->setSql(QStringLiteral("select distinct zdjh from x_fhmxbls order by zdjh "));
-    keys->open();
-    insert->close();
-    insert->clearSql();
-    insert->addSql(QStringLiteral("insert into x_fhhzbdy(djh,drq,toaddr,cphm,lxdh,czxm,zxje,thje,"
-                                  "glje,qtje,kzhjje,bzsm,gsmc,gsdh,gsdz,zdjh)"));
-    insert->addSql(QStringLiteral(" values(:djh,:drq,:toaddr,:cphm,:lxdh,:czxm,:zxje,:thje,:glje,"
-                                  ":qtje,:kzhjje,:bzsm,:gsmc,:gsdh,:gsdz,:zdjh)"));
-    bindNoteHeader(*insert, header);
-    insert->setText(QStringLiteral("gsmc"), GlobalSettings->s_gsmc);
-    insert->setText(QStringLiteral("gsdh"), GlobalSettings->s_gsdh);
-    insert->setText(QStringLiteral("gsdz"), GlobalSettings->s_gsdz);
-    for (keys->first(); !keys->eof(); keys->next()) {
-        insert->setText(QStringLiteral("zdjh"), keys->text(QStringLiteral("zdjh")));
-        insert->execute();
+    Query keys(&dbhouse->bdado, QStringLiteral("dispatchPrintKeys"));
+    keys.setSql(QStringLiteral("select distinct zdjh from x_fhmxbls order by zdjh "));
+    keys.open();
+    insert.close();
+    insert.clearSql();
+    insert.addSql(QStringLiteral("insert into x_fhhzbdy(djh,drq,toaddr,cphm,lxdh,czxm,zxje,thje,"
+                                 "glje,qtje,kzhjje,bzsm,gsmc,gsdh,gsdz,zdjh)"));
+    insert.addSql(QStringLiteral(" values(:djh,:drq,:toaddr,:cphm,:lxdh,:czxm,:zxje,:thje,:glje,"
+                                 ":qtje,:kzhjje,:bzsm,:gsmc,:gsdh,:gsdz,:zdjh)"));
+    bindNoteHeader(insert, header);
+    insert.setText(QStringLiteral("gsmc"), GlobalSettings->s_gsmc);
+    insert.setText(QStringLiteral("gsdh"), GlobalSettings->s_gsdh);
+    insert.setText(QStringLiteral("gsdz"), GlobalSettings->s_gsdz);
+    for (keys.first(); !keys.eof(); keys.next()) {
+        insert.setText(QStringLiteral("zdjh"), keys.text(QStringLiteral("zdjh")));
+        insert.execute();
     }
-    keys->close();
-    insert->close();
     transaction.commit();
 }
 

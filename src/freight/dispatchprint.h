@@ -14,6 +14,11 @@ namespace dispatchprint {
 QString dispatchTemplate(); // "sdgck2"
 constexpr int rowsPerPage = 6;
 
+// The datasets the template reads, for the report engine: qfhhzdb_s, the headers of x_fhhzbdy,
+// and qfhmxdb_s, the rows of x_fhmxbdy by page key and iid; beside them the spare qkdst_s over
+// w_pcbdy. Called once at start-up, before any template is loaded.
+void registerPrintDatasets();
+
 // The page key of a scratch row: note number, "_", group number from 1.
 QString pageKey(const QString &djh, int group);
 // Gives every scratch row its page key in iid order, six rows to a group.

@@ -4,6 +4,7 @@
 #include "data/dbhouse.h"
 #include "frame/session.h"
 #include "freight/formxztyd.h"
+#include "platform/report/reportdata.h"
 #include "platform/report/reportengine.h"
 #include "platform/report/reporttemplate.h"
 #include "platform/text/conversions.h"
@@ -41,6 +42,13 @@ QString templateFile()
 QString waybillTemplate()
 {
     return QStringLiteral("sttz_tyd");
+}
+
+void registerPrintDatasets()
+{
+    report::registerDataset({QStringLiteral("qtyd_s"),
+                             QStringLiteral("x_tyddy"),
+                             QStringLiteral("select * from x_tyddy")});
 }
 
 WaybillPrintRow printRowOf(const TFormxztyd &e)
@@ -104,29 +112,27 @@ WaybillPrintRow printRowOf(const TFormxztyd &e)
 void fillPrintTable(const WaybillPrintRow &r)
 {
     Transaction transaction(dbhouse->bdado);
-    Query *q = dbhouse->qupbd;
-    q->close();
-    q->setSql(QStringLiteral("delete from x_tyddy   "));
-    q->execute();
+    Query q(&dbhouse->bdado, QStringLiteral("waybillPrintRow"));
+    q.setSql(QStringLiteral("delete from x_tyddy   "));
+    q.execute();
 
-    q = dbhouse->qinsbd;
-    q->close();
-    q->clearSql();
-    q->addSql(QStringLiteral("insert into x_tyddy(djh,drq,toaddr,shdw,shlxdh,fhdw,fhlxdh,hwbh,"
-                             "hwmc,bzfs,js,zl "));
-    q->addSql(QStringLiteral(",tj,yfje,yfcdf,bzsm,gsmc,gsdh,gsdz,sfsh1,sfsh2,ysfs1,ysfs2,ysfs3,"
-                             "jsfs1,jsfs2,jsfs3,jsfs4,jedx "));
-    q->addSql(QStringLiteral(",shaddr,fhaddr,cphm,jsyxm,jsydh,smjg,bxjg,shjg,qtjg,yfje1,yfje2,jjfs,"
-                             "dshk,czy,sfaddr "));
-    q->addSql(QStringLiteral(",hwbh2,hwmc2,bzfs2,js2,zl2,cx2,cx)"));
-    q->addSql(QStringLiteral(" values(:djh,:drq,:toaddr,:shdw,:shlxdh,:fhdw,:fhlxdh,:hwbh,:hwmc,"
-                             ":bzfs,:js,:zl  "));
-    q->addSql(QStringLiteral(",:tj,:yfje,:yfcdf,:bzsm,:gsmc,:gsdh,:gsdz,:sfsh1,:sfsh2,:ysfs1,"
-                             ":ysfs2,:ysfs3,:jsfs1,:jsfs2,:jsfs3,:jsfs4,:jedx "));
-    q->addSql(QStringLiteral(",:shaddr,:fhaddr,:cphm,:jsyxm,:jsydh,:smjg,:bxjg,:shjg,:qtjg,:yfje1,"
-                             ":yfje2,:jjfs,:dshk,:czy,:sfaddr "));
-    q->addSql(QStringLiteral(",:hwbh2,:hwmc2,:bzfs2,:js2,:zl2,:cx2,:cx)"));
-    q->setDate(QStringLiteral("drq"), r.drq);
+    q.close();
+    q.clearSql();
+    q.addSql(QStringLiteral("insert into x_tyddy(djh,drq,toaddr,shdw,shlxdh,fhdw,fhlxdh,hwbh,"
+                            "hwmc,bzfs,js,zl "));
+    q.addSql(QStringLiteral(",tj,yfje,yfcdf,bzsm,gsmc,gsdh,gsdz,sfsh1,sfsh2,ysfs1,ysfs2,ysfs3,"
+                            "jsfs1,jsfs2,jsfs3,jsfs4,jedx "));
+    q.addSql(QStringLiteral(",shaddr,fhaddr,cphm,jsyxm,jsydh,smjg,bxjg,shjg,qtjg,yfje1,yfje2,jjfs,"
+                            "dshk,czy,sfaddr "));
+    q.addSql(QStringLiteral(",hwbh2,hwmc2,bzfs2,js2,zl2,cx2,cx)"));
+    q.addSql(QStringLiteral(" values(:djh,:drq,:toaddr,:shdw,:shlxdh,:fhdw,:fhlxdh,:hwbh,:hwmc,"
+                            ":bzfs,:js,:zl  "));
+    q.addSql(QStringLiteral(",:tj,:yfje,:yfcdf,:bzsm,:gsmc,:gsdh,:gsdz,:sfsh1,:sfsh2,:ysfs1,"
+                            ":ysfs2,:ysfs3,:jsfs1,:jsfs2,:jsfs3,:jsfs4,:jedx "));
+    q.addSql(QStringLiteral(",:shaddr,:fhaddr,:cphm,:jsyxm,:jsydh,:smjg,:bxjg,:shjg,:qtjg,:yfje1,"
+                            ":yfje2,:jjfs,:dshk,:czy,:sfaddr "));
+    q.addSql(QStringLiteral(",:hwbh2,:hwmc2,:bzfs2,:js2,:zl2,:cx2,:cx)"));
+    q.setDate(QStringLiteral("drq"), r.drq);
     const std::pair<const char *, const QString *> texts[]
         = {{"djh", &r.djh},       {"toaddr", &r.toaddr}, {"shdw", &r.shdw},   {"shlxdh", &r.shlxdh},
            {"fhdw", &r.fhdw},     {"fhlxdh", &r.fhlxdh}, {"hwbh", &r.hwbh},   {"hwmc", &r.hwmc},
@@ -140,7 +146,7 @@ void fillPrintTable(const WaybillPrintRow &r)
            {"hwbh2", &r.hwbh2},   {"hwmc2", &r.hwmc2},   {"bzfs2", &r.bzfs2}, {"cx2", &r.cx2},
            {"cx", &r.cx}};
     for (const auto &[name, value] : texts)
-        q->setText(QLatin1String(name), *value);
+        q.setText(QLatin1String(name), *value);
     const std::pair<const char *, double> numbers[] = {{"js", r.js},
                                                        {"zl", r.zl},
                                                        {"tj", r.tj},
@@ -151,8 +157,8 @@ void fillPrintTable(const WaybillPrintRow &r)
                                                        {"js2", r.js2},
                                                        {"zl2", r.zl2}};
     for (const auto &[name, value] : numbers)
-        q->setFloat(QLatin1String(name), value);
-    q->execute();
+        q.setFloat(QLatin1String(name), value);
+    q.execute();
     transaction.commit();
 }
 
@@ -167,7 +173,6 @@ void printWaybill(TFormxztyd &editor, bool direct)
     editor.fillEmptyNumbers();
     // Converted first, so a bad box leaves the last print's row in place.
     fillPrintTable(printRowOf(editor));
-    dbhouse->qtyd->close();
 
     // The preview prints without a hook: a waybill print marks no lines of any bill.
     report::ReportEngine engine(&dbhouse->bdado, &editor);

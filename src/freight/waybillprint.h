@@ -13,6 +13,10 @@ namespace waybillprint {
 // Base name of the template in report/ beside the program.
 QString waybillTemplate(); // "sttz_tyd"
 
+// The dataset qtyd_s, the row of x_tyddy, for the report engine. Called once at start-up,
+// before any template is loaded.
+void registerPrintDatasets();
+
 // The print row, every value as the template reads it.
 struct WaybillPrintRow
 {

@@ -4,6 +4,7 @@
 #include "data/dbhouse.h"
 #include "frame/session.h"
 #include "platform/error.h"
+#include "platform/report/reportdata.h"
 #include "platform/text/conversions.h"
 
 #include <QDateTime>
@@ -101,25 +102,25 @@ PrintHeader editorHeader(const EditorPrintHeader &header)
     return h;
 }
 
-void setStatement(Query *q, const QString &sql, const Values &values)
+void setStatement(Query &q, const QString &sql, const Values &values)
 {
-    q->close();
-    q->clearSql();
-    q->addSql(sql);
+    q.close();
+    q.clearSql();
+    q.addSql(sql);
     for (const auto &[name, value] : values)
-        q->setValue(name, value);
+        q.setValue(name, value);
 }
 
-void execute(Query *q, const QString &sql, const Values &values = {})
+void execute(Query &q, const QString &sql, const Values &values = {})
 {
     setStatement(q, sql, values);
-    q->execute();
+    q.execute();
 }
 
-void open(Query *q, const QString &sql, const Values &values = {})
+void open(Query &q, const QString &sql, const Values &values = {})
 {
     setStatement(q, sql, values);
-    q->open();
+    q.open();
 }
 
 // Gives the printed lines their keys: the key column of every line of the table (or of the
@@ -127,26 +128,27 @@ void open(Query *q, const QString &sql, const Values &values = {})
 void numberLines(QVector<PrintedLine> &lines,
                  int groupSize,
                  const QString &fixedBillNumber,
-                 Query *update,
+                 Connection &database,
                  const QString &table,
                  const QString &clearCondition,
                  const Values &clearValues)
 {
+    Query update(&database, QStringLiteral("printKeys"));
     execute(update,
             QStringLiteral("update ") + table + QStringLiteral(" set zdjh= :zdjh ")
                 + clearCondition,
             Values{{QStringLiteral("zdjh"), QStringLiteral("")}} + clearValues);
-    update->close();
-    update->clearSql();
-    update->addSql(QStringLiteral("update ") + table
-                   + QStringLiteral(" set zdjh= :zdjh where iid= :iid "));
+    update.close();
+    update.clearSql();
+    update.addSql(QStringLiteral("update ") + table
+                  + QStringLiteral(" set zdjh= :zdjh where iid= :iid "));
     for (int i = 0; i < lines.size(); ++i) {
         PrintedLine &line = lines[i];
         const QString ddbh = fixedBillNumber.isNull() ? line.ddbh : fixedBillNumber;
         line.key = printGroupKey(ddbh, printGroupOf(i, groupSize));
-        update->setText(QStringLiteral("zdjh"), line.key);
-        update->setInt(QStringLiteral("iid"), line.iid);
-        update->execute();
+        update.setText(QStringLiteral("zdjh"), line.key);
+        update.setInt(QStringLiteral("iid"), line.iid);
+        update.execute();
     }
 }
 
@@ -154,123 +156,125 @@ void numberLines(QVector<PrintedLine> &lines,
 // `editor` set: the editor's prints take the number and date from its boxes.
 void writePrintLines(const QVector<PrintedLine> &lines, const EditorPrintHeader *editor)
 {
-    execute(dbhouse->qupbd, QStringLiteral("delete from tb_khb "));
-    execute(dbhouse->qupbd, QStringLiteral("delete from tb_mxb "));
-    Query *q = dbhouse->qinsbd;
-    q->close();
-    q->clearSql();
-    q->addSql(QStringLiteral("insert into tb_mxb(ddbh,khbh,khmc,lxdh,spbh,spmc,ddsl,czy,drq,bzsm"));
-    q->addSql(QStringLiteral(",fhr,fhrdh,shr,shrdh,xfje,tfje,hfje,zzmc,dsje,hjje,dzmc,zl,yfje,zdjh,"
-                             "ixh)"));
-    q->addSql(QStringLiteral(" values(:ddbh,:khbh,:khmc,:lxdh,:spbh,:spmc,:ddsl,:czy,:drq,:bzsm"));
-    q->addSql(
+    Query q(&dbhouse->bdado, QStringLiteral("printLines"));
+    execute(q, QStringLiteral("delete from tb_khb "));
+    execute(q, QStringLiteral("delete from tb_mxb "));
+    q.close();
+    q.clearSql();
+    q.addSql(QStringLiteral("insert into tb_mxb(ddbh,khbh,khmc,lxdh,spbh,spmc,ddsl,czy,drq,bzsm"));
+    q.addSql(QStringLiteral(",fhr,fhrdh,shr,shrdh,xfje,tfje,hfje,zzmc,dsje,hjje,dzmc,zl,yfje,zdjh,"
+                            "ixh)"));
+    q.addSql(QStringLiteral(" values(:ddbh,:khbh,:khmc,:lxdh,:spbh,:spmc,:ddsl,:czy,:drq,:bzsm"));
+    q.addSql(
         QStringLiteral(",:fhr,:fhrdh,:shr,:shrdh,:xfje,:tfje,:hfje,:zzmc,:dsje,:hjje,:dzmc,:zl,"
                        ":yfje,:zdjh,:ixh )"));
     int ixh = 0;
     for (const PrintedLine &line : lines) {
-        q->setText(QStringLiteral("ddbh"), editor ? editor->sgdh : line.sgdh);
-        q->setText(QStringLiteral("khbh"), line.khbh);
-        q->setText(QStringLiteral("khmc"), line.khmc);
-        q->setText(QStringLiteral("lxdh"), line.lxdh);
-        q->setText(QStringLiteral("spbh"), line.spbh);
-        q->setText(QStringLiteral("spmc"), line.spmc);
-        q->setText(QStringLiteral("ddsl"), floatToText(line.sl));
-        q->setText(QStringLiteral("czy"), line.czy);
+        q.setText(QStringLiteral("ddbh"), editor ? editor->sgdh : line.sgdh);
+        q.setText(QStringLiteral("khbh"), line.khbh);
+        q.setText(QStringLiteral("khmc"), line.khmc);
+        q.setText(QStringLiteral("lxdh"), line.lxdh);
+        q.setText(QStringLiteral("spbh"), line.spbh);
+        q.setText(QStringLiteral("spmc"), line.spmc);
+        q.setText(QStringLiteral("ddsl"), floatToText(line.sl));
+        q.setText(QStringLiteral("czy"), line.czy);
         if (editor)
-            q->setDate(QStringLiteral("drq"), editor->drq);
+            q.setDate(QStringLiteral("drq"), editor->drq);
         else
-            q->setDateTime(QStringLiteral("drq"), line.drq);
-        q->setText(QStringLiteral("bzsm"), line.bzsm);
-        q->setText(QStringLiteral("fhr"), line.fhr);
-        q->setText(QStringLiteral("fhrdh"), line.fhrdh);
-        q->setText(QStringLiteral("shr"), line.shr);
-        q->setText(QStringLiteral("shrdh"), line.shrdh);
-        q->setFloat(QStringLiteral("xfje"), line.xfje);
-        q->setFloat(QStringLiteral("tfje"), line.tfje);
-        q->setFloat(QStringLiteral("hfje"), line.hfje);
-        q->setText(QStringLiteral("zzmc"), line.zzmc);
-        q->setFloat(QStringLiteral("dsje"), line.dsje);
-        q->setFloat(QStringLiteral("hjje"), line.hjje);
-        q->setText(QStringLiteral("dzmc"), line.dzmc);
-        q->setFloat(QStringLiteral("zl"), line.zl);
-        q->setFloat(QStringLiteral("yfje"), line.yfje);
-        q->setText(QStringLiteral("zdjh"), line.key);
-        q->setInt(QStringLiteral("ixh"), ++ixh);
-        q->execute();
+            q.setDateTime(QStringLiteral("drq"), line.drq);
+        q.setText(QStringLiteral("bzsm"), line.bzsm);
+        q.setText(QStringLiteral("fhr"), line.fhr);
+        q.setText(QStringLiteral("fhrdh"), line.fhrdh);
+        q.setText(QStringLiteral("shr"), line.shr);
+        q.setText(QStringLiteral("shrdh"), line.shrdh);
+        q.setFloat(QStringLiteral("xfje"), line.xfje);
+        q.setFloat(QStringLiteral("tfje"), line.tfje);
+        q.setFloat(QStringLiteral("hfje"), line.hfje);
+        q.setText(QStringLiteral("zzmc"), line.zzmc);
+        q.setFloat(QStringLiteral("dsje"), line.dsje);
+        q.setFloat(QStringLiteral("hjje"), line.hjje);
+        q.setText(QStringLiteral("dzmc"), line.dzmc);
+        q.setFloat(QStringLiteral("zl"), line.zl);
+        q.setFloat(QStringLiteral("yfje"), line.yfje);
+        q.setText(QStringLiteral("zdjh"), line.key);
+        q.setInt(QStringLiteral("ixh"), ++ixh);
+        q.execute();
     }
 }
 
-PrintTotals readTotals(Query *sums)
+// The sums of pieces, freight and collection (expr1001 to expr1003) that `sql` selects.
+PrintTotals readTotals(Connection &database, const QString &sql, const Values &values)
 {
+    Query sums(&database, QStringLiteral("printTotals"));
+    open(sums, sql, values);
     PrintTotals totals;
-    totals.sl = sums->toFloat(QStringLiteral("expr1001"));
-    totals.yfje = sums->toFloat(QStringLiteral("expr1002"));
-    totals.dsje = sums->toFloat(QStringLiteral("expr1003"));
-    sums->close();
+    totals.sl = sums.toFloat(QStringLiteral("expr1001"));
+    totals.yfje = sums.toFloat(QStringLiteral("expr1002"));
+    totals.dsje = sums.toFloat(QStringLiteral("expr1003"));
     return totals;
 }
 
-QStringList readKeys(Query *keys)
+// The page keys (zdjh) that `sql` selects, in its order.
+QStringList readKeys(Connection &database, const QString &sql, const Values &values)
 {
+    Query keys(&database, QStringLiteral("printPageKeys"));
+    open(keys, sql, values);
     QStringList result;
-    for (keys->first(); !keys->eof(); keys->next())
-        result.append(keys->text(QStringLiteral("zdjh")));
-    keys->close();
+    for (keys.first(); !keys.eof(); keys.next())
+        result.append(keys.text(QStringLiteral("zdjh")));
     return result;
+}
+
+// The lines to print that `sql` selects from dd_rkmxbls or dd_ckmxb.
+QVector<PrintedLine>
+readPrintedLines(Connection &database, const QString &sql, const Values &values)
+{
+    Query lines(&database, QStringLiteral("printedLines"));
+    open(lines, sql, values);
+    return readPrintedLines(lines);
 }
 
 // One tb_khb row per page key, each with the totals of the whole print.
 void writePrintHeaders(const QStringList &keys, const PrintHeader &h)
 {
-    Query *q = dbhouse->qinsbd;
-    q->close();
-    q->clearSql();
+    Query q(&dbhouse->bdado, QStringLiteral("printHeaders"));
     if (!h.firstLine) {
-        q->addSql(
+        q.addSql(
             QStringLiteral("insert into tb_khb(ddbh,khbh,khmc,lxdh,ddsl,drq,czy,bzsm,zdjh,dsje,"
                            "yfje)"));
-        q->addSql(
-            QStringLiteral(" values(:ddbh,:khbh,:khmc,:lxdh,:ddsl,:drq,:czy,:bzsm,:zdjh,:dsje,"
-                           ":yfje )"));
+        q.addSql(QStringLiteral(" values(:ddbh,:khbh,:khmc,:lxdh,:ddsl,:drq,:czy,:bzsm,:zdjh,:dsje,"
+                                ":yfje )"));
     } else {
-        q->addSql(
+        q.addSql(
             QStringLiteral("insert into tb_khb(ddbh,khbh,khmc,lxdh,ddsl,drq,czy,bzsm,zdjh,dsje,"
                            "yfje,dzmc,hjje,jedx,fhr,fhrdh,shr,shrdh,khdz)"));
-        q->addSql(
-            QStringLiteral(" values(:ddbh,:khbh,:khmc,:lxdh,:ddsl,:drq,:czy,:bzsm,:zdjh,:dsje,"
-                           ":yfje,:dzmc,:hjje,:jedx,:fhr,:fhrdh,:shr,:shrdh,:khdz )"));
+        q.addSql(QStringLiteral(" values(:ddbh,:khbh,:khmc,:lxdh,:ddsl,:drq,:czy,:bzsm,:zdjh,:dsje,"
+                                ":yfje,:dzmc,:hjje,:jedx,:fhr,:fhrdh,:shr,:shrdh,:khdz )"));
         const PrintedLine &first = *h.firstLine;
         const QString amount = floatToText(h.amountToCollect);
-        q->setText(QStringLiteral("dzmc"), first.dzmc);
-        q->setText(QStringLiteral("hjje"), amount);
-        q->setText(QStringLiteral("jedx"), AmountInCapitals(amount));
-        q->setText(QStringLiteral("fhr"), first.fhr);
-        q->setText(QStringLiteral("fhrdh"), first.fhrdh);
-        q->setText(QStringLiteral("shr"), first.shr);
-        q->setText(QStringLiteral("shrdh"), first.shrdh);
-        q->setText(QStringLiteral("khdz"), first.khdz);
+        q.setText(QStringLiteral("dzmc"), first.dzmc);
+        q.setText(QStringLiteral("hjje"), amount);
+        q.setText(QStringLiteral("jedx"), AmountInCapitals(amount));
+        q.setText(QStringLiteral("fhr"), first.fhr);
+        q.setText(QStringLiteral("fhrdh"), first.fhrdh);
+        q.setText(QStringLiteral("shr"), first.shr);
+        q.setText(QStringLiteral("shrdh"), first.shrdh);
+        q.setText(QStringLiteral("khdz"), first.khdz);
     }
-    q->setText(QStringLiteral("ddbh"), h.ddbh);
-    q->setText(QStringLiteral("khbh"), h.khbh);
-    q->setText(QStringLiteral("khmc"), h.khmc);
-    q->setText(QStringLiteral("lxdh"), h.lxdh);
-    q->setText(QStringLiteral("ddsl"), floatToText(h.totals.sl));
-    q->setDateTime(QStringLiteral("drq"), h.drq);
-    q->setText(QStringLiteral("czy"), CurrentOperatorName);
-    q->setText(QStringLiteral("bzsm"), h.bzsm);
-    q->setText(QStringLiteral("dsje"), floatToText(h.totals.dsje));
-    q->setText(QStringLiteral("yfje"), floatToText(h.totals.yfje));
+    q.setText(QStringLiteral("ddbh"), h.ddbh);
+    q.setText(QStringLiteral("khbh"), h.khbh);
+    q.setText(QStringLiteral("khmc"), h.khmc);
+    q.setText(QStringLiteral("lxdh"), h.lxdh);
+    q.setText(QStringLiteral("ddsl"), floatToText(h.totals.sl));
+    q.setDateTime(QStringLiteral("drq"), h.drq);
+    q.setText(QStringLiteral("czy"), CurrentOperatorName);
+    q.setText(QStringLiteral("bzsm"), h.bzsm);
+    q.setText(QStringLiteral("dsje"), floatToText(h.totals.dsje));
+    q.setText(QStringLiteral("yfje"), floatToText(h.totals.yfje));
     for (const QString &key : keys) {
-        q->setText(QStringLiteral("zdjh"), key);
-        q->execute();
+        q.setText(QStringLiteral("zdjh"), key);
+        q.execute();
     }
-}
-
-// The report engine reads the buffers afresh when it prepares.
-void closePrintDatasets()
-{
-    dbhouse->qkh->close();
-    dbhouse->qdd->close();
 }
 
 PrintRun printRun(int mode,
@@ -305,38 +309,35 @@ PrintRun fillFromScratch(const EditorPrintHeader &header,
 {
     const Values values = where.isEmpty() ? Values() : Values{{QStringLiteral("sfxz"), true}};
 
-    Transaction transaction(dbhouse->bdado);
-    Query *lines = dbhouse->qcxbd;
-    open(lines,
-         QStringLiteral("select * from dd_rkmxbls ") + where + QStringLiteral("order by iid "),
-         values);
-    QVector<PrintedLine> printed = readPrintedLines(*lines);
-    lines->close();
+    Connection &local = dbhouse->bdado;
+    Transaction transaction(local);
+    QVector<PrintedLine> printed = readPrintedLines(local,
+                                                    QStringLiteral("select * from dd_rkmxbls ")
+                                                        + where + QStringLiteral("order by iid "),
+                                                    values);
     if (printed.isEmpty())
         throw SilentAbort{};
 
-    numberLines(
-        printed, groupSize, QString(), dbhouse->qupbd, QStringLiteral("dd_rkmxbls"), {}, {});
+    numberLines(printed, groupSize, QString(), local, QStringLiteral("dd_rkmxbls"), {}, {});
     writePrintLines(printed, &header);
 
-    open(dbhouse->qsumbd,
-         QStringLiteral("select sum(sl) as expr1001,sum(") + freightColumn
-             + QStringLiteral(") as expr1002,sum(dsje) as expr1003 from dd_rkmxbls ") + where,
-         values);
     PrintHeader h = editorHeader(header);
-    h.totals = readTotals(dbhouse->qsumbd);
+    h.totals = readTotals(local,
+                          QStringLiteral("select sum(sl) as expr1001,sum(") + freightColumn
+                              + QStringLiteral(") as expr1002,sum(dsje) as expr1003 from "
+                                               "dd_rkmxbls ")
+                              + where,
+                          values);
     if (mode == MarkScratchLines) {
         h.firstLine = &printed.first();
         h.amountToCollect = amountToCollect(h.totals);
     }
-    open(dbhouse->qzbd,
-         QStringLiteral("select distinct zdjh from dd_rkmxbls ") + where
-             + QStringLiteral("order by zdjh "),
-         values);
-    const QStringList keys = readKeys(dbhouse->qzbd);
+    const QStringList keys = readKeys(local,
+                                      QStringLiteral("select distinct zdjh from dd_rkmxbls ")
+                                          + where + QStringLiteral("order by zdjh "),
+                                      values);
     writePrintHeaders(keys, h);
     transaction.commit();
-    closePrintDatasets();
     return printRun(mode, printed, keys, h);
 }
 
@@ -376,30 +377,25 @@ PrintRun fillStoredJointForms(const QString &ddbh, const QString &billRemark)
     const Values bill{{QStringLiteral("sfxz"), true}, {QStringLiteral("ddbh"), ddbh}};
     // Keys on the server, buffers here: both commit together or neither does. The server
     // commits first, since it is the one that can fail for reasons of its own.
-    Transaction server(dbhouse->adoacccon);
+    Connection &business = dbhouse->adoacccon;
+    Transaction server(business);
     Transaction local(dbhouse->bdado);
-    Query *lines = dbhouse->qcx;
-    open(lines,
-         QStringLiteral("select * from dd_ckmxb where sfxz= :sfxz and ddbh= :ddbh  order by iid "),
-         bill);
-    QVector<PrintedLine> printed = readPrintedLines(*lines);
-    lines->close();
+    QVector<PrintedLine> printed = readPrintedLines(
+        business,
+        QStringLiteral("select * from dd_ckmxb where sfxz= :sfxz and ddbh= :ddbh  order by iid "),
+        bill);
     if (printed.isEmpty())
         throw SilentAbort{};
 
     numberLines(printed,
                 jointFormGroupSize,
                 ddbh,
-                dbhouse->qup,
+                business,
                 QStringLiteral("dd_ckmxb"),
                 QStringLiteral("where ddbh= :ddbh "),
                 {{QStringLiteral("ddbh"), ddbh}});
     writePrintLines(printed, nullptr);
 
-    open(dbhouse->qsum,
-         QStringLiteral("select sum(sl) as expr1001,sum(tfje) as expr1002,sum(dsje) as expr1003 "
-                        "from dd_ckmxb where sfxz= :sfxz and ddbh= :ddbh "),
-         bill);
     const PrintedLine &first = printed.first();
     PrintHeader h;
     h.ddbh = first.sgdh;
@@ -408,18 +404,20 @@ PrintRun fillStoredJointForms(const QString &ddbh, const QString &billRemark)
     h.lxdh = first.lxdh;
     h.drq = first.drq;
     h.bzsm = billRemark;
-    h.totals = readTotals(dbhouse->qsum);
+    h.totals = readTotals(business,
+                          QStringLiteral("select sum(sl) as expr1001,sum(tfje) as expr1002,"
+                                         "sum(dsje) as expr1003 from dd_ckmxb where sfxz= :sfxz "
+                                         "and ddbh= :ddbh "),
+                          bill);
     h.firstLine = &first;
     h.amountToCollect = amountToCollect(h.totals);
-    open(dbhouse->qz,
-         QStringLiteral("select distinct zdjh from dd_ckmxb where sfxz= :sfxz and ddbh= :ddbh  "
-                        "order by zdjh "),
-         bill);
-    const QStringList keys = readKeys(dbhouse->qz);
+    const QStringList keys = readKeys(business,
+                                      QStringLiteral("select distinct zdjh from dd_ckmxb where "
+                                                     "sfxz= :sfxz and ddbh= :ddbh  order by zdjh "),
+                                      bill);
     writePrintHeaders(keys, h);
     server.commit();
     local.commit();
-    closePrintDatasets();
     return printRun(MarkStoredLines, printed, keys, h);
 }
 
@@ -445,18 +443,27 @@ void markPrinted(const PrintRun &run, const QStringList &printedKeys)
     if (iids.isEmpty())
         return;
     const bool scratch = run.mode == MarkScratchLines;
-    Transaction transaction(scratch ? dbhouse->bdado : dbhouse->adoacccon);
-    Query *q = scratch ? dbhouse->qupbd : dbhouse->qup;
-    q->close();
-    q->clearSql();
-    q->addSql(scratch ? QStringLiteral("update dd_rkmxbls set sfdyld= :t0 where iid= :iid ")
-                      : QStringLiteral("update dd_ckmxb set sfdyld= :t0 where iid= :iid "));
-    q->setText(QStringLiteral("t0"), printedMark);
+    Connection &database = scratch ? dbhouse->bdado : dbhouse->adoacccon;
+    Transaction transaction(database);
+    Query q(&database, QStringLiteral("markPrinted"));
+    q.setSql(scratch ? QStringLiteral("update dd_rkmxbls set sfdyld= :t0 where iid= :iid ")
+                     : QStringLiteral("update dd_ckmxb set sfdyld= :t0 where iid= :iid "));
+    q.setText(QStringLiteral("t0"), printedMark);
     for (qint64 iid : std::as_const(iids)) {
-        q->setInt(QStringLiteral("iid"), iid);
-        q->execute();
+        q.setInt(QStringLiteral("iid"), iid);
+        q.execute();
     }
     transaction.commit();
+}
+
+void registerPrintDatasets()
+{
+    report::registerDataset({QStringLiteral("qkhdb_s"),
+                             QStringLiteral("tb_khb"),
+                             QStringLiteral("select * from tb_khb")});
+    report::registerDataset({QStringLiteral("qdddb_s"),
+                             QStringLiteral("tb_mxb"),
+                             QStringLiteral("select * from tb_mxb order by zdjh, iid")});
 }
 
 report::PrintHook PreviewPrintAction(const PrintRun &run)

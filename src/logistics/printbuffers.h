@@ -36,6 +36,11 @@ enum PrintMode {
 // Lines per joint form.
 constexpr int jointFormGroupSize = 3;
 
+// The datasets the two templates read from the buffers, for the report engine: qkhdb_s, the
+// header rows of tb_khb, and qdddb_s, the lines of tb_mxb by page key and iid. Called once at
+// start-up, before any template is loaded.
+void registerPrintDatasets();
+
 // Print group of the line at `index` (from 0) among the printed lines, from 1: every
 // `groupSize` lines start a new group; a size of 0 or less gives each line a group of its own.
 int printGroupOf(int index, int groupSize);

@@ -55,35 +55,29 @@ EditorPrintHeader headerOf(const TFormxzrk &editor)
 // Every scratch line takes the header, so the lines carry it into the print tables.
 void stampPrintHeader(const EditorPrintHeader &header)
 {
-    Query *q = dbhouse->qupbd;
-    q->close();
-    q->clearSql();
-    q->addSql(QStringLiteral("update dd_rkmxbls set khbh= :khbh,khmc= :khmc,khpyzjh= :khpyzjh,"
-                             "lxr= :lxr,lxdh= :lxdh,ywy= :ywy "));
-    q->addSql(QStringLiteral(",htbh= :htbh ,drq= :drq,cgdh= :cgdh "));
-    q->setText(QStringLiteral("khbh"), header.khbh);
-    q->setText(QStringLiteral("khmc"), header.khmc);
-    q->setText(QStringLiteral("khpyzjh"), PinyinInitials(header.khmc));
-    q->setText(QStringLiteral("lxr"), QString());
-    q->setText(QStringLiteral("lxdh"), header.lxdh);
-    q->setText(QStringLiteral("ywy"), QString());
-    q->setText(QStringLiteral("htbh"), QString());
-    q->setDate(QStringLiteral("drq"), header.drq);
-    q->setText(QStringLiteral("cgdh"), QString());
-    q->execute();
+    Query q(&dbhouse->bdado, QStringLiteral("stampPrintHeader"));
+    q.addSql(QStringLiteral("update dd_rkmxbls set khbh= :khbh,khmc= :khmc,khpyzjh= :khpyzjh,"
+                            "lxr= :lxr,lxdh= :lxdh,ywy= :ywy "));
+    q.addSql(QStringLiteral(",htbh= :htbh ,drq= :drq,cgdh= :cgdh "));
+    q.setText(QStringLiteral("khbh"), header.khbh);
+    q.setText(QStringLiteral("khmc"), header.khmc);
+    q.setText(QStringLiteral("khpyzjh"), PinyinInitials(header.khmc));
+    q.setText(QStringLiteral("lxr"), QString());
+    q.setText(QStringLiteral("lxdh"), header.lxdh);
+    q.setText(QStringLiteral("ywy"), QString());
+    q.setText(QStringLiteral("htbh"), QString());
+    q.setDate(QStringLiteral("drq"), header.drq);
+    q.setText(QStringLiteral("cgdh"), QString());
+    q.execute();
 }
 
 int tickedLineCount()
 {
-    Query *q = dbhouse->qcxbd;
-    q->close();
-    q->clearSql();
-    q->addSql(QStringLiteral("select count(*) as expr1001 from dd_rkmxbls where sfxz= :sfxz "));
-    q->setBool(QStringLiteral("sfxz"), true);
-    q->open();
-    const int count = int(q->toInt(QStringLiteral("expr1001")));
-    q->close();
-    return count;
+    Query q(&dbhouse->bdado, QStringLiteral("tickedLineCount"));
+    q.addSql(QStringLiteral("select count(*) as expr1001 from dd_rkmxbls where sfxz= :sfxz "));
+    q.setBool(QStringLiteral("sfxz"), true);
+    q.open();
+    return int(q.toInt(QStringLiteral("expr1001")));
 }
 
 // All lines again in the grid (this also ends a view of printed or unprinted lines).

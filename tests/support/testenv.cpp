@@ -3,6 +3,9 @@
 #include "data/dbhouse.h"
 #include "data/schemainstaller.h"
 #include "frame/passwordhash.h"
+#include "freight/dispatchprint.h"
+#include "freight/waybillprint.h"
+#include "logistics/printbuffers.h"
 #include "platform/error.h"
 #include "settings/globalsettings.h"
 
@@ -67,9 +70,17 @@ Engine currentEngine()
     return Engine(engine);
 }
 
+void registerPrintDatasets()
+{
+    logisticsprint::registerPrintDatasets();
+    waybillprint::registerPrintDatasets();
+    dispatchprint::registerPrintDatasets();
+}
+
 TestEnvironment::TestEnvironment(Engine engine, bool openConnections)
     : m_engine(engine)
 {
+    registerPrintDatasets();
     if (!m_dir.isValid())
         throw Error(QStringLiteral("no temporary folder"));
     const QDir dir(m_dir.path());

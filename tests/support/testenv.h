@@ -35,11 +35,15 @@ void forEachEngine(F addRows)
         });
     }
 }
-Engine currentEngine();  // QFETCH of that column
+Engine currentEngine(); // QFETCH of that column
 
 // A password hash in the form stored before Argon2id (PBKDF2-HMAC-SHA256), as older databases
 // still hold it.
 QString legacyPasswordHash(const QString &password, int iterations = 1000);
+
+// The print datasets the report templates name, registered as the program registers them at
+// start-up. Every TestEnvironment does this; a test that loads templates without one calls it.
+void registerPrintDatasets();
 
 // A fresh program folder with its settings, a business database on the chosen engine, the
 // local SQLite database, and the data module `dbhouse` with both connections open.
@@ -53,7 +57,7 @@ public:
 
     Engine engine() const { return m_engine; }
     QString programFolder() const { return m_dir.path(); }
-    QString serverName() const;  // what an operator would type at login
+    QString serverName() const; // what an operator would type at login
     // A second, independent connection to the same business database (another workstation).
     std::unique_ptr<Connection> secondServerConnection() const;
     // Runs a statement on the business database (test set-up); throws DatabaseError.

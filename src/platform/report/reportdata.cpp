@@ -5,29 +5,30 @@
 
 namespace report {
 
+namespace {
+
+QVector<DatasetBinding> &registry()
+{
+    static QVector<DatasetBinding> bindings;
+    return bindings;
+}
+
+} // namespace
+
+void registerDataset(const DatasetBinding &binding)
+{
+    for (DatasetBinding &registered : registry()) {
+        if (registered.name.compare(binding.name, Qt::CaseInsensitive) == 0) {
+            registered = binding;
+            return;
+        }
+    }
+    registry().append(binding);
+}
+
 const QVector<DatasetBinding> &datasetBindings()
 {
-    static const QVector<DatasetBinding> bindings{
-        {QStringLiteral("qkhdb_s"),
-         QStringLiteral("tb_khb"),
-         QStringLiteral("select * from tb_khb")},
-        {QStringLiteral("qdddb_s"),
-         QStringLiteral("tb_mxb"),
-         QStringLiteral("select * from tb_mxb order by zdjh, iid")},
-        {QStringLiteral("qtyd_s"),
-         QStringLiteral("x_tyddy"),
-         QStringLiteral("select * from x_tyddy")},
-        {QStringLiteral("qkdst_s"),
-         QStringLiteral("w_pcbdy"),
-         QStringLiteral("select * from w_pcbdy")},
-        {QStringLiteral("qfhhzdb_s"),
-         QStringLiteral("x_fhhzbdy"),
-         QStringLiteral("select * from x_fhhzbdy")},
-        {QStringLiteral("qfhmxdb_s"),
-         QStringLiteral("x_fhmxbdy"),
-         QStringLiteral("select * from x_fhmxbdy order by zdjh, iid")},
-    };
-    return bindings;
+    return registry();
 }
 
 const DatasetBinding *findDataset(const QString &name)

@@ -237,7 +237,7 @@ QWidget *ReportDesigner::buildReportPage()
     m_detail->addItem(QString());
     for (const DatasetBinding &binding : datasetBindings()) {
         const QString text
-            = binding.name + QStringLiteral("（") + binding.table + QStringLiteral("）");
+            = binding.name + QStringLiteral("（") + binding.caption + QStringLiteral("）");
         m_master->addItem(text, binding.name);
         m_detail->addItem(text, binding.name);
     }

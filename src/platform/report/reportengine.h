@@ -13,11 +13,11 @@ class QWidget;
 namespace report {
 
 // The report engine the print commands use. A template (report/<name>.qrep, see
-// templatePath()) is loaded, prepared from the print tables of the local database, then shown
-// in the preview, printed directly, or opened in the designer:
+// templatePath()) is loaded, prepared from the registered datasets it names (reportdata.h) on
+// the local database, then shown in the preview, printed directly, or opened in the designer:
 //
-//     report::ReportEngine engine(&dbhouse->bdado);
-//     engine.load(report::templatePath(GlobalSettings->programFolder(), "sdgrk3"));
+//     report::ReportEngine engine(&localDatabase);
+//     engine.load(report::templatePath(programFolder, templateName));
 //     engine.prepare();
 //     engine.preview([&](const report::PrintSelection &printed) { mark(printed.keys); });
 //
@@ -27,7 +27,7 @@ namespace report {
 class ReportEngine
 {
 public:
-    // `localDatabase` holds the print tables the report datasets read; it is borrowed.
+    // `localDatabase` is where the registered datasets' statements run; it is borrowed.
     explicit ReportEngine(Connection *localDatabase, QWidget *parent = nullptr);
     ~ReportEngine();
     ReportEngine(const ReportEngine &) = delete;
