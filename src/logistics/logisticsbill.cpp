@@ -22,25 +22,30 @@ void prepareLineInsert(Query &q, const QString &table, bool withStation)
              + (withStation ? QStringLiteral(",:zdmc)") : QStringLiteral(")")));
 }
 
-// The columns that come from the line itself.
-void bindLineValues(Query &q, const LogisticsBillLine &line)
+void bindLineParties(Query &q, const LogisticsBillLine &line)
 {
-    q.setText(QStringLiteral("khdz"), line.khdz);
-    q.setText(QStringLiteral("spbh"), line.spbh);
-    q.setText(QStringLiteral("spmc"), line.spmc);
-    q.setText(QStringLiteral("xhgg"), line.xhgg);
-    q.setText(QStringLiteral("sppyzjh"), line.sppyzjh);
+    q.setText(QStringLiteral("bzsm"), line.bzsm);
     q.setText(QStringLiteral("fhr"), line.fhr);
     q.setText(QStringLiteral("fhrdh"), line.fhrdh);
     q.setText(QStringLiteral("shr"), line.shr);
     q.setText(QStringLiteral("shrdh"), line.shrdh);
     q.setText(QStringLiteral("zzmc"), line.zzmc);
     q.setText(QStringLiteral("dzmc"), line.dzmc);
-    q.setText(QStringLiteral("czy"), line.czy);
-    q.setText(QStringLiteral("bzsm"), line.bzsm);
-    q.setText(QStringLiteral("sfdyld"), line.sfdyld);
+    q.setText(QStringLiteral("khdz"), line.khdz);
     q.setFloat(QStringLiteral("sl"), line.sl);
     q.setFloat(QStringLiteral("zl"), line.zl);
+}
+
+// The columns that come from the line itself.
+void bindLineValues(Query &q, const LogisticsBillLine &line)
+{
+    bindLineParties(q, line);
+    q.setText(QStringLiteral("spbh"), line.spbh);
+    q.setText(QStringLiteral("spmc"), line.spmc);
+    q.setText(QStringLiteral("xhgg"), line.xhgg);
+    q.setText(QStringLiteral("sppyzjh"), line.sppyzjh);
+    q.setText(QStringLiteral("czy"), line.czy);
+    q.setText(QStringLiteral("sfdyld"), line.sfdyld);
     setMoney(q, QStringLiteral("xfje"), line.xfje);
     setMoney(q, QStringLiteral("tfje"), line.tfje);
     setMoney(q, QStringLiteral("hfje"), line.hfje);

@@ -55,6 +55,9 @@ class Query;
 // without it) and the binding of the line's own columns; the caller binds the header's.
 void prepareLineInsert(Query &q, const QString &table, bool withStation);
 void bindLineValues(Query &q, const LogisticsBillLine &line);
+// The columns an operator types or changes on a line beside its goods and amounts: parties,
+// stations, address, remark, pieces and weight.
+void bindLineParties(Query &q, const LogisticsBillLine &line);
 
 // The number and hand number a bill was stored under.
 struct StoredBill

@@ -81,28 +81,6 @@ void bindAmounts(Query &q, const LogisticsBillLine &line)
     setMoney(q, QStringLiteral("yfje"), lineFreight(line.xfje, line.tfje, line.hfje));
 }
 
-// The columns an operator types or changes on a line beside its goods and amounts.
-void bindParties(Query &q, const LogisticsBillLine &line)
-{
-    q.setText(QStringLiteral("bzsm"), line.bzsm);
-    q.setText(QStringLiteral("fhr"), line.fhr);
-    q.setText(QStringLiteral("fhrdh"), line.fhrdh);
-    q.setText(QStringLiteral("shr"), line.shr);
-    q.setText(QStringLiteral("shrdh"), line.shrdh);
-    q.setText(QStringLiteral("zzmc"), line.zzmc);
-    q.setText(QStringLiteral("dzmc"), line.dzmc);
-    q.setText(QStringLiteral("khdz"), line.khdz);
-    q.setFloat(QStringLiteral("sl"), line.sl);
-    q.setFloat(QStringLiteral("zl"), line.zl);
-}
-
-void runOnLines(const QString &statement)
-{
-    Query q(&dbhouse->bdado, QStringLiteral("scratchlines"));
-    q.setSql(statement);
-    q.execute();
-}
-
 } // namespace
 
 namespace scratch {
@@ -166,7 +144,7 @@ void appendLine(const QString &ddbh,
     q.setText(QStringLiteral("czy"), line.czy);
     q.setDate(QStringLiteral("drq"), drq);
     q.setText(QStringLiteral("sgdh"), sgdh);
-    bindParties(q, line);
+    bindLineParties(q, line);
     bindAmounts(q, line);
     q.execute();
 }
@@ -178,7 +156,7 @@ void changeLine(const LogisticsBillLine &line)
                             "hfje= :hfje,dsje= :dsje,yfje= :yfje,hjje= :hjje  "));
     q.addSql(QStringLiteral(",bzsm= :bzsm,fhr= :fhr,fhrdh= :fhrdh,shr= :shr,shrdh= :shrdh,"
                             "dzmc= :dzmc,zzmc= :zzmc,khdz= :khdz   where iid= :iid "));
-    bindParties(q, line);
+    bindLineParties(q, line);
     bindAmounts(q, line);
     q.setInt(QStringLiteral("iid"), line.iid);
     q.execute();
@@ -194,13 +172,17 @@ void deleteLine(qint64 iid)
 
 void clearLines()
 {
-    runOnLines(QStringLiteral("delete from dd_rkmxbls "));
+    Query q(&dbhouse->bdado, QStringLiteral("scratchclear"));
+    q.setSql(QStringLiteral("delete from dd_rkmxbls "));
+    q.execute();
 }
+
+const QString tickStatement = QStringLiteral("update dd_rkmxbls set sfxz= :t0 where iid= :iid ");
 
 void tickLine(qint64 iid, bool ticked)
 {
     Query q(&dbhouse->bdado, QStringLiteral("scratchtick"));
-    q.setSql(QStringLiteral("update dd_rkmxbls set sfxz= :t0 where iid= :iid "));
+    q.setSql(tickStatement);
     q.setBool(QStringLiteral("t0"), ticked);
     q.setInt(QStringLiteral("iid"), iid);
     q.execute();
@@ -208,9 +190,13 @@ void tickLine(qint64 iid, bool ticked)
 
 void tickLines(const QVector<qint64> &iids, bool ticked)
 {
+    Query q(&dbhouse->bdado, QStringLiteral("scratchtick"));
+    q.setSql(tickStatement);
     for (const qint64 iid : iids) {
         try {
-            tickLine(iid, ticked);
+            q.setBool(QStringLiteral("t0"), ticked);
+            q.setInt(QStringLiteral("iid"), iid);
+            q.execute();
         } catch (const Error &) {
             // One line that cannot be ticked does not keep the others from it.
         }
