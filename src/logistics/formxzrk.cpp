@@ -13,7 +13,6 @@
 #include "masterdata/lookups.h"
 #include "platform/error.h"
 #include "platform/grid/datagrid.h"
-#include "platform/pinyin/pinyin.h"
 #include "platform/sql/likepattern.h"
 #include "platform/text/conversions.h"
 #include "platform/ui/boxwidth.h"
