@@ -1,7 +1,11 @@
+#include "logistics/formrkxg.h"
 #include "logistics/logisticsbill.h"
 #include "logisticsfixture.h"
 #include "platform/grid/datagrid.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QSignalSpy>
 #include <QTableView>
 #include <optional>
 
@@ -165,6 +169,8 @@ private slots:
     void listDeleteAndResaveTakeTurns();
     void resetOfLoadedBillLeavesItStored_data() { addEngineRows(); }
     void resetOfLoadedBillLeavesItStored();
+    void editorLeavesTheSharedQueriesAlone_data() { addEngineRows(); }
+    void editorLeavesTheSharedQueriesAlone();
 };
 
 void TestLogisticsSave::newBillIsStored()
@@ -443,8 +449,11 @@ void TestLogisticsSave::failingInsertRollsBack()
     f.addLine(bad);
     installFailure(f.env, onHeader);
 
+    QSignalSpy stored(&e, &TFormxzrk::billStored);
     const EditorState before = stateOf(e);
     e.BitBtn6->click();
+    // The list hears of a bill only once it is stored.
+    QCOMPARE(stored.count(), 0);
     QCOMPARE(f.fake.boxes.size(), 1);
     QCOMPARE(f.fake.boxes[0].icon, ui::Icon::Critical);
     QVERIFY2(f.fake.boxes[0].text.contains("row refused"), qPrintable(f.fake.boxes[0].text));
@@ -467,6 +476,8 @@ void TestLogisticsSave::failingInsertRollsBack()
     f.fake.clear();
     e.BitBtn6->click();
     QVERIFY(f.fake.boxes.isEmpty());
+    QCOMPARE(stored.count(), 1);
+    QCOMPARE(stored.at(0).at(0).toString(), number);
     QCOMPARE(serverRows("select * from dd_ckhzb")->recordCount(), 1);
     QCOMPARE(column(*storedLines(number), "spbh"), (QStringList{"G1", "G2", "G3", "BAD"}));
     QCOMPARE(storedHeader(number)->text("bzsm"),
@@ -500,9 +511,13 @@ void TestLogisticsSave::numberStoredMeanwhileKeepsBothBills()
     auto other = f.env.secondServerConnection();
     QVERIFY_SQL(storeElsewhere(*other, drawn));
 
+    QSignalSpy stored(&e, &TFormxzrk::billStored);
     const EditorState before = stateOf(e);
     QVERIFY_SQL(e.SaveBill());
     const QString fresh = billNumber(2);
+    // The list is told the number the bill was stored under, not the one drawn.
+    QCOMPARE(stored.count(), 1);
+    QCOMPARE(stored.at(0).at(0).toString(), fresh);
     // Forms printed before the save carry the drawn number: the operator is told the new one.
     QCOMPARE(
         f.fake.texts(),
@@ -523,6 +538,8 @@ void TestLogisticsSave::numberStoredMeanwhileKeepsBothBills()
     // Saved once, the bill is this editor's own: saving again replaces it, under its number.
     QVERIFY(e.holdsStoredBill());
     QVERIFY_SQL(e.SaveBill());
+    QCOMPARE(stored.count(), 2);
+    QCOMPARE(stored.at(1).at(0).toString(), fresh);
     QCOMPARE(serverRows("select * from dd_ckhzb")->recordCount(), 2);
     QCOMPARE(serverCount("dd_ckmxb", fresh), 3);
     QVERIFY(f.fake.boxes.isEmpty());
@@ -641,6 +658,57 @@ void TestLogisticsSave::resetOfLoadedBillLeavesItStored()
     QCOMPARE(serverCount("dd_ckmxb", billNumber(1)), 3);
     QCOMPARE(serverCount("dd_ckhzb", billNumber(1)), 1);
     QVERIFY(f.fake.boxes.isEmpty());
+}
+
+// Other screens keep rows open on the data module's shared queries: a bill's lines, changes, views,
+// save and reload must run on queries of their own and leave those rows where they were.
+void TestLogisticsSave::editorLeavesTheSharedQueriesAlone()
+{
+    EditorFixture f(currentEngine());
+    TFormxzrk &e = *f.editor;
+    const QList<Query *> shared = {dbhouse->qcx,
+                                   dbhouse->qy,
+                                   dbhouse->qins,
+                                   dbhouse->qin,
+                                   dbhouse->qup,
+                                   dbhouse->qsum,
+                                   dbhouse->qlsh,
+                                   dbhouse->qz,
+                                   dbhouse->pub,
+                                   dbhouse->qcxbd,
+                                   dbhouse->qinsbd,
+                                   dbhouse->qupbd,
+                                   dbhouse->qsumbd,
+                                   dbhouse->qzbd};
+    for (Query *q : shared) {
+        q->setSql(QStringLiteral("select 'kept' as marker"));
+        QVERIFY_SQL(q->open());
+    }
+
+    f.fillHeader();
+    threeLines(f);
+    f.fake.onDialog([](QDialog *d) {
+        static_cast<TFormrkxg *>(d)->etfje->setText("5");
+        return int(ui::mrYes);
+    });
+    e.BitBtn3->click();
+    e.cbxz1->click();
+    e.N1->trigger();
+    e.N4->trigger();
+    dbhouse->qrkbd->setCurrentRow(2);
+    f.fake.answer(ui::mrYes);
+    e.BitBtn13->click();
+    QVERIFY_SQL(e.SaveBill());
+    QVERIFY_SQL(e.loadStoredBill(billNumber(1)));
+    QVERIFY_SQL(e.SaveBill());
+    QVERIFY(f.fake.boxes.size() == 1 && f.fake.boxes[0].icon == ui::Icon::Question);
+    QCOMPARE(column(*storedLines(billNumber(1)), "spbh"), (QStringList{"G1", "G2"}));
+    QCOMPARE(storedLines(billNumber(1))->toFloat("tfje"), 5.0);
+
+    for (const Query *q : shared) {
+        QVERIFY2(q->isActive() && q->recordCount() == 1, qPrintable(q->objectName()));
+        QCOMPARE(q->text(QStringLiteral("marker")), QStringLiteral("kept"));
+    }
 }
 
 QTEST_MAIN(TestLogisticsSave)

@@ -13,7 +13,6 @@
 #include "masterdata/lookups.h"
 #include "platform/error.h"
 #include "platform/grid/datagrid.h"
-#include "platform/pinyin/pinyin.h"
 #include "platform/sql/likepattern.h"
 #include "platform/text/conversions.h"
 #include "platform/ui/boxwidth.h"
@@ -40,7 +39,6 @@
 
 namespace {
 
-const QString allLinesStatement = QStringLiteral("select * from dd_rkmxbls order by iid ");
 const QString warehouse = QStringLiteral("总仓库");
 // Both remark boxes take at most this many characters.
 constexpr int remarkLength = 235;
@@ -95,17 +93,15 @@ void setItemsKeepingText(QComboBox *list, const QStringList &items, const QStrin
 }
 
 // Replaces a list's items by one column of the rows of one kind; its text is emptied.
-void fillList(
-    Query *q, const QString &statement, const QString &kind, const QString &field, QComboBox *list)
+void fillList(const QString &statement, const QString &kind, const QString &field, QComboBox *list)
 {
-    q->close();
-    q->setSql(statement);
-    q->setText(QStringLiteral("bz"), kind);
-    q->open();
+    Query q(&dbhouse->adoacccon, QStringLiteral("listitems"));
+    q.setSql(statement);
+    q.setText(QStringLiteral("bz"), kind);
+    q.open();
     QStringList items;
-    for (q->first(); !q->eof(); q->next())
-        items.append(q->text(field));
-    q->close();
+    for (q.first(); !q.eof(); q.next())
+        items.append(q.text(field));
     setItemsKeepingText(list, items, QString());
 }
 
@@ -297,14 +293,9 @@ void TFormxzrk::buildForm()
                          {QStringLiteral("bzsm"), QStringLiteral("备注")}});
     // A tick is written to its scratch line at once; the joint-form print reads it from there.
     DBGrid1->setCheckColumn(QStringLiteral("sfxz"), [](int queryRow, bool checked) {
-        Query *lines = dbhouse->qrkbd;
+        const Query *lines = dbhouse->qrkbd;
         const QVariant iid = lines->valueAt(queryRow, lines->fieldIndex(QStringLiteral("iid")));
-        Query *q = dbhouse->qupbd;
-        q->close();
-        q->setSql(QStringLiteral("update dd_rkmxbls set sfxz= :t0 where iid= :iid "));
-        q->setBool(QStringLiteral("t0"), checked);
-        q->setInt(QStringLiteral("iid"), iid.toLongLong());
-        q->execute();
+        scratch::tickLine(iid.toLongLong(), checked);
     });
     DBGrid1->setToolTip(QStringLiteral("双击可以修改一条记录"));
     DBGrid1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -402,10 +393,7 @@ void TFormxzrk::showTotals(double sl, double yfje, double dsje)
 
 void TFormxzrk::lineRefresh()
 {
-    Query *q = dbhouse->qrkbd;
-    q->close();
-    q->setSql(allLinesStatement);
-    q->open();
+    scratch::showLines();
     const BillTotals totals = scratch::totals();
     showTotals(totals.sl, totals.yfje, totals.dsje);
 }
@@ -415,19 +403,19 @@ bool TFormxzrk::gridHoldsLines() const
     return dbhouse->qrkbd->isActive() && !dbhouse->qrkbd->isEmpty();
 }
 
-void TFormxzrk::fillStationLists(Query *q, QComboBox *arrival, QComboBox *transfer)
+void TFormxzrk::fillStationLists(QComboBox *arrival, QComboBox *transfer)
 {
     const QString statement
         = QStringLiteral("select * from w_jsaddrb where bz= :bz order by jsaddr ");
-    fillList(q, statement, QStringLiteral("到站"), QStringLiteral("jsaddr"), arrival);
-    fillList(q, statement, QStringLiteral("中转站"), QStringLiteral("jsaddr"), transfer);
+    fillList(statement, QStringLiteral("到站"), QStringLiteral("jsaddr"), arrival);
+    fillList(statement, QStringLiteral("中转站"), QStringLiteral("jsaddr"), transfer);
 }
 
 void TFormxzrk::fillHiddenLists()
 {
     const QString statement = QStringLiteral("select * from dd_fzb where bz= :bz order by nr ");
-    fillList(dbhouse->qy, statement, QStringLiteral("商品单位"), QStringLiteral("nr"), ComboBox3);
-    fillList(dbhouse->qy, statement, QStringLiteral("付款方式"), QStringLiteral("nr"), ComboBox5);
+    fillList(statement, QStringLiteral("商品单位"), QStringLiteral("nr"), ComboBox3);
+    fillList(statement, QStringLiteral("付款方式"), QStringLiteral("nr"), ComboBox5);
     ComboBox5->setEditText(QStringLiteral("现金"));
 }
 
@@ -464,13 +452,10 @@ void TFormxzrk::iniClick()
     clearLineBoxes();
     ComboBox1->setCurrentIndex(ComboBox1->findText(warehouse));
 
-    Query *q = dbhouse->qupbd;
-    q->close();
-    q->setSql(QStringLiteral("delete from dd_rkmxbls "));
-    q->execute();
+    scratch::clearLines();
     lineRefresh();
     fillHiddenLists();
-    fillStationLists(dbhouse->qcx, cbdzmc, cbzzzmc);
+    fillStationLists(cbdzmc, cbzzzmc);
 }
 
 void TFormxzrk::ini2Click()
@@ -483,29 +468,25 @@ void TFormxzrk::ini2Click()
     ComboBox1->setCurrentIndex(ComboBox1->findText(warehouse));
     lineRefresh();
     fillHiddenLists();
-    fillStationLists(dbhouse->qy, cbdzmc, cbzzzmc);
+    fillStationLists(cbdzmc, cbzzzmc);
 }
 
 void TFormxzrk::loadStoredBill(const QString &ddbh)
 {
-    Query *q = dbhouse->qcx;
-    q->close();
-    q->setSql(QStringLiteral("select * from dd_ckhzb where ddbh= :ddbh "));
-    q->setText(QStringLiteral("ddbh"), ddbh);
-    q->open();
-    if (q->isEmpty()) {
-        q->close();
+    Query q(&dbhouse->adoacccon, QStringLiteral("storedbill"));
+    q.setSql(QStringLiteral("select * from dd_ckhzb where ddbh= :ddbh "));
+    q.setText(QStringLiteral("ddbh"), ddbh);
+    q.open();
+    if (q.isEmpty())
         ui::refuse(QStringLiteral("没有查询到您需要的记录！"));
-    }
-    const QString number = q->text(QStringLiteral("ddbh"));
-    const QDate date = q->toDate(QStringLiteral("drq"));
-    const QString sgdh = q->text(QStringLiteral("sgdh"));
-    const QString khbh = q->text(QStringLiteral("khbh"));
-    const QString khmc = q->text(QStringLiteral("khmc"));
-    const QString lxdh = q->text(QStringLiteral("lxdh"));
-    const QString bzsm = q->text(QStringLiteral("bzsm"));
-    const QString khdz = q->text(QStringLiteral("khdz"));
-    q->close();
+    const QString number = q.text(QStringLiteral("ddbh"));
+    const QDate date = q.toDate(QStringLiteral("drq"));
+    const QString sgdh = q.text(QStringLiteral("sgdh"));
+    const QString khbh = q.text(QStringLiteral("khbh"));
+    const QString khmc = q.text(QStringLiteral("khmc"));
+    const QString lxdh = q.text(QStringLiteral("lxdh"));
+    const QString bzsm = q.text(QStringLiteral("bzsm"));
+    const QString khdz = q.text(QStringLiteral("khdz"));
 
     scratch::copyStoredBill(number, date);
     ini2Click();
@@ -547,50 +528,26 @@ void TFormxzrk::BitBtn1Click()
             amount->setText(QStringLiteral("0"));
     }
 
-    const double sl = textToFloat(Edit12->text());
+    LogisticsBillLine line;
+    line.sl = textToFloat(Edit12->text());
     const QDate drq = textToDate(Edit1->text());
-    const double xfje = amountOfBox(Edit14, QStringLiteral("现付金额"));
-    const double tfje = amountOfBox(etfje, QStringLiteral("提付金额"));
-    const double hfje = amountOfBox(ehfje, QStringLiteral("回付金额"));
-    const double dsje = amountOfBox(Edit17, QStringLiteral("代收"));
-    const double zl = textToFloat(Edit26->text());
-
-    Query *q = dbhouse->qinsbd;
-    q->close();
-    q->clearSql();
-    q->addSql(
-        QStringLiteral("insert into dd_rkmxbls(ddbh,spbh,spmc,xhgg,sppyzjh,dw,sl,czy,drq,bzsm,"
-                       "sgdh,fhr,fhrdh,shr,shrdh,xfje,tfje,hfje,zzmc,dsje,zl,hjje,yfje,dzmc,"
-                       "khdz)"));
-    q->addSql(QStringLiteral(" values(:ddbh,:spbh,:spmc,:xhgg,:sppyzjh,:dw,:sl,:czy,:drq,:bzsm,"
-                             ":sgdh,:fhr,:fhrdh,:shr,:shrdh,:xfje,:tfje,:hfje,:zzmc,:dsje,:zl,"
-                             ":hjje,:yfje,:dzmc,:khdz)"));
-    q->setText(QStringLiteral("ddbh"), Edit2->text());
-    q->setText(QStringLiteral("spbh"), Edit6->text());
-    q->setText(QStringLiteral("spmc"), Edit7->text());
-    q->setText(QStringLiteral("xhgg"), QString());
-    q->setText(QStringLiteral("sppyzjh"), PinyinInitials(Edit6->text()));
-    q->setText(QStringLiteral("dw"), QString());
-    q->setFloat(QStringLiteral("sl"), sl);
-    q->setText(QStringLiteral("czy"), CurrentOperatorName);
-    q->setDate(QStringLiteral("drq"), drq);
-    q->setText(QStringLiteral("bzsm"), Edit15->text());
-    q->setText(QStringLiteral("sgdh"), esgdh->text());
-    q->setText(QStringLiteral("fhr"), Edit22->text());
-    q->setText(QStringLiteral("fhrdh"), Edit23->text());
-    q->setText(QStringLiteral("shr"), Edit24->text());
-    q->setText(QStringLiteral("shrdh"), Edit25->text());
-    setMoney(*q, QStringLiteral("xfje"), xfje);
-    setMoney(*q, QStringLiteral("tfje"), tfje);
-    setMoney(*q, QStringLiteral("hfje"), hfje);
-    q->setText(QStringLiteral("zzmc"), cbzzzmc->currentText());
-    setMoney(*q, QStringLiteral("dsje"), dsje);
-    q->setFloat(QStringLiteral("zl"), zl);
-    setMoney(*q, QStringLiteral("hjje"), lineTotal(xfje, tfje, hfje, dsje));
-    setMoney(*q, QStringLiteral("yfje"), lineFreight(xfje, tfje, hfje));
-    q->setText(QStringLiteral("dzmc"), cbdzmc->currentText());
-    q->setText(QStringLiteral("khdz"), eshaddr->text());
-    q->execute();
+    line.xfje = amountOfBox(Edit14, QStringLiteral("现付金额"));
+    line.tfje = amountOfBox(etfje, QStringLiteral("提付金额"));
+    line.hfje = amountOfBox(ehfje, QStringLiteral("回付金额"));
+    line.dsje = amountOfBox(Edit17, QStringLiteral("代收"));
+    line.zl = textToFloat(Edit26->text());
+    line.spbh = Edit6->text();
+    line.spmc = Edit7->text();
+    line.czy = CurrentOperatorName;
+    line.bzsm = Edit15->text();
+    line.fhr = Edit22->text();
+    line.fhrdh = Edit23->text();
+    line.shr = Edit24->text();
+    line.shrdh = Edit25->text();
+    line.zzmc = cbzzzmc->currentText();
+    line.dzmc = cbdzmc->currentText();
+    line.khdz = eshaddr->text();
+    scratch::appendLine(Edit2->text(), esgdh->text(), drq, line);
 
     BitBtn2Click();
 }
@@ -599,7 +556,7 @@ void TFormxzrk::BitBtn2Click()
 {
     clearLineBoxes();
     Edit6->setFocus();
-    fillStationLists(dbhouse->qcx, cbdzmc, cbzzzmc);
+    fillStationLists(cbdzmc, cbzzzmc);
     lineRefresh();
 }
 
@@ -608,7 +565,7 @@ void TFormxzrk::BitBtn3Click()
     if (!gridHoldsLines())
         return;
     TFormrkxg dialog(this);
-    fillStationLists(dbhouse->qcx, dialog.cbdzmc, dialog.cbzzzmc);
+    fillStationLists(dialog.cbdzmc, dialog.cbzzzmc);
 
     const Query *line = dbhouse->qrkbd;
     const qint64 iid = line->toInt(QStringLiteral("iid"));
@@ -634,37 +591,23 @@ void TFormxzrk::BitBtn3Click()
     dialog.cbzzzmc->setEditText(line->text(QStringLiteral("zzmc")));
 
     if (ui::execModal(&dialog) == ui::mrYes) {
-        const double sl = textToFloat(dialog.Edit12->text());
-        const double zl = textToFloat(dialog.Edit26->text());
-        const double xfje = amountOfBox(dialog.Edit14, QStringLiteral("现付金额"));
-        const double tfje = amountOfBox(dialog.etfje, QStringLiteral("提付金额"));
-        const double hfje = amountOfBox(dialog.ehfje, QStringLiteral("回付金额"));
-        const double dsje = amountOfBox(dialog.Edit17, QStringLiteral("代收"));
-        Query *q = dbhouse->qupbd;
-        q->close();
-        q->clearSql();
-        q->addSql(QStringLiteral("update dd_rkmxbls set sl= :sl,zl= :zl ,xfje= :xfje,tfje= :tfje,"
-                                 "hfje= :hfje,dsje= :dsje,yfje= :yfje,hjje= :hjje  "));
-        q->addSql(QStringLiteral(",bzsm= :bzsm,fhr= :fhr,fhrdh= :fhrdh,shr= :shr,shrdh= :shrdh,"
-                                 "dzmc= :dzmc,zzmc= :zzmc,khdz= :khdz   where iid= :iid "));
-        q->setFloat(QStringLiteral("sl"), sl);
-        q->setFloat(QStringLiteral("zl"), zl);
-        setMoney(*q, QStringLiteral("xfje"), xfje);
-        setMoney(*q, QStringLiteral("tfje"), tfje);
-        setMoney(*q, QStringLiteral("hfje"), hfje);
-        setMoney(*q, QStringLiteral("dsje"), dsje);
-        setMoney(*q, QStringLiteral("yfje"), lineFreight(xfje, tfje, hfje));
-        setMoney(*q, QStringLiteral("hjje"), lineTotal(xfje, tfje, hfje, dsje));
-        q->setText(QStringLiteral("bzsm"), dialog.Edit3->text());
-        q->setText(QStringLiteral("fhr"), dialog.Edit22->text());
-        q->setText(QStringLiteral("fhrdh"), dialog.Edit23->text());
-        q->setText(QStringLiteral("shr"), dialog.Edit24->text());
-        q->setText(QStringLiteral("shrdh"), dialog.Edit25->text());
-        q->setText(QStringLiteral("dzmc"), dialog.cbdzmc->currentText());
-        q->setText(QStringLiteral("zzmc"), dialog.cbzzzmc->currentText());
-        q->setText(QStringLiteral("khdz"), dialog.eshaddr->text());
-        q->setInt(QStringLiteral("iid"), iid);
-        q->execute();
+        LogisticsBillLine changed;
+        changed.iid = iid;
+        changed.sl = textToFloat(dialog.Edit12->text());
+        changed.zl = textToFloat(dialog.Edit26->text());
+        changed.xfje = amountOfBox(dialog.Edit14, QStringLiteral("现付金额"));
+        changed.tfje = amountOfBox(dialog.etfje, QStringLiteral("提付金额"));
+        changed.hfje = amountOfBox(dialog.ehfje, QStringLiteral("回付金额"));
+        changed.dsje = amountOfBox(dialog.Edit17, QStringLiteral("代收"));
+        changed.bzsm = dialog.Edit3->text();
+        changed.fhr = dialog.Edit22->text();
+        changed.fhrdh = dialog.Edit23->text();
+        changed.shr = dialog.Edit24->text();
+        changed.shrdh = dialog.Edit25->text();
+        changed.dzmc = dialog.cbdzmc->currentText();
+        changed.zzmc = dialog.cbzzzmc->currentText();
+        changed.khdz = dialog.eshaddr->text();
+        scratch::changeLine(changed);
     }
     lineRefresh();
 }
@@ -680,12 +623,7 @@ void TFormxzrk::BitBtn13Click()
         return;
     if (!ui::askYesNo(QStringLiteral("您确定要删除你选择的这条记录吗")))
         throw SilentAbort{};
-    const qint64 iid = dbhouse->qrkbd->toInt(QStringLiteral("iid"));
-    Query *q = dbhouse->qupbd;
-    q->close();
-    q->setSql(QStringLiteral("delete from dd_rkmxbls where iid= :iid "));
-    q->setInt(QStringLiteral("iid"), iid);
-    q->execute();
+    scratch::deleteLine(dbhouse->qrkbd->toInt(QStringLiteral("iid")));
     lineRefresh();
 }
 
@@ -693,25 +631,15 @@ void TFormxzrk::cbxz1Click()
 {
     if (!gridHoldsLines())
         return;
-    const bool ticked = cbxz1->isChecked();
-    Query *lines = dbhouse->qrkbd;
+    const Query *lines = dbhouse->qrkbd;
     const int iidColumn = lines->fieldIndex(QStringLiteral("iid"));
-    Query *q = dbhouse->qupbd;
-    for (int row = 0; row < lines->recordCount(); ++row) {
-        try {
-            q->close();
-            q->setSql(QStringLiteral("update dd_rkmxbls set sfxz= :t0 where iid= :iid "));
-            q->setBool(QStringLiteral("t0"), ticked);
-            q->setInt(QStringLiteral("iid"), lines->valueAt(row, iidColumn).toLongLong());
-            q->execute();
-        } catch (const Error &) {
-            // One line that cannot be ticked does not keep the others from it.
-        }
-    }
+    QVector<qint64> iids;
+    iids.reserve(lines->recordCount());
+    for (int row = 0; row < lines->recordCount(); ++row)
+        iids.append(lines->valueAt(row, iidColumn).toLongLong());
+    scratch::tickLines(iids, cbxz1->isChecked());
     // All lines again; the status bar keeps the totals of the view that was ticked.
-    lines->close();
-    lines->setSql(allLinesStatement);
-    lines->open();
+    scratch::showLines();
 }
 
 void TFormxzrk::BitBtn4Click()
@@ -772,6 +700,7 @@ void TFormxzrk::SaveBill()
     m_storedBill = true;
     Edit2->setText(stored.ddbh);
     esgdh->setText(stored.sgdh);
+    emit billStored(stored.ddbh);
     // Forms printed before the save carry the old number: the operator must know the new one.
     if (stored.renumbered)
         ui::showMessage(
@@ -816,20 +745,8 @@ void TFormxzrk::BitBtn9Click()
 
 void TFormxzrk::showView(const QString &printedMark)
 {
-    Query *q = dbhouse->qupbd;
-    q->close();
-    q->setSql(QStringLiteral("update dd_rkmxbls set sfxz= :t0 "));
-    q->setBool(QStringLiteral("t0"), false);
-    q->execute();
-    if (printedMark.isNull()) {
-        lineRefresh();
-        return;
-    }
-    Query *lines = dbhouse->qrkbd;
-    lines->close();
-    lines->setSql(QStringLiteral("select * from dd_rkmxbls where sfdyld= :t0 order by iid "));
-    lines->setText(QStringLiteral("t0"), printedMark);
-    lines->open();
+    scratch::untickAll();
+    scratch::showLines(printedMark);
     const BillTotals totals = scratch::totals(printedMark);
     showTotals(totals.sl, totals.yfje, totals.dsje);
 }

@@ -21,7 +21,8 @@ struct LogisticsBillHeader;
 // Opening it (the logistics-bill list):
 //   new bill:    TFormxzrk editor(list); editor.ini->click(); ui::execModal(&editor);
 //   stored bill: TFormxzrk editor(list); editor.loadStoredBill(ddbh); ui::execModal(&editor);
-// The editor stores everything itself and returns nothing.
+// The editor stores everything itself. After each save it emits billStored with the number the
+// bill was stored under, so the list can go to that bill even when it was renumbered.
 class TFormxzrk : public QDialog
 {
     Q_OBJECT
@@ -122,14 +123,17 @@ public:
     // The save without the reset that follows it: checks, header stamp, server transaction.
     void SaveBill();
 
-protected:
+signals:
+    // The bill is stored on the server under this number (a new bill may have been given a
+    // fresh one meanwhile).
+    void billStored(const QString &ddbh);
 
 private:
     void buildForm();
     void connectHandlers();
     void showTotals(double sl, double yfje, double dsje);
     void showView(const QString &printedMark);
-    void fillStationLists(class Query *query, QComboBox *arrival, QComboBox *transfer);
+    void fillStationLists(QComboBox *arrival, QComboBox *transfer);
     void fillHiddenLists();
     // Runs the unit lookup for consignors or consignees; true when a unit was chosen.
     bool pickUnit(bool consignee,

@@ -1,5 +1,8 @@
 #pragma once
 
+// The statements on the scratch lines, which callers of the save use beside it.
+#include "logistics/scratchlines.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -46,22 +49,15 @@ struct BillTotals
     double dsje = 0;
 };
 
-// Statements on the workstation's scratch lines (dd_rkmxbls).
-namespace scratch {
+class Query;
 
-int lineCount();
-// Sums of pieces, freight and collection over all lines, or over the lines of one printed mark.
-BillTotals totals(const QString &printedMark = QString());
-// Writes the header into every line. Running it twice changes nothing, so a failed save can
-// simply be repeated.
-void stampHeader(const LogisticsBillHeader &header);
-// Every line in iid order. A number column that holds no number is a ConversionError.
-QVector<LogisticsBillLine> readLines();
-// Empties the scratch lines and copies the lines of the stored bill into them, in iid order,
-// with the number and date of its header, in one local transaction.
-void copyStoredBill(const QString &ddbh, const QDate &drq);
-
-} // namespace scratch
+// The statement that writes a whole line into table (dd_ckmxb with zdmc, or the scratch lines
+// without it) and the binding of the line's own columns; the caller binds the header's.
+void prepareLineInsert(Query &q, const QString &table, bool withStation);
+void bindLineValues(Query &q, const LogisticsBillLine &line);
+// The columns an operator types or changes on a line beside its goods and amounts: parties,
+// stations, address, remark, pieces and weight.
+void bindLineParties(Query &q, const LogisticsBillLine &line);
 
 // The number and hand number a bill was stored under.
 struct StoredBill
