@@ -9,24 +9,6 @@
 
 namespace {
 
-// A number column read back from the scratch table; NULL counts as 0.
-double numberOf(const QVariant &value)
-{
-    if (value.isNull())
-        return 0;
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return value.toDouble();
-    default:
-        return textToFloat(value.toString());
-    }
-}
-
 // The two statements that write a whole line: the save's into dd_ckmxb (with zdmc) and the copy
 // of a stored bill back into dd_rkmxbls (without it).
 void setLineStatement(Query &q, const QString &table, bool withStation)
@@ -107,7 +89,7 @@ LogisticsBillLine lineAt(const Query &q, int row)
                           &line.dsje,
                           &line.hjje,
                           &line.yfje})
-        *field = numberOf(q.valueAt(row, column++));
+        *field = valueToFloat(q.valueAt(row, column++));
     return line;
 }
 
