@@ -185,7 +185,13 @@ int Connection::begin()
         recover(QString());
     if (m_transactionDepth > 0) {
         // Nested: a savepoint, so that its rollback undoes only its own work.
-        executeRaw(QStringLiteral("SAVEPOINT ") + savepointName(m_transactionDepth + 1));
+        try {
+            executeRaw(QStringLiteral("SAVEPOINT ") + savepointName(m_transactionDepth + 1));
+        } catch (const DatabaseError &e) {
+            if (isLost())
+                recover(e.message()); // says in Chinese that the operation was not stored
+            throw;
+        }
         return ++m_transactionDepth;
     }
     if (m_params.engine == Engine::SQLite)
