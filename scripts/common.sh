@@ -23,7 +23,7 @@ quenlor_install_packages() {
 
 QUENLOR_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev
     libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n libfreexl-dev libsqlite3-dev
-    fonts-wqy-microhei libsodium-dev libpq-dev)
+    fonts-wqy-microhei libsodium-dev libpq-dev clang-format)
 
 # The throw-away server's packages.
 QUENLOR_POSTGRES_PACKAGES=(postgresql-15 postgresql-contrib)

@@ -173,9 +173,9 @@ inline FakePrompter::DialogHandler pickDay(const QDate &day)
 // 上海站, and the screen once it is opened.
 struct ScreenFixture
 {
-    ScreenFixture(Engine engine, const QString &station, ListScreen::Description (*describe)())
+    ScreenFixture(Engine engine, const QString &station, ListScreen::Description (*description)())
         : env(engine)
-        , describe(describe)
+        , describe(description)
     {
         logisticstest::logIn(station);
         logisticstest::seedMasterData(env);

@@ -16,7 +16,7 @@
 #include <QSqlError>
 #include <QTableView>
 #include <QTest>
-
+#include <optional>
 
 class TestSql : public QObject
 {
@@ -32,6 +32,8 @@ private slots:
     void navigationAndLocate();
     void transactionRollsBack_data() { addEngineRows(); }
     void transactionRollsBack();
+    void nestedTransactionIsASavepoint_data();
+    void nestedTransactionIsASavepoint();
     void writeTurnRetriesOnceThenRefuses_data();
     void writeTurnRetriesOnceThenRefuses();
     void writeTurnGetsPastARealDeadlock();
@@ -100,19 +102,19 @@ qint64 vehicleCount(Connection &connection)
 void TestSql::everyTableExists()
 {
     TestEnvironment env(currentEngine());
-    const QStringList business{"x_bzfsb", "w_jsaddrb", "w_clxxb", "x_dwmcb", "x_hwmcb", "x_jsfsb",
-                               "x_jjfsb", "x_cxmcb", "jf_ygb", "userk", "yhqxb", "fcd", "scd",
-                               "dd_ckhzb", "dd_ckmxb", "x_tyb", "x_fhhzb", "x_fhmxb", "dd_hkb",
-                               "x_zyb", "dd_fzb", "w_khmcb", "w_wxcmcb", "w_gysmcb", "w_ysmxb",
-                               "w_yshzb", "w_hchzb", "w_hcmxb", "w_wxhzb", "w_wxmxb"};
+    const QStringList business{
+        "x_bzfsb", "w_jsaddrb", "w_clxxb", "x_dwmcb", "x_hwmcb", "x_jsfsb",  "x_jjfsb",  "x_cxmcb",
+        "jf_ygb",  "userk",     "yhqxb",   "fcd",     "scd",     "dd_ckhzb", "dd_ckmxb", "x_tyb",
+        "x_fhhzb", "x_fhmxb",   "dd_hkb",  "x_zyb",   "dd_fzb",  "w_khmcb",  "w_wxcmcb", "w_gysmcb",
+        "w_ysmxb", "w_yshzb",   "w_hchzb", "w_hcmxb", "w_wxhzb", "w_wxmxb"};
     for (const QString &table : business) {
         Query q(&dbhouse->adoacccon, "probe");
         q.setSql(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table));
         QVERIFY_SQL(q.open());
         QVERIFY2(q.hasField("iid"), qPrintable(table));
     }
-    for (const char *table : {"dd_rkmxbls", "tb_khb", "tb_mxb", "x_tyddy", "x_fhmxbls",
-                                 "x_fhhzbdy", "x_fhmxbdy"}) {
+    for (const char *table :
+         {"dd_rkmxbls", "tb_khb", "tb_mxb", "x_tyddy", "x_fhmxbls", "x_fhhzbdy", "x_fhmxbdy"}) {
         Query q(&dbhouse->bdado, "probe");
         q.setSql(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table));
         QVERIFY_SQL(q.open());
@@ -141,14 +143,15 @@ void TestSql::parametersAndReads()
     q->addSql("INSERT INTO dd_ckhzb (ddbh, sgdh, drq, yfje, bzsm)");
     q->addSql("VALUES (:ddbh, :sgdh, :drq, :yfje, :bzsm)");
     q->setText("ddbh", "TY2601050010001");
-    q->setText("sgdh", QString());  // empty box: stored as '', not NULL
+    q->setText("sgdh", QString()); // empty box: stored as '', not NULL
     q->setDate("drq", QDate(2026, 1, 5));
     q->setFloat("yfje", 12.5);
     q->setNull("bzsm");
     QVERIFY_SQL(q->execute());
 
     Query *r = dbhouse->qcx;
-    r->setSql("SELECT ddbh, sgdh, drq, yfje, bzsm FROM dd_ckhzb WHERE sgdh = :empty AND drq >= :from");
+    r->setSql(
+        "SELECT ddbh, sgdh, drq, yfje, bzsm FROM dd_ckhzb WHERE sgdh = :empty AND drq >= :from");
     r->setText("empty", "");
     r->setDate("from", QDate(2026, 1, 5));
     QVERIFY_SQL(r->open());
@@ -291,12 +294,12 @@ void TestSql::navigationAndLocate()
         seen << q->text("jsaddr");
     QCOMPARE(seen, QStringList({"北京", "Beijing West", "beihai", "上海"}));
 
-    QVERIFY(q->locate("jsaddr", "BEIH"));  // partial, case-insensitive
+    QVERIFY(q->locate("jsaddr", "BEIH")); // partial, case-insensitive
     QCOMPARE(q->text("jsaddr"), QStringLiteral("beihai"));
     QVERIFY(q->locate("jsaddr", "上海", false));
     QCOMPARE(q->currentRow(), 3);
     QVERIFY(!q->locate("jsaddr", "广州"));
-    QCOMPARE(q->currentRow(), 3);  // a failed locate stays put
+    QCOMPARE(q->currentRow(), 3); // a failed locate stays put
 
     q->close();
     QVERIFY(!q->isActive());
@@ -337,18 +340,86 @@ void TestSql::transactionRollsBack()
     QCOMPARE(count(), 1);
 }
 
+void TestSql::nestedTransactionIsASavepoint_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<bool>("innerFails"); // a statement of the inner transaction is refused
+    QTest::addColumn<bool>("innerCommits");
+    QTest::addColumn<bool>("outerCommits");
+    QTest::addColumn<QStringList>("stored");
+    forEachEngine([](auto row) {
+        row("both commit") << false << true << true << QStringList{"before", "inner", "after"};
+        row("inner rolled back, outer commits")
+            << false << false << true << QStringList{"before", "after"};
+        row("inner statement fails, outer commits")
+            << true << false << true << QStringList{"before", "after"};
+        row("inner committed, outer rolled back") << false << true << false << QStringList{};
+        row("inner rolled back, outer rolled back") << false << false << false << QStringList{};
+        row("inner statement fails, outer rolled back") << true << false << false << QStringList{};
+    });
+}
+
+void TestSql::nestedTransactionIsASavepoint()
+{
+    QFETCH(bool, innerFails);
+    QFETCH(bool, innerCommits);
+    QFETCH(bool, outerCommits);
+    QFETCH(QStringList, stored);
+    TestEnvironment env(currentEngine());
+    Connection &connection = dbhouse->adoacccon;
+    auto insert = [&](const QString &name) {
+        Query q(&connection, "insert");
+        q.setSql("INSERT INTO x_hwmcb (hwmc, xhgg) VALUES (:a, 'x')");
+        q.setText("a", name);
+        q.execute();
+    };
+    {
+        Transaction outer(connection);
+        insert("before");
+        try {
+            Transaction inner(connection);
+            insert("inner");
+            if (innerFails)
+                connection.executeRaw("INSERT INTO no_such_table (a) VALUES (1)");
+            if (innerCommits)
+                inner.commit();
+        } catch (const DatabaseError &) {
+            QVERIFY(innerFails);
+        }
+        // The outer transaction goes on, and what follows belongs to it.
+        QVERIFY(connection.inTransaction());
+        QVERIFY_SQL(insert("after"));
+        if (outerCommits)
+            outer.commit();
+    }
+    QVERIFY(!connection.inTransaction());
+    Query q(&connection, "stored");
+    q.setSql("SELECT hwmc FROM x_hwmcb WHERE xhgg = 'x' ORDER BY iid");
+    q.open();
+    QStringList names;
+    for (q.first(); !q.eof(); q.next())
+        names.append(q.text("hwmc"));
+    QCOMPARE(names, stored);
+}
+
 void TestSql::writeTurnRetriesOnceThenRefuses_data()
 {
     QTest::addColumn<int>("engine");
     QTest::addColumn<QStringList>("failures"); // the error codes of the attempts that fail
     QTest::addColumn<int>("attempts");
     QTest::addColumn<QString>("refusal"); // empty: the operation is stored
+    QTest::addColumn<bool>("nested");     // the turn runs inside an open outer transaction
     forEachEngine([](auto row) {
-        row("no conflict") << QStringList{} << 1 << QString();
-        row("deadlock once") << QStringList{"40P01"} << 2 << QString();
-        row("serialization failure once") << QStringList{"40001"} << 2 << QString();
-        row("busy twice") << QStringList{"5", "5"} << 2 << QStringLiteral("其他工作站");
-        row("another fault") << QStringList{"23505"} << 1 << QStringLiteral("refused row");
+        row("no conflict") << QStringList{} << 1 << QString() << false;
+        row("deadlock once") << QStringList{"40P01"} << 2 << QString() << false;
+        row("serialization failure once") << QStringList{"40001"} << 2 << QString() << false;
+        row("busy twice") << QStringList{"5", "5"} << 2 << QStringLiteral("其他工作站") << false;
+        row("another fault") << QStringList{"23505"} << 1 << QStringLiteral("refused row") << false;
+        // Only the whole outer operation could be tried again: refused at once, and the outer
+        // transaction is left open with its own work.
+        row("nested, no conflict") << QStringList{} << 1 << QString() << true;
+        row("nested, deadlock once")
+            << QStringList{"40P01"} << 1 << QStringLiteral("其他工作站") << true;
     });
 }
 
@@ -357,9 +428,15 @@ void TestSql::writeTurnRetriesOnceThenRefuses()
     QFETCH(QStringList, failures);
     QFETCH(int, attempts);
     QFETCH(QString, refusal);
+    QFETCH(bool, nested);
     TestEnvironment env(currentEngine());
     int attempt = 0;
     QString refused;
+    std::optional<Transaction> outer;
+    if (nested) {
+        outer.emplace(dbhouse->adoacccon);
+        dbhouse->adoacccon.executeRaw("INSERT INTO x_hwmcb (hwmc, xhgg) VALUES ('outer', 'x')");
+    }
     try {
         inWriteTurn(dbhouse->adoacccon, {QStringLiteral("x_hwmcb")}, [&] {
             ++attempt;
@@ -372,6 +449,10 @@ void TestSql::writeTurnRetriesOnceThenRefuses()
         refused = error.message();
     }
     QCOMPARE(attempt, attempts);
+    QCOMPARE(dbhouse->adoacccon.inTransaction(), nested);
+    if (outer)
+        QVERIFY_SQL(outer->commit());
+    outer.reset();
     QVERIFY(!dbhouse->adoacccon.inTransaction());
     if (refusal.isEmpty()) {
         QVERIFY2(refused.isEmpty(), qPrintable(refused));
@@ -381,9 +462,12 @@ void TestSql::writeTurnRetriesOnceThenRefuses()
         QVERIFY(refused.contains(QStringLiteral("refused row")));
     }
     Query c(&dbhouse->adoacccon, "count");
-    c.setSql("SELECT count(*) AS n FROM x_hwmcb");
+    c.setSql("SELECT count(*) AS n FROM x_hwmcb WHERE hwmc <> 'outer'");
     c.open();
     QCOMPARE(c.toInt("n"), refusal.isEmpty() ? 1 : 0);
+    c.setSql("SELECT count(*) AS n FROM x_hwmcb WHERE hwmc = 'outer'");
+    c.open();
+    QCOMPARE(c.toInt("n"), nested ? 1 : 0);
 }
 
 void TestSql::writeTurnGetsPastARealDeadlock()
@@ -421,7 +505,7 @@ void TestSql::writeTurnGetsPastARealDeadlock()
 void TestSql::tableDataset()
 {
     TestEnvironment env(currentEngine());
-    env.exec("DELETE FROM userk");  // no seeded operators in the way
+    env.exec("DELETE FROM userk"); // no seeded operators in the way
     TableDataset *t = dbhouse->quserk;
     QVERIFY_SQL(t->openTable());
     QCOMPARE(t->recordCount(), 0);
@@ -463,7 +547,7 @@ void TestSql::tableDataset()
 void TestSql::masterDetailAndModel()
 {
     TestEnvironment env;
-    env.exec("DELETE FROM scd");  // without the seed catalogue
+    env.exec("DELETE FROM scd"); // without the seed catalogue
     env.exec("DELETE FROM fcd");
     env.exec("INSERT INTO fcd (ownerename, ownercname) VALUES ('N1', '系统管理')");
     env.exec("INSERT INTO fcd (ownerename, ownercname) VALUES ('N2', '基础资料')");
@@ -494,7 +578,8 @@ void TestSql::masterDetailAndModel()
 
     model.setColumns({{"ownercname", "名称"}});
     QCOMPARE(model.columnCount(), 1);
-    QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("名称"));
+    QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QStringLiteral("名称"));
     QCOMPARE(model.data(model.index(1, 0)).toString(), QStringLiteral("基础资料"));
     master->close();
     QCOMPARE(model.rowCount(), 0);

@@ -27,6 +27,8 @@ private slots:
     void textToInt();
     void textToFloat_data();
     void textToFloat();
+    void valueToFloat_data();
+    void valueToFloat();
 
     void gbkRoundTrip_data();
     void gbkRoundTrip();
@@ -237,6 +239,38 @@ void TextTest::textToFloat()
         QFAIL("no error");
     } catch (const ConversionError &e) {
         QCOMPARE(e.message(), QStringLiteral("'%1' 不是有效的数值").arg(text));
+    }
+}
+
+void TextTest::valueToFloat_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<double>("number");
+    QTest::newRow("null") << QVariant() << true << 0.0;
+    QTest::newRow("typed null") << QVariant(QMetaType(QMetaType::Double)) << true << 0.0;
+    QTest::newRow("integer") << QVariant(qint64(7)) << true << 7.0;
+    QTest::newRow("double") << QVariant(12.5) << true << 12.5;
+    QTest::newRow("number text") << QVariant("3.25") << true << 3.25;
+    QTest::newRow("empty text") << QVariant("") << true << 0.0;
+    QTest::newRow("other text") << QVariant("abc") << false << 0.0;
+    QTest::newRow("blank text") << QVariant(" ") << false << 0.0;
+}
+
+void TextTest::valueToFloat()
+{
+    QFETCH(QVariant, value);
+    QFETCH(bool, valid);
+    QFETCH(double, number);
+    if (valid) {
+        QCOMPARE(::valueToFloat(value), number);
+        return;
+    }
+    try {
+        ::valueToFloat(value);
+        QFAIL("no error");
+    } catch (const ConversionError &e) {
+        QCOMPARE(e.message(), QStringLiteral("'%1' 不是有效的数值").arg(value.toString()));
     }
 }
 

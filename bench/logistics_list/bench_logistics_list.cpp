@@ -365,7 +365,7 @@ private:
         printPlan(m_server, QStringLiteral("the bill list"), bills);
 
         QString firstBill;
-        const Comparison c = compare(
+        const Comparison result = compare(
             [&](Comparison &c, bool timed) {
                 double query = 0;
                 const double total = milliseconds([&] {
@@ -394,7 +394,7 @@ private:
             paint(*screen.grid(QStringLiteral("dbgrid3")), INT_MAX);
             paint(*screen.grid(QStringLiteral("DBGrid2")), INT_MAX);
         });
-        report(QStringLiteral("list_35d_station"), m_suffix, c, everyCell);
+        report(QStringLiteral("list_35d_station"), m_suffix, result, everyCell);
         screen.close();
     }
 
@@ -409,7 +409,7 @@ private:
         const Statement statement = lineQuery(m_engine, station, from, m_today);
         printPlan(m_server, name, statement);
 
-        const Comparison c = compare(
+        const Comparison result = compare(
             [&](Comparison &c, bool timed) {
                 double query = 0;
                 const double total = milliseconds([&] {
@@ -429,7 +429,7 @@ private:
                     c.bare.append(total);
             });
         const double everyCell = milliseconds([&] { paint(*screen.grid(QStringLiteral("DBGrid2")), INT_MAX); });
-        report(name, m_suffix, c, everyCell);
+        report(name, m_suffix, result, everyCell);
         sorts(name, *screen.grid(QStringLiteral("DBGrid2")));
         screen.close();
     }

@@ -20,8 +20,7 @@ QString scriptPath(Engine engine, Database database)
 {
     return QStringLiteral(":/schema/%1/%2.sql")
         .arg(engine == Engine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("postgres"),
-             database == Database::Business ? QStringLiteral("business")
-                                            : QStringLiteral("local"));
+             database == Database::Business ? QStringLiteral("business") : QStringLiteral("local"));
 }
 
 QStringList split(const QString &path)
@@ -29,7 +28,7 @@ QStringList split(const QString &path)
     initResources();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {};  // no such script (the local database has no seed rows)
+        return {}; // no such script
     QStringList result;
     QString current;
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
@@ -61,8 +60,10 @@ QStringList statements(Engine engine, Database database)
 
 QStringList seedStatements(Database database)
 {
-    return split(database == Database::Business ? QStringLiteral(":/schema/seed/business.sql")
-                                                : QStringLiteral(":/schema/seed/local.sql"));
+    // The local database has no seed rows.
+    if (database != Database::Business)
+        return {};
+    return split(QStringLiteral(":/schema/seed/business.sql"));
 }
 
 void install(Connection &connection, Database database)

@@ -25,24 +25,6 @@ const QString scratchInsert = QStringLiteral(
     "insert into x_fhmxbls(djh,drq,hwbh,hwmc,js,zl,tj,yfje,bzsm,sfxhd,yfcdf,tydjh,shf)"
     " values(:djh,:drq,:hwbh,:hwmc,:js,:zl,:tj,:yfje,:bzsm,:sfxhd,:yfcdf,:tydjh,:shf)");
 
-// A number column read back from a table; NULL and empty text count as 0.
-double numberOf(const QVariant &value)
-{
-    if (value.isNull())
-        return 0;
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return value.toDouble();
-    default:
-        return value.toString().isEmpty() ? 0 : textToFloat(value.toString());
-    }
-}
-
 DispatchRow rowOf(const Query &q)
 {
     DispatchRow row;
@@ -55,10 +37,10 @@ DispatchRow rowOf(const Query &q)
     row.sfxhd = q.text(QStringLiteral("sfxhd"));
     row.yfcdf = q.text(QStringLiteral("yfcdf"));
     row.tydjh = q.text(QStringLiteral("tydjh"));
-    row.js = numberOf(q.value(QStringLiteral("js")));
-    row.zl = numberOf(q.value(QStringLiteral("zl")));
-    row.tj = numberOf(q.value(QStringLiteral("tj")));
-    row.yfje = numberOf(q.value(QStringLiteral("yfje")));
+    row.js = valueToFloat(q.value(QStringLiteral("js")));
+    row.zl = valueToFloat(q.value(QStringLiteral("zl")));
+    row.tj = valueToFloat(q.value(QStringLiteral("tj")));
+    row.yfje = valueToFloat(q.value(QStringLiteral("yfje")));
     if (q.hasField(QStringLiteral("shf")))
         row.shf = q.text(QStringLiteral("shf"));
     return row;

@@ -104,11 +104,6 @@ QStringList listItems(const QString &statement, const QString &field, const QStr
     return items;
 }
 
-double numberOf(const QLineEdit *box)
-{
-    return textToFloat(box->text());
-}
-
 } // namespace
 
 TFormxztyd::TFormxztyd(QWidget *owner)
@@ -478,9 +473,9 @@ Waybill TFormxztyd::waybillFromBoxes() const
     w.hwbh = Edit7->text();
     w.hwmc = Edit8->text();
     w.bzfs = ComboBox1->currentText();
-    w.js = numberOf(Edit9);
-    w.zl = numberOf(Edit10);
-    w.tj = numberOf(Edit11);
+    w.js = textToFloat(Edit9->text());
+    w.zl = textToFloat(Edit10->text());
+    w.tj = textToFloat(Edit11->text());
     w.yfje = amountOfBox(Edit12, QStringLiteral("运费合计"));
     w.yfcdf = ComboBox2->currentText();
     w.sfxhd = ComboBox3->currentText();
@@ -500,8 +495,8 @@ Waybill TFormxztyd::waybillFromBoxes() const
     w.hwbh2 = Edit15->text();
     w.hwmc2 = Edit16->text();
     w.bzfs2 = ComboBox5->currentText();
-    w.js2 = numberOf(Edit21);
-    w.zl2 = numberOf(Edit22);
+    w.js2 = textToFloat(Edit21->text());
+    w.zl2 = textToFloat(Edit22->text());
     w.cx = cbcx1->currentText();
     w.cx2 = cbcx2->currentText();
     w.sgdjh = esgdjh->text();

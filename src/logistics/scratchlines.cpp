@@ -9,24 +9,6 @@
 
 namespace {
 
-// A number column read back from the scratch table; NULL counts as 0.
-double numberOf(const QVariant &value)
-{
-    if (value.isNull())
-        return 0;
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return value.toDouble();
-    default:
-        return textToFloat(value.toString());
-    }
-}
-
 // The columns of a line that the save stores, in the order lineAt() reads them.
 const QString lineColumns = QStringLiteral(
     "iid,khdz,spbh,spmc,xhgg,sppyzjh,fhr,fhrdh,shr,shrdh,zzmc,dzmc,czy,bzsm,sfdyld,"
@@ -63,7 +45,7 @@ LogisticsBillLine lineAt(const Query &q, int row)
                           &line.dsje,
                           &line.hjje,
                           &line.yfje})
-        *field = numberOf(q.valueAt(row, column++));
+        *field = valueToFloat(q.valueAt(row, column++));
     return line;
 }
 

@@ -46,8 +46,8 @@ TGlobal::TGlobal()
 {
 }
 
-TGlobal::TGlobal(const QString &iniPath)
-    : iniPath(iniPath)
+TGlobal::TGlobal(const QString &settingsPath)
+    : iniPath(settingsPath)
 {
     LoadSettings();
 }

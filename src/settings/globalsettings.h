@@ -23,7 +23,7 @@ class TGlobal
 public:
     // Settings file beside the running program.
     TGlobal();
-    explicit TGlobal(const QString &iniPath);
+    explicit TGlobal(const QString &settingsPath);
     // Writes the settings; a failure shows the standard error box and is not rethrown.
     ~TGlobal();
 

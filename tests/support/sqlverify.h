@@ -9,7 +9,7 @@
     do {                                                                                           \
         try {                                                                                      \
             statement;                                                                             \
-        } catch (const Error &e) {                                                                 \
-            QFAIL(qPrintable(e.message()));                                                        \
+        } catch (const Error &sqlError) {                                                          \
+            QFAIL(qPrintable(sqlError.message()));                                                 \
         }                                                                                          \
     } while (false)

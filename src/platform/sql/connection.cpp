@@ -28,7 +28,8 @@ QString databaseErrorText(const QSqlError &error)
 Connection::Connection(const QString &name)
     : m_name(name)
     , m_qtName(name + QLatin1Char('#') + QString::number(connectionCounter.fetchAndAddRelaxed(1)))
-{}
+{
+}
 
 Connection::~Connection()
 {
@@ -167,30 +168,56 @@ QVariant Connection::dateTimeValue(const QDateTime &dateTime) const
     return dateTime;
 }
 
-void Connection::begin()
+namespace {
+
+// Savepoints are named by their level; the name never holds input.
+QString savepointName(int level)
+{
+    return QStringLiteral("quenlor_level%1").arg(level);
+}
+
+} // namespace
+
+int Connection::begin()
 {
     // A save after a server restart starts on a rebuilt connection instead of failing.
     if (m_transactionDepth == 0 && isLost())
         recover(QString());
-    if (m_transactionDepth++ > 0)
-        return;  // nested: the outer transaction decides
-    try {
-        if (m_params.engine == Engine::SQLite)
-            executeRaw(QStringLiteral("BEGIN IMMEDIATE"));
-        else
-            executeRaw(QStringLiteral("BEGIN"));
-    } catch (...) {
-        m_transactionDepth = 0;
-        throw;
+    if (m_transactionDepth > 0) {
+        // Nested: a savepoint, so that its rollback undoes only its own work.
+        try {
+            executeRaw(QStringLiteral("SAVEPOINT ") + savepointName(m_transactionDepth + 1));
+        } catch (const DatabaseError &e) {
+            if (isLost())
+                recover(e.message()); // says in Chinese that the operation was not stored
+            throw;
+        }
+        return ++m_transactionDepth;
     }
+    if (m_params.engine == Engine::SQLite)
+        executeRaw(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+        executeRaw(QStringLiteral("BEGIN"));
+    return m_transactionDepth = 1;
 }
 
-void Connection::commit()
+void Connection::commit(int level)
 {
-    if (m_transactionDepth == 0)
+    if (level < 1 || m_transactionDepth < level)
         return;
-    if (--m_transactionDepth > 0)
+    if (m_transactionDepth > level)
+        throw DatabaseError(QStringLiteral("程序错误：内层事务还没有结束，外层事务不能提交。"));
+    if (level > 1) {
+        try {
+            executeRaw(QStringLiteral("RELEASE SAVEPOINT ") + savepointName(level));
+        } catch (...) {
+            rollback(level);
+            throw;
+        }
+        --m_transactionDepth;
         return;
+    }
+    m_transactionDepth = 0;
     try {
         executeRaw(QStringLiteral("COMMIT"));
     } catch (...) {
@@ -206,31 +233,40 @@ void Connection::commit()
     }
 }
 
-void Connection::rollback()
+void Connection::rollback(int level)
 {
-    if (m_transactionDepth == 0)
+    if (level < 1 || m_transactionDepth < level)
         return;
-    m_transactionDepth = 0;
-    if (isOpen())
-        QSqlQuery(database()).exec(QStringLiteral("ROLLBACK"));
+    m_transactionDepth = level - 1;
+    if (!isOpen())
+        return;
+    QSqlQuery query(database());
+    if (level == 1) {
+        query.exec(QStringLiteral("ROLLBACK"));
+        return;
+    }
+    // Back to the state at the savepoint, then drop it: the outer transaction goes on.
+    query.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepointName(level));
+    query.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepointName(level));
 }
 
 Transaction::Transaction(Connection &connection)
     : m_connection(connection)
+    , m_level(connection.begin())
 {
-    m_connection.begin();
 }
 
 Transaction::~Transaction()
 {
     if (!m_done)
-        m_connection.rollback();
+        m_connection.rollback(m_level);
 }
 
 void Transaction::commit()
 {
+    // A commit that fails has already taken its work back.
+    m_connection.commit(m_level);
     m_done = true;
-    m_connection.commit();
 }
 
 WriteTurn::WriteTurn(Connection &connection, const QStringList &tables)

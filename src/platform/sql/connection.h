@@ -22,9 +22,9 @@ enum class Engine { SQLite, PostgreSQL };
 struct ConnectionParams
 {
     Engine engine = Engine::SQLite;
-    QString file;  // SQLite
-    bool mustExist = true;  // SQLite: refuse to create a missing file
-    QString host;  // PostgreSQL; the password comes from libpq's own sources
+    QString file;          // SQLite
+    bool mustExist = true; // SQLite: refuse to create a missing file
+    QString host;          // PostgreSQL; the password comes from libpq's own sources
     int port = 5432;
     QString database;
     QString user;
@@ -74,9 +74,12 @@ public:
 
 private:
     friend class Transaction;
-    void begin();
-    void commit();
-    void rollback();
+    // Starts a transaction, or a savepoint inside an open one; returns its level (1: outermost).
+    int begin();
+    // End the transaction or savepoint of that level; one already ended (the connection was
+    // closed meanwhile) is left alone, and committing while an inner level is open is refused.
+    void commit(int level);
+    void rollback(int level);
 
     QString m_name;
     QString m_qtName;
@@ -87,6 +90,9 @@ private:
 
 // A write transaction that rolls back unless committed. SQLite takes the write lock at once
 // (BEGIN IMMEDIATE) so two workstations never deadlock half-way through a save.
+// Inside an open transaction it is a savepoint: rolling it back undoes only its own work and
+// leaves the outer transaction open (on PostgreSQL usable again after a failed statement);
+// committing it keeps its work for the outer transaction to commit or roll back.
 class Transaction
 {
 public:
@@ -98,6 +104,7 @@ public:
 
 private:
     Connection &m_connection;
+    int m_level = 0;
     bool m_done = false;
 };
 
@@ -122,8 +129,10 @@ bool isTurnConflict(const DatabaseError &error);
 [[noreturn]] void refuseTurnConflict(const DatabaseError &error);
 
 // Runs body, which takes its own turn (a WriteTurn), and once more when another workstation got
-// in the way; a second conflict is refused in Chinese. Inside an outer transaction nothing can be
-// retried: the conflict is refused at once. body must start from its inputs every time.
+// in the way; a second conflict is refused in Chinese. Inside an outer transaction the conflict is
+// refused at once: the outer transaction's own reads and locks are what met it, so only the whole
+// outer operation could be tried again, never the inner part alone. body must start from its
+// inputs every time.
 template<typename Body>
 auto retryingTurnConflicts(Connection &connection, Body &&body) -> decltype(body())
 {

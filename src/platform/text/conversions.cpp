@@ -5,9 +5,9 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -45,11 +45,16 @@ QString dateToText(const QDate &d)
     if (year < 1000 || year > 9999)
         return d.toString(QStringLiteral("yyyy-MM-dd"));
     // By hand: QDate::toString goes through the calendar and locale machinery.
-    const QChar text[10] = {QChar(u'0' + year / 1000),       QChar(u'0' + year / 100 % 10),
-                            QChar(u'0' + year / 10 % 10),    QChar(u'0' + year % 10),
-                            QChar(u'-'),                     QChar(u'0' + month / 10),
-                            QChar(u'0' + month % 10),        QChar(u'-'),
-                            QChar(u'0' + day / 10),          QChar(u'0' + day % 10)};
+    const QChar text[10] = {QChar(u'0' + year / 1000),
+                            QChar(u'0' + year / 100 % 10),
+                            QChar(u'0' + year / 10 % 10),
+                            QChar(u'0' + year % 10),
+                            QChar(u'-'),
+                            QChar(u'0' + month / 10),
+                            QChar(u'0' + month % 10),
+                            QChar(u'-'),
+                            QChar(u'0' + day / 10),
+                            QChar(u'0' + day % 10)};
     return QString(text, 10);
 }
 
@@ -94,12 +99,15 @@ QString floatToText(double v)
     // digits it is also the rounding to 15 digits, and it is far cheaper to find. Otherwise
     // round to 15 significant digits. Neither consults the C locale.
     char scientific[40];
-    auto end = std::to_chars(scientific, scientific + sizeof scientific, std::fabs(v),
+    auto end = std::to_chars(scientific,
+                             scientific + sizeof scientific,
+                             std::fabs(v),
                              std::chars_format::scientific)
                    .ptr;
     const char *e = std::find(scientific, end, 'e');
     // Subnormal values carry fewer digits than that, so their shortest text is no guide.
-    if (e - scientific > significantDigits + 1 || std::fabs(v) < std::numeric_limits<double>::min()) {
+    if (e - scientific > significantDigits + 1
+        || std::fabs(v) < std::numeric_limits<double>::min()) {
         // Qt's rounding, which takes an exact half away from zero.
         const QByteArray rounded = QByteArray::number(std::fabs(v), 'e', significantDigits - 1);
         std::memcpy(scientific, rounded.constData(), rounded.size());
@@ -189,4 +197,23 @@ double textToFloat(const QString &s)
     if (const auto value = tryTextToFloat(s))
         return *value;
     throw ConversionError(QStringLiteral("'%1' 不是有效的数值").arg(s));
+}
+
+double valueToFloat(const QVariant &value)
+{
+    if (value.isNull())
+        return 0;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return value.toDouble();
+    default: {
+        const QString text = value.toString();
+        return text.isEmpty() ? 0 : textToFloat(text);
+    }
+    }
 }

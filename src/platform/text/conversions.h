@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 // Date and number text as the program shows and reads it everywhere. None of these depend on
@@ -29,3 +30,9 @@ std::optional<int> tryTextToInt(const QString &s);
 // Throws ConversionError("'X' 不是有效的数值").
 double textToFloat(const QString &s);
 std::optional<double> tryTextToFloat(const QString &s);
+
+// A number read back from a database column, which may hold a number or its text: NULL and
+// empty text count as 0 (nothing stored); other text is read as textToFloat reads it and throws
+// ConversionError when it is no number. Text typed into a box is read with textToFloat, where
+// an empty box is refused.
+double valueToFloat(const QVariant &value);
