@@ -17,6 +17,7 @@
 #include "platform/ui/prompter.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
@@ -78,6 +79,7 @@ ui::BoxContent boxContent(const ListScreen::Box &box)
         return ui::BoxContent::Year;
     case Box::Month:
     case Box::Station:
+    case Box::Choice:
         return ui::BoxContent::Items;
     case Box::Head:
     case Box::Equal:
@@ -228,6 +230,12 @@ QWidget *ListScreen::buildFilters(int pageIndex, QWidget *parent)
             stations->setEditable(false);
             stations->setMinimumContentsLength(8);
             input = stations;
+        } else if (box.kind == Box::Choice) {
+            auto *choices = new QComboBox(area);
+            choices->setEditable(true);
+            choices->setInsertPolicy(QComboBox::NoInsert);
+            choices->addItems(box.items);
+            input = choices;
         } else {
             input = new QLineEdit(area);
         }
@@ -236,21 +244,17 @@ QWidget *ListScreen::buildFilters(int pageIndex, QWidget *parent)
         label->setBuddy(input);
         boxes->addWidget(label);
         boxes->addWidget(input);
+        if (box.hidden) {
+            label->hide();
+            input->hide();
+        }
     }
     if (buttons != boxes)
         boxes->addStretch();
 
-    for (const Button &button : page.buttons) {
-        auto *pushButton = new QPushButton(button.caption, area);
-        pushButton->setObjectName(button.name);
-        const std::function<void()> action = actionOf(pageIndex, button);
-        m_actions.insert(button.name, action);
-        ui::connectGuarded(pushButton, &QPushButton::clicked, this, action);
-        if (button.hidden)
-            pushButton->hide();
-        else
-            buttons->addWidget(pushButton);
-    }
+    for (const Button &button : page.buttons)
+        if (QAbstractButton *widget = buildButton(pageIndex, button, area))
+            buttons->addWidget(widget);
     if (!page.hint.isEmpty()) {
         auto *hint = new QLabel(page.hint, area);
         hint->setObjectName(page.hintName);
@@ -259,6 +263,24 @@ QWidget *ListScreen::buildFilters(int pageIndex, QWidget *parent)
     }
     buttons->addStretch();
     return area;
+}
+
+// The button's widget, or nullptr for a hidden one.
+QAbstractButton *ListScreen::buildButton(int page, const Button &button, QWidget *parent)
+{
+    QAbstractButton *widget;
+    if (button.checkBox)
+        widget = new QCheckBox(button.caption, parent);
+    else
+        widget = new QPushButton(button.caption, parent);
+    widget->setObjectName(button.name);
+    const std::function<void()> action = actionOf(page, button);
+    m_actions.insert(button.name, action);
+    ui::connectGuarded(widget, &QAbstractButton::clicked, this, action);
+    if (!button.hidden)
+        return widget;
+    widget->hide();
+    return nullptr;
 }
 
 std::function<void()> ListScreen::actionOf(int page, const Button &button)
@@ -334,6 +356,14 @@ QWidget *ListScreen::buildPage(int pageIndex, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
 
     layout->addWidget(buildFilters(pageIndex, pageWidget));
+    if (!page.tools.isEmpty()) {
+        auto *tools = new QHBoxLayout;
+        for (const Button &button : page.tools)
+            if (QAbstractButton *widget = buildButton(pageIndex, button, pageWidget))
+                tools->addWidget(widget);
+        tools->addStretch();
+        layout->addLayout(tools);
+    }
     widgets.grid = buildGrid(page.list, pageWidget, layout);
     ui::connectGuarded(widgets.grid, &DataGrid::cellClicked, this, [this, pageIndex](int row) {
         rowClicked(pageIndex, row);
@@ -365,6 +395,9 @@ void ListScreen::attachPicker(const Box &box)
     case Box::ListPicker:
         button = new PickerButton(edit(box.name), [this, box] { pickFromList(box); });
         break;
+    case Box::OwnPicker:
+        button = new PickerButton(edit(box.name), [this, pick = box.pick] { pick(*this); });
+        break;
     }
     button->setObjectName(box.pickerName);
 }
@@ -390,6 +423,9 @@ void ListScreen::FormShow()
                 break;
             case Box::Station:
                 fillStationFilter(combo(box.name));
+                break;
+            case Box::Choice:
+                combo(box.name)->setCurrentIndex(0);
                 break;
             default:
                 edit(box.name)->clear();
@@ -433,12 +469,13 @@ QVector<ListScreen::Condition> ListScreen::conditions(const Page &page) const
             continue;
         }
         QString text;
-        if (box.kind == Box::Month || box.kind == Box::Station)
+        if (box.kind == Box::Month || box.kind == Box::Station || box.kind == Box::Choice)
             text = combo(box.name)->currentText();
         else
             text = edit(box.name)->text();
         if (text.isEmpty() || (box.kind == Box::Month && text == allMonths)
-            || (box.kind == Box::Station && text == allStations))
+            || (box.kind == Box::Station && text == allStations)
+            || (box.kind == Box::Choice && text == box.items.value(0)))
             continue;
         switch (box.kind) {
         case Box::DateFrom: {
@@ -460,6 +497,7 @@ QVector<ListScreen::Condition> ListScreen::conditions(const Page &page) const
         }
         case Box::Equal:
         case Box::Station:
+        case Box::Choice:
             result.append({box.line, [parameter, text](Query &q) { q.setText(parameter, text); }});
             break;
         case Box::Contains: {
@@ -518,6 +556,8 @@ void ListScreen::runQuery(int pageIndex)
         if (total)
             total->close();
     });
+    if (page.beforeQuery)
+        page.beforeQuery(*this);
     if (total)
         buildStatement(*total, page.totalHead, lines, QString());
     buildStatement(*page.list.query, page.listHead, lines, page.listTail);
@@ -581,7 +621,7 @@ void ListScreen::exportRows(int pageIndex)
     if (page.exportKind == Export::GridToFile)
         ExportGridToFile(this, grid);
     else
-        ExportDataSetToXls(page.list.query, grid->visibleColumns());
+        ExportDataSetToXls(page.list.query, *grid); // a tick column as the grid shows it
 }
 
 void ListScreen::run(const QString &name)
@@ -657,6 +697,11 @@ QComboBox *ListScreen::combo(const QString &name) const
 QPushButton *ListScreen::button(const QString &name) const
 {
     return named<QPushButton>(name);
+}
+
+QCheckBox *ListScreen::checkBox(const QString &name) const
+{
+    return named<QCheckBox>(name);
 }
 
 PickerButton *ListScreen::picker(const QString &name) const
