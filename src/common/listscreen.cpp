@@ -156,6 +156,35 @@ void StatusPanels::setPanelText(int panel, const QString &text)
         label->setText(text);
 }
 
+QVector<ListScreen::Box> ListScreen::dateRange(const QString &caption,
+                                               const QString &column,
+                                               const QString &from,
+                                               const QString &fromPicker,
+                                               const QString &to,
+                                               const QString &toPicker,
+                                               const QString &next,
+                                               int daysBack)
+{
+    Box first{Box::DateFrom,
+              from,
+              caption,
+              QStringLiteral(" and %1>= :rq0 ").arg(column),
+              {QStringLiteral("rq0")},
+              Box::DatePicker,
+              fromPicker,
+              to};
+    first.daysBack = daysBack;
+    return {first,
+            {Box::DateTo,
+             to,
+             QStringLiteral("到"),
+             QStringLiteral(" and %1< :rq1 ").arg(column),
+             {QStringLiteral("rq1")},
+             Box::DatePicker,
+             toPicker,
+             next}};
+}
+
 ListScreen::ListScreen(Description description, QWidget *parent)
     : ChildScreen(parent)
     , m_description(std::move(description))

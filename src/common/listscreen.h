@@ -199,6 +199,17 @@ public:
         Action onClose = {};
     };
 
+    // The boxes "<caption> [from] 到 [to]" over a date column, bound as :rq0 and :rq1, each with
+    // its date picker; a pick moves on to the next box, the last to `next`.
+    static QVector<Box> dateRange(const QString &caption,
+                                  const QString &column,
+                                  const QString &from,
+                                  const QString &fromPicker,
+                                  const QString &to,
+                                  const QString &toPicker,
+                                  const QString &next,
+                                  int daysBack = 90);
+
     explicit ListScreen(Description description, QWidget *parent = nullptr);
     ~ListScreen() override;
 

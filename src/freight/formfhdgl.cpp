@@ -76,32 +76,22 @@ ListScreen::Description dispatchList()
               QStringLiteral("车牌号或车主姓名或电话"),
               QString(),
               {QStringLiteral("cphm"), QStringLiteral("czxm"), QStringLiteral("lxdh")}};
-    Box from{Box::DateFrom,
-             QStringLiteral("Edit2"),
-             QStringLiteral("发货日期从"),
-             QStringLiteral(" and drq>= :rq0 "),
-             {QStringLiteral("rq0")},
-             Box::DatePicker,
-             QStringLiteral("BitBtn7"),
-             QStringLiteral("Edit3")};
-    from.daysBack = 180;
     Box number{Box::Equal,
                QStringLiteral("Edit4"),
                QStringLiteral("发货单号"),
                QStringLiteral(" and djh= :djh "),
                {QStringLiteral("djh")}};
     number.content = ui::BoxContent::Code;
-    page.boxes = {plate,
-                  from,
-                  {Box::DateTo,
-                   QStringLiteral("Edit3"),
-                   QStringLiteral("到"),
-                   QStringLiteral(" and drq< :rq1 "),
-                   {QStringLiteral("rq1")},
-                   Box::DatePicker,
-                   QStringLiteral("BitBtn8"),
-                   QStringLiteral("Edit4")},
-                  number};
+    page.boxes = {plate};
+    page.boxes += ListScreen::dateRange(QStringLiteral("发货日期从"),
+                                        QStringLiteral("drq"),
+                                        QStringLiteral("Edit2"),
+                                        QStringLiteral("BitBtn7"),
+                                        QStringLiteral("Edit3"),
+                                        QStringLiteral("BitBtn8"),
+                                        QStringLiteral("Edit4"),
+                                        180);
+    page.boxes << number;
     page.buttons
         = {{QStringLiteral("BitBtn1"), QStringLiteral("查询"), Button::Query},
            {QStringLiteral("BitBtn2"), QStringLiteral("新增发货单"), Button::Run, &newNote},

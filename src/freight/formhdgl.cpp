@@ -154,25 +154,16 @@ ListScreen::Description receiptReturns()
 {
     ListScreen::Page page;
     // The date range only bounds the ticks that a query clears; the operator never sees it.
-    Box from{Box::DateFrom,
-             QStringLiteral("Edit2"),
-             QStringLiteral("发货日期从"),
-             QStringLiteral(" and drq>= :rq0 "),
-             {QStringLiteral("rq0")},
-             Box::DatePicker,
-             QStringLiteral("BitBtn2"),
-             QStringLiteral("Edit4")};
-    from.daysBack = 180;
-    from.hidden = true;
-    Box to{Box::DateTo,
-           QStringLiteral("Edit4"),
-           QStringLiteral("到"),
-           QStringLiteral(" and drq< :rq1 "),
-           {QStringLiteral("rq1")},
-           Box::DatePicker,
-           QStringLiteral("BitBtn3"),
-           QStringLiteral("Edit6")};
-    to.hidden = true;
+    QVector<Box> dates = ListScreen::dateRange(QStringLiteral("发货日期从"),
+                                               QStringLiteral("drq"),
+                                               QStringLiteral("Edit2"),
+                                               QStringLiteral("BitBtn2"),
+                                               QStringLiteral("Edit4"),
+                                               QStringLiteral("BitBtn3"),
+                                               QStringLiteral("Edit6"),
+                                               180);
+    for (Box &date : dates)
+        date.hidden = true;
     // The plate box searches nothing.
     Box plate{Box::Head, QStringLiteral("Edit3"), QStringLiteral("车牌号码"), QString(), {}};
     Box returned{Box::Choice,
@@ -192,10 +183,9 @@ ListScreen::Description receiptReturns()
                    QStringLiteral("收货单位"),
                    QStringLiteral(" and shdw like :shdw escape '\\' "),
                    {QStringLiteral("shdw")}},
-                  plate,
-                  from,
-                  to,
-                  returned};
+                  plate};
+    page.boxes += dates;
+    page.boxes << returned;
     page.buttons = {{QStringLiteral("BitBtn1"), QStringLiteral("查询"), Button::Query},
                     {QStringLiteral("BitBtn5"), QStringLiteral("导出到Excel"), Button::Export},
                     {QStringLiteral("BitBtn6"), QStringLiteral("返回"), Button::Close}};

@@ -16,15 +16,6 @@ GridColumn column(const char *field, const char *title)
 ListScreen::Description goodsStatus()
 {
     ListScreen::Page page;
-    Box from{Box::DateFrom,
-             QStringLiteral("Edit2"),
-             QStringLiteral("登记日期从"),
-             QStringLiteral(" and drq>= :rq0 "),
-             {QStringLiteral("rq0")},
-             Box::DatePicker,
-             QStringLiteral("BitBtn7"),
-             QStringLiteral("Edit3")};
-    from.daysBack = 180;
     Box status{Box::Choice,
                QStringLiteral("ComboBox1"),
                QStringLiteral("货物状态"),
@@ -36,22 +27,21 @@ ListScreen::Description goodsStatus()
                    QStringLiteral("Edit1"),
                    QStringLiteral("收货单位"),
                    QString(),
-                   {QStringLiteral("shdw")}},
-                  from,
-                  {Box::DateTo,
-                   QStringLiteral("Edit3"),
-                   QStringLiteral("到"),
-                   QStringLiteral(" and drq< :rq1 "),
-                   {QStringLiteral("rq1")},
-                   Box::DatePicker,
-                   QStringLiteral("BitBtn8"),
-                   QStringLiteral("Edit4")},
-                  {Box::Contains,
-                   QStringLiteral("Edit4"),
-                   QStringLiteral("发货单位"),
-                   QStringLiteral(" and fhdw like :fhdw escape '\\' "),
-                   {QStringLiteral("fhdw")}},
-                  status};
+                   {QStringLiteral("shdw")}}};
+    page.boxes += ListScreen::dateRange(QStringLiteral("登记日期从"),
+                                        QStringLiteral("drq"),
+                                        QStringLiteral("Edit2"),
+                                        QStringLiteral("BitBtn7"),
+                                        QStringLiteral("Edit3"),
+                                        QStringLiteral("BitBtn8"),
+                                        QStringLiteral("Edit4"),
+                                        180);
+    page.boxes += {{Box::Contains,
+                    QStringLiteral("Edit4"),
+                    QStringLiteral("发货单位"),
+                    QStringLiteral(" and fhdw like :fhdw escape '\\' "),
+                    {QStringLiteral("fhdw")}},
+                   status};
     page.list.query = dbhouse->qhchz;
     page.list.columns = {
         column("hwzt", "货物状态"),

@@ -145,24 +145,15 @@ ListScreen::Description waybillList()
                   Box::OwnPicker,
                   QStringLiteral("BitBtn10")};
     consignor.pick = &pickConsignor;
-    page.boxes = {consignee,
-                  {Box::DateFrom,
-                   QStringLiteral("Edit2"),
-                   QStringLiteral("登记日期从"),
-                   QStringLiteral(" and drq>= :rq0 "),
-                   {QStringLiteral("rq0")},
-                   Box::DatePicker,
-                   QStringLiteral("BitBtn7"),
-                   QStringLiteral("Edit3")},
-                  {Box::DateTo,
-                   QStringLiteral("Edit3"),
-                   QStringLiteral("到"),
-                   QStringLiteral(" and drq< :rq1 "),
-                   {QStringLiteral("rq1")},
-                   Box::DatePicker,
-                   QStringLiteral("BitBtn8"),
-                   QStringLiteral("Edit4")},
-                  consignor};
+    page.boxes = {consignee};
+    page.boxes += ListScreen::dateRange(QStringLiteral("登记日期从"),
+                                        QStringLiteral("drq"),
+                                        QStringLiteral("Edit2"),
+                                        QStringLiteral("BitBtn7"),
+                                        QStringLiteral("Edit3"),
+                                        QStringLiteral("BitBtn8"),
+                                        QStringLiteral("Edit4"));
+    page.boxes << consignor;
     page.buttons
         = {{QStringLiteral("BitBtn1"), QStringLiteral("查询"), Button::Query},
            {QStringLiteral("BitBtn2"), QStringLiteral("新增托运单"), Button::Run, &newWaybill},
