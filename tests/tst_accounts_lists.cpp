@@ -4,9 +4,8 @@
 #include "accounts/formkhysktj.h"
 #include "accounts/formysyskgl.h"
 #include "accountsfixture.h"
+#include "common/listscreen.h"
 #include "frame/commandregistry.h"
-#include "freight/formhdgl.h"
-#include "freight/formhwztcx.h"
 #include "masterdata/lookups.h"
 #include "platform/grid/datagrid.h"
 #include "platform/ui/pickerbutton.h"
@@ -281,8 +280,8 @@ void TestAccountsLists::screensAreRegistered()
     frame::clearScreenRegistry();
     registerScreens();
     const QList<QPair<QString, const QMetaObject *>> screens{
-        {"TFormhdgl", &TFormhdgl::staticMetaObject},
-        {"TFormhwztcx", &TFormhwztcx::staticMetaObject},
+        {"TFormhdgl", &ListScreen::staticMetaObject},
+        {"TFormhwztcx", &ListScreen::staticMetaObject},
         {"TFormclzccx", &TFormclzccx::staticMetaObject},
         {"TFormysyskgl", &TFormysyskgl::staticMetaObject},
         {"TFormkhysktj", &TFormkhysktj::staticMetaObject},

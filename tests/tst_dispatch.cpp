@@ -596,7 +596,7 @@ void TestDispatch::listFilters()
     storeNote("FH250101070001", daysAgo(1), "京A12345", "赵师傅", "138001", 5, {W1});
     storeNote("FH250101070002", daysAgo(2), "沪B67890", "钱师傅", "139002", 7, {W3});
     storeNote("FH250101070003", daysAgo(200), "京C24680", "孙师傅", "137003", 9, {W4});
-    TFormfhdgl list;
+    ListScreen list(dispatchList());
     list.show();
     QCOMPARE(list.windowTitle(), QStringLiteral("装车发货管理"));
     auto numbers = [] {
@@ -607,35 +607,35 @@ void TestDispatch::listFilters()
         return values;
     };
     QCOMPARE(numbers(), (QStringList{"FH250101070001", "FH250101070002"}));
-    QCOMPARE(list.dbgrid1->footerText("zxje"), QStringLiteral("12"));
+    QCOMPARE(list.grid(QStringLiteral("dbgrid1"))->footerText("zxje"), QStringLiteral("12"));
     QCOMPARE(dbhouse->qfhmx->text("tydjh"), W1);
 
-    list.Edit1->setText(QStringLiteral("钱"));
-    list.BitBtn1->click();
+    list.edit(QStringLiteral("Edit1"))->setText(QStringLiteral("钱"));
+    list.button(QStringLiteral("BitBtn1"))->click();
     QCOMPARE(numbers(), QStringList{"FH250101070002"});
-    list.Edit1->setText(QStringLiteral("137"));
-    list.Edit2->clear();
-    list.BitBtn1->click();
+    list.edit(QStringLiteral("Edit1"))->setText(QStringLiteral("137"));
+    list.edit(QStringLiteral("Edit2"))->clear();
+    list.button(QStringLiteral("BitBtn1"))->click();
     QCOMPARE(numbers(), QStringList{"FH250101070003"});
-    list.Edit1->clear();
-    list.Edit4->setText(QStringLiteral("fh250101070002"));
-    list.BitBtn1->click();
+    list.edit(QStringLiteral("Edit1"))->clear();
+    list.edit(QStringLiteral("Edit4"))->setText(QStringLiteral("fh250101070002"));
+    list.button(QStringLiteral("BitBtn1"))->click();
     QCOMPARE(numbers(), QStringList{"FH250101070002"});
-    list.Edit4->setText(QStringLiteral("FH2501010700"));
-    list.BitBtn1->click();
+    list.edit(QStringLiteral("Edit4"))->setText(QStringLiteral("FH2501010700"));
+    list.button(QStringLiteral("BitBtn1"))->click();
     QVERIFY(numbers().isEmpty());
     QVERIFY(dbhouse->qfhmx->isEmpty());
 
     // A click shows the clicked note's rows.
-    list.Edit4->clear();
-    list.BitBtn1->click();
+    list.edit(QStringLiteral("Edit4"))->clear();
+    list.button(QStringLiteral("BitBtn1"))->click();
     dbhouse->qfhhz->setCurrentRow(1);
-    list.dbgrid1CellClick();
+    emit list.grid(QStringLiteral("dbgrid1"))->cellClicked(1);
     QCOMPARE(ClickedDispatchNumber, QStringLiteral("FH250101070002"));
     QCOMPARE(dbhouse->qfhmx->text("tydjh"), W3);
 
-    list.Edit2->setText(QStringLiteral("昨天"));
-    list.BitBtn1->click();
+    list.edit(QStringLiteral("Edit2"))->setText(QStringLiteral("昨天"));
+    list.button(QStringLiteral("BitBtn1"))->click();
     QVERIFY(fake.boxes.last().icon == ui::Icon::Critical);
     list.close();
     QVERIFY(!dbhouse->qfhhz->isActive());
@@ -651,10 +651,10 @@ void TestDispatch::listChangesAStoredNote()
     storeNote("FH250101070001", daysAgo(1), "京A12345", "赵师傅", "138001", 5, {W1});
     storeNote("FH250101070002", daysAgo(2), "沪B67890", "钱师傅", "139002", 7, {W3});
     env.exec("insert into dd_hkb (zddh, qkdh, hkje) values ('CW1', 'TY250101070003', 15)");
-    TFormfhdgl list;
+    ListScreen list(dispatchList());
     list.show();
     dbhouse->qfhhz->setCurrentRow(1);
-    list.dbgrid1CellClick();
+    emit list.grid(QStringLiteral("dbgrid1"))->cellClicked(1);
     QStringList seen;
     fake.onDialog([&](QDialog *dialog) {
         auto *e = qobject_cast<TFormxzfhd *>(dialog);
@@ -665,7 +665,7 @@ void TestDispatch::listChangesAStoredNote()
         e->BitBtn2->click();
         return e->result();
     });
-    list.BitBtn3->click();
+    list.button(QStringLiteral("BitBtn3"))->click();
     QCOMPARE(seen, (QStringList{"FH250101070002", "沪B67890", "7", "7", "16", "hidden"}));
     QCOMPARE(fake.texts(), QStringList{QStringLiteral("修改成功！")});
     QCOMPARE(
@@ -691,18 +691,18 @@ void TestDispatch::listDeleteReturnsWaybills()
     FakePrompter fake;
     storeNote("FH250101070001", daysAgo(1), "京A12345", "赵师傅", "138001", 5, {W1, W3});
     storeNote("FH250101070002", daysAgo(2), "沪B67890", "钱师傅", "139002", 7, {});
-    TFormfhdgl list;
+    ListScreen list(dispatchList());
     list.show();
     // The lower grid shows another note's rows; the delete still returns this note's waybills.
     dbhouse->qfhhz->setCurrentRow(1);
-    list.dbgrid1CellClick();
+    emit list.grid(QStringLiteral("dbgrid1"))->cellClicked(1);
     dbhouse->qfhhz->setCurrentRow(0);
 
     fake.answer(ui::mrNo);
-    list.BitBtn4->click();
+    list.button(QStringLiteral("BitBtn4"))->click();
     QCOMPARE(serverCount("x_fhhzb"), 2);
     fake.answer(ui::mrYes);
-    list.BitBtn4->click();
+    list.button(QStringLiteral("BitBtn4"))->click();
     QCOMPARE(fake.boxes.last().text, QStringLiteral("您确定要删除你选择的这条记录吗？"));
     QCOMPARE(fake.boxes.last().caption, QStringLiteral("询问"));
     QCOMPARE(serverColumn("select djh from x_fhhzb", "djh"), QStringList{"FH250101070002"});
@@ -721,11 +721,11 @@ void TestDispatch::listExportOfAnEmptyListDoesNothing()
     TestEnvironment env;
     logIn();
     FakePrompter fake;
-    TFormfhdgl list;
+    ListScreen list(dispatchList());
     list.show();
-    list.BitBtn5->click();
-    list.BitBtn4->click();
-    list.BitBtn3->click();
+    list.button(QStringLiteral("BitBtn5"))->click();
+    list.button(QStringLiteral("BitBtn4"))->click();
+    list.button(QStringLiteral("BitBtn3"))->click();
     QVERIFY(fake.boxes.isEmpty());
     QVERIFY(fake.fileRequests.isEmpty());
     QVERIFY(fake.unexpected.isEmpty());
@@ -835,10 +835,10 @@ void TestDispatch::statusStaysTrueOverAnEditorsWork()
     e->BitBtn2->click();
     QCOMPARE(statuses(), (QStringList{"-", "-", "-", second}));
     QVERIFY(f.closeEditor());
-    TFormfhdgl list;
+    ListScreen list(dispatchList());
     list.show();
     f.fake.answer(ui::mrYes);
-    list.BitBtn4->click();
+    list.button(QStringLiteral("BitBtn4"))->click();
     QCOMPARE(statuses(), (QStringList{"-", "-", "-", "-"}));
     QCOMPARE(statusFaults(), QStringList());
     QCOMPARE(localColumn("select count(*) as n from dispatch_journal", "n"), QStringList{"0"});
@@ -914,12 +914,12 @@ void TestDispatch::waybillOnANoteIsNotDeleted()
     FakePrompter fake;
     storeNote("FH250101070001", daysAgo(1), "京A12345", "赵师傅", "138001", 5, {W1});
     env.exec("insert into dd_hkb (zddh, qkdh, hkje) values ('CW1', 'TY250101070001', 30)");
-    Tformtydgl list;
+    ListScreen list(waybillList());
     list.show();
     auto deleteWaybill = [&](const QString &waybill) {
         QVERIFY(dbhouse->qhchz->locate(QStringLiteral("djh"), waybill, false));
         fake.answer(ui::mrYes);
-        list.BitBtn4->click();
+        list.button(QStringLiteral("BitBtn4"))->click();
     };
     // Loaded on a stored note: refused, naming the note; the receipts stay too.
     deleteWaybill(W1);

@@ -53,6 +53,17 @@ QStringList storedRows()
     return rows;
 }
 
+// The screen shown and active, as the operator opens it.
+std::unique_ptr<ListScreen> openList(ListScreen::Description description)
+{
+    auto screen = std::make_unique<ListScreen>(std::move(description));
+    screen->show();
+    QApplication::setActiveWindow(screen.get());
+    if (!QTest::qWaitForWindowActive(screen.get()))
+        QTest::qFail("screen not active", __FILE__, __LINE__);
+    return screen;
+}
+
 QStringList listedGoods()
 {
     return fieldTexts(*dbhouse->qhchz, QStringLiteral("hwmc"));
@@ -98,9 +109,9 @@ struct ReturnsFixture
                           QStringLiteral("否")});
     }
 
-    TFormhdgl &open()
+    ListScreen &open()
     {
-        screen = openScreen<TFormhdgl>();
+        screen = openList(receiptReturns());
         return *screen;
     }
 
@@ -114,12 +125,12 @@ struct ReturnsFixture
             dialog->ComboBox1->setEditText(text);
             return result;
         });
-        screen->BitBtn7->click();
+        screen->button(QStringLiteral("BitBtn7"))->click();
     }
 
     TestEnvironment env;
     FakePrompter fake;
-    std::unique_ptr<TFormhdgl> screen;
+    std::unique_ptr<ListScreen> screen;
 };
 
 } // namespace
@@ -148,18 +159,20 @@ private slots:
 void TestReceiptReturns::openingListsRecentRowsUnticked()
 {
     ReturnsFixture f(currentEngine());
-    TFormhdgl &screen = f.open();
+    ListScreen &screen = f.open();
     QCOMPARE(screen.windowTitle(), QStringLiteral("回单管理"));
-    QCOMPARE(screen.cbsh->currentText(), QStringLiteral("所有"));
-    QVERIFY(screen.Edit2->isHidden());
-    QCOMPARE(screen.Edit2->text(), daysAgo(180).toString(QStringLiteral("yyyy-MM-dd")));
+    QCOMPARE(screen.combo(QStringLiteral("cbsh"))->currentText(), QStringLiteral("所有"));
+    QVERIFY(screen.edit(QStringLiteral("Edit2"))->isHidden());
+    QCOMPARE(screen.edit(QStringLiteral("Edit2"))->text(),
+             daysAgo(180).toString(QStringLiteral("yyyy-MM-dd")));
     QCOMPARE(listedGoods(), (QStringList{"螺丝", "钉子", "轴承"}));
     // The ticks of the range are cleared; a row outside it keeps its tick.
     QCOMPARE(storedRows(),
              (QStringList{"FH002/钉子/否/", "FH002/轴承/是/", "FH001/螺丝//", "FH000/电缆/否/x"}));
     // The goods status shown is the waybill's.
     QCOMPARE(fieldTexts(*dbhouse->qhchz, QStringLiteral("hwzt")), (QStringList{"", "已发货", ""}));
-    QCOMPARE(screen.dbgrid1->cellText(0, QStringLiteral("js")), QStringLiteral("0.00"));
+    QCOMPARE(screen.grid(QStringLiteral("dbgrid1"))->cellText(0, QStringLiteral("js")),
+             QStringLiteral("0.00"));
 }
 
 void TestReceiptReturns::filters_data()
@@ -198,22 +211,22 @@ void TestReceiptReturns::filters()
     QFETCH(QString, consignee);
     QFETCH(QStringList, listed);
     ReturnsFixture f(currentEngine());
-    TFormhdgl &screen = f.open();
-    screen.cbsh->setEditText(returned);
-    screen.Edit1->setText(goods);
-    screen.Edit6->setText(consignee);
-    screen.Edit3->setText(QStringLiteral("不查车牌"));
-    screen.BitBtn1->click();
+    ListScreen &screen = f.open();
+    screen.combo(QStringLiteral("cbsh"))->setEditText(returned);
+    screen.edit(QStringLiteral("Edit1"))->setText(goods);
+    screen.edit(QStringLiteral("Edit6"))->setText(consignee);
+    screen.edit(QStringLiteral("Edit3"))->setText(QStringLiteral("不查车牌"));
+    screen.button(QStringLiteral("BitBtn1"))->click();
     QCOMPARE(listedGoods(), listed);
 }
 
 void TestReceiptReturns::tickAllAndSetReturned()
 {
     ReturnsFixture f(currentEngine());
-    TFormhdgl &screen = f.open();
-    screen.Edit6->setText(QStringLiteral("华南"));
-    screen.BitBtn1->click();
-    screen.cbxz->click();
+    ListScreen &screen = f.open();
+    screen.edit(QStringLiteral("Edit6"))->setText(QStringLiteral("华南"));
+    screen.button(QStringLiteral("BitBtn1"))->click();
+    screen.checkBox(QStringLiteral("cbxz"))->click();
     QCOMPARE(fieldTexts(*dbhouse->qhchz, QStringLiteral("sfxz")).size(), 2);
     QCOMPARE(
         storedRows(),
@@ -230,10 +243,10 @@ void TestReceiptReturns::tickAllAndSetReturned()
 void TestReceiptReturns::untickedRowsAreNotSet()
 {
     ReturnsFixture f(Engine::SQLite);
-    TFormhdgl &screen = f.open();
-    screen.cbxz->click();
-    screen.cbxz->click();
-    QVERIFY(!screen.cbxz->isChecked());
+    ListScreen &screen = f.open();
+    screen.checkBox(QStringLiteral("cbxz"))->click();
+    screen.checkBox(QStringLiteral("cbxz"))->click();
+    QVERIFY(!screen.checkBox(QStringLiteral("cbxz"))->isChecked());
     f.setFlag(QStringLiteral("是"));
     QCOMPARE(storedRows(),
              (QStringList{"FH002/钉子/否/", "FH002/轴承/是/", "FH001/螺丝//", "FH000/电缆/否/x"}));
@@ -242,8 +255,8 @@ void TestReceiptReturns::untickedRowsAreNotSet()
 void TestReceiptReturns::singleRowTick()
 {
     ReturnsFixture f(currentEngine());
-    TFormhdgl &screen = f.open();
-    QVERIFY(screen.dbgrid1->setChecked(0, true));
+    ListScreen &screen = f.open();
+    QVERIFY(screen.grid(QStringLiteral("dbgrid1"))->setChecked(0, true));
     f.setFlag(QStringLiteral("否"));
     QCOMPARE(
         storedRows(),
@@ -253,14 +266,14 @@ void TestReceiptReturns::singleRowTick()
 void TestReceiptReturns::emptyChoiceAndCancelWriteNothing()
 {
     ReturnsFixture f(Engine::SQLite);
-    TFormhdgl &screen = f.open();
-    screen.cbxz->click();
+    ListScreen &screen = f.open();
+    screen.checkBox(QStringLiteral("cbxz"))->click();
     f.setFlag(QString());
     QCOMPARE(f.fake.texts(), QStringList{"是否收回不能为空！"});
     // The list was read again, which cleared the ticks.
     QCOMPARE(storedRows(),
              (QStringList{"FH002/钉子/否/", "FH002/轴承/是/", "FH001/螺丝//", "FH000/电缆/否/x"}));
-    screen.cbxz->click();
+    screen.checkBox(QStringLiteral("cbxz"))->click();
     f.setFlag(QStringLiteral("是"), ui::mrNo);
     QCOMPARE(storedRows(),
              (QStringList{"FH002/钉子/否/", "FH002/轴承/是/", "FH001/螺丝//", "FH000/电缆/否/x"}));
@@ -270,18 +283,18 @@ void TestReceiptReturns::emptyChoiceAndCancelWriteNothing()
 void TestReceiptReturns::emptyListDoesNothing()
 {
     ReturnsFixture f(Engine::SQLite);
-    TFormhdgl &screen = f.open();
-    screen.Edit1->setText(QStringLiteral("无此货物"));
-    screen.BitBtn1->click();
-    screen.cbxz->click();
-    screen.BitBtn7->click();
-    screen.BitBtn5->click();
+    ListScreen &screen = f.open();
+    screen.edit(QStringLiteral("Edit1"))->setText(QStringLiteral("无此货物"));
+    screen.button(QStringLiteral("BitBtn1"))->click();
+    screen.checkBox(QStringLiteral("cbxz"))->click();
+    screen.button(QStringLiteral("BitBtn7"))->click();
+    screen.button(QStringLiteral("BitBtn5"))->click();
     QVERIFY(f.fake.boxes.isEmpty());
     QVERIFY(f.fake.dialogsShown.isEmpty());
     QVERIFY(f.fake.fileRequests.isEmpty());
     QCOMPARE(storedRows(),
              (QStringList{"FH002/钉子/否/", "FH002/轴承/是/", "FH001/螺丝//", "FH000/电缆/否/x"}));
-    screen.BitBtn6->click();
+    screen.button(QStringLiteral("BitBtn6"))->click();
     QVERIFY(!dbhouse->qhchz->isActive());
 }
 
@@ -344,14 +357,14 @@ void TestReceiptReturns::goodsStatus()
     other.drq = daysAgo(180);
     for (const Waybill &w : {other, old, Waybill{QStringLiteral("TY001")}, dispatched})
         store(w);
-    auto screen = openScreen<TFormhwztcx>();
-    QCOMPARE(screen->ComboBox1->currentText(), QStringLiteral("所有"));
-    screen->ComboBox1->setEditText(status);
-    screen->Edit1->setText(consignee);
-    screen->Edit4->setText(consignor);
+    auto screen = openList(::goodsStatus());
+    QCOMPARE(screen->combo(QStringLiteral("ComboBox1"))->currentText(), QStringLiteral("所有"));
+    screen->combo(QStringLiteral("ComboBox1"))->setEditText(status);
+    screen->edit(QStringLiteral("Edit1"))->setText(consignee);
+    screen->edit(QStringLiteral("Edit4"))->setText(consignor);
     if (from == QLatin1String("-"))
-        screen->Edit2->clear();
-    screen->BitBtn1->click();
+        screen->edit(QStringLiteral("Edit2"))->clear();
+    screen->button(QStringLiteral("BitBtn1"))->click();
     QCOMPARE(fieldTexts(*dbhouse->qhchz, QStringLiteral("djh")), listed);
     QVERIFY(fake.boxes.isEmpty());
     screen->close();
@@ -362,9 +375,9 @@ void TestReceiptReturns::goodsStatusBadDate()
 {
     TestEnvironment env;
     FakePrompter fake;
-    auto screen = openScreen<TFormhwztcx>();
-    screen->Edit3->setText(QStringLiteral("2025-13-01"));
-    screen->BitBtn1->click();
+    auto screen = openList(::goodsStatus());
+    screen->edit(QStringLiteral("Edit3"))->setText(QStringLiteral("2025-13-01"));
+    screen->button(QStringLiteral("BitBtn1"))->click();
     QCOMPARE(fake.boxes.size(), 1);
     QCOMPARE(fake.boxes.first().icon, ui::Icon::Critical);
     QVERIFY(!dbhouse->qhchz->isActive());
@@ -375,23 +388,23 @@ void TestReceiptReturns::goodsStatusExportAndClose()
     TestEnvironment env;
     FakePrompter fake;
     store(Waybill{QStringLiteral("TY001")});
-    auto screen = openScreen<TFormhwztcx>();
+    auto screen = openList(::goodsStatus());
     const QString path = env.programFolder() + QStringLiteral("/status.csv");
     fake.onFile(path, 2); // .csv
-    screen->BitBtn5->click();
+    screen->button(QStringLiteral("BitBtn5"))->click();
     QCOMPARE(fake.texts(), QStringList{"导出成功  "});
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().contains("TY001"));
     // Nothing listed: nothing to export, silently.
     fake.clear();
-    screen->Edit1->setText(QStringLiteral("无此单位"));
-    screen->BitBtn1->click();
-    screen->BitBtn5->click();
+    screen->edit(QStringLiteral("Edit1"))->setText(QStringLiteral("无此单位"));
+    screen->button(QStringLiteral("BitBtn1"))->click();
+    screen->button(QStringLiteral("BitBtn5"))->click();
     QVERIFY(fake.fileRequests.isEmpty());
     QVERIFY(fake.boxes.isEmpty());
     // "返回" closes the screen and its query.
-    screen->BitBtn6->click();
+    screen->button(QStringLiteral("BitBtn6"))->click();
     QVERIFY(!screen->isVisible());
     QVERIFY(!dbhouse->qhchz->isActive());
 }

@@ -38,7 +38,7 @@ struct ListFixture
         storeRow({QStringLiteral("TY01"), today, "华南商行", "华东机械厂", 100});
         storeRow({QStringLiteral("TY02"), today.addDays(-90), "西北贸易", "华东机械厂", 50.5});
         storeRow({QStringLiteral("TY04"), today.addDays(-1), "南方商店", "东北木材", 20});
-        list = std::make_unique<Tformtydgl>();
+        list = std::make_unique<ListScreen>(waybillList());
         list->show();
     }
 
@@ -47,16 +47,16 @@ struct ListFixture
                 const QString &to,
                 const QString &consignor)
     {
-        list->Edit1->setText(consignee);
-        list->Edit2->setText(from);
-        list->Edit3->setText(to);
-        list->Edit4->setText(consignor);
-        list->BitBtn1->click();
+        list->edit(QStringLiteral("Edit1"))->setText(consignee);
+        list->edit(QStringLiteral("Edit2"))->setText(from);
+        list->edit(QStringLiteral("Edit3"))->setText(to);
+        list->edit(QStringLiteral("Edit4"))->setText(consignor);
+        list->button(QStringLiteral("BitBtn1"))->click();
     }
 
     TestEnvironment env;
     FakePrompter fake;
-    std::unique_ptr<Tformtydgl> list;
+    std::unique_ptr<ListScreen> list;
 };
 
 } // namespace
@@ -89,18 +89,22 @@ void TestWaybillList::opensOnLast90Days()
     ListFixture f(currentEngine());
     const QDate today = QDate::currentDate();
     QCOMPARE(f.list->windowTitle(), QStringLiteral("托运单管理"));
-    QCOMPARE(f.list->Edit2->text(), dateToText(today.addDays(-90)));
-    QCOMPARE(f.list->Edit3->text(), dateToText(today));
+    QCOMPARE(f.list->edit(QStringLiteral("Edit2"))->text(), dateToText(today.addDays(-90)));
+    QCOMPARE(f.list->edit(QStringLiteral("Edit3"))->text(), dateToText(today));
     QCOMPARE(listedNumbers(), QStringList({"TY01", "TY02", "TY04"}));
-    QCOMPARE(f.list->dbgrid1->footerText(QStringLiteral("sgdjh")), QStringLiteral("合计："));
-    QCOMPARE(f.list->dbgrid1->footerText(QStringLiteral("yfje")), QStringLiteral("170.5"));
+    QCOMPARE(f.list->grid(QStringLiteral("dbgrid1"))->footerText(QStringLiteral("sgdjh")),
+             QStringLiteral("合计："));
+    QCOMPARE(f.list->grid(QStringLiteral("dbgrid1"))->footerText(QStringLiteral("yfje")),
+             QStringLiteral("170.5"));
     // The hand number stands for the waybill; the key is not shown.
-    QCOMPARE(f.list->dbgrid1->cellText(0, QStringLiteral("sgdjh")), QStringLiteral("手-TY01"));
-    QCOMPARE(f.list->dbgrid1->columnIndex(QStringLiteral("djh")), -1);
+    QCOMPARE(f.list->grid(QStringLiteral("dbgrid1"))->cellText(0, QStringLiteral("sgdjh")),
+             QStringLiteral("手-TY01"));
+    QCOMPARE(f.list->grid(QStringLiteral("dbgrid1"))->columnIndex(QStringLiteral("djh")), -1);
 
     f.search(QString(), QString(), QString(), QString());
     QCOMPARE(listedNumbers(), QStringList({"TY01", "TY02", "TY03", "TY04"}));
-    QCOMPARE(f.list->dbgrid1->footerText(QStringLiteral("yfje")), QStringLiteral("177.5"));
+    QCOMPARE(f.list->grid(QStringLiteral("dbgrid1"))->footerText(QStringLiteral("yfje")),
+             QStringLiteral("177.5"));
     QVERIFY(f.fake.boxes.isEmpty());
 }
 
@@ -164,11 +168,11 @@ void TestWaybillList::deleteWithReceipts()
     dbhouse->qhchz->setCurrentRow(1); // TY02
 
     f.fake.answer(ui::mrNo);
-    f.list->BitBtn4->click();
+    f.list->button(QStringLiteral("BitBtn4"))->click();
     QCOMPARE(count("select count(*) as n from x_tyb"), 4);
 
     f.fake.answer(ui::mrYes);
-    f.list->BitBtn4->click();
+    f.list->button(QStringLiteral("BitBtn4"))->click();
     QCOMPARE(f.fake.boxes.size(), 2);
     QCOMPARE(f.fake.boxes.last().caption, QStringLiteral("询问"));
     QCOMPARE(f.fake.boxes.last().text, QStringLiteral("您确定要删除你选择的这条记录吗？"));
@@ -191,7 +195,7 @@ void TestWaybillList::deleteWaitsForAReceiptBeingStored()
         q.execute();
     });
     f.fake.answer(ui::mrYes);
-    f.list->BitBtn4->click();
+    f.list->button(QStringLiteral("BitBtn4"))->click();
     QVERIFY(other.finish());
     QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
     QCOMPARE(f.fake.texts(), QStringList{"您确定要删除你选择的这条记录吗？"});
@@ -205,9 +209,9 @@ void TestWaybillList::emptyListDoesNothing()
     ListFixture f(Engine::SQLite);
     f.search(QStringLiteral("没有这个人"), QString(), QString(), QString());
     QVERIFY(dbhouse->qhchz->isEmpty());
-    f.list->BitBtn3->click();
-    f.list->BitBtn4->click();
-    f.list->BitBtn5->click();
+    f.list->button(QStringLiteral("BitBtn3"))->click();
+    f.list->button(QStringLiteral("BitBtn4"))->click();
+    f.list->button(QStringLiteral("BitBtn5"))->click();
     QVERIFY(f.fake.boxes.isEmpty());
     QVERIFY(f.fake.dialogsShown.isEmpty());
     QVERIFY(f.fake.fileRequests.isEmpty());
@@ -218,7 +222,7 @@ void TestWaybillList::changeStoredWaybill()
     ListFixture f(currentEngine());
     execOn(dbhouse->adoacccon,
            QStringLiteral("update x_tyb set jsfs='回单付', bxjg='5' where djh='TY04'"));
-    f.list->BitBtn1->click();
+    f.list->button(QStringLiteral("BitBtn1"))->click();
     dbhouse->qhchz->setCurrentRow(2); // TY04
     bool checked = false;
     f.fake.onDialog([&](QDialog *dialog) {
@@ -233,7 +237,7 @@ void TestWaybillList::changeStoredWaybill()
         editor->BitBtn2->click();
         return editor->result();
     });
-    f.list->BitBtn3->click();
+    f.list->button(QStringLiteral("BitBtn3"))->click();
     QVERIFY(checked);
     QCOMPARE(f.fake.texts(), QStringList{"修改成功！"});
     QCOMPARE(count("select count(*) as n from x_tyb"), 4);
@@ -270,7 +274,7 @@ void TestWaybillList::newWaybills()
         editor->BitBtn3->click();
         return editor->result();
     });
-    f.list->BitBtn2->click();
+    f.list->button(QStringLiteral("BitBtn2"))->click();
     QCOMPARE(numbersSeen, QStringList({waybillNumber(1), waybillNumber(2), waybillNumber(3)}));
     QCOMPARE(f.fake.texts(), QStringList({"保存成功！", "保存成功！"}));
     QCOMPARE(listedNumbers().size(), 5);
@@ -281,11 +285,11 @@ void TestWaybillList::unitLookupWithoutRows()
 {
     ListFixture f(Engine::SQLite);
     f.list->activateWindow();
-    f.list->Edit4->setText(QStringLiteral("没有的单位"));
-    f.list->BitBtn10->run();
+    f.list->edit(QStringLiteral("Edit4"))->setText(QStringLiteral("没有的单位"));
+    f.list->picker(QStringLiteral("BitBtn10"))->run();
     QVERIFY(f.fake.boxes.isEmpty());
     QVERIFY(f.fake.dialogsShown.isEmpty());
-    QCOMPARE(f.list->Edit4->text(), QStringLiteral("没有的单位"));
+    QCOMPARE(f.list->edit(QStringLiteral("Edit4"))->text(), QStringLiteral("没有的单位"));
 }
 
 void TestWaybillList::exportGrid()
@@ -293,7 +297,7 @@ void TestWaybillList::exportGrid()
     ListFixture f(Engine::SQLite);
     const QString path = f.env.programFolder() + QStringLiteral("/waybills.csv");
     f.fake.onFile(path, 2); // the third filter: .csv
-    f.list->BitBtn5->click();
+    f.list->button(QStringLiteral("BitBtn5"))->click();
     QCOMPARE(f.fake.texts(), QStringList{"导出成功  "});
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -17,6 +17,7 @@
 #include "platform/ui/prompter.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
@@ -78,6 +79,7 @@ ui::BoxContent boxContent(const ListScreen::Box &box)
         return ui::BoxContent::Year;
     case Box::Month:
     case Box::Station:
+    case Box::Choice:
         return ui::BoxContent::Items;
     case Box::Head:
     case Box::Equal:
@@ -150,6 +152,35 @@ void StatusPanels::setPanelText(int panel, const QString &text)
 {
     if (QLabel *label = m_panels.value(panel))
         label->setText(text);
+}
+
+QVector<ListScreen::Box> ListScreen::dateRange(const QString &caption,
+                                               const QString &column,
+                                               const QString &from,
+                                               const QString &fromPicker,
+                                               const QString &to,
+                                               const QString &toPicker,
+                                               const QString &next,
+                                               int daysBack)
+{
+    Box first{Box::DateFrom,
+              from,
+              caption,
+              QStringLiteral(" and %1>= :rq0 ").arg(column),
+              {QStringLiteral("rq0")},
+              Box::DatePicker,
+              fromPicker,
+              to};
+    first.daysBack = daysBack;
+    return {first,
+            {Box::DateTo,
+             to,
+             QStringLiteral("到"),
+             QStringLiteral(" and %1< :rq1 ").arg(column),
+             {QStringLiteral("rq1")},
+             Box::DatePicker,
+             toPicker,
+             next}};
 }
 
 ListScreen::ListScreen(Description description, QWidget *parent)
@@ -226,6 +257,12 @@ QWidget *ListScreen::buildFilters(int pageIndex, QWidget *parent)
             stations->setEditable(false);
             stations->setMinimumContentsLength(8);
             input = stations;
+        } else if (box.kind == Box::Choice) {
+            auto *choices = new QComboBox(area);
+            choices->setEditable(true);
+            choices->setInsertPolicy(QComboBox::NoInsert);
+            choices->addItems(box.items);
+            input = choices;
         } else {
             input = new QLineEdit(area);
         }
@@ -235,21 +272,17 @@ QWidget *ListScreen::buildFilters(int pageIndex, QWidget *parent)
         QHBoxLayout *row = box.onButtonRow ? buttons : boxes;
         row->addWidget(label);
         row->addWidget(input);
+        if (box.hidden) {
+            label->hide();
+            input->hide();
+        }
     }
     if (buttons != boxes)
         boxes->addStretch();
 
-    for (const Button &button : page.buttons) {
-        auto *pushButton = new QPushButton(button.caption, area);
-        pushButton->setObjectName(button.name);
-        const std::function<void()> action = actionOf(pageIndex, button);
-        m_actions.insert(button.name, action);
-        ui::connectGuarded(pushButton, &QPushButton::clicked, this, action);
-        if (button.hidden)
-            pushButton->hide();
-        else
-            buttons->addWidget(pushButton);
-    }
+    for (const Button &button : page.buttons)
+        if (QAbstractButton *widget = buildButton(pageIndex, button, area))
+            buttons->addWidget(widget);
     if (!page.hint.isEmpty()) {
         auto *hint = new QLabel(page.hint, area);
         hint->setObjectName(page.hintName);
@@ -258,6 +291,24 @@ QWidget *ListScreen::buildFilters(int pageIndex, QWidget *parent)
     }
     buttons->addStretch();
     return area;
+}
+
+// The button's widget, or nullptr for a hidden one.
+QAbstractButton *ListScreen::buildButton(int page, const Button &button, QWidget *parent)
+{
+    QAbstractButton *widget;
+    if (button.checkBox)
+        widget = new QCheckBox(button.caption, parent);
+    else
+        widget = new QPushButton(button.caption, parent);
+    widget->setObjectName(button.name);
+    const std::function<void()> action = actionOf(page, button);
+    m_actions.insert(button.name, action);
+    ui::connectGuarded(widget, &QAbstractButton::clicked, this, action);
+    if (!button.hidden)
+        return widget;
+    widget->hide();
+    return nullptr;
 }
 
 std::function<void()> ListScreen::actionOf(int page, const Button &button)
@@ -333,6 +384,14 @@ QWidget *ListScreen::buildPage(int pageIndex, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
 
     layout->addWidget(buildFilters(pageIndex, pageWidget));
+    if (!page.tools.isEmpty()) {
+        auto *tools = new QHBoxLayout;
+        for (const Button &button : page.tools)
+            if (QAbstractButton *widget = buildButton(pageIndex, button, pageWidget))
+                tools->addWidget(widget);
+        tools->addStretch();
+        layout->addLayout(tools);
+    }
     widgets.grid = buildGrid(page.list, pageWidget, layout);
     ui::connectGuarded(widgets.grid, &DataGrid::cellClicked, this, [this, pageIndex](int row) {
         rowClicked(pageIndex, row);
@@ -393,6 +452,9 @@ void ListScreen::FormShow()
             case Box::Station:
                 fillStationFilter(combo(box.name));
                 break;
+            case Box::Choice:
+                combo(box.name)->setCurrentIndex(0);
+                break;
             default:
                 edit(box.name)->clear();
             }
@@ -435,14 +497,16 @@ QVector<ListScreen::Condition> ListScreen::conditions(const Page &page) const
             continue;
         }
         QString text;
-        if (box.kind == Box::Month || box.kind == Box::Station)
+        if (box.kind == Box::Month || box.kind == Box::Station || box.kind == Box::Choice)
             text = combo(box.name)->currentText();
         else
             text = edit(box.name)->text();
         // A locked station box left empty (the operator's station no longer exists) still
         // filters: on nothing.
-        if (box.kind == Box::Station ? text == allStations
-                                     : text.isEmpty() || (box.kind == Box::Month && text == allMonths))
+        if (box.kind == Box::Station
+                ? text == allStations
+                : text.isEmpty() || (box.kind == Box::Month && text == allMonths)
+                      || (box.kind == Box::Choice && text == box.items.value(0)))
             continue;
         switch (box.kind) {
         case Box::DateFrom: {
@@ -464,6 +528,7 @@ QVector<ListScreen::Condition> ListScreen::conditions(const Page &page) const
         }
         case Box::Equal:
         case Box::Station:
+        case Box::Choice:
         case Box::Contains: {
             const QString value = box.kind == Box::Contains ? contains(text) : text;
             result.append({box.line, [parameters, value](Query &q) {
@@ -522,6 +587,8 @@ void ListScreen::runQuery(int pageIndex)
         if (total)
             total->close();
     });
+    if (page.beforeQuery)
+        page.beforeQuery(*this);
     if (total)
         buildStatement(*total, page.totalHead, lines, QString());
     buildStatement(*page.list.query, page.listHead, lines, page.listTail);
@@ -585,7 +652,7 @@ void ListScreen::exportRows(int pageIndex)
     if (page.exportKind == Export::GridToFile)
         ExportGridToFile(this, grid);
     else
-        ExportDataSetToXls(page.list.query, grid->visibleColumns());
+        ExportDataSetToXls(page.list.query, *grid); // a tick column as the grid shows it
 }
 
 void ListScreen::run(const QString &name)
@@ -661,6 +728,11 @@ QComboBox *ListScreen::combo(const QString &name) const
 QPushButton *ListScreen::button(const QString &name) const
 {
     return named<QPushButton>(name);
+}
+
+QCheckBox *ListScreen::checkBox(const QString &name) const
+{
+    return named<QCheckBox>(name);
 }
 
 PickerButton *ListScreen::picker(const QString &name) const

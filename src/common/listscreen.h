@@ -10,8 +10,10 @@
 #include <optional>
 
 class LookupDialog;
+class QAbstractButton;
 class QAction;
 class QBoxLayout;
+class QCheckBox;
 class PickerButton;
 class QComboBox;
 class QGroupBox;
@@ -68,6 +70,7 @@ public:
             Contains, // line with "%" + box + "%" in each parameter
             Year,     // line with the box's whole number
             Month,    // a month list ("所有", "1" to "12"); "所有" adds nothing
+            Choice,   // the items below, a value may be typed; the first item adds nothing
             Station   // the dispatch stations ("所有" adds nothing); locked for a one-station operator
         };
         enum Picker { NoPicker, DatePicker, VehiclePicker, ListPicker, OwnPicker };
@@ -84,10 +87,14 @@ public:
         // How wide the box is; by default what its kind holds (a search text for text boxes).
         std::optional<ui::BoxContent> content = {};
         int daysBack = 90; // DateFrom: how far back the box starts
-        Action pick = {};  // OwnPicker: what the picker button does
+        // Choice: its items. OwnPicker: what the picker runs.
+        QStringList items = {};
+        Action pick = {};
         // On the row of the buttons, when they have their own, to keep a wide screen's boxes in
         // one screen width.
         bool onButtonRow = false;
+        // Kept out of sight with its caption; it still fills and filters as its kind says.
+        bool hidden = false;
     };
 
     // A button of the filter area. Query, Export and Close do what the page says; an Action
@@ -100,6 +107,8 @@ public:
         Role role = Run;
         Action action = {};
         bool hidden = false; // kept for its click only
+        // A tick box, whose click runs the action.
+        bool checkBox = false;
     };
 
     // An item of a grid's pop-up menu; an item without a name is a separator.
@@ -149,12 +158,16 @@ public:
         // The buttons; none given: "查询" BitBtn1, "导出Excel" BitBtn5, "返回" BitBtn6.
         QVector<Button> buttons;
         bool buttonsOnOwnRow = false;
+        // Buttons of a row of their own between the filter area and the list.
+        QVector<Button> tools = {};
         QString hint = {};     // a red hint after the buttons
         QString hintName = {}; // its object name
 
         Grid list;
         QString listHead; // "select * from w_ysmxb where cphm like :cphm escape '\\' "
         QString listTail; // " order by djh,iid "
+        // Once the boxes are converted, before the list is opened.
+        Action beforeQuery = {};
         // A condition every statement of the page carries: line, parameter, text value.
         QString fixedLine = {}, fixedParameter = {}, fixedValue = {};
 
@@ -188,6 +201,17 @@ public:
         Action onClose = {};
     };
 
+    // The boxes "<caption> [from] 到 [to]" over a date column, bound as :rq0 and :rq1, each with
+    // its date picker; a pick moves on to the next box, the last to `next`.
+    static QVector<Box> dateRange(const QString &caption,
+                                  const QString &column,
+                                  const QString &from,
+                                  const QString &fromPicker,
+                                  const QString &to,
+                                  const QString &toPicker,
+                                  const QString &next,
+                                  int daysBack = 90);
+
     explicit ListScreen(Description description, QWidget *parent = nullptr);
     ~ListScreen() override;
 
@@ -197,6 +221,7 @@ public:
     QLineEdit *edit(const QString &name) const;
     QComboBox *combo(const QString &name) const;
     QPushButton *button(const QString &name) const;
+    QCheckBox *checkBox(const QString &name) const;
     PickerButton *picker(const QString &name) const;
     DataGrid *grid(const QString &name) const;
     StatusPanels *statusPanels(const QString &name) const;
@@ -243,6 +268,7 @@ private:
 
     QWidget *buildPage(int page, QWidget *parent);
     QWidget *buildFilters(int page, QWidget *parent);
+    QAbstractButton *buildButton(int page, const Button &button, QWidget *parent);
     DataGrid *buildGrid(const Grid &grid, QWidget *parent, QBoxLayout *layout);
     void attachPicker(const Box &box);
     QVector<Condition> conditions(const Page &page) const;

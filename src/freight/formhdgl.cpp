@@ -1,22 +1,16 @@
 #include "freight/formhdgl.h"
 
-#include "common/accountsui.h"
-#include "common/datepicker.h"
-#include "common/exports.h"
+#include "common/daterange.h"
 #include "data/dbhouse.h"
 #include "platform/error.h"
-#include "platform/grid/datagrid.h"
-#include "platform/text/conversions.h"
-#include "platform/ui/boxwidth.h"
+#include "platform/sql/connection.h"
+#include "platform/sql/query.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
-#include "platform/ui/pickerbutton.h"
 #include "platform/ui/prompter.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,11 +18,98 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
-using namespace accountsui;
-
 namespace {
 
-const QString allRows = QStringLiteral("所有");
+using Box = ListScreen::Box;
+using Button = ListScreen::Button;
+
+QPushButton *addButton(QWidget *parent, QBoxLayout *row, const char *name, const QString &caption)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    row->addWidget(button);
+    return button;
+}
+
+void requireRows(const ListScreen &screen)
+{
+    if (!screen.hasRows())
+        throw SilentAbort{};
+}
+
+void writeTick(int queryRow, bool ticked)
+{
+    Query *rows = dbhouse->qhchz;
+    Query tick(&dbhouse->adoacccon, QStringLiteral("tick"));
+    tick.setSql(QStringLiteral("update x_fhmxb set sfxz= :t0 where iid= :iid "));
+    tick.setBool(QStringLiteral("t0"), ticked);
+    tick.setValue(QStringLiteral("iid"),
+                  rows->valueAt(queryRow, rows->fieldIndex(QStringLiteral("iid"))));
+    tick.execute();
+}
+
+// Every query starts with no row of the date range ticked.
+void clearTicks(ListScreen &screen)
+{
+    const QDate from = daterange::firstDay(screen.edit(QStringLiteral("Edit2"))->text());
+    const QDate end = daterange::dayAfter(screen.edit(QStringLiteral("Edit4"))->text());
+    Query clear(&dbhouse->adoacccon, QStringLiteral("clearTicks"));
+    clear.setSql(QStringLiteral("update x_fhmxb set sfxz= :t0 where drq>= :rq0 and drq< :rq1 "));
+    clear.setBool(QStringLiteral("t0"), false);
+    clear.setDate(QStringLiteral("rq0"), from);
+    clear.setDate(QStringLiteral("rq1"), end);
+    clear.execute();
+}
+
+void tickAll(ListScreen &screen)
+{
+    requireRows(screen);
+    Query *q = screen.list();
+    const bool ticked = screen.checkBox(QStringLiteral("cbxz"))->isChecked();
+    for (int row = 0; row < q->recordCount(); ++row) {
+        // A row that cannot be ticked (e.g. deleted meanwhile) is simply left out.
+        try {
+            writeTick(row, ticked);
+        } catch (const DatabaseError &) {
+        }
+    }
+    q->close();
+    q->open();
+}
+
+void setReturned(ListScreen &screen)
+{
+    requireRows(screen);
+    Query *q = screen.list();
+    TFormshsz dialog(&screen);
+    // Whatever the outcome, the list is read again, which also clears the ticks.
+    const auto requery = qScopeGuard([&screen] { ui::guarded([&screen] { screen.runQuery(); }); });
+    if (ui::execModal(&dialog) != ui::mrYes)
+        return;
+    const QString returned = dialog.ComboBox1->currentText();
+    if (returned.isEmpty()) {
+        ui::showMessage(QStringLiteral("是否收回不能为空！"));
+        return;
+    }
+    const int tick = q->fieldIndex(QStringLiteral("sfxz"));
+    const int iid = q->fieldIndex(QStringLiteral("iid"));
+    Transaction transaction(dbhouse->adoacccon);
+    Query update(&dbhouse->adoacccon, QStringLiteral("setReturned"));
+    update.setSql(QStringLiteral("update x_fhmxb set shf= :shf where iid= :iid "));
+    for (int row = 0; row < q->recordCount(); ++row) {
+        if (!q->valueAt(row, tick).toBool())
+            continue;
+        update.setText(QStringLiteral("shf"), returned);
+        update.setValue(QStringLiteral("iid"), q->valueAt(row, iid));
+        update.execute();
+    }
+    transaction.commit();
+}
+
+GridColumn column(const char *field, const char *title)
+{
+    return {QLatin1String(field), QString::fromUtf8(title)};
+}
 
 } // namespace
 
@@ -69,227 +150,89 @@ void TFormshsz::reject()
     done(ui::mrNo);
 }
 
-TFormhdgl::TFormhdgl(QWidget *parent)
-    : ChildScreen(parent)
+ListScreen::Description receiptReturns()
 {
-    setObjectName(QStringLiteral("Formhdgl"));
-    setWindowTitle(QStringLiteral("回单管理"));
-    buildForm();
-    using ui::connectGuarded;
-    connectGuarded(BitBtn1, &QPushButton::clicked, this, &TFormhdgl::BitBtn1Click);
-    connectGuarded(BitBtn5, &QPushButton::clicked, this, &TFormhdgl::BitBtn5Click);
-    connectGuarded(BitBtn6, &QPushButton::clicked, this, &TFormhdgl::BitBtn6Click);
-    connectGuarded(BitBtn7, &QPushButton::clicked, this, &TFormhdgl::BitBtn7Click);
-    connectGuarded(cbxz, &QCheckBox::clicked, this, &TFormhdgl::cbxzClick);
-    BitBtn2->setAction([this] { BitBtn2Click(); });
-    BitBtn3->setAction([this] { BitBtn3Click(); });
-}
-
-TFormhdgl::~TFormhdgl() = default;
-
-void TFormhdgl::buildForm()
-{
-    auto *filters = new QGroupBox(QStringLiteral("查询条件"), this);
-    auto *row = new QHBoxLayout(filters);
-    Edit1 = addBox(filters, row, QStringLiteral("货物名称"), "Edit1");
-    Edit6 = addBox(filters, row, QStringLiteral("收货单位"), "Edit6");
-    Edit3 = addBox(filters, row, QStringLiteral("车牌号码"), "Edit3");
-    auto *statusLabel = new QLabel(QStringLiteral("是否收回"), filters);
-    cbsh = new QComboBox(filters);
-    cbsh->setObjectName(QStringLiteral("cbsh"));
-    cbsh->setEditable(true);
-    cbsh->addItems({allRows, QStringLiteral("是"), QStringLiteral("否")});
-    cbsh->setCurrentIndex(0);
-    ui::fitBox(cbsh, ui::BoxContent::Items);
-    statusLabel->setBuddy(cbsh);
-    row->addWidget(statusLabel);
-    row->addWidget(cbsh);
-    Edit2 = addBox(filters, row, QStringLiteral("发货日期从"), "Edit2", &Label2);
-    Edit4 = addBox(filters, row, QStringLiteral("到"), "Edit4", &Label4);
-    BitBtn2 = attachDatePicker(Edit2, QStringLiteral("BitBtn2"), Edit4);
-    BitBtn3 = attachDatePicker(Edit4, QStringLiteral("BitBtn3"), Edit6);
+    ListScreen::Page page;
     // The date range only bounds the ticks that a query clears; the operator never sees it.
-    for (QWidget *hidden : {static_cast<QWidget *>(Edit2),
-                            static_cast<QWidget *>(Edit4),
-                            static_cast<QWidget *>(Label2),
-                            static_cast<QWidget *>(Label4)})
-        hidden->hide();
-    BitBtn1 = addButton(filters, row, "BitBtn1", QStringLiteral("查询"));
-    BitBtn5 = addButton(filters, row, "BitBtn5", QStringLiteral("导出到Excel"));
-    BitBtn6 = addButton(filters, row, "BitBtn6", QStringLiteral("返回"));
-    row->addStretch();
+    QVector<Box> dates = ListScreen::dateRange(QStringLiteral("发货日期从"),
+                                               QStringLiteral("drq"),
+                                               QStringLiteral("Edit2"),
+                                               QStringLiteral("BitBtn2"),
+                                               QStringLiteral("Edit4"),
+                                               QStringLiteral("BitBtn3"),
+                                               QStringLiteral("Edit6"),
+                                               180);
+    for (Box &date : dates)
+        date.hidden = true;
+    // The plate box searches nothing.
+    Box plate{Box::Head, QStringLiteral("Edit3"), QStringLiteral("车牌号码"), QString(), {}};
+    Box returned{Box::Choice,
+                 QStringLiteral("cbsh"),
+                 QStringLiteral("是否收回"),
+                 QStringLiteral(" and shf= :shf "),
+                 {QStringLiteral("shf")}};
+    returned.items
+        = QStringList{QStringLiteral("所有"), QStringLiteral("是"), QStringLiteral("否")};
+    page.boxes = {{Box::Head,
+                   QStringLiteral("Edit1"),
+                   QStringLiteral("货物名称"),
+                   QString(),
+                   {QStringLiteral("hwmc")}},
+                  {Box::Contains,
+                   QStringLiteral("Edit6"),
+                   QStringLiteral("收货单位"),
+                   QStringLiteral(" and shdw like :shdw escape '\\' "),
+                   {QStringLiteral("shdw")}},
+                  plate};
+    page.boxes += dates;
+    page.boxes << returned;
+    page.buttons = {{QStringLiteral("BitBtn1"), QStringLiteral("查询"), Button::Query},
+                    {QStringLiteral("BitBtn5"), QStringLiteral("导出到Excel"), Button::Export},
+                    {QStringLiteral("BitBtn6"), QStringLiteral("返回"), Button::Close}};
+    Button tickBox{QStringLiteral("cbxz"), QStringLiteral("选择"), Button::Run, &tickAll};
+    tickBox.checkBox = true;
+    page.tools
+        = {tickBox,
+           {QStringLiteral("BitBtn7"), QStringLiteral("回单收回设置"), Button::Run, &setReturned}};
+    page.beforeQuery = &clearTicks;
+    page.exportKind = ListScreen::Export::DataSetToXls;
 
-    auto *tools = new QHBoxLayout;
-    cbxz = new QCheckBox(QStringLiteral("选择"), this);
-    cbxz->setObjectName(QStringLiteral("cbxz"));
-    tools->addWidget(cbxz);
-    BitBtn7 = addButton(this, tools, "BitBtn7", QStringLiteral("回单收回设置"));
-    tools->addStretch();
-
-    dbgrid1 = newListGrid(
-        this,
-        "dbgrid1",
-        dbhouse->qhchz,
-        {
-            {QStringLiteral("sfxz"), QStringLiteral("选择")},
-            {QStringLiteral("djh"), QStringLiteral("发货单号")},
-            {QStringLiteral("hwzt"), QStringLiteral("货物状态")},
-            {QStringLiteral("sfxhd"), QStringLiteral("是否需回单")},
-            {QStringLiteral("shf"), QStringLiteral("是否收回")},
-            {QStringLiteral("toaddr"), QStringLiteral("到达站")},
-            {QStringLiteral("shdw"), QStringLiteral("收货单位")},
-            {QStringLiteral("shlxdh"), QStringLiteral("收货联系电话")},
-            {QStringLiteral("fhdw"), QStringLiteral("发货单位")},
-            {QStringLiteral("fhlxdh"), QStringLiteral("发货联系电话")},
-            {QStringLiteral("drq"), QStringLiteral("发货日期")},
-            {QStringLiteral("hwbh"), QStringLiteral("货号")},
-            {QStringLiteral("hwmc"), QStringLiteral("货物名称")},
-            {QStringLiteral("js"), QStringLiteral("件数"), 0, {}, QStringLiteral("0.00")},
-            {QStringLiteral("zl"), QStringLiteral("重量")},
-            {QStringLiteral("tj"), QStringLiteral("体积")},
-            {QStringLiteral("yfje"), QStringLiteral("运费")},
-            {QStringLiteral("cphm"), QStringLiteral("车牌号")},
-            {QStringLiteral("czxm"), QStringLiteral("车主姓名")},
-            {QStringLiteral("lxdh"), QStringLiteral("联系电话")},
-        });
+    page.list.query = dbhouse->qhchz;
+    page.list.columns = {
+        column("sfxz", "选择"),
+        column("djh", "发货单号"),
+        column("hwzt", "货物状态"),
+        column("sfxhd", "是否需回单"),
+        column("shf", "是否收回"),
+        column("toaddr", "到达站"),
+        column("shdw", "收货单位"),
+        column("shlxdh", "收货联系电话"),
+        column("fhdw", "发货单位"),
+        column("fhlxdh", "发货联系电话"),
+        column("drq", "发货日期"),
+        column("hwbh", "货号"),
+        column("hwmc", "货物名称"),
+        {QStringLiteral("js"), QStringLiteral("件数"), 0, {}, QStringLiteral("0.00")},
+        column("zl", "重量"),
+        column("tj", "体积"),
+        column("yfje", "运费"),
+        column("cphm", "车牌号"),
+        column("czxm", "车主姓名"),
+        column("lxdh", "联系电话"),
+    };
     // Single rows can be ticked in the grid as well as all at once with "选择".
-    dbgrid1->setCheckColumn(QStringLiteral("sfxz"),
-                            [this](int queryRow, bool ticked) { writeTick(queryRow, ticked); });
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(filters);
-    layout->addLayout(tools);
-    layout->addWidget(dbgrid1, 1);
-    ui::disableAutoDefaultButtons(this);
-}
-
-void TFormhdgl::FormShow()
-{
-    fillLastDays(Edit2, Edit4, 180);
-    Edit3->clear();
-    Edit6->clear();
-    BitBtn1Click();
-}
-
-void TFormhdgl::closeEvent(QCloseEvent *event)
-{
-    dbhouse->qhchz->close();
-    ChildScreen::closeEvent(event);
-}
-
-void TFormhdgl::writeTick(int queryRow, bool ticked)
-{
-    Query *rows = dbhouse->qhchz;
-    Query *up = dbhouse->qup;
-    up->close();
-    up->setSql(QStringLiteral("update x_fhmxb set sfxz= :t0 where iid= :iid "));
-    up->setBool(QStringLiteral("t0"), ticked);
-    up->setValue(QStringLiteral("iid"),
-                 rows->valueAt(queryRow, rows->fieldIndex(QStringLiteral("iid"))));
-    up->execute();
-}
-
-void TFormhdgl::BitBtn1Click()
-{
-    const QDate from = textToDate(Edit2->text());
-    const QDate to = textToDate(Edit4->text());
-    Query *up = dbhouse->qup;
-    up->close();
-    up->setSql(QStringLiteral("update x_fhmxb set sfxz= :t0 where drq>= :rq0 and drq<= :rq1 "));
-    up->setBool(QStringLiteral("t0"), false);
-    up->setDate(QStringLiteral("rq0"), from);
-    up->setDate(QStringLiteral("rq1"), to);
-    up->execute();
-
-    Query *q = dbhouse->qhchz;
-    q->close();
-    q->clearSql();
+    page.list.checkField = QStringLiteral("sfxz");
+    page.list.onCheck = &writeTick;
     // The rows carry no goods status of their own: the status shown is the waybill's.
-    q->addSql(QStringLiteral(
+    page.listHead = QStringLiteral(
         "select iid,djh,drq,hwbh,hwmc,js,zl,tj,yfje,bzsm,sfxhd,yfcdf,yfkje,wfkje,toaddr,jsfs,"
         "shdw,shlxdh,fhdw,fhlxdh,cphm,czxm,lxdh,tydjh,sfxz,shf,"
-        "(select t.hwzt from x_tyb t where t.djh=x_fhmxb.tydjh) as hwzt "));
-    q->addSql(QStringLiteral("from x_fhmxb where hwmc like :hwmc escape '\\' "));
-    q->setText(QStringLiteral("hwmc"), contains(Edit1->text()));
-    if (!Edit6->text().isEmpty()) {
-        q->addSql(QStringLiteral(" and shdw like :shdw escape '\\' "));
-        q->setText(QStringLiteral("shdw"), contains(Edit6->text()));
-    }
-    addDateRange(*q, QStringLiteral("drq"), Edit2, Edit4);
-    if (cbsh->currentText() != allRows) {
-        q->addSql(QStringLiteral(" and shf= :shf "));
-        q->setText(QStringLiteral("shf"), cbsh->currentText());
-    }
-    q->addSql(QStringLiteral(" order by djh,iid "));
-    q->open();
-    q->first();
-}
+        "(select t.hwzt from x_tyb t where t.djh=x_fhmxb.tydjh) as hwzt "
+        "from x_fhmxb where hwmc like :hwmc escape '\\' ");
+    page.listTail = QStringLiteral(" order by djh,iid ");
 
-void TFormhdgl::cbxzClick()
-{
-    Query *q = dbhouse->qhchz;
-    if (!hasRows(q))
-        throw SilentAbort{};
-    const bool ticked = cbxz->isChecked();
-    for (int row = 0; row < q->recordCount(); ++row) {
-        // A row that cannot be ticked (e.g. deleted meanwhile) is simply left out.
-        try {
-            writeTick(row, ticked);
-        } catch (const DatabaseError &) {
-        }
-    }
-    q->close();
-    q->open();
-}
-
-void TFormhdgl::BitBtn7Click()
-{
-    Query *q = dbhouse->qhchz;
-    requireRows(q);
-    TFormshsz dialog(this);
-    // Whatever the outcome, the list is read again, which also clears the ticks.
-    const auto requery = qScopeGuard([this] { ui::guarded([this] { BitBtn1Click(); }); });
-    if (ui::execModal(&dialog) != ui::mrYes)
-        return;
-    const QString returned = dialog.ComboBox1->currentText();
-    if (returned.isEmpty()) {
-        ui::showMessage(QStringLiteral("是否收回不能为空！"));
-        return;
-    }
-    const int tick = q->fieldIndex(QStringLiteral("sfxz"));
-    const int iid = q->fieldIndex(QStringLiteral("iid"));
-    Transaction transaction(dbhouse->adoacccon);
-    Query *up = dbhouse->qup;
-    up->close();
-    up->setSql(QStringLiteral("update x_fhmxb set shf= :shf where iid= :iid "));
-    for (int row = 0; row < q->recordCount(); ++row) {
-        if (!q->valueAt(row, tick).toBool())
-            continue;
-        up->setText(QStringLiteral("shf"), returned);
-        up->setValue(QStringLiteral("iid"), q->valueAt(row, iid));
-        up->execute();
-    }
-    transaction.commit();
-}
-
-void TFormhdgl::BitBtn5Click()
-{
-    Query *q = dbhouse->qhchz;
-    requireRows(q);
-    ExportDataSetToXls(q, *dbgrid1);
-}
-
-void TFormhdgl::BitBtn6Click()
-{
-    close();
-}
-
-void TFormhdgl::BitBtn2Click()
-{
-    pickDate(Edit2, Edit4);
-}
-
-void TFormhdgl::BitBtn3Click()
-{
-    pickDate(Edit4, Edit6);
+    ListScreen::Description description{
+        QStringLiteral("Formhdgl"), QStringLiteral("回单管理"), {page}};
+    description.maximized = false;
+    return description;
 }

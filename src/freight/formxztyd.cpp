@@ -8,7 +8,6 @@
 #include "frame/session.h"
 #include "freight/waybillprint.h"
 #include "freight/waybillsave.h"
-#include "freight/waybillui.h"
 #include "masterdata/lookups.h"
 #include "masterdata/masterwrites.h"
 #include "platform/error.h"
@@ -36,9 +35,19 @@
 
 namespace {
 
-using waybillui::contains;
-using waybillui::newButton;
-using waybillui::newEdit;
+QLineEdit *newEdit(QWidget *parent, const QString &name)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    return edit;
+}
+
+QPushButton *newButton(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
 
 // Editable, without completion: the operator picks an item or types any text.
 QComboBox *newList(QWidget *parent, const QString &name, int dropDownRows)
@@ -592,12 +601,11 @@ bool TFormxztyd::pickUnit(bool consignee,
                           QLineEdit *box,
                           QWidget *focusWhenNone)
 {
-    const waybillui::LookupResult result
-        = waybillui::lookupUnit(this, consignee, statement, box->text());
+    const UnitLookupResult result = lookupUnit(this, consignee, statement, box->text());
     // A new party is simply typed on: no message, the cursor moves on.
-    if (result == waybillui::LookupResult::NoRows)
+    if (result == UnitLookupResult::NoRows)
         focusWhenNone->setFocus();
-    return result == waybillui::LookupResult::Chosen;
+    return result == UnitLookupResult::Chosen;
 }
 
 void TFormxztyd::BitBtn7Click()

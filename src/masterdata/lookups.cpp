@@ -78,3 +78,22 @@ void TFormdchwxx::runSearch(Query &query, const QString &text)
     query.setText(QStringLiteral("xhgg"), contains(text));
     query.open();
 }
+
+UnitLookupResult
+lookupUnit(QWidget *owner, bool consignee, const QStringList &statement, const QString &text)
+{
+    UnitLookupKind = consignee;
+    Query *q = dbhouse->qwty;
+    q->close();
+    q->clearSql();
+    for (const QString &line : statement)
+        q->addSql(line);
+    q->setText(QStringLiteral("dwmc"), contains(text));
+    q->setText(QStringLiteral("bz"),
+               consignee ? QStringLiteral("收货单位") : QStringLiteral("发货单位"));
+    q->open();
+    if (q->isEmpty())
+        return UnitLookupResult::NoRows;
+    TFormdcdwxx dialog(owner);
+    return dialog.choose() ? UnitLookupResult::Chosen : UnitLookupResult::Cancelled;
+}

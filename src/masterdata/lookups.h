@@ -38,3 +38,11 @@ public:
 protected:
     void runSearch(Query &query, const QString &text) override;
 };
+
+enum class UnitLookupResult { NoRows, Cancelled, Chosen };
+
+// The unit lookup of the waybill screens, on qwty: runs the statement (its lines in order) for
+// units of one kind whose name contains `text`, then, when it found rows, lets the operator
+// choose one in TFormdcdwxx. On Chosen the caller reads the current row of qwty.
+UnitLookupResult
+lookupUnit(QWidget *owner, bool consignee, const QStringList &statement, const QString &text);
