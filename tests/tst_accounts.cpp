@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableView>
 
 using namespace accountstest;
@@ -827,6 +828,12 @@ void TestAccounts::receiptsFollowTheClickedWaybill()
     // After the query: the first waybill's receipts, before any click.
     QCOMPARE(f.receipts(), QStringList{"CW1"});
     QCOMPARE(screen.grid("dbgrid2")->footerText(QStringLiteral("zddh")), QStringLiteral("合计:"));
+    // The receipts sit on the one tab shown; the second stays hidden and empty.
+    auto *tabs = screen.findChild<QTabWidget *>(QStringLiteral("pgg1"));
+    QCOMPARE(tabs->tabText(0), QStringLiteral("应收款记录"));
+    QVERIFY(tabs->widget(0)->isAncestorOf(screen.grid("dbgrid2")));
+    QCOMPARE(tabs->widget(1)->objectName(), QStringLiteral("TabSheet2"));
+    QVERIFY(!tabs->isTabVisible(1));
 
     clickRow(screen.grid("dbgrid1"), 1);
     QCOMPARE(LastClickedWaybill, QStringLiteral("TY002"));
