@@ -143,10 +143,11 @@ inline void commitText(QWidget *box, const QString &text)
     QCoreApplication::sendEvent(box, &event);
 }
 
-template<typename Screen>
-std::unique_ptr<Screen> openScreen()
+// Shows the screen made from the arguments (a list screen from its description) and waits for it.
+template<typename Screen, typename... Arguments>
+std::unique_ptr<Screen> openScreen(Arguments &&...arguments)
 {
-    auto screen = std::make_unique<Screen>();
+    auto screen = std::make_unique<Screen>(std::forward<Arguments>(arguments)...);
     screen->show();
     QApplication::setActiveWindow(screen.get());
     if (!QTest::qWaitForWindowActive(screen.get()))

@@ -1,7 +1,7 @@
+#include "accounts/accountslists.h"
 #include "accounts/formdckh.h"
 #include "accounts/formdczyxx.h"
 #include "accounts/formxzysk.h"
-#include "accounts/formysyskgl.h"
 #include "accounts/receipts.h"
 #include "accountsfixture.h"
 #include "platform/grid/datagrid.h"
@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableView>
 
 using namespace accountstest;
@@ -57,9 +58,9 @@ struct ReceivablesFixture
         LastClickedWaybill.clear();
     }
 
-    TFormysyskgl &open()
+    ListScreen &open()
     {
-        screen = openScreen<TFormysyskgl>();
+        screen = openScreen<ListScreen>(accounts::receivables());
         return *screen;
     }
 
@@ -71,12 +72,12 @@ struct ReceivablesFixture
     {
         dbhouse->qhchz->setCurrentRow(row);
         fake.onDialog(fillReceipt(amount, summary));
-        screen->spSkinButton9->click();
+        screen->button("spSkinButton9")->click();
     }
 
     TestEnvironment env;
     FakePrompter fake;
-    std::unique_ptr<TFormysyskgl> screen;
+    std::unique_ptr<ListScreen> screen;
 };
 
 // The waybill's figures hold together to the cent: received is the sum of its receipts, and
@@ -192,7 +193,7 @@ void TestAccounts::receiptMovesMoneyExactly()
     double sum = 0;
     for (const QString &amount : amounts)
         sum += amount.toDouble();
-    QCOMPARE(f.screen->dbgrid2->footerText(QStringLiteral("hkje")).toDouble(), sum);
+    QCOMPARE(f.screen->grid("dbgrid2")->footerText(QStringLiteral("hkje")).toDouble(), sum);
     QVERIFY(f.fake.unexpected.isEmpty());
 }
 
@@ -212,27 +213,27 @@ void TestAccounts::deletingMovesTheSameAmountBack()
     // No keeps everything.
     dbhouse->qskmx->setCurrentRow(0);
     f.fake.answer(ui::mrNo);
-    f.screen->spSkinButton10->click();
+    f.screen->button("spSkinButton10")->click();
     QCOMPARE(f.fake.boxes.last().caption, QStringLiteral("询问"));
     QCOMPARE(f.fake.lastText(),
              QStringLiteral("您确定要删除自动单号为：%1收款记录吗？").arg(receiptNumber(1)));
     QCOMPARE(totals(w.djh), qMakePair(113.5, -82.5));
 
     f.fake.answer(ui::mrYes);
-    f.screen->spSkinButton10->click();
+    f.screen->button("spSkinButton10")->click();
     QCOMPARE(totals(w.djh), qMakePair(111.0, -80.0));
     QCOMPARE(f.receipts(), QStringList{receiptNumber(2)});
 
     // A receipt another workstation deleted meanwhile moves nothing a second time.
     run(QStringLiteral("delete from dd_hkb where zddh= :z"), {{"z", receiptNumber(2)}});
     f.fake.answer(ui::mrYes);
-    f.screen->spSkinButton10->click();
+    f.screen->button("spSkinButton10")->click();
     QCOMPARE(totals(w.djh), qMakePair(111.0, -80.0));
 
     // Adding and deleting leaves the original figures exactly.
     f.addReceipt(0, QStringLiteral("0.35"));
     f.fake.answer(ui::mrYes);
-    f.screen->spSkinButton10->click();
+    f.screen->button("spSkinButton10")->click();
     QCOMPARE(totals(w.djh), qMakePair(111.0, -80.0));
     QVERIFY(f.receipts().isEmpty());
     QVERIFY(f.fake.unexpected.isEmpty());
@@ -249,7 +250,7 @@ void TestAccounts::receiptsAreRelativeToStoredFigures()
         QCOMPARE(dialog->Edit4->text(), QStringLiteral("100"));
         run(QStringLiteral("update x_tyb set yfkje=yfkje+30,wfkje=wfkje-30"));
     }));
-    f.screen->spSkinButton9->click();
+    f.screen->button("spSkinButton9")->click();
     QCOMPARE(totals(QStringLiteral("TY001")), qMakePair(80.0, 20.0));
 }
 
@@ -272,7 +273,7 @@ void TestAccounts::failedSaveStoresNothing()
         dialog->spSkinButton1->click();
         return int(ui::mrOk);
     });
-    f.screen->spSkinButton9->click();
+    f.screen->button("spSkinButton9")->click();
     QVERIFY(stayedOpen);
     QCOMPARE(f.fake.boxes.at(0).icon, ui::Icon::Critical);
     QVERIFY(f.fake.boxes.at(0).text.contains(QStringLiteral("TY001")));
@@ -296,7 +297,7 @@ void TestAccounts::takenNumberIsRedrawn()
             shown = dialog->Edit6->text();
         });
     }));
-    f.screen->spSkinButton9->click();
+    f.screen->button("spSkinButton9")->click();
     QCOMPARE(shown, receiptNumber(2));
     QCOMPARE(f.fake.lastText(),
              QStringLiteral("数据保存成功！\n单号已被其他收款占用，本笔收款已存为 ")
@@ -347,7 +348,7 @@ void TestAccounts::moneyStaysExactToTheCent()
         if (step.startsWith(QLatin1Char('-'))) {
             dbhouse->qskmx->setCurrentRow(step.mid(1).toInt() - 1);
             f.fake.answer(ui::mrYes);
-            f.screen->spSkinButton10->click();
+            f.screen->button("spSkinButton10")->click();
         } else if (step == QStringLiteral("结清")) {
             dbhouse->qhchz->setCurrentRow(0);
             f.fake.onDialog([](QDialog *d) {
@@ -356,7 +357,7 @@ void TestAccounts::moneyStaysExactToTheCent()
                 dialog->spSkinButton1->click();
                 return int(ui::mrOk);
             });
-            f.screen->spSkinButton9->click();
+            f.screen->button("spSkinButton9")->click();
         } else {
             f.addReceipt(0, step);
         }
@@ -366,11 +367,11 @@ void TestAccounts::moneyStaysExactToTheCent()
     QVERIFY2(f.fake.unexpected.isEmpty(), qPrintable(f.fake.unexpected.join('\n')));
 
     // Paid in full is owed 0 exactly: listed under "已收清", not under "未收清".
-    f.screen->rbb2->setChecked(true);
-    f.screen->BitBtn1->click();
+    f.screen->findChild<QRadioButton *>("rbb2")->setChecked(true);
+    f.screen->button("BitBtn1")->click();
     QCOMPARE(f.listed().contains(w.djh), owedAfter == 0);
-    f.screen->rbb3->setChecked(true);
-    f.screen->BitBtn1->click();
+    f.screen->findChild<QRadioButton *>("rbb3")->setChecked(true);
+    f.screen->button("BitBtn1")->click();
     QCOMPARE(f.listed().contains(w.djh), owedAfter != 0);
 }
 
@@ -393,7 +394,7 @@ void TestAccounts::staleDeleteMovesNothing()
     // The list still shows the old receipt: deleting it touches no one else's money.
     f.fake.clear();
     f.fake.answer(ui::mrYes);
-    f.screen->spSkinButton10->click();
+    f.screen->button("spSkinButton10")->click();
     QCOMPARE(f.fake.lastText(),
              QStringLiteral("自动单号为：%1的收款记录已不存在（可能已被其他工作站删除），"
                             "款项没有变动。")
@@ -594,7 +595,7 @@ void TestAccounts::payInFullAndPaymentMethods()
         dialog->spSkinButton1->click();
         return int(ui::mrOk);
     });
-    f.screen->spSkinButton9->click();
+    f.screen->button("spSkinButton9")->click();
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     QCOMPARE(
         offered,
@@ -690,8 +691,8 @@ void TestAccounts::customerLookup()
     f.open();
 
     // Nothing found: a message, no dialog.
-    f.screen->Edit6->setText(QStringLiteral("东北"));
-    f.screen->BitBtn4->run();
+    f.screen->edit("Edit6")->setText(QStringLiteral("东北"));
+    f.screen->picker("BitBtn4")->run();
     QCOMPARE(f.fake.lastText(), QStringLiteral("没有查询到您需要的记录！"));
 
     QStringList offered;
@@ -707,13 +708,13 @@ void TestAccounts::customerLookup()
         QTest::keyClick(lookup->DBGrid1->view(), Qt::Key_Return);
         return lookup->result();
     });
-    f.screen->Edit6->setText(QStringLiteral("商"));
-    f.screen->BitBtn4->run();
+    f.screen->edit("Edit6")->setText(QStringLiteral("商"));
+    f.screen->picker("BitBtn4")->run();
     QVERIFY(focusInSearchBox);
     QCOMPARE(offered, (QStringList{"华南商行", "西北商贸"}));
-    QCOMPARE(f.screen->Edit6->text(), QStringLiteral("西北商贸"));
+    QCOMPARE(f.screen->edit("Edit6")->text(), QStringLiteral("西北商贸"));
     QVERIFY(!dbhouse->qdckh->isActive());
-    f.screen->BitBtn1->click();
+    f.screen->button("BitBtn1")->click();
     QCOMPARE(f.listed(), QStringList{"TY001"});
 
     // Enter on an empty customer list does not close the lookup.
@@ -727,9 +728,9 @@ void TestAccounts::customerLookup()
         stillOpen = lookup->isVisible();
         return int(ui::mrNo);
     });
-    f.screen->BitBtn4->run();
+    f.screen->picker("BitBtn4")->run();
     QVERIFY(stillOpen);
-    QCOMPARE(f.screen->Edit6->text(), QStringLiteral("西北商贸"));
+    QCOMPARE(f.screen->edit("Edit6")->text(), QStringLiteral("西北商贸"));
 }
 
 void TestAccounts::receivablesFilters_data()
@@ -799,18 +800,18 @@ void TestAccounts::receivablesFilters()
     store(Waybill{QStringLiteral("TY005")});
     run(QStringLiteral("update x_tyb set hwmc=null where djh='TY005'"));
     f.open();
-    QCOMPARE(f.screen->Edit2->text(), daysAgo(180).toString(QStringLiteral("yyyy-MM-dd")));
-    QVERIFY(f.screen->Edit2->isHidden());
+    QCOMPARE(f.screen->edit("Edit2")->text(), daysAgo(180).toString(QStringLiteral("yyyy-MM-dd")));
+    QVERIFY(f.screen->edit("Edit2")->isHidden());
 
     f.screen->findChild<QRadioButton *>(radio)->setChecked(true);
-    f.screen->Edit1->setText(goods);
-    f.screen->Edit6->setText(consignee);
-    f.screen->Edit3->setText(consignor);
-    f.screen->BitBtn1->click();
+    f.screen->edit("Edit1")->setText(goods);
+    f.screen->edit("Edit6")->setText(consignee);
+    f.screen->edit("Edit3")->setText(consignor);
+    f.screen->button("BitBtn1")->click();
     QCOMPARE(f.listed(), listed);
     QStringList footer;
     for (const char *field : {"yfje", "yfkje", "wfkje"})
-        footer << f.screen->dbgrid1->footerText(QLatin1String(field));
+        footer << f.screen->grid("dbgrid1")->footerText(QLatin1String(field));
     QCOMPARE(footer, sums);
 }
 
@@ -823,25 +824,31 @@ void TestAccounts::receiptsFollowTheClickedWaybill()
     storeReceiptRow(QStringLiteral("CW1"), QStringLiteral("TY001"), 1);
     storeReceiptRow(QStringLiteral("CW2"), QStringLiteral("TY002"), 2);
     storeReceiptRow(QStringLiteral("CW3"), QStringLiteral("TY002"), 3);
-    TFormysyskgl &screen = f.open();
+    ListScreen &screen = f.open();
     // After the query: the first waybill's receipts, before any click.
     QCOMPARE(f.receipts(), QStringList{"CW1"});
-    QCOMPARE(screen.dbgrid2->footerText(QStringLiteral("zddh")), QStringLiteral("合计:"));
+    QCOMPARE(screen.grid("dbgrid2")->footerText(QStringLiteral("zddh")), QStringLiteral("合计:"));
+    // The receipts sit on the one tab shown; the second stays hidden and empty.
+    auto *tabs = screen.findChild<QTabWidget *>(QStringLiteral("pgg1"));
+    QCOMPARE(tabs->tabText(0), QStringLiteral("应收款记录"));
+    QVERIFY(tabs->widget(0)->isAncestorOf(screen.grid("dbgrid2")));
+    QCOMPARE(tabs->widget(1)->objectName(), QStringLiteral("TabSheet2"));
+    QVERIFY(!tabs->isTabVisible(1));
 
-    clickRow(screen.dbgrid1, 1);
+    clickRow(screen.grid("dbgrid1"), 1);
     QCOMPARE(LastClickedWaybill, QStringLiteral("TY002"));
     QCOMPARE(f.receipts(), (QStringList{"CW2", "CW3"}));
-    QCOMPARE(screen.dbgrid2->footerText(QStringLiteral("hkje")), QStringLiteral("5"));
+    QCOMPARE(screen.grid("dbgrid2")->footerText(QStringLiteral("hkje")), QStringLiteral("5"));
 
     // The keyboard moves the cursor but does not reload the receipts.
-    screen.dbgrid1->view()->setFocus();
-    QTest::keyClick(screen.dbgrid1->view(), Qt::Key_Down);
+    screen.grid("dbgrid1")->view()->setFocus();
+    QTest::keyClick(screen.grid("dbgrid1")->view(), Qt::Key_Down);
     QCOMPARE(dbhouse->qhchz->text(QStringLiteral("djh")), QStringLiteral("TY003"));
     QCOMPARE(f.receipts(), (QStringList{"CW2", "CW3"}));
 
     // A receipt for the keyboard's waybill: the list returns to the one last clicked.
     f.fake.onDialog(fillReceipt(QStringLiteral("7")));
-    screen.spSkinButton9->click();
+    screen.button("spSkinButton9")->click();
     QCOMPARE(totals(QStringLiteral("TY003")), qMakePair(7.0, 93.0));
     QCOMPARE(dbhouse->qhchz->text(QStringLiteral("djh")), QStringLiteral("TY002"));
     QCOMPARE(f.receipts(), (QStringList{"CW2", "CW3"}));
@@ -850,16 +857,18 @@ void TestAccounts::receiptsFollowTheClickedWaybill()
 void TestAccounts::emptyListsDoNothing()
 {
     ReceivablesFixture f(Engine::SQLite);
-    TFormysyskgl &screen = f.open();
+    ListScreen &screen = f.open();
     QVERIFY(f.listed().isEmpty());
     QVERIFY(dbhouse->qskmx->isActive());
-    for (QPushButton *button :
-         {screen.spSkinButton9, screen.spSkinButton10, screen.spSkinButton11, screen.BitBtn5})
+    for (QPushButton *button : {screen.button("spSkinButton9"),
+                                screen.button("spSkinButton10"),
+                                screen.button("spSkinButton11"),
+                                screen.button("BitBtn5")})
         button->click();
     QVERIFY(f.fake.boxes.isEmpty());
     QVERIFY(f.fake.dialogsShown.isEmpty());
     QVERIFY(f.fake.fileRequests.isEmpty());
-    screen.BitBtn6->click();
+    screen.button("BitBtn6")->click();
     QVERIFY(!dbhouse->qhchz->isActive());
     QVERIFY(!dbhouse->qskmx->isActive());
 }

@@ -1,9 +1,6 @@
-#include "app/screens.h"
-#include "accounts/formclzccx.h"
-#include "accounts/formkhhkmx.h"
-#include "accounts/formkhysktj.h"
-#include "accounts/formysyskgl.h"
+#include "accounts/accountslists.h"
 #include "accountsfixture.h"
+#include "app/screens.h"
 #include "common/listscreen.h"
 #include "frame/commandregistry.h"
 #include "masterdata/lookups.h"
@@ -82,23 +79,23 @@ void TestAccountsLists::vehicleExpenses()
     storeNote("FH001", daysAgo(180), "京A12345", "赵师傅", "13800000001", 10);
     storeNote("FH002", daysAgo(0), "沪B67890", "钱师傅", "13900000002", 20);
     storeNote("FH000", daysAgo(181), "沪B67890", "钱师傅", "13900000002", 100);
-    auto screen = openScreen<TFormclzccx>();
+    auto screen = openScreen<ListScreen>(accounts::vehicleExpenses());
     QCOMPARE(screen->windowTitle(), QStringLiteral("车辆支出统计"));
-    screen->Edit1->setText(text);
+    screen->edit("Edit1")->setText(text);
     if (allDates) {
-        screen->Edit2->clear();
-        screen->Edit4->clear();
+        screen->edit("Edit2")->clear();
+        screen->edit("Edit4")->clear();
     }
-    screen->BitBtn1->click();
+    screen->button("BitBtn1")->click();
     QCOMPARE(fieldTexts(*dbhouse->qhchz, QStringLiteral("djh")), listed);
-    QCOMPARE(screen->dbgrid1->footerText(QStringLiteral("kzhjje")), total);
-    QCOMPARE(screen->dbgrid1->footerText(QStringLiteral("djh")), QStringLiteral("合计："));
+    QCOMPARE(screen->grid("dbgrid1")->footerText(QStringLiteral("kzhjje")), total);
+    QCOMPARE(screen->grid("dbgrid1")->footerText(QStringLiteral("djh")), QStringLiteral("合计："));
     if (listed.isEmpty()) {
-        screen->BitBtn5->click(); // nothing to export
+        screen->button("BitBtn5")->click(); // nothing to export
         QVERIFY(fake.fileRequests.isEmpty());
     }
     QVERIFY(fake.boxes.isEmpty());
-    screen->BitBtn6->click();
+    screen->button("BitBtn6")->click();
     QVERIFY(!dbhouse->qhchz->isActive());
 }
 
@@ -146,21 +143,21 @@ void TestAccountsLists::statementPerConsignor()
     for (const Waybill &w : {a, b, c, old, nobody})
         store(w);
     run(QStringLiteral("update x_tyb set fhdw=null where djh='TY005'"));
-    auto screen = openScreen<TFormkhysktj>();
+    auto screen = openScreen<ListScreen>(accounts::freightPerConsignor());
     QCOMPARE(screen->windowTitle(), QStringLiteral("运费查询统计(对账)"));
-    QCOMPARE(screen->Edit2->text(), daysAgo(90).toString(QStringLiteral("yyyy-MM-dd")));
-    screen->Edit1->setText(consignor);
+    QCOMPARE(screen->edit("Edit2")->text(), daysAgo(90).toString(QStringLiteral("yyyy-MM-dd")));
+    screen->edit("Edit1")->setText(consignor);
     if (from == QLatin1String("-"))
-        screen->Edit2->clear();
-    screen->BitBtn1->click();
+        screen->edit("Edit2")->clear();
+    screen->button("BitBtn1")->click();
     QStringList shown;
     for (int row = 0; row < dbhouse->qkhystj->recordCount(); ++row)
-        shown << screen->dbgrid3->cellText(row, QStringLiteral("fhdw")) + QLatin1Char('=')
-                     + screen->dbgrid3->cellText(row, QStringLiteral("expr1001"));
+        shown << screen->grid("dbgrid3")->cellText(row, QStringLiteral("fhdw")) + QLatin1Char('=')
+                     + screen->grid("dbgrid3")->cellText(row, QStringLiteral("expr1001"));
     QCOMPARE(shown, rows);
-    QCOMPARE(screen->dbgrid3->footerText(QStringLiteral("expr1001")), total);
-    QCOMPARE(screen->dbgrid3->footerText(QStringLiteral("fhdw")), QStringLiteral("合计："));
-    screen->BitBtn3->click();
+    QCOMPARE(screen->grid("dbgrid3")->footerText(QStringLiteral("expr1001")), total);
+    QCOMPARE(screen->grid("dbgrid3")->footerText(QStringLiteral("fhdw")), QStringLiteral("合计："));
+    screen->button("BitBtn3")->click();
     QVERIFY(!dbhouse->qkhystj->isActive());
 }
 
@@ -171,12 +168,12 @@ void TestAccountsLists::consignorLookup()
     run(QStringLiteral("insert into x_dwmcb(bz,dwmc) values('发货单位','华东机械厂')"));
     run(QStringLiteral("insert into x_dwmcb(bz,dwmc) values('发货单位','华东电器')"));
     run(QStringLiteral("insert into x_dwmcb(bz,dwmc) values('收货单位','华东商行')"));
-    auto screen = openScreen<TFormkhysktj>();
+    auto screen = openScreen<ListScreen>(accounts::freightPerConsignor());
     // Nothing found: on to the dates, without a message.
-    screen->Edit1->setText(QStringLiteral("西北"));
-    screen->BitBtn10->run();
+    screen->edit("Edit1")->setText(QStringLiteral("西北"));
+    screen->picker("BitBtn10")->run();
     QVERIFY(fake.boxes.isEmpty());
-    QCOMPARE(QApplication::focusWidget(), screen->Edit2);
+    QCOMPARE(QApplication::focusWidget(), screen->edit("Edit2"));
 
     QStringList offered;
     fake.onDialog([&](QDialog *d) {
@@ -185,10 +182,10 @@ void TestAccountsLists::consignorLookup()
         lookup->query()->setCurrentRow(1);
         return int(ui::mrYes);
     });
-    screen->Edit1->setText(QStringLiteral("华东"));
-    screen->BitBtn10->run();
+    screen->edit("Edit1")->setText(QStringLiteral("华东"));
+    screen->picker("BitBtn10")->run();
     QCOMPARE(offered, (QStringList{"华东机械厂", "华东电器"}));
-    QCOMPARE(screen->Edit1->text(), QStringLiteral("华东电器"));
+    QCOMPARE(screen->edit("Edit1")->text(), QStringLiteral("华东电器"));
     QVERIFY(!UnitLookupKind);
     QVERIFY(!dbhouse->qwty->isActive());
 }
@@ -202,8 +199,8 @@ void TestAccountsLists::statementWheelMovesRows()
         w.fhdw = QString::fromUtf8(name);
         store(w);
     }
-    auto screen = openScreen<TFormkhysktj>();
-    QTableView *view = screen->dbgrid3->view();
+    auto screen = openScreen<ListScreen>(accounts::freightPerConsignor());
+    QTableView *view = screen->grid("dbgrid3")->view();
     view->setFocus();
     view->setCurrentIndex(view->model()->index(0, 0));
     const QPoint centre = view->viewport()->rect().center();
@@ -256,20 +253,20 @@ void TestAccountsLists::receiptList()
     storeReceiptRow("CW4", "TY2", 100, daysAgo(31), QStringLiteral("江南电器"), "K01");
     storeReceiptRow("CW5", "TY2", 1000, daysAgo(1), QStringLiteral("江南电器"), "K01");
     run(QStringLiteral("update dd_hkb set bz='其他' where zddh='CW5'"));
-    auto screen = openScreen<TFormkhhkmx>();
+    auto screen = openScreen<ListScreen>(accounts::customerReceipts());
     QCOMPARE(screen->windowTitle(), QStringLiteral("运费收款明细查询"));
-    QCOMPARE(screen->Edit60->text(), daysAgo(30).toString(QStringLiteral("yyyy-MM-dd")));
-    screen->Edit59->setText(customer);
-    screen->BitBtn61->click();
+    QCOMPARE(screen->edit("Edit60")->text(), daysAgo(30).toString(QStringLiteral("yyyy-MM-dd")));
+    screen->edit("Edit59")->setText(customer);
+    screen->button("BitBtn61")->click();
     QCOMPARE(fieldTexts(*dbhouse->qhkmx, QStringLiteral("zddh")), listed);
-    QCOMPARE(screen->sb1Panel0->text(), QStringLiteral("总收款金额"));
-    QCOMPARE(screen->sb1Panel1->text(), total);
+    QCOMPARE(screen->statusPanels("sb1")->panelText(0), QStringLiteral("总收款金额"));
+    QCOMPARE(screen->statusPanels("sb1")->panelText(1), total);
     QVERIFY(!dbhouse->qsum->isActive());
     if (listed.isEmpty()) {
-        screen->BitBtn62->click();
+        screen->button("BitBtn62")->click();
         QVERIFY(fake.fileRequests.isEmpty());
     }
-    screen->BitBtn1->click();
+    screen->button("BitBtn1")->click();
     QVERIFY(!dbhouse->qhkmx->isActive());
 }
 
@@ -282,15 +279,24 @@ void TestAccountsLists::screensAreRegistered()
     const QList<QPair<QString, const QMetaObject *>> screens{
         {"TFormhdgl", &ListScreen::staticMetaObject},
         {"TFormhwztcx", &ListScreen::staticMetaObject},
-        {"TFormclzccx", &TFormclzccx::staticMetaObject},
-        {"TFormysyskgl", &TFormysyskgl::staticMetaObject},
-        {"TFormkhysktj", &TFormkhysktj::staticMetaObject},
-        {"TFormkhhkmx", &TFormkhhkmx::staticMetaObject},
     };
     for (const auto &[command, meta] : screens) {
         QVERIFY2(frame::isScreenRegistered(command), qPrintable(command));
         std::unique_ptr<QWidget> screen(frame::createScreen(command));
         QCOMPARE(screen->metaObject(), meta);
+    }
+    // The list screens, each made from its own description.
+    const QList<QPair<QString, QString>> lists{
+        {"TFormclzccx", "Formclzccx"},
+        {"TFormysyskgl", "Formysyskgl"},
+        {"TFormkhysktj", "Formkhysktj"},
+        {"TFormkhhkmx", "Formkhhkmx"},
+    };
+    for (const auto &[command, formName] : lists) {
+        QVERIFY2(frame::isScreenRegistered(command), qPrintable(command));
+        std::unique_ptr<QWidget> screen(frame::createScreen(command));
+        QCOMPARE(screen->metaObject(), &ListScreen::staticMetaObject);
+        QCOMPARE(screen->objectName(), formName);
     }
     frame::clearScreenRegistry();
 }

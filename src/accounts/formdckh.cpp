@@ -1,7 +1,7 @@
 #include "accounts/formdckh.h"
 
-#include "common/accountsui.h"
 #include "data/dbhouse.h"
+#include "platform/sql/likepattern.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ void TFormdckh::runSearch(Query &query, const QString &text)
     query.close();
     query.setSql(QStringLiteral("select * from w_khmcb where khmc like :khmc escape '\\' or  pyzjh "
                                 "like :pyzjh escape '\\' order by khmc "));
-    query.setText(QStringLiteral("khmc"), accountsui::contains(text));
-    query.setText(QStringLiteral("pyzjh"), accountsui::contains(text));
+    query.setText(QStringLiteral("khmc"), likepattern::contains(text));
+    query.setText(QStringLiteral("pyzjh"), likepattern::contains(text));
     query.open();
 }

@@ -1,6 +1,5 @@
 #include "accounts/formxzysk.h"
 
-#include "common/accountsui.h"
 #include "accounts/formdczyxx.h"
 #include "accounts/receipts.h"
 #include "common/datepicker.h"

@@ -1,9 +1,6 @@
 #include "app/screens.h"
 
-#include "accounts/formclzccx.h"
-#include "accounts/formkhhkmx.h"
-#include "accounts/formkhysktj.h"
-#include "accounts/formysyskgl.h"
+#include "accounts/accountslists.h"
 #include "accounts/statisticsscreens.h"
 #include "admin/qtcs.h"
 #include "admin/userfm.h"
@@ -64,10 +61,10 @@ const Entry screens[] = {
     {"TFormfhdgl", &list<dispatchList>},
     {"TFormhdgl", &list<receiptReturns>},
     {"TFormhwztcx", &list<goodsStatus>},
-    {"TFormclzccx", &create<TFormclzccx>},
-    {"TFormysyskgl", &create<TFormysyskgl>},
-    {"TFormkhysktj", &create<TFormkhysktj>},
-    {"TFormkhhkmx", &create<TFormkhhkmx>},
+    {"TFormclzccx", &list<accounts::vehicleExpenses>},
+    {"TFormysyskgl", &list<accounts::receivables>},
+    {"TFormkhysktj", &list<accounts::freightPerConsignor>},
+    {"TFormkhhkmx", &list<accounts::customerReceipts>},
     {"TFormclyscx", &list<statistics::trips>},
     {"TFormclllcx", &list<statistics::profit>},
     {"TFormsjgzcx", &list<statistics::pay>},

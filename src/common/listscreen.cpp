@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
@@ -27,10 +28,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 const QString allStations = QStringLiteral("所有");
 
@@ -82,6 +85,7 @@ ui::BoxContent boxContent(const ListScreen::Box &box)
     case Box::Choice:
         return ui::BoxContent::Items;
     case Box::Head:
+    case Box::Options:
     case Box::Equal:
     case Box::Contains:
         break;
@@ -121,6 +125,38 @@ void fillStationFilter(QComboBox *box)
     }
 }
 
+namespace {
+
+// Turns a wheel step over a grid that has the focus into the arrow key, which moves its row.
+class WheelMovesRow : public QObject
+{
+public:
+    explicit WheelMovesRow(QTableView *view)
+        : QObject(view)
+        , m_view(view)
+    {
+        view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Wheel || !m_view->hasFocus())
+            return QObject::eventFilter(watched, event);
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        QKeyEvent key(QEvent::KeyPress,
+                      wheel->angleDelta().y() > 0 ? Qt::Key_Up : Qt::Key_Down,
+                      Qt::NoModifier);
+        QApplication::sendEvent(m_view, &key);
+        return true;
+    }
+
+private:
+    QTableView *m_view;
+};
+
+} // namespace
 
 template<typename T>
 T *ListScreen::named(const QString &name) const
@@ -248,6 +284,16 @@ QWidget *ListScreen::buildFilters(int pageIndex, QWidget *parent)
     if (buttons != boxes)
         rows->addLayout(buttons);
     for (const Box &box : page.boxes) {
+        if (box.kind == Box::Options) {
+            auto *choice = new QButtonGroup(area);
+            for (const Option &option : box.options) {
+                auto *radio = new QRadioButton(option.caption, area);
+                radio->setObjectName(option.name);
+                choice->addButton(radio);
+                boxes->addWidget(radio);
+            }
+            continue;
+        }
         auto *label = new QLabel(box.caption, area);
         QWidget *input;
         if (box.kind == Box::Month) {
@@ -330,7 +376,20 @@ DataGrid *ListScreen::buildGrid(const Grid &grid, QWidget *parent, QBoxLayout *l
 {
     QWidget *holder = parent;
     QBoxLayout *holderLayout = layout;
-    if (!grid.groupCaption.isEmpty()) {
+    if (!grid.tabsName.isEmpty()) {
+        auto *tabs = new QTabWidget(parent);
+        tabs->setObjectName(grid.tabsName);
+        holder = new QWidget(tabs);
+        holder->setObjectName(grid.groupName);
+        tabs->addTab(holder, grid.groupCaption);
+        for (const auto &[name, title] : grid.hiddenTabs) {
+            auto *tab = new QWidget(tabs);
+            tab->setObjectName(name);
+            tabs->setTabVisible(tabs->addTab(tab, title), false);
+        }
+        holderLayout = new QVBoxLayout(holder);
+        layout->addWidget(tabs, 1);
+    } else if (!grid.groupCaption.isEmpty()) {
         auto *group = new QGroupBox(grid.groupCaption, parent);
         group->setObjectName(grid.groupName);
         holderLayout = new QVBoxLayout(group);
@@ -346,6 +405,8 @@ DataGrid *ListScreen::buildGrid(const Grid &grid, QWidget *parent, QBoxLayout *l
         dataGrid->setCheckColumn(grid.checkField, grid.onCheck);
     if (!grid.toolTip.isEmpty())
         dataGrid->setToolTip(grid.toolTip);
+    if (grid.wheelMovesRow)
+        new WheelMovesRow(dataGrid->view());
     holderLayout->addWidget(dataGrid, 1);
 
     if (!grid.menu.isEmpty()) {
@@ -402,8 +463,21 @@ QWidget *ListScreen::buildPage(int pageIndex, QWidget *parent)
         widgets.status->setObjectName(page.statusName);
         layout->addWidget(widgets.status);
     }
-    if (const Detail *detail = page.detail.get())
+    if (const Detail *detail = page.detail.get()) {
         widgets.detailGrid = buildGrid(detail->grid, pageWidget, layout);
+        if (!detail->hint.isEmpty() || !detail->buttons.isEmpty()) {
+            // The row goes under the grid, inside its group or tab.
+            QWidget *holder = widgets.detailGrid->parentWidget();
+            auto *row = new QHBoxLayout;
+            if (!detail->hint.isEmpty())
+                row->addWidget(new QLabel(detail->hint, holder));
+            row->addStretch();
+            for (const Button &button : detail->buttons)
+                if (QAbstractButton *widget = buildButton(pageIndex, button, holder))
+                    row->addWidget(widget);
+            static_cast<QBoxLayout *>(holder->layout())->addLayout(row);
+        }
+    }
     return pageWidget;
 }
 
@@ -455,6 +529,10 @@ void ListScreen::FormShow()
             case Box::Choice:
                 combo(box.name)->setCurrentIndex(0);
                 break;
+            case Box::Options:
+                if (!box.options.isEmpty())
+                    named<QRadioButton>(box.options.first().name)->setChecked(true);
+                break;
             default:
                 edit(box.name)->clear();
             }
@@ -489,11 +567,22 @@ QVector<ListScreen::Condition> ListScreen::conditions(const Page &page) const
         const QStringList parameters = box.parameters;
         const QString parameter = parameters.value(0);
         if (box.kind == Box::Head) {
-            const QString pattern = contains(edit(box.name)->text());
-            result.append({QString(), [parameters, pattern](Query &q) {
+            const QString text = edit(box.name)->text();
+            const QString pattern = contains(text);
+            const QString prefix = likepattern::startsWith(text);
+            const QStringList prefixParameters = box.prefixParameters;
+            result.append({QString(), [parameters, pattern, prefixParameters, prefix](Query &q) {
                                for (const QString &name : parameters)
                                    q.setText(name, pattern);
+                               for (const QString &name : prefixParameters)
+                                   q.setText(name, prefix);
                            }});
+            continue;
+        }
+        if (box.kind == Box::Options) {
+            for (const Option &option : box.options)
+                if (named<QRadioButton>(option.name)->isChecked() && !option.line.isEmpty())
+                    result.append({option.line, [](Query &) {}});
             continue;
         }
         QString text;
@@ -538,6 +627,7 @@ QVector<ListScreen::Condition> ListScreen::conditions(const Page &page) const
             break;
         }
         case Box::Head:
+        case Box::Options:
             break;
         }
     }
@@ -687,7 +777,7 @@ void ListScreen::pickVehicle(const Box &box)
 void ListScreen::pickFromList(const Box &box)
 {
     QLineEdit *target = edit(box.name);
-    Query *rows = dbhouse->qty;
+    Query *rows = box.lookup.query ? box.lookup.query : dbhouse->qty;
     const auto closeList = qScopeGuard([rows] { rows->close(); });
     rows->close();
     rows->clearSql();

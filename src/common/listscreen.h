@@ -58,6 +58,15 @@ public:
         QStringList parameters; // each bound to "%" + box + "%"
         QString field;          // copied into the box on a choice
         std::function<std::unique_ptr<LookupDialog>(QWidget *owner)> dialog;
+        Query *query = nullptr; // the query the dialog shows; dbhouse->qty when none
+    };
+
+    // A radio button of an Options box: the line it adds while chosen (none when empty).
+    struct Option
+    {
+        QString name;
+        QString caption;
+        QString line;
     };
 
     struct Box
@@ -71,7 +80,9 @@ public:
             Year,     // line with the box's whole number
             Month,    // a month list ("所有", "1" to "12"); "所有" adds nothing
             Choice,   // the items below, a value may be typed; the first item adds nothing
-            Station   // the dispatch stations ("所有" adds nothing); locked for a one-station operator
+            Station,  // the dispatch stations ("所有" adds nothing); locked for a one-station
+                      // operator
+            Options   // radio buttons (options), the first chosen when shown
         };
         enum Picker { NoPicker, DatePicker, VehiclePicker, ListPicker, OwnPicker };
 
@@ -93,6 +104,9 @@ public:
         // On the row of the buttons, when they have their own, to keep a wide screen's boxes in
         // one screen width.
         bool onButtonRow = false;
+        // Head: these parameters take box + "%" (the text at the start) instead.
+        QStringList prefixParameters = {};
+        QVector<Option> options = {}; // Options
         // Kept out of sight with its caption; it still fills and filters as its kind says.
         bool hidden = false;
     };
@@ -133,6 +147,12 @@ public:
         QVector<MenuItem> menu = {};
         QString menuName = {};
         QString toolTip = {};
+        // While the grid has the focus, a wheel step moves its current row as an arrow key does.
+        bool wheelMovesRow = false;
+        // Instead of a group box: a tab control of this name, the grid on its first tab
+        // (groupName, groupCaption); the further tabs (name, title) are empty and hidden.
+        QString tabsName = {};
+        QVector<QPair<QString, QString>> hiddenTabs = {};
     };
 
     // The lines of the list's current row, in a second grid below it.
@@ -144,6 +164,9 @@ public:
         QString masterField; // of the list's current row
         // Also when a row of the list is clicked (else once per query, for the first row).
         bool followsClick = false;
+        // A row under the grid: the hint, then buttons for what is done with the lines.
+        QString hint = {};
+        QVector<Button> buttons = {};
     };
 
     enum class Export { GridToFile, DataSetToXls };
