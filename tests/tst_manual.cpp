@@ -17,7 +17,8 @@ namespace {
 
 QString builtManual()
 {
-    return QDir(QStringLiteral(QUENLOR_PROGRAM_DIR)).filePath(QString::fromUtf8(frame::manualFileName));
+    return QDir(QStringLiteral(QUENLOR_PROGRAM_DIR))
+        .filePath(QString::fromUtf8(frame::manualFileName));
 }
 
 // What a reader makes of an RTF file: the running text of the body (fonts and other
@@ -37,7 +38,8 @@ class RtfReader
 public:
     explicit RtfReader(const QByteArray &source)
         : m_source(source)
-    {}
+    {
+    }
 
     RtfDocument read()
     {
@@ -102,8 +104,9 @@ private:
                     }
                     if (peek() == ' ')
                         ++m_at;
-                    if (first && (word == "fonttbl" || word == "colortbl" || word == "stylesheet"
-                                  || word == "info"))
+                    if (first
+                        && (word == "fonttbl" || word == "colortbl" || word == "stylesheet"
+                            || word == "info"))
                         destination = Destination::Skipped;
                     if (first && word == "pict")
                         destination = Destination::Picture;
@@ -232,11 +235,12 @@ void TestManual::readerRefusesBrokenRtf_data()
     QTest::newRow("well-formed") << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 A;}}\\u20013?x\\par}")
                                  << QString();
     QTest::newRow("no header") << QByteArray("{\\rtf2 x}") << QStringLiteral("header");
-    QTest::newRow("group left open") << QByteArray("{\\rtf1 {\\b x}") << QStringLiteral("unbalanced");
+    QTest::newRow("group left open")
+        << QByteArray("{\\rtf1 {\\b x}") << QStringLiteral("unbalanced");
     QTest::newRow("extra brace") << QByteArray("{\\rtf1 x}}") << QStringLiteral("after");
     QTest::newRow("raw Chinese") << QByteArray("{\\rtf1 中}") << QStringLiteral("7 bits");
-    QTest::newRow("picture not hex") << QByteArray("{\\rtf1{\\pict\\pngblip 89zz}}")
-                                     << QStringLiteral("hexadecimal");
+    QTest::newRow("picture not hex")
+        << QByteArray("{\\rtf1{\\pict\\pngblip 89zz}}") << QStringLiteral("hexadecimal");
 }
 
 void TestManual::readerRefusesBrokenRtf()

@@ -27,6 +27,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -34,6 +35,7 @@
 #include <QQueue>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 #include <functional>
 
@@ -52,6 +54,15 @@ void settle()
     }
 }
 
+// Lets the screens' own timers run, as they do before the clerk looks.
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    settle();
+}
+
 // Answers the program's boxes and modal dialogs without a modal loop: boxes are logged and get
 // their first answer (No for a question), each modal dialog goes to the next scripted step.
 class ScriptedPrompter : public ui::Prompter
@@ -64,7 +75,7 @@ public:
     {
         say(QStringLiteral("box: ") + box.text);
         return box.buttons == ui::Buttons::Ok || box.buttons == ui::Buttons::OkCancel ? ui::mrOk
-                                                                                     : ui::mrNo;
+                                                                                      : ui::mrNo;
     }
     int execDialog(QDialog *dialog) override
     {
@@ -216,9 +227,10 @@ void seedSampleData(SampleProgramFolder &folder)
              "select 'zs', funcename, funccname from yhqxb where loginuser='admin'",
          })
         folder.exec(QString::fromUtf8(statement));
-    folder.exec(QStringLiteral("insert into userk (dm, loginuser, pd, grant1, userid, yfjejx, ckmc) "
-                               "values ('zs', '张三', '%1', '', '07', 1, '北京站')")
-                    .arg(password::hashPassword(QStringLiteral("1234"))));
+    folder.exec(
+        QStringLiteral("insert into userk (dm, loginuser, pd, grant1, userid, yfjejx, ckmc) "
+                       "values ('zs', '张三', '%1', '', '07', 1, '北京站')")
+            .arg(password::hashPassword(QStringLiteral("1234"))));
 }
 
 // A screen with the child window's frame around it.
@@ -272,10 +284,35 @@ void takePictures(Camera &camera, ScriptedPrompter &prompter, TFormmain &main)
         type(editor, "Edit16", QStringLiteral("13800000001"));
         type(editor, "Edit20", QStringLiteral("整车"));
         const Line lines[] = {
-            {"M6", "螺丝", "20", "0.5", "300", "0", "华南商行", "020-38000003", "广州天河路1号", "广州"},
-            {"6204", "轴承", "8", "0.2", "0", "160", "华南商行", "020-38000003", "广州天河路1号",
+            {"M6",
+             "螺丝",
+             "20",
+             "0.5",
+             "300",
+             "0",
+             "华南商行",
+             "020-38000003",
+             "广州天河路1号",
              "广州"},
-            {"M6", "螺丝", "12", "0.3", "180", "0", "蜀都建材", "028-86000005", "成都人民南路5号",
+            {"6204",
+             "轴承",
+             "8",
+             "0.2",
+             "0",
+             "160",
+             "华南商行",
+             "020-38000003",
+             "广州天河路1号",
+             "广州"},
+            {"M6",
+             "螺丝",
+             "12",
+             "0.3",
+             "180",
+             "0",
+             "蜀都建材",
+             "028-86000005",
+             "成都人民南路5号",
              "成都"},
         };
         for (const Line &line : lines) {
@@ -307,8 +344,9 @@ void takePictures(Camera &camera, ScriptedPrompter &prompter, TFormmain &main)
             camera.take(QStringLiteral("jointforms"), preview);
             return int(ui::mrCancel);
         }));
-        action(editor,
-               QStringLiteral("打印物流货运联单(钩选好的记录打印 发货人和收货人和到站名称相同钩选)"))
+        action(
+            editor,
+            QStringLiteral("打印物流货运联单(钩选好的记录打印 发货人和收货人和到站名称相同钩选)"))
             ->trigger();
         settle();
         button(editor, QStringLiteral("保存整张物流单"))->click();
@@ -336,6 +374,7 @@ void takePictures(Camera &camera, ScriptedPrompter &prompter, TFormmain &main)
 
     // The administration screens open as windows of their own size, not maximised.
     QWidget *operators = open("s_xzczy");
+    wait(700); // the screen drops the empty row it appended after half a second
     camera.take(QStringLiteral("operators"), childWindow(operators));
     prompter.steps.enqueue(guardedStep([&](QDialog *change) {
         camera.take(QStringLiteral("password"), change);
@@ -365,8 +404,7 @@ QString readSource(const QString &path)
 void writeDocument(const QString &path, const QByteArray &content)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()
-        || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
         throw Error(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
 }
 
@@ -403,7 +441,8 @@ int main(int argc, char *argv[])
             throw Error(stepFailure);
         for (const QString &id : manual::pictureIds(blocks)) {
             if (!camera.pictures.contains(id))
-                throw Error(QStringLiteral("the manual asks for picture %1, which is not taken").arg(id));
+                throw Error(
+                    QStringLiteral("the manual asks for picture %1, which is not taken").arg(id));
         }
         writeDocument(arguments.at(3), manual::writeRtf(blocks, camera.pictures));
     } catch (const Error &error) {

@@ -26,7 +26,8 @@ QByteArray picture(const Block &block, const QByteArray &png)
 {
     const QImage image = QImage::fromData(png, "PNG");
     if (image.isNull())
-        throw Error(QStringLiteral("第 %1 行：图 %2 不是 PNG 图片").arg(block.line).arg(block.picture));
+        throw Error(
+            QStringLiteral("第 %1 行：图 %2 不是 PNG 图片").arg(block.line).arg(block.picture));
     int width = image.width() * twipsPerPixel;
     int height = image.height() * twipsPerPixel;
     if (width > textWidth) {
@@ -77,8 +78,7 @@ QVector<Block> parseManual(const QString &source)
         else if (line.startsWith(QLatin1String("| ")) || trimmed == QLatin1String("|")) {
             start(Block::Typed, QString());
             blocks.last().text = line.mid(2); // blanks inside count
-        }
-        else if (line.startsWith(QStringLiteral("@图"))) {
+        } else if (line.startsWith(QStringLiteral("@图"))) {
             const QString rest = line.mid(2).trimmed();
             const QString id = rest.section(QLatin1Char(' '), 0, 0);
             if (id.isEmpty())
@@ -86,7 +86,9 @@ QVector<Block> parseManual(const QString &source)
             start(Block::Picture, rest.section(QLatin1Char(' '), 1));
             blocks.last().picture = id;
             open = false;
-        } else if (open && (blocks.last().kind == Block::Paragraph || line.startsWith(QLatin1String("  ")))) {
+        } else if (open
+                   && (blocks.last().kind == Block::Paragraph
+                       || line.startsWith(QLatin1String("  ")))) {
             // Chinese text runs on without a blank; a Latin word keeps one.
             QString &text = blocks.last().text;
             if (!text.isEmpty() && text.back().unicode() < 0x80 && trimmed.front().unicode() < 0x80)
@@ -113,9 +115,8 @@ QByteArray writeRtf(const QVector<Block> &blocks, const QMap<QString, QByteArray
 {
     // \fcharset134 is GB2312; the Unicode escapes carry every character whatever the font.
     QByteArray doc = "{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1\n{\\fonttbl{\\f0\\fnil\\fcharset134 "
-                     + rtfText(QStringLiteral("宋体"))
-                     + ";}{\\f1\\fnil\\fcharset134 " + rtfText(QStringLiteral("黑体"))
-                     + ";}{\\f2\\fmodern Courier New;}}\n"
+                     + rtfText(QStringLiteral("宋体")) + ";}{\\f1\\fnil\\fcharset134 "
+                     + rtfText(QStringLiteral("黑体")) + ";}{\\f2\\fmodern Courier New;}}\n"
                      + "\\paperw" + QByteArray::number(pageWidth) + "\\paperh"
                      + QByteArray::number(pageHeight) + "\\margl" + QByteArray::number(margin)
                      + "\\margr" + QByteArray::number(margin) + "\\margt"
@@ -148,7 +149,9 @@ QByteArray writeRtf(const QVector<Block> &blocks, const QMap<QString, QByteArray
         case Block::Picture: {
             const auto found = pictures.constFind(block.picture);
             if (found == pictures.constEnd())
-                throw Error(QStringLiteral("第 %1 行：没有名为 %2 的画面").arg(block.line).arg(block.picture));
+                throw Error(QStringLiteral("第 %1 行：没有名为 %2 的画面")
+                                .arg(block.line)
+                                .arg(block.picture));
             doc += picture(block, found.value());
             break;
         }
