@@ -1,10 +1,13 @@
 // The operating manual as the build delivers it: an RTF document beside the program, with the
 // screen pictures as PNG, naming every command of the main menu, opened by F1.
 
+#include "manualdocument.h"
+
 #include "frame/formmain.h"
 #include "frame/menutable.h"
 #include "support/fakeprompter.h"
 #include "support/testenv.h"
+#include "platform/error.h"
 
 #include <QApplication>
 #include <QDir>
@@ -190,6 +193,9 @@ class TestManual : public QObject
     Q_OBJECT
 private slots:
     void builtBesideTheProgram();
+    void sourceMarks_data();
+    void sourceMarks();
+    void missingPictureIsRefused();
     void readerRefusesBrokenRtf_data();
     void readerRefusesBrokenRtf();
     void opensAsRtfWithPngPictures();
@@ -225,6 +231,53 @@ void TestManual::builtBesideTheProgram()
     const QFileInfo document(builtManual());
     QVERIFY2(document.isFile(), qPrintable(document.filePath()));
     QVERIFY(document.size() > 0);
+}
+
+// The marks of the manual's text source, each block written as kind:text.
+void TestManual::sourceMarks_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QStringList>("blocks");
+    QTest::newRow("headings and title")
+        << QStringLiteral("= 手册\n# 1 登录\n## 1.1 窗口\n")
+        << QStringList{"0:手册", "1:1 登录", "2:1.1 窗口"};
+    QTest::newRow("paragraph lines run on")
+        << QStringLiteral("第一行\n第二行 port\n5432\n\n另一段")
+        << QStringList{"3:第一行第二行 port 5432", "3:另一段"};
+    QTest::newRow("items and their continuation")
+        << QStringLiteral("- 甲\n  乙\n- 丙\n正文")
+        << QStringList{"4:甲乙", "4:丙", "3:正文"};
+    QTest::newRow("typed lines keep their blanks")
+        << QStringLiteral("| [Database]\n|   engine=postgres\n")
+        << QStringList{"5:[Database]", "5:  engine=postgres"};
+    QTest::newRow("comments left out")
+        << QStringLiteral("% 注释\n正文\n% 又一个\n") << QStringList{"3:正文"};
+    QTest::newRow("picture with caption")
+        << QStringLiteral("正文\n@图 login 图 1-1 登录窗口\n下一段")
+        << QStringList{"3:正文", "6:login=图 1-1 登录窗口", "3:下一段"};
+}
+
+void TestManual::sourceMarks()
+{
+    QFETCH(QString, source);
+    QFETCH(QStringList, blocks);
+    QStringList found;
+    for (const manual::Block &block : manual::parseManual(source)) {
+        QString text = block.text;
+        if (block.kind == manual::Block::Picture)
+            text = block.picture + QLatin1Char('=') + text;
+        found << QString::number(int(block.kind)) + QLatin1Char(':') + text;
+    }
+    QCOMPARE(found, blocks);
+}
+
+// A picture the tool did not take stops the build rather than leave a hole in the manual.
+void TestManual::missingPictureIsRefused()
+{
+    const QVector<manual::Block> blocks = manual::parseManual(QStringLiteral("正文\n@图 nothing 图"));
+    QCOMPARE(manual::pictureIds(blocks), QStringList{"nothing"});
+    QVERIFY_THROWS_EXCEPTION(Error, manual::writeRtf(blocks, {}));
+    QVERIFY_THROWS_EXCEPTION(Error, manual::parseManual(QStringLiteral("@图")));
 }
 
 // The reader itself must catch what it is there to catch.

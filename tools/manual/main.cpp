@@ -233,6 +233,20 @@ void seedSampleData(SampleProgramFolder &folder)
             .arg(password::hashPassword(QStringLiteral("1234"))));
 }
 
+// The picture of the modal dialog that `opens` brings up, which is then cancelled.
+void takeDialog(Camera &camera,
+                ScriptedPrompter &prompter,
+                const QString &id,
+                const std::function<void()> &opens)
+{
+    prompter.steps.enqueue(guardedStep([&camera, id](QDialog *dialog) {
+        camera.take(id, dialog);
+        return int(ui::mrCancel);
+    }));
+    opens();
+    settle();
+}
+
 // A screen with the child window's frame around it.
 QWidget *childWindow(QWidget *screen)
 {
@@ -333,22 +347,16 @@ void takePictures(Camera &camera, ScriptedPrompter &prompter, TFormmain &main)
         }
         camera.take(QStringLiteral("editor"), editor);
 
-        prompter.steps.enqueue(guardedStep([&](QDialog *preview) {
-            camera.take(QStringLiteral("deliverylist"), preview);
-            return int(ui::mrCancel);
-        }));
-        action(editor, QStringLiteral("打印物流发货清单"))->trigger();
-        settle();
+        takeDialog(camera, prompter, QStringLiteral("deliverylist"), [&] {
+            action(editor, QStringLiteral("打印物流发货清单"))->trigger();
+        });
         named<QCheckBox>(editor, "cbxz1")->click();
-        prompter.steps.enqueue(guardedStep([&](QDialog *preview) {
-            camera.take(QStringLiteral("jointforms"), preview);
-            return int(ui::mrCancel);
-        }));
-        action(
-            editor,
-            QStringLiteral("打印物流货运联单(钩选好的记录打印 发货人和收货人和到站名称相同钩选)"))
-            ->trigger();
-        settle();
+        takeDialog(camera, prompter, QStringLiteral("jointforms"), [&] {
+            action(editor,
+                   QStringLiteral(
+                       "打印物流货运联单(钩选好的记录打印 发货人和收货人和到站名称相同钩选)"))
+                ->trigger();
+        });
         button(editor, QStringLiteral("保存整张物流单"))->click();
         settle();
         return int(ui::mrCancel);
@@ -365,23 +373,17 @@ void takePictures(Camera &camera, ScriptedPrompter &prompter, TFormmain &main)
     camera.take(QStringLiteral("units"), &main);
     QWidget *vehicles = open("N30");
     camera.take(QStringLiteral("vehicles"), &main);
-    prompter.steps.enqueue(guardedStep([&](QDialog *import) {
-        camera.take(QStringLiteral("import"), import);
-        return int(ui::mrCancel);
-    }));
-    button(vehicles, QStringLiteral("导入数据"))->click();
-    settle();
+    takeDialog(camera, prompter, QStringLiteral("import"), [&] {
+        button(vehicles, QStringLiteral("导入数据"))->click();
+    });
 
     // The administration screens open as windows of their own size, not maximised.
     QWidget *operators = open("s_xzczy");
     wait(700); // the screen drops the empty row it appended after half a second
     camera.take(QStringLiteral("operators"), childWindow(operators));
-    prompter.steps.enqueue(guardedStep([&](QDialog *change) {
-        camera.take(QStringLiteral("password"), change);
-        return int(ui::mrCancel);
-    }));
-    button(operators, QStringLiteral("密码修改"))->click();
-    settle();
+    takeDialog(camera, prompter, QStringLiteral("password"), [&] {
+        button(operators, QStringLiteral("密码修改"))->click();
+    });
 
     QWidget *grants = open("s_czysqgl");
     auto *grantee = named<QComboBox>(grants, "ComboBox1");

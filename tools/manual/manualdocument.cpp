@@ -113,10 +113,12 @@ QStringList pictureIds(const QVector<Block> &blocks)
 
 QByteArray writeRtf(const QVector<Block> &blocks, const QMap<QString, QByteArray> &pictures)
 {
-    // \fcharset134 is GB2312; the Unicode escapes carry every character whatever the font.
-    QByteArray doc = "{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1\n{\\fonttbl{\\f0\\fnil\\fcharset134 "
-                     + rtfText(QStringLiteral("宋体")) + ";}{\\f1\\fnil\\fcharset134 "
-                     + rtfText(QStringLiteral("黑体")) + ";}{\\f2\\fmodern Courier New;}}\n"
+    // \fcharset134 is GB2312; the Unicode escapes carry every character whatever the font. Font
+    // names are read in the document's code page, not as \uN: 宋体 and 黑体 in GBK.
+    QByteArray doc = QByteArray("{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1\n{\\fonttbl"
+                                "{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}"
+                                "{\\f1\\fnil\\fcharset134 \\'ba\\'da\\'cc\\'e5;}"
+                                "{\\f2\\fmodern Courier New;}}\n")
                      + "\\paperw" + QByteArray::number(pageWidth) + "\\paperh"
                      + QByteArray::number(pageHeight) + "\\margl" + QByteArray::number(margin)
                      + "\\margr" + QByteArray::number(margin) + "\\margt"
