@@ -5,9 +5,9 @@
 
 #include "frame/formmain.h"
 #include "frame/menutable.h"
+#include "platform/error.h"
 #include "support/fakeprompter.h"
 #include "support/testenv.h"
-#include "platform/error.h"
 
 #include <QApplication>
 #include <QDir>
@@ -238,15 +238,12 @@ void TestManual::sourceMarks_data()
 {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QStringList>("blocks");
-    QTest::newRow("headings and title")
-        << QStringLiteral("= 手册\n# 1 登录\n## 1.1 窗口\n")
-        << QStringList{"0:手册", "1:1 登录", "2:1.1 窗口"};
-    QTest::newRow("paragraph lines run on")
-        << QStringLiteral("第一行\n第二行 port\n5432\n\n另一段")
-        << QStringList{"3:第一行第二行 port 5432", "3:另一段"};
+    QTest::newRow("headings and title") << QStringLiteral("= 手册\n# 1 登录\n## 1.1 窗口\n")
+                                        << QStringList{"0:手册", "1:1 登录", "2:1.1 窗口"};
+    QTest::newRow("paragraph lines run on") << QStringLiteral("第一行\n第二行 port\n5432\n\n另一段")
+                                            << QStringList{"3:第一行第二行 port 5432", "3:另一段"};
     QTest::newRow("items and their continuation")
-        << QStringLiteral("- 甲\n  乙\n- 丙\n正文")
-        << QStringList{"4:甲乙", "4:丙", "3:正文"};
+        << QStringLiteral("- 甲\n  乙\n- 丙\n正文") << QStringList{"4:甲乙", "4:丙", "3:正文"};
     QTest::newRow("typed lines keep their blanks")
         << QStringLiteral("| [Database]\n|   engine=postgres\n")
         << QStringList{"5:[Database]", "5:  engine=postgres"};
@@ -274,7 +271,8 @@ void TestManual::sourceMarks()
 // A picture the tool did not take stops the build rather than leave a hole in the manual.
 void TestManual::missingPictureIsRefused()
 {
-    const QVector<manual::Block> blocks = manual::parseManual(QStringLiteral("正文\n@图 nothing 图"));
+    const QVector<manual::Block> blocks
+        = manual::parseManual(QStringLiteral("正文\n@图 nothing 图"));
     QCOMPARE(manual::pictureIds(blocks), QStringList{"nothing"});
     QVERIFY_THROWS_EXCEPTION(Error, manual::writeRtf(blocks, {}));
     QVERIFY_THROWS_EXCEPTION(Error, manual::parseManual(QStringLiteral("@图")));
