@@ -283,48 +283,6 @@ void writeHtml(const GridContent &content, const QString &path)
     file.commit();
 }
 
-// RTF text is 7-bit: its control characters are escaped and everything else beyond ASCII goes
-// as \uN with N the signed UTF-16 code unit (surrogate pairs as two), '?' for older readers.
-QByteArray rtfText(const QString &text)
-{
-    QByteArray out;
-    out.reserve(text.size() + 8);
-    for (int i = 0; i < text.size(); ++i) {
-        const ushort unit = text.at(i).unicode();
-        switch (unit) {
-        case '\\':
-        case '{':
-        case '}':
-            out += '\\';
-            out += char(unit);
-            continue;
-        case '\t':
-            out += "\\tab ";
-            continue;
-        case '\n':
-            out += "\\line ";
-            continue;
-        case '\r':
-            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-                continue;
-            out += "\\line ";
-            continue;
-        default:
-            break;
-        }
-        if (unit < 0x20)
-            continue;
-        if (unit < 0x80) {
-            out += char(unit);
-            continue;
-        }
-        out += "\\u";
-        out += QByteArray::number(qint16(unit));
-        out += '?';
-    }
-    return out;
-}
-
 void writeRtf(const GridContent &content, const QString &path)
 {
     TextFile file(path);
@@ -425,6 +383,48 @@ void showExportError(const QString &text)
 }
 
 } // namespace
+
+// RTF text is 7-bit: its control characters are escaped and everything else beyond ASCII goes
+// as \uN with N the signed UTF-16 code unit (surrogate pairs as two), '?' for older readers.
+QByteArray rtfText(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size() + 8);
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort unit = text.at(i).unicode();
+        switch (unit) {
+        case '\\':
+        case '{':
+        case '}':
+            out += '\\';
+            out += char(unit);
+            continue;
+        case '\t':
+            out += "\\tab ";
+            continue;
+        case '\n':
+            out += "\\line ";
+            continue;
+        case '\r':
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                continue;
+            out += "\\line ";
+            continue;
+        default:
+            break;
+        }
+        if (unit < 0x20)
+            continue;
+        if (unit < 0x80) {
+            out += char(unit);
+            continue;
+        }
+        out += "\\u";
+        out += QByteArray::number(qint16(unit));
+        out += '?';
+    }
+    return out;
+}
 
 QStringList gridExportFilters()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -32,3 +33,7 @@ void writeGridFile(const DataGrid &grid, const QString &path, GridFileFormat for
 // says "导出成功  " and opens the file's folder. A cancelled dialog, a blank name or a refused
 // overwrite ends quietly; any failure shows its text under "错误" and opens no folder.
 void ExportGridToFile(QWidget *screen, DataGrid *grid);
+
+// Text as RTF source: 7-bit, with \, { and } escaped, tabs and line breaks as RTF words and every
+// other character beyond ASCII as \uN? (the operating manual's writer uses it too).
+QByteArray rtfText(const QString &text);

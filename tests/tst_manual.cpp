@@ -1,0 +1,361 @@
+// The operating manual as the build delivers it: an RTF document beside the program, with the
+// screen pictures as PNG, naming every command of the main menu, opened by F1.
+
+#include "manualdocument.h"
+
+#include "frame/formmain.h"
+#include "frame/menutable.h"
+#include "platform/error.h"
+#include "support/fakeprompter.h"
+#include "support/testenv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+QString builtManual()
+{
+    return QDir(QStringLiteral(QUENLOR_PROGRAM_DIR))
+        .filePath(QString::fromUtf8(frame::manualFileName));
+}
+
+// What a reader makes of an RTF file: the running text of the body (fonts and other
+// destinations left out, \uN decoded) and the pictures' data.
+struct RtfDocument
+{
+    QString text;
+    QVector<QByteArray> pictures; // hex-decoded
+    QStringList pictureKinds;     // "pngblip", "jpegblip", ...
+};
+
+// A reader of the RTF the program writes: groups, control words with their parameters, control
+// symbols, \uN with its one fallback character, \'hh, and the \pict destination. Throws a message
+// for text that is not well-formed RTF.
+class RtfReader
+{
+public:
+    explicit RtfReader(const QByteArray &source)
+        : m_source(source)
+    {
+    }
+
+    RtfDocument read()
+    {
+        if (!m_source.startsWith("{\\rtf1"))
+            fail("no {\\rtf1 header");
+        readGroup(Destination::Body);
+        while (m_at < m_source.size() && isspace(uchar(m_source.at(m_at))))
+            ++m_at;
+        if (m_at != m_source.size())
+            fail("text after the document's closing brace");
+        return m_document;
+    }
+
+private:
+    enum class Destination { Body, Skipped, Picture };
+
+    [[noreturn]] void fail(const char *what) const
+    {
+        throw QString(QStringLiteral("%1 at byte %2").arg(QLatin1String(what)).arg(m_at));
+    }
+
+    char peek() const { return m_at < m_source.size() ? m_source.at(m_at) : '\0'; }
+
+    char next()
+    {
+        if (m_at >= m_source.size())
+            fail("unbalanced groups: the file ends inside a group");
+        return m_source.at(m_at++);
+    }
+
+    // At the '{' of a group; returns after its '}'.
+    void readGroup(Destination destination)
+    {
+        if (next() != '{')
+            fail("expected {");
+        bool first = true;
+        int skipFallback = 0;
+        QByteArray pictureHex;
+        QString pictureKind;
+        for (;;) {
+            const char c = next();
+            if (c == '}')
+                break;
+            if (c == '{') {
+                --m_at;
+                readGroup(destination == Destination::Body ? Destination::Body
+                                                           : Destination::Skipped);
+                first = false;
+                continue;
+            }
+            if (c == '\\') {
+                const char symbol = next();
+                if (isalpha(uchar(symbol))) {
+                    QByteArray word(1, symbol);
+                    while (isalpha(uchar(peek())))
+                        word += next();
+                    QByteArray parameter;
+                    if (peek() == '-' || isdigit(uchar(peek()))) {
+                        parameter += next();
+                        while (isdigit(uchar(peek())))
+                            parameter += next();
+                    }
+                    if (peek() == ' ')
+                        ++m_at;
+                    if (first
+                        && (word == "fonttbl" || word == "colortbl" || word == "stylesheet"
+                            || word == "info"))
+                        destination = Destination::Skipped;
+                    if (first && word == "pict")
+                        destination = Destination::Picture;
+                    if (destination == Destination::Picture && word.endsWith("blip"))
+                        pictureKind = QString::fromLatin1(word);
+                    if (destination == Destination::Body) {
+                        if (word == "u") {
+                            const int unit = parameter.toInt();
+                            m_document.text += QChar(ushort(unit < 0 ? unit + 65536 : unit));
+                            skipFallback = 1;
+                        } else if (word == "par" || word == "line") {
+                            m_document.text += QLatin1Char('\n');
+                        } else if (word == "tab") {
+                            m_document.text += QLatin1Char('\t');
+                        }
+                    }
+                    first = false;
+                    continue;
+                }
+                first = false;
+                if (symbol == '*') {
+                    destination = Destination::Skipped;
+                } else if (symbol == '\'') {
+                    QByteArray both;
+                    both += next();
+                    both += next();
+                    if (destination == Destination::Body && !consumeFallback(skipFallback))
+                        m_document.text += QChar(uchar(both.toInt(nullptr, 16)));
+                } else if (symbol == '\\' || symbol == '{' || symbol == '}') {
+                    if (destination == Destination::Body && !consumeFallback(skipFallback))
+                        m_document.text += QLatin1Char(symbol);
+                } else if (symbol != '\n' && symbol != '\r' && symbol != '~' && symbol != '-'
+                           && symbol != '_') {
+                    fail("unknown control symbol");
+                }
+                continue;
+            }
+            first = false;
+            if (c == '\r' || c == '\n')
+                continue;
+            if (destination == Destination::Picture) {
+                if (!isxdigit(uchar(c)) && !isspace(uchar(c)))
+                    fail("a picture's data is not hexadecimal");
+                pictureHex += c;
+            } else if (destination == Destination::Body && !consumeFallback(skipFallback)) {
+                if (uchar(c) >= 0x80)
+                    fail("a byte beyond 7 bits in the text");
+                m_document.text += QLatin1Char(c);
+            }
+        }
+        if (destination == Destination::Picture) {
+            if (pictureHex.size() % 2 != 0)
+                fail("a picture's data has an odd number of hex digits");
+            m_document.pictures.append(QByteArray::fromHex(pictureHex));
+            m_document.pictureKinds.append(pictureKind);
+        }
+    }
+
+    static bool consumeFallback(int &skip)
+    {
+        if (skip == 0)
+            return false;
+        --skip;
+        return true;
+    }
+
+    QByteArray m_source;
+    int m_at = 0;
+    RtfDocument m_document;
+};
+
+RtfDocument readRtf(const QByteArray &source)
+{
+    return RtfReader(source).read();
+}
+
+} // namespace
+
+class TestManual : public QObject
+{
+    Q_OBJECT
+private slots:
+    void builtBesideTheProgram();
+    void sourceMarks_data();
+    void sourceMarks();
+    void missingPictureIsRefused();
+    void readerRefusesBrokenRtf_data();
+    void readerRefusesBrokenRtf();
+    void opensAsRtfWithPngPictures();
+    void namesEveryMenuCommand();
+    void f1HandsTheManualToTheDesktop();
+
+private:
+    RtfDocument m_manual;
+    bool m_read = false;
+    const RtfDocument &manual();
+};
+
+const RtfDocument &TestManual::manual()
+{
+    if (!m_read) {
+        QFile file(builtManual());
+        if (!file.open(QIODevice::ReadOnly))
+            QTest::qFail("the built manual cannot be read", __FILE__, __LINE__);
+        try {
+            m_manual = readRtf(file.readAll());
+        } catch (const QString &error) {
+            QTest::qFail(qPrintable(error), __FILE__, __LINE__);
+        }
+        m_read = true;
+    }
+    return m_manual;
+}
+
+void TestManual::builtBesideTheProgram()
+{
+    const QDir programFolder(QStringLiteral(QUENLOR_PROGRAM_DIR));
+    QVERIFY(QFileInfo(programFolder.filePath(QStringLiteral("quenlor"))).isExecutable());
+    const QFileInfo document(builtManual());
+    QVERIFY2(document.isFile(), qPrintable(document.filePath()));
+    QVERIFY(document.size() > 0);
+}
+
+// The marks of the manual's text source, each block written as kind:text.
+void TestManual::sourceMarks_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QStringList>("blocks");
+    QTest::newRow("headings and title") << QStringLiteral("= 手册\n# 1 登录\n## 1.1 窗口\n")
+                                        << QStringList{"0:手册", "1:1 登录", "2:1.1 窗口"};
+    QTest::newRow("paragraph lines run on") << QStringLiteral("第一行\n第二行 port\n5432\n\n另一段")
+                                            << QStringList{"3:第一行第二行 port 5432", "3:另一段"};
+    QTest::newRow("items and their continuation")
+        << QStringLiteral("- 甲\n  乙\n- 丙\n正文") << QStringList{"4:甲乙", "4:丙", "3:正文"};
+    QTest::newRow("typed lines keep their blanks")
+        << QStringLiteral("| [Database]\n|   engine=postgres\n")
+        << QStringList{"5:[Database]", "5:  engine=postgres"};
+    QTest::newRow("comments left out")
+        << QStringLiteral("% 注释\n正文\n% 又一个\n") << QStringList{"3:正文"};
+    QTest::newRow("picture with caption")
+        << QStringLiteral("正文\n@图 login 图 1-1 登录窗口\n下一段")
+        << QStringList{"3:正文", "6:login=图 1-1 登录窗口", "3:下一段"};
+}
+
+void TestManual::sourceMarks()
+{
+    QFETCH(QString, source);
+    QFETCH(QStringList, blocks);
+    QStringList found;
+    for (const manual::Block &block : manual::parseManual(source)) {
+        QString text = block.text;
+        if (block.kind == manual::Block::Picture)
+            text = block.picture + QLatin1Char('=') + text;
+        found << QString::number(int(block.kind)) + QLatin1Char(':') + text;
+    }
+    QCOMPARE(found, blocks);
+}
+
+// A picture the tool did not take stops the build rather than leave a hole in the manual.
+void TestManual::missingPictureIsRefused()
+{
+    const QVector<manual::Block> blocks
+        = manual::parseManual(QStringLiteral("正文\n@图 nothing 图"));
+    QCOMPARE(manual::pictureIds(blocks), QStringList{"nothing"});
+    QVERIFY_THROWS_EXCEPTION(Error, manual::writeRtf(blocks, {}));
+    QVERIFY_THROWS_EXCEPTION(Error, manual::parseManual(QStringLiteral("@图")));
+}
+
+// The reader itself must catch what it is there to catch.
+void TestManual::readerRefusesBrokenRtf_data()
+{
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<QString>("fault"); // empty: reads
+    QTest::newRow("well-formed") << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 A;}}\\u20013?x\\par}")
+                                 << QString();
+    QTest::newRow("no header") << QByteArray("{\\rtf2 x}") << QStringLiteral("header");
+    QTest::newRow("group left open")
+        << QByteArray("{\\rtf1 {\\b x}") << QStringLiteral("unbalanced");
+    QTest::newRow("extra brace") << QByteArray("{\\rtf1 x}}") << QStringLiteral("after");
+    QTest::newRow("raw Chinese") << QByteArray("{\\rtf1 中}") << QStringLiteral("7 bits");
+    QTest::newRow("picture not hex")
+        << QByteArray("{\\rtf1{\\pict\\pngblip 89zz}}") << QStringLiteral("hexadecimal");
+}
+
+void TestManual::readerRefusesBrokenRtf()
+{
+    QFETCH(QByteArray, source);
+    QFETCH(QString, fault);
+    QString error;
+    RtfDocument document;
+    try {
+        document = readRtf(source);
+    } catch (const QString &message) {
+        error = message;
+    }
+    if (fault.isEmpty()) {
+        QCOMPARE(error, QString());
+        QCOMPARE(document.text, QStringLiteral("中x\n"));
+    } else {
+        QVERIFY2(error.contains(fault), qPrintable(error));
+    }
+}
+
+void TestManual::opensAsRtfWithPngPictures()
+{
+    const RtfDocument &document = manual();
+    QVERIFY(document.text.contains(QStringLiteral("操作手册")));
+    QVERIFY(!document.pictures.isEmpty());
+    const QByteArray pngSignature("\x89PNG\r\n\x1a\n", 8);
+    for (int i = 0; i < document.pictures.size(); ++i) {
+        const QByteArray &picture = document.pictures.at(i);
+        QCOMPARE(document.pictureKinds.at(i), QStringLiteral("pngblip"));
+        QVERIFY2(picture.startsWith(pngSignature), qPrintable(QString::number(i)));
+        const QImage image = QImage::fromData(picture, "PNG");
+        QVERIFY2(!image.isNull() && image.width() > 100, qPrintable(QString::number(i)));
+    }
+}
+
+void TestManual::namesEveryMenuCommand()
+{
+    const RtfDocument &document = manual();
+    QStringList missing;
+    for (const frame::MenuEntry &entry : frame::mainMenuTable()) {
+        const QString caption = QString::fromUtf8(entry.caption);
+        if (!entry.isSeparator() && !document.text.contains(caption))
+            missing << caption;
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+}
+
+void TestManual::f1HandsTheManualToTheDesktop()
+{
+    FakePrompter prompter;
+    TestEnvironment env;
+    const QString delivered
+        = QDir(env.programFolder()).filePath(QString::fromUtf8(frame::manualFileName));
+    QVERIFY(QFile::copy(builtManual(), delivered));
+    TFormmain main;
+    main.show();
+    main.Timer1->stop();
+    QApplication::setActiveWindow(&main);
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QTest::keyClick(&main, Qt::Key_F1);
+    QCOMPARE(prompter.openedPaths, QStringList{delivered});
+    QVERIFY(prompter.boxes.isEmpty());
+}
+
+QTEST_MAIN(TestManual)
+#include "tst_manual.moc"

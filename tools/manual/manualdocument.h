@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QVector>
+
+// The operating manual's source is plain UTF-8 text with a few line marks:
+//   % ...        a comment, left out
+//   = TEXT       the document's title
+//   # TEXT       a chapter heading
+//   ## TEXT      a section heading
+//   - TEXT       a list item (lines indented by two blanks continue it)
+//   | TEXT       a line of a command or a settings file, shown as typed
+//   @图 ID TEXT  the screen picture ID (taken by the tool), with TEXT as its caption
+// Any other line is paragraph text; lines that follow one another make one paragraph, and a
+// blank line ends it.
+namespace manual {
+
+struct Block
+{
+    enum Kind { Title, Chapter, Section, Paragraph, Item, Typed, Picture };
+    Kind kind;
+    QString text;    // the caption for a picture
+    QString picture; // the picture's ID
+    int line = 0;    // where it starts in the source, for messages
+};
+
+// Throws Error naming the line of a picture mark without an ID.
+QVector<Block> parseManual(const QString &source);
+
+// The IDs of the pictures the source asks for, in order of appearance.
+QStringList pictureIds(const QVector<Block> &blocks);
+
+// An RTF document (A4, Chinese fonts) with the pictures as PNG. Throws Error when the source asks
+// for a picture that is not in `pictures`.
+QByteArray writeRtf(const QVector<Block> &blocks, const QMap<QString, QByteArray> &pictures);
+
+} // namespace manual
