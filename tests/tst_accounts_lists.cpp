@@ -176,8 +176,10 @@ void TestAccountsLists::consignorLookup()
     QCOMPARE(QApplication::focusWidget(), screen->edit("Edit2"));
 
     QStringList offered;
+    UnitKind kind = UnitKind::Consignee;
     fake.onDialog([&](QDialog *d) {
         auto *lookup = qobject_cast<TFormdcdwxx *>(d);
+        kind = lookup->kind();
         offered = fieldTexts(*lookup->query(), QStringLiteral("dwmc"));
         lookup->query()->setCurrentRow(1);
         return int(ui::mrYes);
@@ -186,7 +188,7 @@ void TestAccountsLists::consignorLookup()
     screen->picker("BitBtn10")->run();
     QCOMPARE(offered, (QStringList{"华东机械厂", "华东电器"}));
     QCOMPARE(screen->edit("Edit1")->text(), QStringLiteral("华东电器"));
-    QVERIFY(!UnitLookupKind);
+    QCOMPARE(kind, UnitKind::Consignor);
     QVERIFY(!dbhouse->qwty->isActive());
 }
 

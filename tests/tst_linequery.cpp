@@ -82,7 +82,7 @@ FakePrompter::DialogHandler chooseUnit(int row, QStringList *offered, bool *cons
         auto *dialog = qobject_cast<TFormdcdwxx *>(d);
         if (!dialog)
             return int(ui::mrCancel);
-        *consignees = UnitLookupKind;
+        *consignees = dialog->kind() == UnitKind::Consignee;
         Query *q = dialog->query();
         *offered = fieldTexts(*q, QStringLiteral("dwmc"));
         q->setCurrentRow(row);

@@ -565,6 +565,16 @@ static FakePrompter::DialogHandler chooseRow(const QString &formName,
     };
 }
 
+// Notes the kind of the unit lookup shown, then answers it with `then`.
+static FakePrompter::DialogHandler noteUnitKind(UnitKind *kind, FakePrompter::DialogHandler then)
+{
+    return [kind, then](QDialog *d) {
+        if (auto *dialog = qobject_cast<TFormdcdwxx *>(d))
+            *kind = dialog->kind();
+        return then(d);
+    };
+}
+
 void TestLogisticsEditor::vehicleLookupFillsTheHeader()
 {
     EditorFixture f(currentEngine());
@@ -622,10 +632,11 @@ void TestLogisticsEditor::goodsAndUnitLookupsFillTheLine()
     e.Edit22->setFocus();
     commitText(e.Edit22, QStringLiteral("华"));
     QStringList shown;
-    f.fake.onDialog(chooseRow("Formdcdwxx", 0, &shown, "dwmc"));
+    UnitKind kind = UnitKind::Consignee;
+    f.fake.onDialog(noteUnitKind(&kind, chooseRow("Formdcdwxx", 0, &shown, "dwmc")));
     e.BitBtn14->click();
     QCOMPARE(shown, QStringList{"华东机械厂"});
-    QVERIFY(!UnitLookupKind);
+    QCOMPARE(kind, UnitKind::Consignor);
     QCOMPARE(e.Edit22->text(), QStringLiteral("华东机械厂"));
     QCOMPARE(e.Edit23->text(), QStringLiteral("021-1"));
     QCOMPARE(QApplication::focusWidget(), e.Edit24);
@@ -633,10 +644,10 @@ void TestLogisticsEditor::goodsAndUnitLookupsFillTheLine()
     // Consignee: name, telephone and address, then on to the arrival station.
     commitText(e.Edit24, QStringLiteral("华"));
     shown.clear();
-    f.fake.onDialog(chooseRow("Formdcdwxx", 0, &shown, "dwmc"));
+    f.fake.onDialog(noteUnitKind(&kind, chooseRow("Formdcdwxx", 0, &shown, "dwmc")));
     e.BitBtn20->click();
     QCOMPARE(shown, QStringList{"华南商行"});
-    QVERIFY(UnitLookupKind);
+    QCOMPARE(kind, UnitKind::Consignee);
     QCOMPARE(e.Edit24->text(), QStringLiteral("华南商行"));
     QCOMPARE(e.Edit25->text(), QStringLiteral("020-3"));
     QCOMPARE(e.eshaddr->text(), QStringLiteral("广州天河路1号"));

@@ -42,7 +42,6 @@ void seed(TestEnvironment &env)
 // What a caller does: fill the shared query with everything, then create the dialog over it.
 std::unique_ptr<LookupDialog> openLookup(Kind kind)
 {
-    UnitLookupKind = kind == Consignees;
     std::unique_ptr<LookupDialog> dialog;
     Query *query = nullptr;
     switch (kind) {
@@ -59,7 +58,8 @@ std::unique_ptr<LookupDialog> openLookup(Kind kind)
         query->setText("dwmc", "%%");
         query->setText("bz", kind == Consignees ? "收货单位" : "发货单位");
         query->open();
-        return std::make_unique<TFormdcdwxx>();
+        return std::make_unique<TFormdcdwxx>(kind == Consignees ? UnitKind::Consignee
+                                                                : UnitKind::Consignor);
     case Goods:
         query = dbhouse->qdchw;
         query->setSql("select * from x_hwmcb order by hwmc ");
@@ -185,7 +185,7 @@ void TestLookups::formsAsSpecified()
         [&] { QVERIFY(dialog->DBGrid1->view()->hasFocus()); }();
         return ui::mrNo;
     });
-    QCOMPARE(dialog->choose(), false);
+    QVERIFY(!dialog->choose());
 }
 
 void TestLookups::acceptLeavesChosenRow_data()
@@ -233,11 +233,17 @@ void TestLookups::acceptLeavesChosenRow()
         }
         return shown->result();
     });
-    QVERIFY(dialog->choose());
+    const std::optional<LookupRow> chosen = dialog->choose();
+    QVERIFY(chosen);
+    QCOMPARE(chosen->text(field), expected);
     QCOMPARE(dialog->result(), int(ui::mrYes));
     QCOMPARE(query->currentRow(), 1);
     QCOMPARE(query->text(field), expected);
     QVERIFY(query->isActive()); // the caller closes it
+    // The chosen row is the caller's copy: it outlives the query's next statement.
+    query->close();
+    QCOMPARE(chosen->text(field), expected);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, chosen->text("no_such_field"));
 }
 
 void TestLookups::cancelReturns7_data()

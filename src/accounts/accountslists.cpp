@@ -163,7 +163,6 @@ void exportReceipts(ListScreen &screen)
 void pickConsignor(ListScreen &screen)
 {
     QLineEdit *consignor = screen.edit(QStringLiteral("Edit1"));
-    UnitLookupKind = false;
     Query *q = dbhouse->qwty;
     const auto closeQuery = qScopeGuard([q] { q->close(); });
     q->close();
@@ -178,9 +177,9 @@ void pickConsignor(ListScreen &screen)
         screen.edit(QStringLiteral("Edit2"))->setFocus();
         throw SilentAbort{};
     }
-    TFormdcdwxx dialog(&screen);
-    if (dialog.choose())
-        consignor->setText(q->text(QStringLiteral("dwmc")));
+    TFormdcdwxx dialog(UnitKind::Consignor, &screen);
+    if (const std::optional<LookupRow> unit = dialog.choose())
+        consignor->setText(unit->text(QStringLiteral("dwmc")));
 }
 
 } // namespace

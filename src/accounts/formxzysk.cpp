@@ -186,8 +186,8 @@ void TFormxzysk::BitBtn4Click()
         return;
     }
     TFormdczyxx lookup(this);
-    if (lookup.choose() && q->currentRow() >= 0)
-        Edit8->setText(q->text(QStringLiteral("zymc")));
+    if (const std::optional<LookupRow> summary = lookup.choose())
+        Edit8->setText(summary->text(QStringLiteral("zymc")));
 }
 
 void TFormxzysk::BitBtn1Click()

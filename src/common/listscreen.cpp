@@ -767,9 +767,10 @@ void ListScreen::pickVehicle(const Box &box)
     if (vehicles->isEmpty())
         ui::refuse(nothingFound);
     TFormdcld dialog(this);
-    if (!dialog.choose())
+    const std::optional<LookupRow> vehicle = dialog.choose();
+    if (!vehicle)
         return;
-    plate->setText(vehicles->text(QStringLiteral("cphm")));
+    plate->setText(vehicle->text(QStringLiteral("cphm")));
     if (!box.focusAfter.isEmpty())
         named<QWidget>(box.focusAfter)->setFocus(Qt::OtherFocusReason);
 }
@@ -788,9 +789,10 @@ void ListScreen::pickFromList(const Box &box)
     if (rows->isEmpty())
         ui::refuse(nothingFound);
     const std::unique_ptr<LookupDialog> dialog = box.lookup.dialog(this);
-    if (!dialog->choose())
+    const std::optional<LookupRow> chosen = dialog->choose();
+    if (!chosen)
         return;
-    target->setText(rows->text(box.lookup.field));
+    target->setText(chosen->text(box.lookup.field));
     if (!box.focusAfter.isEmpty())
         named<QWidget>(box.focusAfter)->setFocus(Qt::OtherFocusReason);
 }

@@ -61,12 +61,14 @@ LookupDialog::LookupDialog(const Setup &setup, QWidget *owner)
     installEventFilter(this);
 }
 
-bool LookupDialog::choose()
+std::optional<LookupRow> LookupDialog::choose()
 {
-    return ui::execModal(this) == ui::mrYes;
+    if (ui::execModal(this) != ui::mrYes || m_query->currentRow() < 0)
+        return std::nullopt;
+    return LookupRow::currentOf(*m_query);
 }
 
-bool LookupDialog::searchAndChoose(const QString &text)
+std::optional<LookupRow> LookupDialog::searchAndChoose(const QString &text)
 {
     runSearch(*m_query, text);
     if (m_query->isEmpty())

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "common/lookuprow.h"
 #include "platform/grid/datagrid.h"
 
 #include <QDialog>
+#include <optional>
 
 class QGroupBox;
 class QHBoxLayout;
@@ -13,7 +15,7 @@ class Query;
 
 // The common lookup dialog. The caller fills one of the data module's shared queries and opens
 // the dialog modally over it; the dialog shows the query in a plain grid and moves through it,
-// so the caller reads the chosen row from the query afterwards. Accepting (the accept button,
+// and hands the chosen row back as a value. Accepting (the accept button,
 // Enter or a double click in the grid) closes with 6, cancelling (button or Esc) with 7; while
 // the query shows no row, accepting is refused silently. "查询" re-runs the dialog's fixed search
 // on the same query with the text of Edit1. While the grid has the focus, each mouse-wheel step
@@ -42,12 +44,12 @@ public:
 
     Query *query() const { return m_query; }
 
-    // Shows the dialog modally; true when a row was chosen (result 6).
-    bool choose();
+    // Shows the dialog modally; the chosen row when it closed with result 6 (the query then
+    // stands on that row), nothing when cancelled.
+    std::optional<LookupRow> choose();
     // The caller's side for the dialog's own search: runs it for the text on the query, refuses
-    // with "没有查询到您需要的记录！" when nothing matches, else shows the dialog. True when a row
-    // was chosen; the query then stands on it.
-    bool searchAndChoose(const QString &text);
+    // with "没有查询到您需要的记录！" when nothing matches, else shows the dialog as choose() does.
+    std::optional<LookupRow> searchAndChoose(const QString &text);
 
     void acceptChoice();
     void searchClick();

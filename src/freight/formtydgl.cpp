@@ -24,12 +24,13 @@ void pickUnit(ListScreen &screen,
               const QString &boxName)
 {
     QLineEdit *box = screen.edit(boxName);
-    switch (lookupUnit(&screen, consignee, statement, box->text())) {
+    const UnitLookup lookup = lookupUnit(&screen, consignee, statement, box->text());
+    switch (lookup.result) {
     case UnitLookupResult::NoRows:
         screen.edit(QStringLiteral("Edit2"))->setFocus();
         break;
     case UnitLookupResult::Chosen:
-        box->setText(dbhouse->qwty->text(QStringLiteral("dwmc")));
+        box->setText(lookup.chosen->text(QStringLiteral("dwmc")));
         break;
     case UnitLookupResult::Cancelled:
         break;

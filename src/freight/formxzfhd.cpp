@@ -616,11 +616,12 @@ void TFormxzfhd::BitBtn7Click()
     Query *q = dbhouse->qdcty;
     const auto closeQuery = qScopeGuard([q] { q->close(); });
     TFormdcld dialog(this);
-    if (!dialog.searchAndChoose(Edit3->text()))
+    const std::optional<LookupRow> vehicle = dialog.searchAndChoose(Edit3->text());
+    if (!vehicle)
         return;
-    Edit3->setText(q->text(QStringLiteral("cphm")));
-    Edit10->setText(q->text(QStringLiteral("czxm")));
-    Edit4->setText(q->text(QStringLiteral("lxdh")));
+    Edit3->setText(vehicle->text(QStringLiteral("cphm")));
+    Edit10->setText(vehicle->text(QStringLiteral("czxm")));
+    Edit4->setText(vehicle->text(QStringLiteral("lxdh")));
     Edit10->setFocus();
 }
 

@@ -588,54 +588,57 @@ void TFormxztyd::BitBtn9Click()
     Query *q = dbhouse->qdcty;
     const auto closeQuery = qScopeGuard([q] { q->close(); });
     TFormdcld dialog(this);
-    if (!dialog.searchAndChoose(Edit18->text()))
+    const std::optional<LookupRow> vehicle = dialog.searchAndChoose(Edit18->text());
+    if (!vehicle)
         return;
-    Edit18->setText(q->text(QStringLiteral("cphm")));
-    Edit19->setText(q->text(QStringLiteral("czxm")));
-    Edit20->setText(q->text(QStringLiteral("lxdh")));
+    Edit18->setText(vehicle->text(QStringLiteral("cphm")));
+    Edit19->setText(vehicle->text(QStringLiteral("czxm")));
+    Edit20->setText(vehicle->text(QStringLiteral("lxdh")));
     Edit8->setFocus();
 }
 
-bool TFormxztyd::pickUnit(bool consignee,
-                          const QStringList &statement,
-                          QLineEdit *box,
-                          QWidget *focusWhenNone)
+std::optional<LookupRow> TFormxztyd::pickUnit(bool consignee,
+                                              const QStringList &statement,
+                                              QLineEdit *box,
+                                              QWidget *focusWhenNone)
 {
-    const UnitLookupResult result = lookupUnit(this, consignee, statement, box->text());
+    UnitLookup lookup = lookupUnit(this, consignee, statement, box->text());
     // A new party is simply typed on: no message, the cursor moves on.
-    if (result == UnitLookupResult::NoRows)
+    if (lookup.result == UnitLookupResult::NoRows)
         focusWhenNone->setFocus();
-    return result == UnitLookupResult::Chosen;
+    return std::move(lookup.chosen);
 }
 
 void TFormxztyd::BitBtn7Click()
 {
-    if (!pickUnit(true,
-                  {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\'   "),
-                   QStringLiteral(" and bz= :bz "),
-                   QStringLiteral("  order by dwmc")},
-                  Edit3,
-                  Edit4))
+    const std::optional<LookupRow> unit
+        = pickUnit(true,
+                   {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\'   "),
+                    QStringLiteral(" and bz= :bz "),
+                    QStringLiteral("  order by dwmc")},
+                   Edit3,
+                   Edit4);
+    if (!unit)
         return;
-    const Query *q = dbhouse->qwty;
-    Edit3->setText(q->text(QStringLiteral("dwmc")));
-    Edit4->setText(q->text(QStringLiteral("lxdh")));
-    Edit13->setText(q->text(QStringLiteral("addr")));
+    Edit3->setText(unit->text(QStringLiteral("dwmc")));
+    Edit4->setText(unit->text(QStringLiteral("lxdh")));
+    Edit13->setText(unit->text(QStringLiteral("addr")));
 }
 
 void TFormxztyd::BitBtn8Click()
 {
-    if (!pickUnit(false,
-                  {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\'  "),
-                   QStringLiteral(" and bz= :bz "),
-                   QStringLiteral("    order by dwmc ")},
-                  Edit5,
-                  Edit6))
+    const std::optional<LookupRow> unit
+        = pickUnit(false,
+                   {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\'  "),
+                    QStringLiteral(" and bz= :bz "),
+                    QStringLiteral("    order by dwmc ")},
+                   Edit5,
+                   Edit6);
+    if (!unit)
         return;
-    const Query *q = dbhouse->qwty;
-    Edit5->setText(q->text(QStringLiteral("dwmc")));
-    Edit6->setText(q->text(QStringLiteral("lxdh")));
-    Edit14->setText(q->text(QStringLiteral("addr")));
+    Edit5->setText(unit->text(QStringLiteral("dwmc")));
+    Edit6->setText(unit->text(QStringLiteral("lxdh")));
+    Edit14->setText(unit->text(QStringLiteral("addr")));
 }
 
 void TFormxztyd::pickGoods(QLineEdit *nameBox, QLineEdit *materialBox)
@@ -643,10 +646,11 @@ void TFormxztyd::pickGoods(QLineEdit *nameBox, QLineEdit *materialBox)
     Query *q = dbhouse->qdchw;
     const auto closeQuery = qScopeGuard([q] { q->close(); });
     TFormdchwxx dialog(this);
-    if (!dialog.searchAndChoose(nameBox->text()))
+    const std::optional<LookupRow> goods = dialog.searchAndChoose(nameBox->text());
+    if (!goods)
         return;
-    nameBox->setText(q->text(QStringLiteral("hwmc")));
-    materialBox->setText(q->text(QStringLiteral("xhgg")));
+    nameBox->setText(goods->text(QStringLiteral("hwmc")));
+    materialBox->setText(goods->text(QStringLiteral("xhgg")));
 }
 
 void TFormxztyd::BitBtn10Click()

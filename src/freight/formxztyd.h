@@ -1,6 +1,9 @@
 #pragma once
 
+#include "common/lookuprow.h"
+
 #include <QDialog>
+#include <optional>
 
 class PickerButton;
 class QCheckBox;
@@ -103,7 +106,7 @@ private:
     void connectHandlers();
     void FormShow();
     void refillLists();
-    bool
+    std::optional<LookupRow>
     pickUnit(bool consignee, const QStringList &statement, QLineEdit *box, QWidget *focusWhenNone);
     void pickGoods(QLineEdit *nameBox, QLineEdit *materialBox);
 

@@ -18,7 +18,7 @@ void pickUnit(ListScreen &screen, bool consignee, const QStringList &statement, 
 {
     QLineEdit *nameBox = screen.edit(QLatin1String(box));
     QLineEdit *dateFrom = screen.edit(QStringLiteral("Edit2"));
-    UnitLookupKind = consignee;
+    const UnitKind kind = consignee ? UnitKind::Consignee : UnitKind::Consignor;
     Query *q = dbhouse->qwty;
     const auto closeQuery = qScopeGuard([q] { q->close(); });
     q->close();
@@ -26,18 +26,18 @@ void pickUnit(ListScreen &screen, bool consignee, const QStringList &statement, 
     for (const QString &line : statement)
         q->addSql(line);
     q->setText(QStringLiteral("dwmc"), likepattern::contains(nameBox->text()));
-    q->setText(QStringLiteral("bz"),
-               consignee ? QStringLiteral("收货单位") : QStringLiteral("发货单位"));
+    q->setText(QStringLiteral("bz"), unitKindText(kind));
     q->open();
     // Nothing found: the operator simply goes on to the dates.
     if (q->isEmpty()) {
         dateFrom->setFocus();
         throw SilentAbort{};
     }
-    TFormdcdwxx dialog(&screen);
-    if (!dialog.choose())
+    TFormdcdwxx dialog(kind, &screen);
+    const std::optional<LookupRow> unit = dialog.choose();
+    if (!unit)
         return;
-    nameBox->setText(q->text(QStringLiteral("dwmc")));
+    nameBox->setText(unit->text(QStringLiteral("dwmc")));
     dateFrom->setFocus();
 }
 

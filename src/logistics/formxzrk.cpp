@@ -771,11 +771,12 @@ void TFormxzrk::BitBtn10Click()
     Query *q = dbhouse->qdcty;
     const auto closeQuery = qScopeGuard([q] { q->close(); });
     TFormdcld dialog(this);
-    if (!dialog.searchAndChoose(Edit21->text()))
+    const std::optional<LookupRow> vehicle = dialog.searchAndChoose(Edit21->text());
+    if (!vehicle)
         return;
-    Edit3->setText(q->text(QStringLiteral("cphm")));
-    Edit21->setText(q->text(QStringLiteral("czxm")));
-    Edit16->setText(q->text(QStringLiteral("lxdh")));
+    Edit3->setText(vehicle->text(QStringLiteral("cphm")));
+    Edit21->setText(vehicle->text(QStringLiteral("czxm")));
+    Edit16->setText(vehicle->text(QStringLiteral("lxdh")));
     Edit22->setFocus();
 }
 
@@ -784,64 +785,66 @@ void TFormxzrk::BitBtn11Click()
     Query *q = dbhouse->qdchw;
     const auto closeQuery = qScopeGuard([q] { q->close(); });
     TFormdchwxx dialog(this);
-    if (!dialog.searchAndChoose(Edit6->text()))
+    const std::optional<LookupRow> goods = dialog.searchAndChoose(Edit6->text());
+    if (!goods)
         return;
-    Edit7->setText(q->text(QStringLiteral("hwmc")));
-    Edit6->setText(q->text(QStringLiteral("xhgg")));
+    Edit7->setText(goods->text(QStringLiteral("hwmc")));
+    Edit6->setText(goods->text(QStringLiteral("xhgg")));
 }
 
-bool TFormxzrk::pickUnit(bool consignee,
-                         const QStringList &statement,
-                         QLineEdit *nameBox,
-                         QWidget *focusWhenNone)
+std::optional<LookupRow> TFormxzrk::pickUnit(bool consignee,
+                                             const QStringList &statement,
+                                             QLineEdit *nameBox,
+                                             QWidget *focusWhenNone)
 {
-    UnitLookupKind = consignee;
+    const UnitKind kind = consignee ? UnitKind::Consignee : UnitKind::Consignor;
     Query *q = dbhouse->qwty;
     q->close();
     q->clearSql();
     for (const QString &line : statement)
         q->addSql(line);
     q->setText(QStringLiteral("dwmc"), contains(nameBox->text()));
-    q->setText(QStringLiteral("bz"),
-               consignee ? QStringLiteral("收货单位") : QStringLiteral("发货单位"));
+    q->setText(QStringLiteral("bz"), unitKindText(kind));
     q->open();
     // A new party is simply typed on: no message, the cursor moves on.
     if (q->isEmpty()) {
         focusWhenNone->setFocus();
         throw SilentAbort{};
     }
-    TFormdcdwxx dialog(this);
+    TFormdcdwxx dialog(kind, this);
     return dialog.choose();
 }
 
 void TFormxzrk::BitBtn14Click()
 {
-    if (!pickUnit(false,
-                  {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\'  "),
-                   QStringLiteral(" and bz= :bz "),
-                   QStringLiteral("    order by dwmc ")},
-                  Edit22,
-                  Edit23))
+    const std::optional<LookupRow> unit
+        = pickUnit(false,
+                   {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\'  "),
+                    QStringLiteral(" and bz= :bz "),
+                    QStringLiteral("    order by dwmc ")},
+                   Edit22,
+                   Edit23);
+    if (!unit)
         return;
-    const Query *q = dbhouse->qwty;
-    Edit22->setText(q->text(QStringLiteral("dwmc")));
-    Edit23->setText(q->text(QStringLiteral("lxdh")));
+    Edit22->setText(unit->text(QStringLiteral("dwmc")));
+    Edit23->setText(unit->text(QStringLiteral("lxdh")));
     Edit24->setFocus();
 }
 
 void TFormxzrk::BitBtn20Click()
 {
-    if (!pickUnit(true,
-                  {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\'   "),
-                   QStringLiteral(" and bz= :bz "),
-                   QStringLiteral("  order by dwmc")},
-                  Edit24,
-                  Edit24))
+    const std::optional<LookupRow> unit
+        = pickUnit(true,
+                   {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\'   "),
+                    QStringLiteral(" and bz= :bz "),
+                    QStringLiteral("  order by dwmc")},
+                   Edit24,
+                   Edit24);
+    if (!unit)
         return;
-    const Query *q = dbhouse->qwty;
-    Edit24->setText(q->text(QStringLiteral("dwmc")));
-    Edit25->setText(q->text(QStringLiteral("lxdh")));
-    eshaddr->setText(q->text(QStringLiteral("addr")));
+    Edit24->setText(unit->text(QStringLiteral("dwmc")));
+    Edit25->setText(unit->text(QStringLiteral("lxdh")));
+    eshaddr->setText(unit->text(QStringLiteral("addr")));
     cbdzmc->setFocus();
 }
 

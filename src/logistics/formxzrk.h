@@ -1,7 +1,10 @@
 #pragma once
 
+#include "common/lookuprow.h"
+
 #include <QDialog>
 #include <QStringList>
+#include <optional>
 
 class DataGrid;
 class PickerButton;
@@ -135,11 +138,11 @@ private:
     void showView(const QString &printedMark);
     void fillStationLists(QComboBox *arrival, QComboBox *transfer);
     void fillHiddenLists();
-    // Runs the unit lookup for consignors or consignees; true when a unit was chosen.
-    bool pickUnit(bool consignee,
-                  const QStringList &statement,
-                  QLineEdit *nameBox,
-                  QWidget *focusWhenNone);
+    // Runs the unit lookup for consignors or consignees; the unit chosen, if any.
+    std::optional<LookupRow> pickUnit(bool consignee,
+                                      const QStringList &statement,
+                                      QLineEdit *nameBox,
+                                      QWidget *focusWhenNone);
     void clearLineBoxes();
     bool gridHoldsLines() const;
     LogisticsBillHeader headerFromBoxes() const;

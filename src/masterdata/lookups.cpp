@@ -3,13 +3,16 @@
 #include "data/dbhouse.h"
 #include "platform/sql/likepattern.h"
 
-bool UnitLookupKind = false;
-
 namespace {
 
 using likepattern::contains;
 
 } // namespace
+
+QString unitKindText(UnitKind kind)
+{
+    return kind == UnitKind::Consignee ? QStringLiteral("收货单位") : QStringLiteral("发货单位");
+}
 
 TFormdcld::TFormdcld(QWidget *owner)
     : LookupDialog({QStringLiteral("Formdcld"),
@@ -32,7 +35,7 @@ void TFormdcld::runSearch(Query &query, const QString &text)
     query.open();
 }
 
-TFormdcdwxx::TFormdcdwxx(QWidget *owner)
+TFormdcdwxx::TFormdcdwxx(UnitKind kind, QWidget *owner)
     : LookupDialog({QStringLiteral("Formdcdwxx"),
                     QStringLiteral("单位信息查询"),
                     dbhouse->qwty,
@@ -42,6 +45,7 @@ TFormdcdwxx::TFormdcdwxx(QWidget *owner)
                      {QStringLiteral("lxdh"), QStringLiteral("联系电话"), 120},
                      {QStringLiteral("addr"), QStringLiteral("地址"), 200}}},
                    owner)
+    , m_kind(kind)
 {
 }
 
@@ -51,8 +55,7 @@ void TFormdcdwxx::runSearch(Query &query, const QString &text)
     query.setSql(QStringLiteral(
         "select * from x_dwmcb where dwmc like :dwmc escape '\\' and bz= :bz order by dwmc "));
     query.setText(QStringLiteral("dwmc"), contains(text));
-    query.setText(QStringLiteral("bz"),
-                  UnitLookupKind ? QStringLiteral("收货单位") : QStringLiteral("发货单位"));
+    query.setText(QStringLiteral("bz"), unitKindText(m_kind));
     query.open();
 }
 
@@ -79,21 +82,21 @@ void TFormdchwxx::runSearch(Query &query, const QString &text)
     query.open();
 }
 
-UnitLookupResult
+UnitLookup
 lookupUnit(QWidget *owner, bool consignee, const QStringList &statement, const QString &text)
 {
-    UnitLookupKind = consignee;
+    const UnitKind kind = consignee ? UnitKind::Consignee : UnitKind::Consignor;
     Query *q = dbhouse->qwty;
     q->close();
     q->clearSql();
     for (const QString &line : statement)
         q->addSql(line);
     q->setText(QStringLiteral("dwmc"), contains(text));
-    q->setText(QStringLiteral("bz"),
-               consignee ? QStringLiteral("收货单位") : QStringLiteral("发货单位"));
+    q->setText(QStringLiteral("bz"), unitKindText(kind));
     q->open();
     if (q->isEmpty())
-        return UnitLookupResult::NoRows;
-    TFormdcdwxx dialog(owner);
-    return dialog.choose() ? UnitLookupResult::Chosen : UnitLookupResult::Cancelled;
+        return {};
+    TFormdcdwxx dialog(kind, owner);
+    std::optional<LookupRow> chosen = dialog.choose();
+    return {chosen ? UnitLookupResult::Chosen : UnitLookupResult::Cancelled, std::move(chosen)};
 }
