@@ -37,12 +37,11 @@ public:
             return false;
         const QVariant iid = q->valueAt(index.row(), q->fieldIndex(QStringLiteral("iid")));
         const bool written = ui::guarded([&] {
-            Query *up = dbhouse->qup;
-            up->close();
-            up->setSql(QStringLiteral("update x_zyb set zymc= :zymc where iid= :iid "));
-            up->setText(QStringLiteral("zymc"), text);
-            up->setValue(QStringLiteral("iid"), iid);
-            up->execute();
+            Query up(&dbhouse->adoacccon, QStringLiteral("query"));
+            up.setSql(QStringLiteral("update x_zyb set zymc= :zymc where iid= :iid "));
+            up.setText(QStringLiteral("zymc"), text);
+            up.setValue(QStringLiteral("iid"), iid);
+            up.execute();
         });
         if (!written)
             return false;
@@ -123,11 +122,10 @@ void TFormdczyxx::BitBtn3Click()
     Query *q = query();
     if (!q->isActive() || q->currentRow() < 0)
         throw SilentAbort{};
-    Query *up = dbhouse->qup;
-    up->close();
-    up->setSql(QStringLiteral("delete from x_zyb where iid= :iid "));
-    up->setValue(QStringLiteral("iid"), q->value(QStringLiteral("iid")));
-    up->execute();
+    Query up(&dbhouse->adoacccon, QStringLiteral("BitBtn3Click"));
+    up.setSql(QStringLiteral("delete from x_zyb where iid= :iid "));
+    up.setValue(QStringLiteral("iid"), q->value(QStringLiteral("iid")));
+    up.execute();
     q->close();
     q->open();
 }

@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QVBoxLayout>
@@ -158,15 +159,15 @@ void TFormxzysk::fillFromWaybill(const Query &waybills)
 
 void TFormxzysk::FormShow()
 {
-    Query *q = dbhouse->qcx;
-    const auto closeQuery = qScopeGuard([q] { q->close(); });
-    q->close();
-    q->setSql(QStringLiteral("select * from dd_fzb where bz= :bz order by nr "));
-    q->setText(QStringLiteral("bz"), QStringLiteral("付款方式"));
-    q->open();
+    Query q(&dbhouse->adoacccon, QStringLiteral("FormShow"));
+    const auto closeQuery = qScopeGuard([&q] { q.close(); });
+    q.close();
+    q.setSql(QStringLiteral("select * from dd_fzb where bz= :bz order by nr "));
+    q.setText(QStringLiteral("bz"), QStringLiteral("付款方式"));
+    q.open();
     ComboBox5->clear();
-    for (q->first(); !q->eof(); q->next())
-        ComboBox5->addItem(q->text(QStringLiteral("nr")));
+    for (q.first(); !q.eof(); q.next())
+        ComboBox5->addItem(q.text(QStringLiteral("nr")));
     ComboBox5->setEditText(QStringLiteral("现金"));
 }
 
@@ -230,7 +231,13 @@ void TFormxzysk::spSkinButton1Click()
 
     // The receipt is stored: a failed refresh of the receipts list must not keep the dialog
     // open for a second save.
-    ui::guarded([] {
+    const bool callerListens
+        = isSignalConnected(QMetaMethod::fromSignal(&TFormxzysk::receiptStored));
+    ui::guarded([&] {
+        if (callerListens) {
+            emit receiptStored(stored);
+            return;
+        }
         Query *receipts = dbhouse->qskmx;
         if (receipts->sql().isEmpty())
             return;

@@ -50,4 +50,10 @@ public:
     void BitBtn2Click();
     void spSkinButton1Click();
     void spSkinButton2Click();
+
+signals:
+    // The receipt was stored under `number` (another than typed when that was taken
+    // meanwhile). While nothing is connected here the dialog refreshes qskmx itself, as the
+    // receivables list expects.
+    void receiptStored(const QString &number);
 };

@@ -11,13 +11,12 @@ namespace {
 
 bool receiptNumberTaken(const QString &number)
 {
-    Query *q = dbhouse->qcx;
-    q->close();
-    q->setSql(QStringLiteral("select count(*) as expr1001 from dd_hkb where zddh= :zddh "));
-    q->setText(QStringLiteral("zddh"), number);
-    q->open();
-    const bool taken = q->toInt(QStringLiteral("expr1001")) > 0;
-    q->close();
+    Query q(&dbhouse->adoacccon, QStringLiteral("receiptNumberTaken"));
+    q.setSql(QStringLiteral("select count(*) as expr1001 from dd_hkb where zddh= :zddh "));
+    q.setText(QStringLiteral("zddh"), number);
+    q.open();
+    const bool taken = q.toInt(QStringLiteral("expr1001")) > 0;
+    q.close();
     return taken;
 }
 
@@ -26,14 +25,13 @@ bool receiptNumberTaken(const QString &number)
 // no waybill of that number is stored.
 bool moveOnWaybill(const QString &waybill, qint64 cents)
 {
-    Query *q = dbhouse->qup;
-    q->close();
-    q->setSql(QStringLiteral("update x_tyb set yfkje=(round(coalesce(yfkje,0)*100)+ :up)/100.0,"
-                             "wfkje=(round(coalesce(wfkje,0)*100)- :down)/100.0 where djh= :djh "));
-    q->setInt(QStringLiteral("up"), cents);
-    q->setInt(QStringLiteral("down"), cents);
-    q->setText(QStringLiteral("djh"), waybill);
-    return q->execute() > 0;
+    Query q(&dbhouse->adoacccon, QStringLiteral("moveOnWaybill"));
+    q.setSql(QStringLiteral("update x_tyb set yfkje=(round(coalesce(yfkje,0)*100)+ :up)/100.0,"
+                            "wfkje=(round(coalesce(wfkje,0)*100)- :down)/100.0 where djh= :djh "));
+    q.setInt(QStringLiteral("up"), cents);
+    q.setInt(QStringLiteral("down"), cents);
+    q.setText(QStringLiteral("djh"), waybill);
+    return q.execute() > 0;
 }
 
 QString storeReceiptInTurn(const ReceiptEntry &entry)
@@ -44,28 +42,26 @@ QString storeReceiptInTurn(const ReceiptEntry &entry)
         number = NextReceiptNumber();
 
     const qint64 cents = toCents(entry.amount);
-    Query *q = dbhouse->qins;
-    q->close();
-    q->clearSql();
-    q->addSql(QStringLiteral("insert into dd_hkb(zddh,sgdh,qkdh,zy,hkje,djrq,czy,lxdh,khmc,bz,"
-                             "bzsm,khbh,skfs,yfcdf )"));
-    q->addSql(QStringLiteral(" values(:zddh,:sgdh,:qkdh,:zy,:hkje,:djrq,:czy,:lxdh,:khmc,:bz,"
-                             ":bzsm,:khbh,:skfs,:yfcdf)"));
-    q->setText(QStringLiteral("zddh"), number);
-    q->setText(QStringLiteral("sgdh"), QString());
-    q->setText(QStringLiteral("qkdh"), entry.waybill);
-    q->setText(QStringLiteral("zy"), entry.summary);
-    q->setFloat(QStringLiteral("hkje"), fromCents(cents));
-    q->setDate(QStringLiteral("djrq"), entry.date);
-    q->setText(QStringLiteral("czy"), CurrentOperatorName);
-    q->setText(QStringLiteral("lxdh"), entry.phone);
-    q->setText(QStringLiteral("khmc"), entry.payer);
-    q->setText(QStringLiteral("bz"), QStringLiteral("应收款"));
-    q->setText(QStringLiteral("bzsm"), QString());
-    q->setText(QStringLiteral("khbh"), QString());
-    q->setText(QStringLiteral("skfs"), entry.method);
-    q->setText(QStringLiteral("yfcdf"), entry.bearer);
-    q->execute();
+    Query q(&dbhouse->adoacccon, QStringLiteral("storeReceiptInTurn"));
+    q.addSql(QStringLiteral("insert into dd_hkb(zddh,sgdh,qkdh,zy,hkje,djrq,czy,lxdh,khmc,bz,"
+                            "bzsm,khbh,skfs,yfcdf )"));
+    q.addSql(QStringLiteral(" values(:zddh,:sgdh,:qkdh,:zy,:hkje,:djrq,:czy,:lxdh,:khmc,:bz,"
+                            ":bzsm,:khbh,:skfs,:yfcdf)"));
+    q.setText(QStringLiteral("zddh"), number);
+    q.setText(QStringLiteral("sgdh"), QString());
+    q.setText(QStringLiteral("qkdh"), entry.waybill);
+    q.setText(QStringLiteral("zy"), entry.summary);
+    q.setFloat(QStringLiteral("hkje"), fromCents(cents));
+    q.setDate(QStringLiteral("djrq"), entry.date);
+    q.setText(QStringLiteral("czy"), CurrentOperatorName);
+    q.setText(QStringLiteral("lxdh"), entry.phone);
+    q.setText(QStringLiteral("khmc"), entry.payer);
+    q.setText(QStringLiteral("bz"), QStringLiteral("应收款"));
+    q.setText(QStringLiteral("bzsm"), QString());
+    q.setText(QStringLiteral("khbh"), QString());
+    q.setText(QStringLiteral("skfs"), entry.method);
+    q.setText(QStringLiteral("yfcdf"), entry.bearer);
+    q.execute();
 
     // A receipt for a waybill deleted meanwhile would count money nowhere.
     if (!moveOnWaybill(entry.waybill, cents))
@@ -76,25 +72,23 @@ QString storeReceiptInTurn(const ReceiptEntry &entry)
 bool deleteReceiptInTurn(qint64 iid)
 {
     // The stored figures count, not the list's copy: the receipt may be gone already.
-    Query *q = dbhouse->qcx;
-    q->close();
-    q->setSql(QStringLiteral("select qkdh,hkje from dd_hkb where iid= :iid "));
-    q->setInt(QStringLiteral("iid"), iid);
-    q->open();
-    if (q->isEmpty()) {
-        q->close();
+    Query q(&dbhouse->adoacccon, QStringLiteral("deleteReceiptInTurn"));
+    q.setSql(QStringLiteral("select qkdh,hkje from dd_hkb where iid= :iid "));
+    q.setInt(QStringLiteral("iid"), iid);
+    q.open();
+    if (q.isEmpty()) {
+        q.close();
         return false;
     }
-    const QString waybill = q->text(QStringLiteral("qkdh"));
-    const qint64 cents = toCents(q->toFloat(QStringLiteral("hkje")));
-    q->close();
+    const QString waybill = q.text(QStringLiteral("qkdh"));
+    const qint64 cents = toCents(q.toFloat(QStringLiteral("hkje")));
+    q.close();
 
-    Query *del = dbhouse->qup;
-    del->close();
-    del->setSql(QStringLiteral("delete from dd_hkb where iid= :iid "));
-    del->setInt(QStringLiteral("iid"), iid);
+    Query del(&dbhouse->adoacccon, QStringLiteral("deleteReceiptInTurn"));
+    del.setSql(QStringLiteral("delete from dd_hkb where iid= :iid "));
+    del.setInt(QStringLiteral("iid"), iid);
     // The money moves back only for the one row this statement removed.
-    if (del->execute() != 1)
+    if (del.execute() != 1)
         return false;
     moveOnWaybill(waybill, -cents);
     return true;
@@ -120,20 +114,18 @@ void learnSummary(const QString &summary)
         return;
     // Runs after the receipt is stored: a failure here must not make the operator save twice.
     try {
-        Query *q = dbhouse->qcx;
-        q->close();
-        q->setSql(QStringLiteral("select count(*) as expr1001 from x_zyb where zymc= :zymc "));
-        q->setText(QStringLiteral("zymc"), summary);
-        q->open();
-        const bool known = q->toInt(QStringLiteral("expr1001")) > 0;
-        q->close();
+        Query q(&dbhouse->adoacccon, QStringLiteral("learnSummary"));
+        q.setSql(QStringLiteral("select count(*) as expr1001 from x_zyb where zymc= :zymc "));
+        q.setText(QStringLiteral("zymc"), summary);
+        q.open();
+        const bool known = q.toInt(QStringLiteral("expr1001")) > 0;
+        q.close();
         if (known)
             return;
-        Query *ins = dbhouse->qins;
-        ins->close();
-        ins->setSql(QStringLiteral("insert into x_zyb(zymc) values(:zymc)"));
-        ins->setText(QStringLiteral("zymc"), summary);
-        ins->execute();
+        Query ins(&dbhouse->adoacccon, QStringLiteral("ins"));
+        ins.setSql(QStringLiteral("insert into x_zyb(zymc) values(:zymc)"));
+        ins.setText(QStringLiteral("zymc"), summary);
+        ins.execute();
     } catch (const Error &) {
     }
 }

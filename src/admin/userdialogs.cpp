@@ -198,10 +198,10 @@ void TFormxgzdmc::reject()
 QStringList stationChoices()
 {
     QStringList choices{QStringLiteral("所有")};
-    Query *query = dbhouse->qcx;
-    openStatement(query, QStringLiteral("select * from x_bzfsb order by bzfs "));
-    for (query->first(); !query->eof(); query->next())
-        choices.append(query->text(QStringLiteral("bzfs")));
-    query->close();
+    Query stations(&dbhouse->adoacccon, QStringLiteral("stations"));
+    openStatement(stations, QStringLiteral("select * from x_bzfsb order by bzfs "));
+    for (stations.first(); !stations.eof(); stations.next())
+        choices.append(stations.text(QStringLiteral("bzfs")));
+    stations.close();
     return choices;
 }

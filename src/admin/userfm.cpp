@@ -339,17 +339,17 @@ void Tuserfm::BitBtn1Click()
     const QVariant ownRow = quserk->state() == TableDataset::State::Insert
                                 ? QVariant()
                                 : quserk->value(QStringLiteral("iid"));
-    Query *qy = dbhouse->qy;
-    openStatement(qy,
+    Query sameId(&dbhouse->adoacccon, QStringLiteral("sameId"));
+    openStatement(sameId,
                   QStringLiteral("select * from userk where userid=:userid"),
                   {{QStringLiteral("userid"), id}});
-    for (qy->first(); !qy->eof(); qy->next()) {
-        if (ownRow.isNull() || qy->toInt(QStringLiteral("iid")) != ownRow.toLongLong()) {
-            qy->close();
+    for (sameId.first(); !sameId.eof(); sameId.next()) {
+        if (ownRow.isNull() || sameId.toInt(QStringLiteral("iid")) != ownRow.toLongLong()) {
+            sameId.close();
             ui::refuse(QStringLiteral("用户ID不能重复！"));
         }
     }
-    qy->close();
+    sameId.close();
 
     TDialogfm dialog(this);
     if (ui::execModal(&dialog) != ui::mrOk)
@@ -394,12 +394,11 @@ void Tuserfm::BitBtn1Click()
 
 QString Tuserfm::storedOperatorCode(const QVariant &iid)
 {
-    Query *qy = dbhouse->qy;
-    openStatement(
-        qy, QStringLiteral("select dm from userk where iid=:iid"), {{QStringLiteral("iid"), iid}});
-    const QString stored = qy->isEmpty() ? QString() : qy->text(fieldCode);
-    qy->close();
-    return stored;
+    Query stored(&dbhouse->adoacccon, QStringLiteral("storedCode"));
+    openStatement(stored,
+                  QStringLiteral("select dm from userk where iid=:iid"),
+                  {{QStringLiteral("iid"), iid}});
+    return stored.isEmpty() ? QString() : stored.text(fieldCode);
 }
 
 // Grants are kept by operator code: they follow a renamed operator, and rows that no operator
@@ -410,22 +409,22 @@ void Tuserfm::moveGrants(const QString &storedCode, const QString &code)
         return;
     // Codes compare without case: a change of case only must not drop the operator's own rows.
     if (storedCode.compare(code, Qt::CaseInsensitive) != 0)
-        executeStatement(dbhouse->qup,
+        executeStatement(dbhouse->adoacccon,
                          QStringLiteral("delete from yhqxb where loginuser=:dm"),
                          {{QStringLiteral("dm"), code}});
     if (!storedCode.isEmpty())
-        executeStatement(dbhouse->qup,
+        executeStatement(dbhouse->adoacccon,
                          QStringLiteral("update yhqxb set loginuser=:newdm where loginuser=:olddm"),
                          {{QStringLiteral("newdm"), code}, {QStringLiteral("olddm"), storedCode}});
 }
 
 void Tuserfm::BitBtn3Click()
 {
-    Query *pub = dbhouse->pub;
-    openStatement(pub, QStringLiteral("select * from userk"));
-    const int operators = pub->recordCount();
-    pub->close();
-    if (operators == 1)
+    Query operators(&dbhouse->adoacccon, QStringLiteral("operators"));
+    openStatement(operators, QStringLiteral("select * from userk"));
+    const int count = operators.recordCount();
+    operators.close();
+    if (count == 1)
         refuseHint(QStringLiteral("系统至少要有一条用户登录记录!"));
     if (!quserk->isActive() || quserk->isEmpty() || quserk->currentRow() < 0)
         refuseHint(QStringLiteral("没有数据记录可删除了!"));
@@ -449,7 +448,7 @@ void Tuserfm::BitBtn3Click()
     // The grants go with the operator, so a later operator with the same code inherits none.
     try {
         Transaction transaction(dbhouse->adoacccon);
-        executeStatement(dbhouse->qup,
+        executeStatement(dbhouse->adoacccon,
                          QStringLiteral("delete from yhqxb where loginuser=:dm"),
                          {{QStringLiteral("dm"), code}});
         quserk->deleteRow();
@@ -470,16 +469,17 @@ void Tuserfm::N1Click()
     if (!tryTextToInt(dialog.newPassword()))
         refuseHint(QStringLiteral("密码必须为数字值！"));
     const QString code = DBEdit1->text();
-    Query *pub = dbhouse->pub;
-    openStatement(
-        pub, QStringLiteral("select * from userk where dm= :sm"), {{QStringLiteral("sm"), code}});
+    Query account(&dbhouse->adoacccon, QStringLiteral("account"));
+    openStatement(account,
+                  QStringLiteral("select * from userk where dm= :sm"),
+                  {{QStringLiteral("sm"), code}});
     const bool matches
-        = !pub->isEmpty()
-          && password::verifyPassword(dialog.oldPassword(), pub->text(QStringLiteral("pd")));
-    pub->close();
+        = !account.isEmpty()
+          && password::verifyPassword(dialog.oldPassword(), account.text(QStringLiteral("pd")));
+    account.close();
     if (!matches)
         ui::refuse(QStringLiteral("原密码输入不对！"));
-    executeStatement(pub,
+    executeStatement(account,
                      QStringLiteral("update userk set pd=:aaspd where dm=:qdsm"),
                      {{QStringLiteral("aaspd"), password::hashPassword(dialog.newPassword())},
                       {QStringLiteral("qdsm"), code}});
@@ -497,7 +497,7 @@ void Tuserfm::spSkinButton11Click()
     if (ui::execModal(&dialog) != ui::mrYes)
         return;
     executeStatement(
-        dbhouse->qup,
+        dbhouse->adoacccon,
         QStringLiteral("update userk set loginuser= :loginuser where dm= :dm "),
         {{QStringLiteral("loginuser"), dialog.Edit2->text()}, {QStringLiteral("dm"), code}});
     reopen();
@@ -517,7 +517,7 @@ void Tuserfm::spSkinButton8Click()
     const QString station = dialog.ComboBox2->currentText();
     if (station.isEmpty())
         ui::refuse(QStringLiteral("所在发货站点名称，不能为空！"));
-    executeStatement(dbhouse->qup,
+    executeStatement(dbhouse->adoacccon,
                      QStringLiteral("update userk set ckmc= :ckmc where dm= :dm "),
                      {{QStringLiteral("ckmc"), station}, {QStringLiteral("dm"), code}});
     reopen();

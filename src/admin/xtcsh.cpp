@@ -94,14 +94,14 @@ void TFormxtcsh::spSkinButton1Click()
     // All or nothing: a failure part-way leaves every table as it was.
     try {
         Transaction transaction(dbhouse->adoacccon);
-        Query *qup = dbhouse->qup;
+        Query emptyTable(&dbhouse->adoacccon, QStringLiteral("emptyTable"));
         for (const TableGroup &group : tableGroups()) {
             for (const QString &table : group.tables) {
-                qup->close();
-                qup->clearSql();
+                emptyTable.close();
+                emptyTable.clearSql();
                 // The table names are this program's own constants.
-                qup->addSql(QStringLiteral("delete from ") + table + QStringLiteral(" "));
-                qup->execute();
+                emptyTable.addSql(QStringLiteral("delete from ") + table + QStringLiteral(" "));
+                emptyTable.execute();
             }
             pg1->setValue(group.progress);
             pg1->repaint();

@@ -145,27 +145,27 @@ void Tyhsqglfm::FormShow()
     ComboBox1->setFocus();
     // Codes typed with stray blanks would never match their grants: the first operator's code
     // is kept trimmed.
-    Query *qed = dbhouse->qed;
-    openStatement(qed, QStringLiteral("select * from userk order by iid"));
-    if (!qed->isEmpty()) {
-        const QString code = qed->text(QStringLiteral("dm"));
+    Query firstOperator(&dbhouse->adoacccon, QStringLiteral("firstOperator"));
+    openStatement(firstOperator, QStringLiteral("select * from userk order by iid"));
+    if (!firstOperator.isEmpty()) {
+        const QString code = firstOperator.text(QStringLiteral("dm"));
         if (code != code.trimmed())
-            executeStatement(dbhouse->pub,
+            executeStatement(dbhouse->adoacccon,
                              QStringLiteral("update userk set dm=:dm where iid=:iid"),
                              {{QStringLiteral("dm"), code.trimmed()},
-                              {QStringLiteral("iid"), qed->value(QStringLiteral("iid"))}});
+                              {QStringLiteral("iid"), firstOperator.value(QStringLiteral("iid"))}});
     }
-    qed->close();
+    firstOperator.close();
 
-    openStatement(funk, QStringLiteral("select * from fcd order by iid"));
+    openStatement(*funk, QStringLiteral("select * from fcd order by iid"));
     refreshSubFunctions();
 
-    Query *pub = dbhouse->pub;
-    openStatement(pub, QStringLiteral("select loginuser,dm from userk order by iid"));
+    Query codes(&dbhouse->adoacccon, QStringLiteral("codes"));
+    openStatement(codes, QStringLiteral("select loginuser,dm from userk order by iid"));
     ComboBox1->clear();
-    for (pub->first(); !pub->eof(); pub->next())
-        ComboBox1->addItem(pub->text(QStringLiteral("dm")));
-    pub->close();
+    for (codes.first(); !codes.eof(); codes.next())
+        ComboBox1->addItem(codes.text(QStringLiteral("dm")));
+    codes.close();
     ComboBox1->setCurrentIndex(-1);
 }
 
@@ -215,7 +215,7 @@ void Tyhsqglfm::refuseForAdmin() const
 
 void Tyhsqglfm::openGrants(const QString &code)
 {
-    openStatement(yhgrant,
+    openStatement(*yhgrant,
                   QStringLiteral("select * from yhqxb where loginuser=:iddifjd order by iid"),
                   {{QStringLiteral("iddifjd"), code}});
 }
@@ -236,12 +236,12 @@ void Tyhsqglfm::ComboBox1Change()
         return;
     openGrants(code);
     // The name of exactly the chosen code.
-    Query *pub = dbhouse->pub;
-    openStatement(pub,
+    Query name(&dbhouse->adoacccon, QStringLiteral("name"));
+    openStatement(name,
                   QStringLiteral("select loginuser,dm from userk where dm = :tj"),
                   {{QStringLiteral("tj"), code}});
-    Edit1->setText(pub->isEmpty() ? QString() : pub->text(QStringLiteral("loginuser")));
-    pub->close();
+    Edit1->setText(name.isEmpty() ? QString() : name.text(QStringLiteral("loginuser")));
+    name.close();
 }
 
 void Tyhsqglfm::ComboBox1Exit()
@@ -299,7 +299,7 @@ void Tyhsqglfm::scjl(bool sub)
 {
     const QString name = sub ? subfunk->text(QStringLiteral("funcename"))
                              : funk->text(QStringLiteral("ownerename"));
-    executeStatement(dbhouse->pub,
+    executeStatement(dbhouse->adoacccon,
                      QStringLiteral("delete from yhqxb where funcename=:fdde and loginuser= :user"),
                      {{QStringLiteral("fdde"), name}, {QStringLiteral("user"), chosenCode()}});
 }
@@ -307,7 +307,7 @@ void Tyhsqglfm::scjl(bool sub)
 void Tyhsqglfm::insertGrant(const QString &funcename, const QString &funccname)
 {
     executeStatement(
-        dbhouse->qcx,
+        dbhouse->adoacccon,
         QStringLiteral("insert into yhqxb(loginuser,funcename,funccname) values(:t0,:t1,:t2)"),
         {{QStringLiteral("t0"), chosenCode()},
          {QStringLiteral("t1"), funcename},
@@ -397,27 +397,28 @@ void Tyhsqglfm::sb2Click()
     // Straight under the chosen code: nothing passes through a placeholder code that another
     // operator could own.
     Transaction transaction(dbhouse->adoacccon);
-    executeStatement(dbhouse->pub,
+    executeStatement(dbhouse->adoacccon,
                      QStringLiteral("delete from yhqxb where loginuser=:swqdqq"),
                      {{QStringLiteral("swqdqq"), code}});
     const QString insert
         = QStringLiteral("insert into yhqxb(loginuser,funcename,funccname) values(:t0,:t1,:t2)");
-    Query *catalogue = dbhouse->qed;
+    Query catalogue(&dbhouse->adoacccon, QStringLiteral("catalogue"));
+    Query grant(&dbhouse->adoacccon, QStringLiteral("grant"));
     openStatement(catalogue, QStringLiteral("select * from fcd order by iid"));
-    for (catalogue->first(); !catalogue->eof(); catalogue->next())
-        executeStatement(dbhouse->qcx,
+    for (catalogue.first(); !catalogue.eof(); catalogue.next())
+        executeStatement(grant,
                          insert,
                          {{QStringLiteral("t0"), code},
-                          {QStringLiteral("t1"), catalogue->text(QStringLiteral("ownerename"))},
-                          {QStringLiteral("t2"), catalogue->text(QStringLiteral("ownercname"))}});
+                          {QStringLiteral("t1"), catalogue.text(QStringLiteral("ownerename"))},
+                          {QStringLiteral("t2"), catalogue.text(QStringLiteral("ownercname"))}});
     openStatement(catalogue, QStringLiteral("select * from scd order by iid"));
-    for (catalogue->first(); !catalogue->eof(); catalogue->next())
-        executeStatement(dbhouse->qcx,
+    for (catalogue.first(); !catalogue.eof(); catalogue.next())
+        executeStatement(grant,
                          insert,
                          {{QStringLiteral("t0"), code},
-                          {QStringLiteral("t1"), catalogue->text(QStringLiteral("funcename"))},
-                          {QStringLiteral("t2"), catalogue->text(QStringLiteral("funccname"))}});
-    catalogue->close();
+                          {QStringLiteral("t1"), catalogue.text(QStringLiteral("funcename"))},
+                          {QStringLiteral("t2"), catalogue.text(QStringLiteral("funccname"))}});
+    catalogue.close();
     transaction.commit();
     openGrants(code);
 }
@@ -429,7 +430,7 @@ void Tyhsqglfm::SB3Click()
     if (!yhgrant->isActive() || yhgrant->isEmpty() || yhgrant->currentRow() < 0)
         return;
     const int row = yhgrant->currentRow();
-    executeStatement(dbhouse->pub,
+    executeStatement(dbhouse->adoacccon,
                      QStringLiteral("delete from yhqxb where iid=:iid"),
                      {{QStringLiteral("iid"), yhgrant->value(QStringLiteral("iid"))}});
     openGrants(chosenCode());
@@ -440,7 +441,7 @@ void Tyhsqglfm::SB4Click()
 {
     refuseWithoutCode();
     refuseForAdmin();
-    executeStatement(dbhouse->qcx,
+    executeStatement(dbhouse->adoacccon,
                      QStringLiteral("delete from yhqxb where loginuser=:ssw2"),
                      {{QStringLiteral("ssw2"), chosenCode()}});
     ui::showMessage(QStringLiteral("用户权限删除成功！"));

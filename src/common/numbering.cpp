@@ -58,14 +58,12 @@ QString nextNumber(const NumberKind &kind, const QDate &day, const QString &oper
     const QString prefix
         = QLatin1String(kind.kind) + day.toString(QStringLiteral("yyMMdd")) + operatorId;
 
-    Query *q = dbhouse->qlsh;
-    q->close();
-    q->clearSql();
-    q->setSql(QString::fromUtf8(kind.sql));
-    q->setText(QString::fromUtf8(kind.parameter), likepattern::startsWith(prefix));
-    q->open();
-    const QString largest = q->text(QStringLiteral("expr1000"));
-    q->close();
+    Query q(&dbhouse->adoacccon, QStringLiteral("nextNumber"));
+    q.setSql(QString::fromUtf8(kind.sql));
+    q.setText(QString::fromUtf8(kind.parameter), likepattern::startsWith(prefix));
+    q.open();
+    const QString largest = q.text(QStringLiteral("expr1000"));
+    q.close();
 
     int serial = 1;
     if (!largest.isEmpty()) {

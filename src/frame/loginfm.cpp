@@ -185,30 +185,28 @@ void Tloginfm::BitBtn1Click()
         throw SilentAbort{};
     }
 
-    Query *userk = dbhouse->userk;
-    userk->close();
-    userk->clearSql();
-    userk->addSql(QStringLiteral("select * from userk where dm=:tj1 "));
-    userk->setText(QStringLiteral("tj1"), Edit1->text());
-    userk->open();
+    Query account(&dbhouse->adoacccon, QStringLiteral("account"));
+    account.addSql(QStringLiteral("select * from userk where dm=:tj1 "));
+    account.setText(QStringLiteral("tj1"), Edit1->text());
+    account.open();
     bool succeeded = false;
-    if (userk->isEmpty()) {
+    if (account.isEmpty()) {
         ui::showMessage(QStringLiteral("用户或密码输入不对！"));
-        userk->close();
+        account.close();
         ++FailedLoginCount;
     } else {
-        CurrentOperatorCode = userk->text(QStringLiteral("dm"));
-        CurrentOperatorId = userk->text(QStringLiteral("userid"));
-        CurrentOperatorName = userk->text(QStringLiteral("loginuser"));
-        CurrentOperatorStation = userk->text(QStringLiteral("ckmc"));
+        CurrentOperatorCode = account.text(QStringLiteral("dm"));
+        CurrentOperatorId = account.text(QStringLiteral("userid"));
+        CurrentOperatorName = account.text(QStringLiteral("loginuser"));
+        CurrentOperatorStation = account.text(QStringLiteral("ckmc"));
         // The exact text: "0123" does not match a password of "123".
-        const QString stored = userk->text(QStringLiteral("pd"));
+        const QString stored = account.text(QStringLiteral("pd"));
         succeeded = password::verifyPassword(Edit2->text(), stored);
         if (!succeeded) {
             ui::showMessage(QStringLiteral("口令错误!,请核对后重新输入！"));
             ++FailedLoginCount;
         } else if (password::needsRehash(stored)) {
-            upgradePasswordHash(userk->value(QStringLiteral("iid")), stored, Edit2->text());
+            upgradePasswordHash(account.value(QStringLiteral("iid")), stored, Edit2->text());
         }
     }
     finishAttempt(succeeded);
@@ -218,14 +216,12 @@ void Tloginfm::BitBtn1Click()
 // hash is part of the condition, so a password changed meanwhile elsewhere is not overwritten.
 void Tloginfm::upgradePasswordHash(const QVariant &iid, const QString &stored, const QString &typed)
 {
-    Query *qup = dbhouse->qup;
-    qup->close();
-    qup->clearSql();
-    qup->addSql(QStringLiteral("update userk set pd=:newpd where iid=:iid and pd=:oldpd"));
-    qup->setText(QStringLiteral("newpd"), password::hashPassword(typed));
-    qup->setValue(QStringLiteral("iid"), iid);
-    qup->setText(QStringLiteral("oldpd"), stored);
-    qup->execute();
+    Query upgrade(&dbhouse->adoacccon, QStringLiteral("upgrade"));
+    upgrade.addSql(QStringLiteral("update userk set pd=:newpd where iid=:iid and pd=:oldpd"));
+    upgrade.setText(QStringLiteral("newpd"), password::hashPassword(typed));
+    upgrade.setValue(QStringLiteral("iid"), iid);
+    upgrade.setText(QStringLiteral("oldpd"), stored);
+    upgrade.execute();
 }
 
 // What runs after every counted attempt, failed ones included.
@@ -266,13 +262,6 @@ void Tloginfm::finishAttempt(bool succeeded)
     }
     if (closeDialog)
         done(succeeded ? QDialog::Accepted : QDialog::Rejected);
-}
-
-void Tloginfm::done(int result)
-{
-    if (dbhouse)
-        dbhouse->userk->close();
-    QDialog::done(result);
 }
 
 void Tloginfm::closeEvent(QCloseEvent *event)

@@ -35,8 +35,6 @@ public:
     void BitBtn1Click(); // one attempt
     void BitBtn2Click(); // 退出
 
-    void done(int result) override;
-
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

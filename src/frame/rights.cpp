@@ -34,17 +34,15 @@ void ResetOperatorRights(QMenuBar *menu)
 void ApplyOperatorRights(QMenuBar *menu, const QString &operatorCode)
 {
     ResetOperatorRights(menu);
-    Query *pub = dbhouse->pub;
-    pub->close();
-    pub->clearSql();
-    pub->addSql(QStringLiteral("select * from yhqxb where loginuser=:tjq1"));
-    pub->setText(QStringLiteral("tjq1"), operatorCode);
-    pub->open();
+    Query grants(&dbhouse->adoacccon, QStringLiteral("grants"));
+    grants.addSql(QStringLiteral("select * from yhqxb where loginuser=:tjq1"));
+    grants.setText(QStringLiteral("tjq1"), operatorCode);
+    grants.open();
     QSet<QString> granted;
-    for (pub->first(); !pub->eof(); pub->next())
-        granted.insert(pub->text(QStringLiteral("funcename")));
-    const bool hasGrants = pub->recordCount() > 0;
-    pub->close();
+    for (grants.first(); !grants.eof(); grants.next())
+        granted.insert(grants.text(QStringLiteral("funcename")));
+    const bool hasGrants = grants.recordCount() > 0;
+    grants.close();
     if (!hasGrants)
         return;
     for (QAction *top : menu->actions()) {

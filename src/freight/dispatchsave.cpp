@@ -46,10 +46,10 @@ DispatchRow rowOf(const Query &q)
     return row;
 }
 
-void runOn(Query *q, const QString &statement)
+void runOn(Query &q, const QString &statement)
 {
-    q->close();
-    q->setSql(statement);
+    q.close();
+    q.setSql(statement);
 }
 
 // A row that carries a picked waybill, not a blank or hand-typed one (those keep the note
@@ -66,24 +66,24 @@ JournalEntry journalEntryOf(const DispatchRow &row, const QString &fhdh)
 
 int storedNoteCount(const QString &djh)
 {
-    Query *q = dbhouse->qcx;
+    Query q(&dbhouse->adoacccon, QStringLiteral("storedNoteCount"));
     runOn(q, QStringLiteral("select count(*) as expr1001 from x_fhhzb where djh= :djh "));
-    q->setText(QStringLiteral("djh"), djh);
-    q->open();
-    const int count = int(q->toInt(QStringLiteral("expr1001")));
-    q->close();
+    q.setText(QStringLiteral("djh"), djh);
+    q.open();
+    const int count = int(q.toInt(QStringLiteral("expr1001")));
+    q.close();
     return count;
 }
 
 void deleteHeaderAndRows(const QString &djh)
 {
-    Query *q = dbhouse->qup;
+    Query q(&dbhouse->adoacccon, QStringLiteral("deleteHeaderAndRows"));
     runOn(q, QStringLiteral("delete from x_fhhzb where djh= :djh "));
-    q->setText(QStringLiteral("djh"), djh);
-    q->execute();
+    q.setText(QStringLiteral("djh"), djh);
+    q.execute();
     runOn(q, QStringLiteral("delete from x_fhmxb where djh= :djh "));
-    q->setText(QStringLiteral("djh"), djh);
-    q->execute();
+    q.setText(QStringLiteral("djh"), djh);
+    q.execute();
 }
 
 // The tables a note's save and delete lock to take their turn: the notes, their rows and the
@@ -147,18 +147,18 @@ void reopenRows()
 
 static void insertBlankRows(const QString &djh, int count)
 {
-    Query *q = dbhouse->qinsbd;
+    Query q(&dbhouse->bdado, QStringLiteral("insertBlankRows"));
     runOn(q, scratchInsert);
-    q->setText(QStringLiteral("djh"), djh);
-    q->setNull(QStringLiteral("drq"));
+    q.setText(QStringLiteral("djh"), djh);
+    q.setNull(QStringLiteral("drq"));
     for (const char *text : {"hwbh", "hwmc", "bzsm", "sfxhd", "yfcdf"})
-        q->setText(QLatin1String(text), QString());
+        q.setText(QLatin1String(text), QString());
     for (const char *number : {"js", "zl", "tj", "yfje"})
-        q->setNull(QLatin1String(number));
-    q->setText(QStringLiteral("tydjh"), djh);
-    q->setText(QStringLiteral("shf"), QString());
+        q.setNull(QLatin1String(number));
+    q.setText(QStringLiteral("tydjh"), djh);
+    q.setText(QStringLiteral("shf"), QString());
     for (int i = 0; i < count; ++i)
-        q->execute();
+        q.execute();
 }
 
 void appendBlankRows(const QString &djh, int count)
@@ -170,39 +170,39 @@ void appendBlankRows(const QString &djh, int count)
 
 void clearRows()
 {
-    Query *q = dbhouse->qupbd;
+    Query q(&dbhouse->bdado, QStringLiteral("clearRows"));
     runOn(q, QStringLiteral("delete from x_fhmxbls "));
-    q->execute();
+    q.execute();
 }
 
 void removeBlankRows()
 {
     Transaction transaction(dbhouse->bdado);
     // A picked row whose goods name was emptied is dropped too: its waybill must go back.
-    Query *dropped = dbhouse->qcxbd;
+    Query dropped(&dbhouse->bdado, QStringLiteral("dropped"));
     runOn(dropped,
           QStringLiteral("select * from x_fhmxbls where (hwmc= :hwmc or hwmc is null) "
                          "and tydjh<> :tydjh and tydjh<>djh order by iid "));
-    dropped->setText(QStringLiteral("hwmc"), QString());
-    dropped->setText(QStringLiteral("tydjh"), QString());
-    dropped->open();
+    dropped.setText(QStringLiteral("hwmc"), QString());
+    dropped.setText(QStringLiteral("tydjh"), QString());
+    dropped.open();
     QVector<JournalEntry> entries;
-    for (dropped->first(); !dropped->eof(); dropped->next())
-        entries.append(journalEntryOf(rowOf(*dropped), QString()));
-    dropped->close();
+    for (dropped.first(); !dropped.eof(); dropped.next())
+        entries.append(journalEntryOf(rowOf(dropped), QString()));
+    dropped.close();
     journal(entries);
 
-    Query *q = dbhouse->qupbd;
+    Query q(&dbhouse->bdado, QStringLiteral("removeBlankRows"));
     runOn(q, QStringLiteral("delete from x_fhmxbls where hwmc= :hwmc "));
-    q->setText(QStringLiteral("hwmc"), QString());
-    q->execute();
+    q.setText(QStringLiteral("hwmc"), QString());
+    q.execute();
     runOn(q, QStringLiteral("delete from x_fhmxbls where hwmc is null "));
-    q->execute();
+    q.execute();
     runOn(q, QStringLiteral("delete from x_fhmxbls where tydjh= :tydjh "));
-    q->setText(QStringLiteral("tydjh"), QString());
-    q->execute();
+    q.setText(QStringLiteral("tydjh"), QString());
+    q.execute();
     runOn(q, QStringLiteral("delete from x_fhmxbls where tydjh is null "));
-    q->execute();
+    q.execute();
     transaction.commit();
 }
 
@@ -222,12 +222,12 @@ void journalAndClearRows()
 
 bool carries(const QString &waybill)
 {
-    Query *q = dbhouse->qcxbd;
+    Query q(&dbhouse->bdado, QStringLiteral("carries"));
     runOn(q, QStringLiteral("select count(*) as expr1001 from x_fhmxbls where tydjh= :tydjh "));
-    q->setText(QStringLiteral("tydjh"), waybill);
-    q->open();
-    const bool found = q->toInt(QStringLiteral("expr1001")) > 0;
-    q->close();
+    q.setText(QStringLiteral("tydjh"), waybill);
+    q.open();
+    const bool found = q.toInt(QStringLiteral("expr1001")) > 0;
+    q.close();
     return found;
 }
 
@@ -236,32 +236,32 @@ void journal(const QVector<JournalEntry> &entries)
     if (entries.isEmpty())
         return;
     Transaction transaction(dbhouse->bdado);
-    Query *q = dbhouse->qinsbd;
+    Query q(&dbhouse->bdado, QStringLiteral("journal"));
     runOn(q,
           QStringLiteral("insert into dispatch_journal(djh,tydjh,fhdh) values(:djh,:tydjh,:fhdh)"));
     for (const JournalEntry &entry : entries) {
-        q->setText(QStringLiteral("djh"), entry.djh);
-        q->setText(QStringLiteral("tydjh"), entry.tydjh);
-        q->setText(QStringLiteral("fhdh"), entry.fhdh);
-        q->execute();
+        q.setText(QStringLiteral("djh"), entry.djh);
+        q.setText(QStringLiteral("tydjh"), entry.tydjh);
+        q.setText(QStringLiteral("fhdh"), entry.fhdh);
+        q.execute();
     }
-    q->close();
+    q.close();
     transaction.commit();
 }
 
 QVector<JournalEntry> journalEntries()
 {
-    Query *q = dbhouse->qcxbd;
+    Query q(&dbhouse->bdado, QStringLiteral("journalEntries"));
     runOn(q, QStringLiteral("select * from dispatch_journal order by iid "));
-    q->open();
+    q.open();
     QVector<JournalEntry> entries;
-    for (q->first(); !q->eof(); q->next()) {
-        entries.append({q->toInt(QStringLiteral("iid")),
-                        q->text(QStringLiteral("djh")),
-                        q->text(QStringLiteral("tydjh")),
-                        q->text(QStringLiteral("fhdh"))});
+    for (q.first(); !q.eof(); q.next()) {
+        entries.append({q.toInt(QStringLiteral("iid")),
+                        q.text(QStringLiteral("djh")),
+                        q.text(QStringLiteral("tydjh")),
+                        q.text(QStringLiteral("fhdh"))});
     }
-    q->close();
+    q.close();
     return entries;
 }
 
@@ -270,25 +270,25 @@ void forget(const QVector<qint64> &iids)
     if (iids.isEmpty())
         return;
     Transaction transaction(dbhouse->bdado);
-    Query *q = dbhouse->qupbd;
+    Query q(&dbhouse->bdado, QStringLiteral("forget"));
     runOn(q, QStringLiteral("delete from dispatch_journal where iid= :iid "));
     for (qint64 iid : iids) {
-        q->setInt(QStringLiteral("iid"), iid);
-        q->execute();
+        q.setInt(QStringLiteral("iid"), iid);
+        q.execute();
     }
     transaction.commit();
 }
 
 QVector<DispatchRow> readRows()
 {
-    Query *q = dbhouse->qcxbd;
+    Query q(&dbhouse->bdado, QStringLiteral("readRows"));
     runOn(q, allRowsStatement());
-    q->open();
+    q.open();
     QVector<DispatchRow> rows;
-    rows.reserve(q->recordCount());
-    for (q->first(); !q->eof(); q->next())
-        rows.append(rowOf(*q));
-    q->close();
+    rows.reserve(q.recordCount());
+    for (q.first(); !q.eof(); q.next())
+        rows.append(rowOf(q));
+    q.close();
     return rows;
 }
 
@@ -307,89 +307,89 @@ void writeCell(qint64 iid, const QString &field, const QVariant &value)
     const int column = editable.indexOf(field);
     if (column < 0)
         throw Error(QStringLiteral("该列不能修改。"));
-    Query *q = dbhouse->qupbd;
+    Query q(&dbhouse->bdado, QStringLiteral("writeCell"));
     runOn(q,
           QStringLiteral("update x_fhmxbls set ") + editable.at(column)
               + QStringLiteral("= :v where iid= :iid "));
     if (value.isNull())
-        q->setNull(QStringLiteral("v"));
+        q.setNull(QStringLiteral("v"));
     else
-        q->setValue(QStringLiteral("v"), value);
-    q->setInt(QStringLiteral("iid"), iid);
-    q->execute();
+        q.setValue(QStringLiteral("v"), value);
+    q.setInt(QStringLiteral("iid"), iid);
+    q.execute();
 }
 
 void fillRowFromWaybill(qint64 iid, const DispatchRow &values)
 {
-    Query *q = dbhouse->qupbd;
+    Query q(&dbhouse->bdado, QStringLiteral("fillRowFromWaybill"));
     runOn(q,
           QStringLiteral("update x_fhmxbls set hwbh= :hwbh,hwmc= :hwmc,js= :js,zl= :zl,tj= :tj,"
                          "yfje= :yfje,bzsm= :bzsm,sfxhd= :sfxhd,yfcdf= :yfcdf,tydjh= :tydjh "
                          "where iid= :iid "));
-    bindRowGoods(*q, values);
-    q->setText(QStringLiteral("tydjh"), values.tydjh);
-    q->setInt(QStringLiteral("iid"), iid);
-    q->execute();
+    bindRowGoods(q, values);
+    q.setText(QStringLiteral("tydjh"), values.tydjh);
+    q.setInt(QStringLiteral("iid"), iid);
+    q.execute();
 }
 
 void deleteRow(qint64 iid)
 {
-    Query *q = dbhouse->qcxbd;
+    Query q(&dbhouse->bdado, QStringLiteral("deleteRow"));
     runOn(q, QStringLiteral("select * from x_fhmxbls where iid= :iid "));
-    q->setInt(QStringLiteral("iid"), iid);
-    q->open();
-    const DispatchRow row = q->isEmpty() ? DispatchRow{} : rowOf(*q);
-    q->close();
+    q.setInt(QStringLiteral("iid"), iid);
+    q.open();
+    const DispatchRow row = q.isEmpty() ? DispatchRow{} : rowOf(q);
+    q.close();
 
     // The row deletion gives its waybill back with the note number kept in fhdh.
     Transaction transaction(dbhouse->bdado);
     if (carriesWaybill(row))
         journal({journalEntryOf(row, row.djh)});
-    Query *del = dbhouse->qupbd;
+    Query del(&dbhouse->bdado, QStringLiteral("deleteRow"));
     runOn(del, QStringLiteral("delete from x_fhmxbls where iid= :iid "));
-    del->setInt(QStringLiteral("iid"), iid);
-    del->execute();
+    del.setInt(QStringLiteral("iid"), iid);
+    del.execute();
     transaction.commit();
 }
 
 void renumberRows(const QString &oldNumber, const QString &newNumber)
 {
     Transaction transaction(dbhouse->bdado);
-    Query *q = dbhouse->qupbd;
+    Query q(&dbhouse->bdado, QStringLiteral("renumberRows"));
     runOn(q, QStringLiteral("update x_fhmxbls set tydjh= :new where tydjh= :old "));
-    q->setText(QStringLiteral("new"), newNumber);
-    q->setText(QStringLiteral("old"), oldNumber);
-    q->execute();
+    q.setText(QStringLiteral("new"), newNumber);
+    q.setText(QStringLiteral("old"), oldNumber);
+    q.execute();
     runOn(q, QStringLiteral("update x_fhmxbls set djh= :new where djh= :old "));
-    q->setText(QStringLiteral("new"), newNumber);
-    q->setText(QStringLiteral("old"), oldNumber);
-    q->execute();
+    q.setText(QStringLiteral("new"), newNumber);
+    q.setText(QStringLiteral("old"), oldNumber);
+    q.execute();
     transaction.commit();
 }
 
 void copyStoredNote(const QString &djh, const QDate &drq)
 {
     // The rows keep the order in which they were stored.
-    Query *stored = dbhouse->qcx;
+    Query stored(&dbhouse->adoacccon, QStringLiteral("stored"));
     runOn(stored, QStringLiteral("select * from x_fhmxb where djh= :djh order by iid "));
-    stored->setText(QStringLiteral("djh"), djh);
-    stored->open();
+    stored.setText(QStringLiteral("djh"), djh);
+    stored.open();
     QVector<DispatchRow> rows;
-    for (stored->first(); !stored->eof(); stored->next())
-        rows.append(rowOf(*stored));
-    stored->close();
+    for (stored.first(); !stored.eof(); stored.next())
+        rows.append(rowOf(stored));
+    stored.close();
 
     Transaction transaction(dbhouse->bdado);
     clearRows();
-    Query *q = dbhouse->qinsbd;
+    Query q(&dbhouse->bdado, QStringLiteral("copyStoredNote"));
     runOn(q, scratchInsert);
-    q->setText(QStringLiteral("djh"), djh);
-    q->setDate(QStringLiteral("drq"), drq);
+    q.setText(QStringLiteral("djh"), djh);
+    q.setDate(QStringLiteral("drq"), drq);
     for (const DispatchRow &row : rows) {
-        bindRowGoods(*q, row);
-        q->setText(QStringLiteral("tydjh"), row.tydjh);
-        q->setText(QStringLiteral("shf"), row.shf);
-        q->execute();
+        bindRowGoods(q, row);
+        q.setText(QStringLiteral("tydjh"), row.tydjh);
+        q.setText(QStringLiteral("shf"), row.shf);
+        q.execute();
     }
     insertBlankRows(djh, 15);
     transaction.commit();
@@ -401,40 +401,40 @@ namespace dispatchnote {
 
 bool markWaybillDispatched(const QString &waybill, const QString &note)
 {
-    Query *q = dbhouse->qup;
+    Query q(&dbhouse->adoacccon, QStringLiteral("markWaybillDispatched"));
     runOn(q,
           QStringLiteral("update x_tyb set hwzt= :hwzt,fhdh= :fhdh where djh= :djh "
                          "and hwzt= :instock "));
-    q->setText(QStringLiteral("hwzt"), dispatchedStatus());
-    q->setText(QStringLiteral("fhdh"), note);
-    q->setText(QStringLiteral("djh"), waybill);
-    q->setText(QStringLiteral("instock"), inStockStatus());
-    return q->execute() > 0;
+    q.setText(QStringLiteral("hwzt"), dispatchedStatus());
+    q.setText(QStringLiteral("fhdh"), note);
+    q.setText(QStringLiteral("djh"), waybill);
+    q.setText(QStringLiteral("instock"), inStockStatus());
+    return q.execute() > 0;
 }
 
 void undoDispatch(const QString &waybill, const QString &previousNote)
 {
-    Query *q = dbhouse->qup;
+    Query q(&dbhouse->adoacccon, QStringLiteral("undoDispatch"));
     runOn(q, QStringLiteral("update x_tyb set hwzt= :hwzt,fhdh= :fhdh where djh= :djh "));
-    q->setText(QStringLiteral("hwzt"), inStockStatus());
-    q->setText(QStringLiteral("fhdh"), previousNote);
-    q->setText(QStringLiteral("djh"), waybill);
-    q->execute();
+    q.setText(QStringLiteral("hwzt"), inStockStatus());
+    q.setText(QStringLiteral("fhdh"), previousNote);
+    q.setText(QStringLiteral("djh"), waybill);
+    q.execute();
 }
 
 namespace {
 
 bool storedNoteCarries(const QString &note, const QString &waybill)
 {
-    Query *q = dbhouse->qcx;
+    Query q(&dbhouse->adoacccon, QStringLiteral("storedNoteCarries"));
     runOn(q,
           QStringLiteral("select count(*) as expr1001 from x_fhmxb where djh= :djh "
                          "and tydjh= :tydjh "));
-    q->setText(QStringLiteral("djh"), note);
-    q->setText(QStringLiteral("tydjh"), waybill);
-    q->open();
-    const bool stored = q->toInt(QStringLiteral("expr1001")) > 0;
-    q->close();
+    q.setText(QStringLiteral("djh"), note);
+    q.setText(QStringLiteral("tydjh"), waybill);
+    q.open();
+    const bool stored = q.toInt(QStringLiteral("expr1001")) > 0;
+    q.close();
     return stored;
 }
 
@@ -443,16 +443,16 @@ bool storedNoteCarries(const QString &note, const QString &waybill)
 QVector<qint64> returnJournalledWaybills(CarriedEntries carried)
 {
     QVector<qint64> settled;
-    Query *status = dbhouse->qcx;
-    Query *update = dbhouse->qup;
+    Query status(&dbhouse->adoacccon, QStringLiteral("status"));
+    Query update(&dbhouse->adoacccon, QStringLiteral("update"));
     for (const JournalEntry &entry : dispatchscratch::journalEntries()) {
         runOn(status, QStringLiteral("select hwzt,fhdh from x_tyb where djh= :djh "));
-        status->setText(QStringLiteral("djh"), entry.tydjh);
-        status->open();
+        status.setText(QStringLiteral("djh"), entry.tydjh);
+        status.open();
         const bool onThisNote
-            = !status->isEmpty() && status->text(QStringLiteral("hwzt")) == dispatchedStatus()
-              && status->text(QStringLiteral("fhdh")).compare(entry.djh, Qt::CaseInsensitive) == 0;
-        status->close();
+            = !status.isEmpty() && status.text(QStringLiteral("hwzt")) == dispatchedStatus()
+              && status.text(QStringLiteral("fhdh")).compare(entry.djh, Qt::CaseInsensitive) == 0;
+        status.close();
         if (!onThisNote || dispatchscratch::carries(entry.tydjh)) {
             settled.append(entry.iid);
             continue;
@@ -465,12 +465,12 @@ QVector<qint64> returnJournalledWaybills(CarriedEntries carried)
         runOn(update,
               QStringLiteral("update x_tyb set hwzt= :hwzt,fhdh= :newfhdh where djh= :djh "
                              "and fhdh= :fhdh and hwzt= :dispatched "));
-        update->setText(QStringLiteral("hwzt"), inStockStatus());
-        update->setText(QStringLiteral("newfhdh"), entry.fhdh);
-        update->setText(QStringLiteral("djh"), entry.tydjh);
-        update->setText(QStringLiteral("fhdh"), entry.djh);
-        update->setText(QStringLiteral("dispatched"), dispatchedStatus());
-        update->execute();
+        update.setText(QStringLiteral("hwzt"), inStockStatus());
+        update.setText(QStringLiteral("newfhdh"), entry.fhdh);
+        update.setText(QStringLiteral("djh"), entry.tydjh);
+        update.setText(QStringLiteral("fhdh"), entry.djh);
+        update.setText(QStringLiteral("dispatched"), dispatchedStatus());
+        update.execute();
         settled.append(entry.iid);
     }
     return settled;
@@ -479,29 +479,27 @@ QVector<qint64> returnJournalledWaybills(CarriedEntries carried)
 // Learns the note's vehicle; the plate's stored remark and kind stay.
 void learnVehicle(const DispatchNoteHeader &header)
 {
-    Query *kept = dbhouse->qcx;
+    Query kept(&dbhouse->adoacccon, QStringLiteral("kept"));
     runOn(kept, QStringLiteral("select bzsm,cllx from w_clxxb where cphm= :cphm order by iid "));
-    kept->setText(QStringLiteral("cphm"), header.cphm);
-    kept->open();
-    const QString bzsm = kept->isEmpty() ? QString() : kept->text(QStringLiteral("bzsm"));
-    const QString cllx = kept->isEmpty() ? QString() : kept->text(QStringLiteral("cllx"));
-    kept->close();
+    kept.setText(QStringLiteral("cphm"), header.cphm);
+    kept.open();
+    const QString bzsm = kept.isEmpty() ? QString() : kept.text(QStringLiteral("bzsm"));
+    const QString cllx = kept.isEmpty() ? QString() : kept.text(QStringLiteral("cllx"));
+    kept.close();
 
-    Query *q = dbhouse->qup;
+    Query q(&dbhouse->adoacccon, QStringLiteral("learnVehicle"));
     runOn(q, QStringLiteral("delete from w_clxxb where cphm= :cphm "));
-    q->setText(QStringLiteral("cphm"), header.cphm);
-    q->execute();
-    Query *insert = dbhouse->qins;
-    insert->close();
-    insert->clearSql();
-    insert->addSql(QStringLiteral("insert into w_clxxb(cphm,czxm,lxdh,bzsm,cllx)"));
-    insert->addSql(QStringLiteral(" values(:cphm,:czxm,:lxdh,:bzsm,:cllx) "));
-    insert->setText(QStringLiteral("cphm"), header.cphm);
-    insert->setText(QStringLiteral("czxm"), header.czxm);
-    insert->setText(QStringLiteral("lxdh"), header.lxdh);
-    insert->setText(QStringLiteral("bzsm"), bzsm);
-    insert->setText(QStringLiteral("cllx"), cllx);
-    insert->execute();
+    q.setText(QStringLiteral("cphm"), header.cphm);
+    q.execute();
+    Query insert(&dbhouse->adoacccon, QStringLiteral("learnVehicle"));
+    insert.addSql(QStringLiteral("insert into w_clxxb(cphm,czxm,lxdh,bzsm,cllx)"));
+    insert.addSql(QStringLiteral(" values(:cphm,:czxm,:lxdh,:bzsm,:cllx) "));
+    insert.setText(QStringLiteral("cphm"), header.cphm);
+    insert.setText(QStringLiteral("czxm"), header.czxm);
+    insert.setText(QStringLiteral("lxdh"), header.lxdh);
+    insert.setText(QStringLiteral("bzsm"), bzsm);
+    insert.setText(QStringLiteral("cllx"), cllx);
+    insert.execute();
 }
 
 // A stored note carries only waybills dispatched on it. Another workstation holding the same
@@ -518,16 +516,16 @@ void claimWaybill(const QString &waybill,
                             .arg(waybill, carryingNote));
         return;
     }
-    Query *q = dbhouse->qup;
+    Query q(&dbhouse->adoacccon, QStringLiteral("claimWaybill"));
     runOn(q,
           QStringLiteral("update x_tyb set hwzt= :hwzt,fhdh= :fhdh where djh= :djh "
                          "and (hwzt is null or hwzt<> :dispatched) "));
-    q->setText(QStringLiteral("hwzt"), dispatchedStatus());
-    q->setText(QStringLiteral("dispatched"), dispatchedStatus());
-    q->setText(QStringLiteral("fhdh"), note);
-    q->setText(QStringLiteral("djh"), waybill);
+    q.setText(QStringLiteral("hwzt"), dispatchedStatus());
+    q.setText(QStringLiteral("dispatched"), dispatchedStatus());
+    q.setText(QStringLiteral("fhdh"), note);
+    q.setText(QStringLiteral("djh"), waybill);
     // Zero rows: a pick elsewhere marked it between the read and this statement.
-    if (q->execute() == 0)
+    if (q.execute() == 0)
         throw Error(
             QStringLiteral("托运单%1的货物状态已被其他工作站改变，请重新保存！").arg(waybill));
 }
@@ -559,53 +557,53 @@ static StoreResult storeNoteOnce(const DispatchNoteHeader &header,
     if (storedNoteCount(header.djh) != 0) {
         if (options.storedByEditor) {
             // The receipt-return screen's tick and flag belong to the waybill's row: keep them.
-            Query *q = dbhouse->qcx;
+            Query q(&dbhouse->adoacccon, QStringLiteral("storeNoteOnce"));
             runOn(q, QStringLiteral("select tydjh,sfxz,shf from x_fhmxb where djh= :djh "));
-            q->setText(QStringLiteral("djh"), header.djh);
-            q->open();
-            for (q->first(); !q->eof(); q->next()) {
-                const QString tydjh = q->text(QStringLiteral("tydjh")).toLower();
+            q.setText(QStringLiteral("djh"), header.djh);
+            q.open();
+            for (q.first(); !q.eof(); q.next()) {
+                const QString tydjh = q.text(QStringLiteral("tydjh")).toLower();
                 if (!tydjh.isEmpty() && tydjh.compare(header.djh, Qt::CaseInsensitive) != 0)
                     returnFlags.insert(
-                        tydjh, {q->toBool(QStringLiteral("sfxz")), q->text(QStringLiteral("shf"))});
+                        tydjh, {q.toBool(QStringLiteral("sfxz")), q.text(QStringLiteral("shf"))});
             }
-            q->close();
+            q.close();
             deleteHeaderAndRows(header.djh);
             result.replaced = true;
         } else {
             // Another editor stored a note under the number this one drew: that note stays,
             // and the waybills picked onto this one follow it to its fresh number.
             result.djh = NextDispatchNumber();
-            Query *q = dbhouse->qup;
+            Query q(&dbhouse->adoacccon, QStringLiteral("storeNoteOnce"));
             runOn(q, QStringLiteral("update x_tyb set fhdh= :new where djh= :djh and fhdh= :old "));
-            q->setText(QStringLiteral("new"), result.djh);
-            q->setText(QStringLiteral("old"), header.djh);
+            q.setText(QStringLiteral("new"), result.djh);
+            q.setText(QStringLiteral("old"), header.djh);
             for (const DispatchRow &row : rows) {
                 if (!carriesWaybill(row))
                     continue;
-                q->setText(QStringLiteral("djh"), row.tydjh);
-                q->execute();
+                q.setText(QStringLiteral("djh"), row.tydjh);
+                q.execute();
             }
         }
     }
 
-    Query *waybill = dbhouse->qcx;
-    Query *receipts = dbhouse->qsum;
-    Query *insert = dbhouse->qins;
+    Query waybill(&dbhouse->adoacccon, QStringLiteral("waybill"));
+    Query receipts(&dbhouse->adoacccon, QStringLiteral("receipts"));
+    Query insert(&dbhouse->adoacccon, QStringLiteral("storeNoteOnce"));
     for (const DispatchRow &row : rows) {
         const QString tydjh
             = row.tydjh.compare(header.djh, Qt::CaseInsensitive) == 0 ? result.djh : row.tydjh;
         runOn(waybill, QStringLiteral("select * from x_tyb where djh= :djh "));
-        waybill->setText(QStringLiteral("djh"), row.tydjh);
-        waybill->open();
-        const bool found = !waybill->isEmpty();
+        waybill.setText(QStringLiteral("djh"), row.tydjh);
+        waybill.open();
+        const bool found = !waybill.isEmpty();
         QString parties[5];
         const char *partyFields[5] = {"jsfs", "shdw", "shlxdh", "fhdw", "fhlxdh"};
         for (int i = 0; i < 5; ++i)
-            parties[i] = found ? waybill->text(QLatin1String(partyFields[i])) : QString();
-        const QString status = found ? waybill->text(QStringLiteral("hwzt")) : QString();
-        const QString carryingNote = found ? waybill->text(QStringLiteral("fhdh")) : QString();
-        waybill->close();
+            parties[i] = found ? waybill.text(QLatin1String(partyFields[i])) : QString();
+        const QString status = found ? waybill.text(QStringLiteral("hwzt")) : QString();
+        const QString carryingNote = found ? waybill.text(QStringLiteral("fhdh")) : QString();
+        waybill.close();
         if (found && carriesWaybill(row))
             claimWaybill(row.tydjh, status, carryingNote, result.djh);
 
@@ -613,57 +611,57 @@ static StoreResult storeNoteOnce(const DispatchNoteHeader &header,
         if (options.withReceipts) {
             runOn(receipts,
                   QStringLiteral("select sum(hkje) as expr1001 from dd_hkb where qkdh= :qkdh "));
-            receipts->setText(QStringLiteral("qkdh"), row.tydjh);
-            receipts->open();
-            received = receipts->toFloat(QStringLiteral("expr1001"));
-            receipts->close();
+            receipts.setText(QStringLiteral("qkdh"), row.tydjh);
+            receipts.open();
+            received = receipts.toFloat(QStringLiteral("expr1001"));
+            receipts.close();
         }
 
-        insert->close();
-        insert->clearSql();
-        insert->addSql(QStringLiteral(
+        insert.close();
+        insert.clearSql();
+        insert.addSql(QStringLiteral(
             "insert into x_fhmxb(djh,drq,hwbh,hwmc,js,zl,tj,yfje,bzsm,sfxhd,yfcdf   "));
-        insert->addSql(QStringLiteral(
+        insert.addSql(QStringLiteral(
             ",yfkje,wfkje,toaddr,jsfs,shdw,shlxdh,fhdw,fhlxdh,cphm,czxm,lxdh,tydjh,sfxz,shf ) "));
-        insert->addSql(QStringLiteral(
+        insert.addSql(QStringLiteral(
             " values(:djh,:drq,:hwbh,:hwmc,:js,:zl,:tj,:yfje,:bzsm,:sfxhd,:yfcdf  "));
-        insert->addSql(QStringLiteral(",:yfkje,:wfkje,:toaddr,:jsfs,:shdw,:shlxdh,:fhdw,:fhlxdh,"
-                                      ":cphm,:czxm,:lxdh,:tydjh,:sfxz,:shf ) "));
-        insert->setText(QStringLiteral("djh"), result.djh);
-        insert->setDate(QStringLiteral("drq"), header.drq);
-        bindRowGoods(*insert, row);
-        insert->setFloat(QStringLiteral("yfkje"), roundToCent(received));
-        insert->setFloat(QStringLiteral("wfkje"),
-                         options.withReceipts ? fromCents(toCents(row.yfje) - toCents(received))
-                                              : 0);
-        insert->setText(QStringLiteral("toaddr"), header.toaddr);
+        insert.addSql(QStringLiteral(",:yfkje,:wfkje,:toaddr,:jsfs,:shdw,:shlxdh,:fhdw,:fhlxdh,"
+                                     ":cphm,:czxm,:lxdh,:tydjh,:sfxz,:shf ) "));
+        insert.setText(QStringLiteral("djh"), result.djh);
+        insert.setDate(QStringLiteral("drq"), header.drq);
+        bindRowGoods(insert, row);
+        insert.setFloat(QStringLiteral("yfkje"), roundToCent(received));
+        insert.setFloat(QStringLiteral("wfkje"),
+                        options.withReceipts ? fromCents(toCents(row.yfje) - toCents(received))
+                                             : 0);
+        insert.setText(QStringLiteral("toaddr"), header.toaddr);
         for (int i = 0; i < 5; ++i)
-            insert->setText(QLatin1String(partyFields[i]), parties[i]);
-        insert->setText(QStringLiteral("cphm"), header.cphm);
-        insert->setText(QStringLiteral("czxm"), header.czxm);
-        insert->setText(QStringLiteral("lxdh"), header.lxdh);
-        insert->setText(QStringLiteral("tydjh"), tydjh);
+            insert.setText(QLatin1String(partyFields[i]), parties[i]);
+        insert.setText(QStringLiteral("cphm"), header.cphm);
+        insert.setText(QStringLiteral("czxm"), header.czxm);
+        insert.setText(QStringLiteral("lxdh"), header.lxdh);
+        insert.setText(QStringLiteral("tydjh"), tydjh);
         // A typed row has no waybill to find its stored flag by: its scratch row carries it.
         const ReturnFlags flags = carriesWaybill(row) ? returnFlags.value(row.tydjh.toLower())
                                                       : ReturnFlags{false, row.shf};
-        insert->setBool(QStringLiteral("sfxz"), flags.sfxz);
-        insert->setText(QStringLiteral("shf"), flags.shf);
-        insert->execute();
+        insert.setBool(QStringLiteral("sfxz"), flags.sfxz);
+        insert.setText(QStringLiteral("shf"), flags.shf);
+        insert.execute();
     }
 
-    insert->close();
-    insert->clearSql();
-    insert->addSql(QStringLiteral(
+    insert.close();
+    insert.clearSql();
+    insert.addSql(QStringLiteral(
         "insert into x_fhhzb(djh,drq,toaddr,cphm,czxm,lxdh,zxje,thje,glje,qtje,kzhjje,bzsm)"));
-    insert->addSql(QStringLiteral(
+    insert.addSql(QStringLiteral(
         " values(:djh,:drq,:toaddr,:cphm,:czxm,:lxdh,:zxje,:thje,:glje,:qtje,:kzhjje,:bzsm) "));
-    bindNoteHeader(*insert, header);
-    insert->setText(QStringLiteral("djh"), result.djh);
-    insert->execute();
+    bindNoteHeader(insert, header);
+    insert.setText(QStringLiteral("djh"), result.djh);
+    insert.execute();
 
     if (options.storeVehicle)
         learnVehicle(header);
-    insert->close();
+    insert.close();
 
     const QVector<qint64> settled = returnJournalledWaybills(CarriedEntries::Forget);
     transaction.commit();
@@ -686,25 +684,25 @@ static void deleteNoteOnce(const QString &djh)
     Connection &server = dbhouse->adoacccon;
     WriteTurn transaction(server, noteTables);
     // The note's own rows, read inside the transaction, decide which waybills go back.
-    Query *rows = dbhouse->qcx;
+    Query rows(&dbhouse->adoacccon, QStringLiteral("rows"));
     runOn(rows, QStringLiteral("select tydjh from x_fhmxb where djh= :djh order by iid "));
-    rows->setText(QStringLiteral("djh"), djh);
-    rows->open();
+    rows.setText(QStringLiteral("djh"), djh);
+    rows.open();
     QStringList waybills;
-    for (rows->first(); !rows->eof(); rows->next())
-        waybills.append(rows->text(QStringLiteral("tydjh")));
-    rows->close();
+    for (rows.first(); !rows.eof(); rows.next())
+        waybills.append(rows.text(QStringLiteral("tydjh")));
+    rows.close();
 
-    Query *q = dbhouse->qup;
+    Query q(&dbhouse->adoacccon, QStringLiteral("deleteNoteOnce"));
     runOn(q,
           QStringLiteral("update x_tyb set hwzt= :hwzt,fhdh= :fhdh where djh= :djh "
                          "and fhdh= :note "));
-    q->setText(QStringLiteral("hwzt"), inStockStatus());
-    q->setText(QStringLiteral("fhdh"), QString());
-    q->setText(QStringLiteral("note"), djh);
+    q.setText(QStringLiteral("hwzt"), inStockStatus());
+    q.setText(QStringLiteral("fhdh"), QString());
+    q.setText(QStringLiteral("note"), djh);
     for (const QString &waybill : waybills) {
-        q->setText(QStringLiteral("djh"), waybill);
-        q->execute();
+        q.setText(QStringLiteral("djh"), waybill);
+        q.execute();
     }
     deleteHeaderAndRows(djh);
     transaction.commit();
@@ -716,30 +714,30 @@ static QString deleteWaybillOnce(qint64 iid, const QString &djh)
     // Saves take the same turn, so no note can store the waybill between the check and the
     // delete, and no receipt of it can be stored or deleted half-way.
     WriteTurn transaction(server, noteTables + waybillTables());
-    Query *q = dbhouse->qcx;
+    Query q(&dbhouse->adoacccon, QStringLiteral("deleteWaybillOnce"));
     runOn(q, QStringLiteral("select djh from x_fhmxb where tydjh= :tydjh order by djh "));
-    q->setText(QStringLiteral("tydjh"), djh);
-    q->open();
-    const QString storedNote = q->isEmpty() ? QString() : q->text(QStringLiteral("djh"));
-    q->close();
+    q.setText(QStringLiteral("tydjh"), djh);
+    q.open();
+    const QString storedNote = q.isEmpty() ? QString() : q.text(QStringLiteral("djh"));
+    q.close();
     if (!storedNote.isEmpty())
         return storedNote;
 
-    Query *del = dbhouse->qup;
+    Query del(&dbhouse->adoacccon, QStringLiteral("deleteWaybillOnce"));
     runOn(del, QStringLiteral("delete from dd_hkb where qkdh= :qkdh "));
-    del->setText(QStringLiteral("qkdh"), djh);
-    del->execute();
+    del.setText(QStringLiteral("qkdh"), djh);
+    del.execute();
     // A pick marks the waybill with one statement; the delete skips a waybill so marked.
     runOn(del,
           QStringLiteral("delete from x_tyb where iid= :iid and (hwzt is null or hwzt<> :hwzt) "));
-    del->setInt(QStringLiteral("iid"), iid);
-    del->setText(QStringLiteral("hwzt"), dispatchedStatus());
-    if (del->execute() == 0) {
+    del.setInt(QStringLiteral("iid"), iid);
+    del.setText(QStringLiteral("hwzt"), dispatchedStatus());
+    if (del.execute() == 0) {
         runOn(q, QStringLiteral("select hwzt,fhdh from x_tyb where iid= :iid "));
-        q->setInt(QStringLiteral("iid"), iid);
-        q->open();
-        const QString editorNote = q->isEmpty() ? QString() : q->text(QStringLiteral("fhdh"));
-        q->close();
+        q.setInt(QStringLiteral("iid"), iid);
+        q.open();
+        const QString editorNote = q.isEmpty() ? QString() : q.text(QStringLiteral("fhdh"));
+        q.close();
         if (!editorNote.isEmpty())
             return editorNote;
     }

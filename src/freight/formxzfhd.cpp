@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -432,14 +433,13 @@ void TFormxzfhd::resetNote()
     Edit2->setText(NextDispatchNumber());
     m_storedNote = false;
 
-    Query *q = dbhouse->qcx;
-    q->close();
-    q->setSql(QStringLiteral("select * from w_jsaddrb order by jsaddr "));
-    q->open();
+    Query q(&dbhouse->adoacccon, QStringLiteral("resetNote"));
+    q.setSql(QStringLiteral("select * from w_jsaddrb order by jsaddr "));
+    q.open();
     QStringList stations;
-    for (q->first(); !q->eof(); q->next())
-        stations.append(q->text(QStringLiteral("jsaddr")));
-    q->close();
+    for (q.first(); !q.eof(); q.next())
+        stations.append(q.text(QStringLiteral("jsaddr")));
+    q.close();
     const QString station = ComboBox4->currentText();
     ComboBox4->clear();
     ComboBox4->addItems(stations);
@@ -708,9 +708,11 @@ void TFormxzfhd::BitBtn2Click()
     dispatchnote::StoreOptions options;
     options.storedByEditor = m_storedNote;
     options.storeVehicle = true;
+    const bool callerListens = isSignalConnected(QMetaMethod::fromSignal(&TFormxzfhd::noteStored));
     const dispatchnote::StoreResult stored = dispatchnote::storeNote(header, rows, options);
     adoptNumber(stored.djh);
     dispatchscratch::reopenRows();
+    emit noteStored(stored.djh, stored.replaced);
 
     if (cb1->isChecked())
         prt->click();
@@ -722,7 +724,7 @@ void TFormxzfhd::BitBtn2Click()
     }
     resetNote();
     Query *list = dbhouse->qfhhz;
-    if (!list->sql().isEmpty()) {
+    if (!callerListens && !list->sql().isEmpty()) {
         list->close();
         list->open();
         list->last();
@@ -749,7 +751,9 @@ void TFormxzfhd::FormClose()
         dispatchnote::StoreOptions options;
         options.storedByEditor = m_storedNote;
         options.withReceipts = true;
-        adoptNumber(dispatchnote::storeNote(header, rows, options).djh);
+        const dispatchnote::StoreResult stored = dispatchnote::storeNote(header, rows, options);
+        adoptNumber(stored.djh);
+        emit noteStored(stored.djh, stored.replaced);
     }
     dbhouse->qfhmxbd->close();
 }

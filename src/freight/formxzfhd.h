@@ -112,6 +112,12 @@ public:
     // Down on the grid's last row appends a blank row that carries the note number.
     void appendRowBelow();
 
+signals:
+    // The note was stored under `djh` (by "保存" or by the close-time save): `replaced` when a
+    // stored note of that number was replaced. While nothing is connected here, a new note
+    // saved by "保存" refreshes qfhhz and moves it to its last row, as the note list expects.
+    void noteStored(const QString &djh, bool replaced);
+
 protected:
     void done(int result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

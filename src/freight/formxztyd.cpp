@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -100,16 +101,15 @@ void setListItems(QComboBox *list, const QStringList &items)
 // One column of every row of a statement, in the statement's order, on the shared qcx.
 QStringList listItems(const QString &statement, const QString &field, const QString &kind = {})
 {
-    Query *q = dbhouse->qcx;
-    q->close();
-    q->setSql(statement);
+    Query q(&dbhouse->adoacccon, QStringLiteral("listItems"));
+    q.setSql(statement);
     if (!kind.isNull())
-        q->setText(QStringLiteral("bz"), kind);
-    q->open();
+        q.setText(QStringLiteral("bz"), kind);
+    q.open();
     QStringList items;
-    for (q->first(); !q->eof(); q->next())
-        items.append(q->text(field));
-    q->close();
+    for (q.first(); !q.eof(); q.next())
+        items.append(q.text(field));
+    q.close();
     return items;
 }
 
@@ -539,11 +539,15 @@ void TFormxztyd::BitBtn2Click()
     if (cb1->isChecked())
         ui::guarded([this] { prtClick(); });
 
+    // A caller that listens refreshes its own list; otherwise the list's grid query is.
+    const bool callerListens
+        = isSignalConnected(QMetaMethod::fromSignal(&TFormxztyd::waybillStored));
     Query *list = dbhouse->qhchz;
-    const bool listOpen = list->isActive();
+    const bool listOpen = !callerListens && list->isActive();
     if (wasStored) {
         ui::showMessage(QStringLiteral("修改成功！"));
         accept();
+        emit waybillStored(stored.djh, true);
         if (listOpen)
             reopenQuery(list);
         return;
@@ -554,6 +558,7 @@ void TFormxztyd::BitBtn2Click()
             QStringLiteral("保存成功！\n单号已被其他托运单占用，本单已存为 %1").arg(stored.sgdjh));
     else
         ui::showMessage(QStringLiteral("保存成功！"));
+    emit waybillStored(stored.djh, false);
     if (listOpen)
         reopenQuery(list, true);
 }

@@ -98,6 +98,12 @@ public:
     void BitBtn10Click();
     void BitBtn11Click();
 
+signals:
+    // A save stored the waybill under `djh`: `replaced` when it updated a stored waybill (the
+    // editor has closed), false for a new one (the editor goes on with the next). While nothing
+    // is connected here the editor refreshes qhchz itself, as the waybill list expects.
+    void waybillStored(const QString &djh, bool replaced);
+
 protected:
     void showEvent(QShowEvent *event) override;
 

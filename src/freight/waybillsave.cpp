@@ -9,42 +9,42 @@
 
 namespace {
 
-void prepare(Query *q, const QStringList &lines)
+void prepare(Query &q, const QStringList &lines)
 {
-    q->close();
-    q->clearSql();
+    q.close();
+    q.clearSql();
     for (const QString &line : lines)
-        q->addSql(line);
+        q.addSql(line);
 }
 
 int storedWaybillCount(const QString &djh)
 {
-    Query *q = dbhouse->qcx;
+    Query q(&dbhouse->adoacccon, QStringLiteral("storedWaybillCount"));
     prepare(q, {QStringLiteral("select count(*) as expr1001 from x_tyb where djh= :djh ")});
-    q->setText(QStringLiteral("djh"), djh);
-    q->open();
-    const int count = int(q->toInt(QStringLiteral("expr1001")));
-    q->close();
+    q.setText(QStringLiteral("djh"), djh);
+    q.open();
+    const int count = int(q.toInt(QStringLiteral("expr1001")));
+    q.close();
     return count;
 }
 
 // The receipts recorded against the waybill, to the cent.
 double receiptsOf(const QString &djh)
 {
-    Query *q = dbhouse->qsum;
+    Query q(&dbhouse->adoacccon, QStringLiteral("receiptsOf"));
     prepare(q, {QStringLiteral("select sum(hkje) as expr1001 from dd_hkb where qkdh= :qkdh ")});
-    q->setText(QStringLiteral("qkdh"), djh);
-    q->open();
-    const double sum = roundToCent(q->toFloat(QStringLiteral("expr1001")));
-    q->close();
+    q.setText(QStringLiteral("qkdh"), djh);
+    q.open();
+    const double sum = roundToCent(q.toFloat(QStringLiteral("expr1001")));
+    q.close();
     return sum;
 }
 
 // The parameters that the insert and the update share.
-void bindWaybill(Query *q, const Waybill &w, const QString &djh, const QString &sgdjh, double yfkje)
+void bindWaybill(Query &q, const Waybill &w, const QString &djh, const QString &sgdjh, double yfkje)
 {
-    q->setText(QStringLiteral("djh"), djh);
-    q->setDate(QStringLiteral("drq"), w.drq);
+    q.setText(QStringLiteral("djh"), djh);
+    q.setDate(QStringLiteral("drq"), w.drq);
     const std::pair<const char *, const QString *> texts[] = {
         {"toaddr", &w.toaddr}, {"sfsh", &w.sfsh},     {"shdw", &w.shdw},     {"shlxdh", &w.shlxdh},
         {"fhdw", &w.fhdw},     {"fhlxdh", &w.fhlxdh}, {"ysfs", &w.ysfs},     {"jsfs", &w.jsfs},
@@ -55,24 +55,24 @@ void bindWaybill(Query *q, const Waybill &w, const QString &djh, const QString &
         {"sfaddr", &w.sfaddr}, {"hwbh2", &w.hwbh2},   {"hwmc2", &w.hwmc2},   {"bzfs2", &w.bzfs2},
         {"cx2", &w.cx2},       {"cx", &w.cx}};
     for (const auto &[name, value] : texts)
-        q->setText(QLatin1String(name), *value);
+        q.setText(QLatin1String(name), *value);
     const std::pair<const char *, double> quantities[]
         = {{"js", w.js}, {"zl", w.zl}, {"tj", w.tj}, {"js2", w.js2}, {"zl2", w.zl2}};
     for (const auto &[name, value] : quantities)
-        q->setFloat(QLatin1String(name), value);
+        q.setFloat(QLatin1String(name), value);
     const std::pair<const char *, double> amounts[]
         = {{"yfje", w.yfje}, {"yfje1", w.yfje1}, {"yfje2", w.yfje2}, {"dshk", w.dshk}};
     for (const auto &[name, value] : amounts)
-        setMoney(*q, QLatin1String(name), value);
+        setMoney(q, QLatin1String(name), value);
     // What is owed is the freight less the receipts, taken in whole cents.
-    q->setFloat(QStringLiteral("yfkje"), yfkje);
-    q->setFloat(QStringLiteral("wfkje"), fromCents(toCents(w.yfje) - toCents(yfkje)));
-    q->setText(QStringLiteral("sgdjh"), sgdjh);
+    q.setFloat(QStringLiteral("yfkje"), yfkje);
+    q.setFloat(QStringLiteral("wfkje"), fromCents(toCents(w.yfje) - toCents(yfkje)));
+    q.setText(QStringLiteral("sgdjh"), sgdjh);
 }
 
 void updateWaybill(const Waybill &w, const QString &djh, const QString &sgdjh, double yfkje)
 {
-    Query *q = dbhouse->qins;
+    Query q(&dbhouse->adoacccon, QStringLiteral("updateWaybill"));
     prepare(q,
             {QStringLiteral("update x_tyb set drq= :drq,toaddr= :toaddr,sfsh= :sfsh,shdw= :shdw,"
                             "shlxdh= :shlxdh,fhdw= :fhdw,fhlxdh= :fhlxdh,ysfs= :ysfs,jsfs= :jsfs,"
@@ -85,28 +85,28 @@ void updateWaybill(const Waybill &w, const QString &djh, const QString &sgdjh, d
              QStringLiteral(",hwbh2= :hwbh2,hwmc2= :hwmc2,bzfs2= :bzfs2,js2= :js2,zl2= :zl2,"
                             "cx2= :cx2,cx= :cx,sgdjh= :sgdjh where djh= :djh ")});
     bindWaybill(q, w, djh, sgdjh, yfkje);
-    q->execute();
+    q.execute();
 
     // The dispatch notes that carry the waybill show its parties and payment method too.
-    Query *rows = dbhouse->qup;
+    Query rows(&dbhouse->adoacccon, QStringLiteral("rows"));
     prepare(rows,
             {QStringLiteral("update x_fhmxb  set toaddr= :toaddr,jsfs= :jsfs,shdw= :shdw,"
                             "shlxdh= :shlxdh,fhdw= :fhdw,fhlxdh= :fhlxdh  "),
              QStringLiteral("  where tydjh= :tydjh ")});
-    rows->setText(QStringLiteral("toaddr"), w.toaddr);
-    rows->setText(QStringLiteral("jsfs"), w.jsfs);
-    rows->setText(QStringLiteral("shdw"), w.shdw);
-    rows->setText(QStringLiteral("shlxdh"), w.shlxdh);
-    rows->setText(QStringLiteral("fhdw"), w.fhdw);
-    rows->setText(QStringLiteral("fhlxdh"), w.fhlxdh);
-    rows->setText(QStringLiteral("tydjh"), djh);
-    rows->execute();
+    rows.setText(QStringLiteral("toaddr"), w.toaddr);
+    rows.setText(QStringLiteral("jsfs"), w.jsfs);
+    rows.setText(QStringLiteral("shdw"), w.shdw);
+    rows.setText(QStringLiteral("shlxdh"), w.shlxdh);
+    rows.setText(QStringLiteral("fhdw"), w.fhdw);
+    rows.setText(QStringLiteral("fhlxdh"), w.fhlxdh);
+    rows.setText(QStringLiteral("tydjh"), djh);
+    rows.execute();
 }
 
 void insertWaybill(
     const Waybill &w, const QString &djh, const QString &sgdjh, double yfkje, const QString &czy)
 {
-    Query *q = dbhouse->qins;
+    Query q(&dbhouse->adoacccon, QStringLiteral("insertWaybill"));
     prepare(q,
             {QStringLiteral("insert into x_tyb(djh,drq,toaddr,sfsh,shdw,shlxdh,fhdw,fhlxdh,ysfs,"
                             "jsfs,hwbh,hwmc,bzfs,js,zl "),
@@ -121,10 +121,10 @@ void insertWaybill(
                             ":yfje2,:jjfs,:dshk,:czy,:sfaddr "),
              QStringLiteral(",:hwbh2,:hwmc2,:bzfs2,:js2,:zl2,:cx2,:cx,:sgdjh)")});
     bindWaybill(q, w, djh, sgdjh, yfkje);
-    q->setText(QStringLiteral("fhdh"), QString());
-    q->setText(QStringLiteral("hwzt"), QStringLiteral("在库"));
-    q->setText(QStringLiteral("czy"), czy);
-    q->execute();
+    q.setText(QStringLiteral("fhdh"), QString());
+    q.setText(QStringLiteral("hwzt"), QStringLiteral("在库"));
+    q.setText(QStringLiteral("czy"), czy);
+    q.execute();
 }
 
 // The columns of a master row that the waybill does not know: read from the row about to be
@@ -133,34 +133,34 @@ QStringList keptColumns(const QString &select,
                         const QVector<QPair<QString, QString>> &key,
                         const QStringList &columns)
 {
-    Query *q = dbhouse->qcx;
+    Query q(&dbhouse->adoacccon, QStringLiteral("keptColumns"));
     prepare(q, {select});
     for (const auto &[name, value] : key)
-        q->setText(name, value);
-    q->open();
+        q.setText(name, value);
+    q.open();
     QStringList kept;
     for (const QString &column : columns)
-        kept.append(q->isEmpty() ? QString() : q->text(column));
-    q->close();
+        kept.append(q.isEmpty() ? QString() : q.text(column));
+    q.close();
     return kept;
 }
 
 void removeRows(const QString &statement, const QVector<QPair<QString, QString>> &key)
 {
-    Query *q = dbhouse->qup;
+    Query q(&dbhouse->adoacccon, QStringLiteral("removeRows"));
     prepare(q, {statement});
     for (const auto &[name, value] : key)
-        q->setText(name, value);
-    q->execute();
+        q.setText(name, value);
+    q.execute();
 }
 
 void insertRow(const QStringList &statement, const QVector<QPair<QString, QString>> &values)
 {
-    Query *q = dbhouse->qins;
+    Query q(&dbhouse->adoacccon, QStringLiteral("insertRow"));
     prepare(q, statement);
     for (const auto &[name, value] : values)
-        q->setText(name, value);
-    q->execute();
+        q.setText(name, value);
+    q.execute();
 }
 
 void learnStation(const QString &jsaddr, const QString &bz)

@@ -184,12 +184,10 @@ void MasterListScreen::deleteCurrentRow()
     if (!rowDelete.protectedField.isEmpty()
         && q->text(rowDelete.protectedField) == rowDelete.protectedValue)
         ui::refuse(rowDelete.protectedMessage);
-    Query *qup = dbhouse->qup;
-    qup->close();
-    qup->clearSql();
-    qup->addSql(rowDelete.statement);
-    qup->setInt(QStringLiteral("iid"), q->toInt(QStringLiteral("iid")));
-    qup->execute();
+    Query remove(&dbhouse->adoacccon, QStringLiteral("remove"));
+    remove.addSql(rowDelete.statement);
+    remove.setInt(QStringLiteral("iid"), q->toInt(QStringLiteral("iid")));
+    remove.execute();
     if (rowDelete.refresh == Refresh::Reopen)
         reopenQuery(q);
     else
@@ -204,11 +202,9 @@ void MasterListScreen::deleteAll()
         return;
     if (!ui::askYesNo(m_description.tableDelete.question))
         return;
-    Query *qup = dbhouse->qup;
-    qup->close();
-    qup->clearSql();
-    qup->addSql(m_description.tableDelete.statement);
-    qup->execute();
+    Query remove(&dbhouse->adoacccon, QStringLiteral("remove"));
+    remove.addSql(m_description.tableDelete.statement);
+    remove.execute();
     perform(Operation::Query);
 }
 

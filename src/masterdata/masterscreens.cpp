@@ -51,14 +51,12 @@ QVector<MasterListScreen::Button> vehicleButtons(const QString &deleteAllCaption
 // A change dialog's "确定": the current row is updated by its iid and the list opened again.
 void updateCurrentRow(MasterListScreen &screen, const QString &statement, const RowValues &values)
 {
-    Query *qup = dbhouse->qup;
-    qup->close();
-    qup->clearSql();
-    qup->addSql(statement);
+    Query update(&dbhouse->adoacccon, QStringLiteral("update"));
+    update.addSql(statement);
     for (auto it = values.cbegin(); it != values.cend(); ++it)
-        qup->setText(it.key(), it.value());
-    qup->setInt(QStringLiteral("iid"), screen.query()->toInt(QStringLiteral("iid")));
-    qup->execute();
+        update.setText(it.key(), it.value());
+    update.setInt(QStringLiteral("iid"), screen.query()->toInt(QStringLiteral("iid")));
+    update.execute();
     reopenQuery(screen.query());
 }
 

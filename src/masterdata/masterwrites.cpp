@@ -12,38 +12,35 @@ Query *sharedQuery(SharedQuery which)
 
 namespace {
 
-void prepare(Query *query, const QStringList &lines)
+void prepare(Query &query, const QStringList &lines)
 {
-    query->close();
-    query->clearSql();
+    query.clearSql();
     for (const QString &line : lines)
-        query->addSql(line);
+        query.addSql(line);
 }
 
-void bindKey(Query *query, const KeyedStatements &statements, const RowValues &values)
+void bindKey(Query &query, const KeyedStatements &statements, const RowValues &values)
 {
     for (const QString &parameter : statements.key)
-        query->setText(parameter, values.value(parameter));
+        query.setText(parameter, values.value(parameter));
 }
 
 bool keyHasRows(const KeyedStatements &statements, const RowValues &values)
 {
-    Query *qcx = dbhouse->qcx;
-    prepare(qcx, {statements.count});
-    bindKey(qcx, statements, values);
-    qcx->open();
-    const bool found = qcx->toInt(QStringLiteral("expr1001")) != 0;
-    qcx->close();
-    return found;
+    Query count(&dbhouse->adoacccon, QStringLiteral("keyCount"));
+    prepare(count, {statements.count});
+    bindKey(count, statements, values);
+    count.open();
+    return count.toInt(QStringLiteral("expr1001")) != 0;
 }
 
 void insertRow(const KeyedStatements &statements, const RowValues &values)
 {
-    Query *qins = dbhouse->qins;
-    prepare(qins, statements.insert);
+    Query insert(&dbhouse->adoacccon, QStringLiteral("insertRow"));
+    prepare(insert, statements.insert);
     for (auto it = values.cbegin(); it != values.cend(); ++it)
-        qins->setText(it.key(), it.value());
-    qins->execute();
+        insert.setText(it.key(), it.value());
+    insert.execute();
 }
 
 } // namespace
@@ -53,10 +50,10 @@ bool replaceRow(const KeyedStatements &statements, const RowValues &values)
     Transaction transaction(dbhouse->adoacccon);
     const bool existed = statements.count.isEmpty() || keyHasRows(statements, values);
     if (existed) {
-        Query *qup = dbhouse->qup;
-        prepare(qup, {statements.remove});
-        bindKey(qup, statements, values);
-        qup->execute();
+        Query remove(&dbhouse->adoacccon, QStringLiteral("removeKey"));
+        prepare(remove, {statements.remove});
+        bindKey(remove, statements, values);
+        remove.execute();
     }
     insertRow(statements, values);
     transaction.commit();

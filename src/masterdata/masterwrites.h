@@ -25,9 +25,9 @@ struct KeyedStatements
 // Parameter name (without colon) -> text, as typed or as read from a workbook.
 using RowValues = QHash<QString, QString>;
 
-// Replaces the rows of a key by one new row on the shared queries qcx, qup and qins, in one
-// transaction: a failing insert leaves the old rows in place. Returns whether the key had rows
-// (always true when there is no count statement). Throws DatabaseError.
+// Replaces the rows of a key by one new row, in one transaction: a failing insert leaves the old
+// rows in place. Returns whether the key had rows (always true when there is no count statement).
+// Throws DatabaseError.
 bool replaceRow(const KeyedStatements &statements, const RowValues &values);
 
 // Inserts the row unless its key has rows already; returns false (writing nothing) when it has.
