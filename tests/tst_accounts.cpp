@@ -112,6 +112,7 @@ private slots:
     void failedSaveStoresNothing();
     void takenNumberIsRedrawn_data() { addEngineRows(); }
     void takenNumberIsRedrawn();
+    void saveAnnouncesReceiptToListener();
     void moneyStaysExactToTheCent_data();
     void moneyStaysExactToTheCent();
     void staleDeleteMovesNothing_data() { addEngineRows(); }
@@ -307,6 +308,27 @@ void TestAccounts::takenNumberIsRedrawn()
                     {{"z", receiptNumber(2)}}),
              QStringList{"TY001"});
     QCOMPARE(totals(QStringLiteral("TY001")), qMakePair(10.0, 90.0));
+}
+
+void TestAccounts::saveAnnouncesReceiptToListener()
+{
+    ReceivablesFixture f(Engine::SQLite);
+    store(Waybill{QStringLiteral("TY001")});
+    f.open();
+    dbhouse->qhchz->setCurrentRow(0);
+    QStringList announced;
+    int receiptsShownAtAnnouncement = -1;
+    f.fake.onDialog(fillReceipt(QStringLiteral("10"), QString(), [&](TFormxzysk *dialog) {
+        connect(dialog, &TFormxzysk::receiptStored, dialog, [&](const QString &number) {
+            announced << number;
+            receiptsShownAtAnnouncement = dbhouse->qskmx->recordCount();
+        });
+    }));
+    f.screen->button("spSkinButton9")->click();
+    QCOMPARE(announced, QStringList{receiptNumber(1)});
+    // A listening caller refreshes its own list: the dialog has not reopened the receipts.
+    QCOMPARE(receiptsShownAtAnnouncement, 0);
+    QCOMPARE(f.receipts(), QStringList{receiptNumber(1)});
 }
 
 void TestAccounts::moneyStaysExactToTheCent_data()

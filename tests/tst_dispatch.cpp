@@ -25,6 +25,7 @@ private slots:
     void vehicleLookup();
     void saveNewNote_data() { addEngineRows(); }
     void saveNewNote();
+    void saveAnnouncesNoteToListener();
     void saveRefusals();
     void saveKeepsAStoredNoteWithoutRows();
     void saveRollsBackAsAWhole_data() { addEngineRows(); }
@@ -444,6 +445,36 @@ void TestDispatch::newNumberTakenMeanwhile()
     QVERIFY(fresh.startsWith(QStringLiteral("FH")));
     QCOMPARE(noteOf(W1), fresh);
     QCOMPARE(noteOf(W4), drawn);
+}
+
+void TestDispatch::saveAnnouncesNoteToListener()
+{
+    EditorFixture f{Engine::SQLite};
+    TFormxzfhd &e = *f.editor;
+    // The note list's grid query as the list shows it before the save.
+    Query *list = dbhouse->qfhhz;
+    list->setSql(QStringLiteral("select * from x_fhhzb order by djh "));
+    list->open();
+    QStringList announced;
+    connect(&e, &TFormxzfhd::noteStored, &e, [&](const QString &djh, bool replaced) {
+        announced << djh + (replaced ? " replaced" : " new");
+    });
+    const QString first = e.Edit2->text();
+    f.pick(0, W1, QStringLiteral("螺丝"));
+    e.BitBtn2->click();
+    QCOMPARE(f.fake.texts(), QStringList{QStringLiteral("新增成功！")});
+    QCOMPARE(announced, QStringList{first + " new"});
+    // A listening caller refreshes its own list: the editor leaves the list's query alone.
+    QCOMPARE(list->recordCount(), 0);
+
+    // The close-time save announces the note it stores too.
+    const QString second = e.Edit2->text();
+    e.Edit3->setText(QStringLiteral("京A12345"));
+    e.ComboBox4->setEditText(QStringLiteral("广州"));
+    f.pick(0, W3, QStringLiteral("钢管"));
+    QVERIFY(f.closeEditor());
+    QCOMPARE(announced, (QStringList{first + " new", second + " new"}));
+    QCOMPARE(serverCount("x_fhhzb"), 2);
 }
 
 void TestDispatch::closeTimeSave()

@@ -67,6 +67,8 @@ private slots:
     void saveNewWaybill();
     void saveStoredWaybill_data() { addEngineRows(); }
     void saveStoredWaybill();
+    void saveAnnouncesWaybillToListener_data();
+    void saveAnnouncesWaybillToListener();
     void saveRedrawsTakenNumber_data() { addEngineRows(); }
     void saveRedrawsTakenNumber();
     void resaveWaitsForAReceiptBeingStored_data() { addEngineRows(); }
@@ -418,6 +420,44 @@ void TestWaybill::saveStoredWaybill()
     QCOMPARE(rows->text("jsfs"), QStringLiteral("月付"));
     rows->next();
     QCOMPARE(rows->text("shdw"), QStringLiteral("丙"));
+}
+
+void TestWaybill::saveAnnouncesWaybillToListener_data()
+{
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("new waybill") << false;
+    QTest::newRow("stored waybill") << true;
+}
+
+void TestWaybill::saveAnnouncesWaybillToListener()
+{
+    QFETCH(bool, loaded);
+    EditorFixture f(Engine::SQLite);
+    QString expected = waybillNumber(1) + " new";
+    if (loaded) {
+        storeRow({QStringLiteral("TY0001"), QDate(2024, 3, 1), "甲", "乙", 1000, "现付", "在库"});
+        f.editor->BitBtn1->hide();
+        f.editor->loadWaybill(*storedWaybill(QStringLiteral("TY0001")));
+        expected = QStringLiteral("TY0001 replaced");
+    } else {
+        f.fillWaybill();
+    }
+    // The list's grid query as a list shows it before the save.
+    Query *list = dbhouse->qhchz;
+    list->setSql(QStringLiteral("select * from x_tyb order by djh "));
+    list->open();
+    const int shownBefore = list->recordCount();
+
+    QStringList announced;
+    QObject::connect(
+        f.editor.get(), &TFormxztyd::waybillStored, [&](const QString &djh, bool replaced) {
+            announced << djh + (replaced ? " replaced" : " new");
+        });
+    f.editor->BitBtn2->click();
+    QCOMPARE(announced, QStringList{expected});
+    // A listening caller refreshes its own list: the editor leaves the list's query alone.
+    QCOMPARE(list->recordCount(), shownBefore);
+    QCOMPARE(count("select count(*) as n from x_tyb"), 1);
 }
 
 void TestWaybill::saveRedrawsTakenNumber()

@@ -7,9 +7,9 @@
 // a serial one above the largest stored number of that prefix ("0001", or "00001" for "CW").
 // A number is only proposed: nothing is reserved until the document is saved.
 //
-// Each kind counts in its own table on dbhouse->qlsh. Throws DatabaseError when the query fails,
-// ConversionError when a stored number has no digits in its serial's place, and Error when the
-// day's serials of that operator are used up.
+// Each kind counts in its own table of the business database. Throws DatabaseError when the
+// query fails, ConversionError when a stored number has no digits in its serial's place, and
+// Error when the day's serials of that operator are used up.
 
 // Logistics bills, counted in dd_ckhzb.ddbh.
 QString NextLogisticsBillNumber();
