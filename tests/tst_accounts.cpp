@@ -326,8 +326,8 @@ void TestAccounts::saveAnnouncesReceiptToListener()
     }));
     f.screen->button("spSkinButton9")->click();
     QCOMPARE(announced, QStringList{receiptNumber(1)});
-    // A listening caller refreshes its own list: the dialog has not reopened the receipts.
-    QCOMPARE(receiptsShownAtAnnouncement, 0);
+    // The list listens and shows the new receipt as soon as it is announced.
+    QCOMPARE(receiptsShownAtAnnouncement, 1);
     QCOMPARE(f.receipts(), QStringList{receiptNumber(1)});
 }
 

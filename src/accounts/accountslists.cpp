@@ -122,6 +122,12 @@ void addReceipt(ListScreen &screen)
     requireRows(waybills);
     {
         TFormxzysk dialog(&screen);
+        QObject::connect(&dialog, &TFormxzysk::receiptStored, &screen, [&screen] {
+            if (Query *receipts = screen.detail(); receipts->isActive()) {
+                receipts->close();
+                receipts->open();
+            }
+        });
         dialog.fillFromWaybill(*waybills);
         ui::execModal(&dialog);
     }

@@ -21,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaMethod>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QVBoxLayout>
@@ -231,19 +230,7 @@ void TFormxzysk::spSkinButton1Click()
 
     // The receipt is stored: a failed refresh of the receipts list must not keep the dialog
     // open for a second save.
-    const bool callerListens
-        = isSignalConnected(QMetaMethod::fromSignal(&TFormxzysk::receiptStored));
-    ui::guarded([&] {
-        if (callerListens) {
-            emit receiptStored(stored);
-            return;
-        }
-        Query *receipts = dbhouse->qskmx;
-        if (receipts->sql().isEmpty())
-            return;
-        receipts->close();
-        receipts->open();
-    });
+    ui::guarded([&] { emit receiptStored(stored); });
     if (stored == entry.number)
         ui::showMessage(QStringLiteral("数据保存成功！"));
     else

@@ -57,9 +57,27 @@ void pickConsignor(ListScreen &screen)
              QStringLiteral("Edit4"));
 }
 
+// A stored waybill shows in the list at once: a new one as the list's last row.
+void listenToEditor(ListScreen &screen, TFormxztyd &editor)
+{
+    QObject::connect(&editor,
+                     &TFormxztyd::waybillStored,
+                     &screen,
+                     [&screen](const QString &, bool replaced) {
+                         Query *list = screen.list();
+                         if (!list->isActive())
+                             return;
+                         list->close();
+                         list->open();
+                         if (!replaced)
+                             list->last();
+                     });
+}
+
 void newWaybill(ListScreen &screen)
 {
     TFormxztyd editor(&screen);
+    listenToEditor(screen, editor);
     editor.BitBtn1Click();
     editor.BitBtn1->setVisible(true);
     ui::execModal(&editor);
@@ -71,6 +89,7 @@ void changeWaybill(ListScreen &screen)
     if (!screen.hasRows() || q->currentRow() < 0)
         throw SilentAbort{};
     TFormxztyd editor(&screen);
+    listenToEditor(screen, editor);
     editor.BitBtn1Click();
     // A stored waybill cannot be turned into a new one in the same editor.
     editor.BitBtn1->setVisible(false);

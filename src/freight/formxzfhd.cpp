@@ -26,7 +26,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -708,7 +707,6 @@ void TFormxzfhd::BitBtn2Click()
     dispatchnote::StoreOptions options;
     options.storedByEditor = m_storedNote;
     options.storeVehicle = true;
-    const bool callerListens = isSignalConnected(QMetaMethod::fromSignal(&TFormxzfhd::noteStored));
     const dispatchnote::StoreResult stored = dispatchnote::storeNote(header, rows, options);
     adoptNumber(stored.djh);
     dispatchscratch::reopenRows();
@@ -723,12 +721,6 @@ void TFormxzfhd::BitBtn2Click()
         return;
     }
     resetNote();
-    Query *list = dbhouse->qfhhz;
-    if (!callerListens && !list->sql().isEmpty()) {
-        list->close();
-        list->open();
-        list->last();
-    }
     ui::showMessage(QStringLiteral("新增成功！"));
 }
 

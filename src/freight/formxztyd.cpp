@@ -9,7 +9,6 @@
 #include "freight/waybillprint.h"
 #include "freight/waybillsave.h"
 #include "masterdata/lookups.h"
-#include "masterdata/masterwrites.h"
 #include "platform/error.h"
 #include "platform/text/conversions.h"
 #include "platform/ui/boxwidth.h"
@@ -27,7 +26,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -539,17 +537,10 @@ void TFormxztyd::BitBtn2Click()
     if (cb1->isChecked())
         ui::guarded([this] { prtClick(); });
 
-    // A caller that listens refreshes its own list; otherwise the list's grid query is.
-    const bool callerListens
-        = isSignalConnected(QMetaMethod::fromSignal(&TFormxztyd::waybillStored));
-    Query *list = dbhouse->qhchz;
-    const bool listOpen = !callerListens && list->isActive();
     if (wasStored) {
         ui::showMessage(QStringLiteral("修改成功！"));
         accept();
         emit waybillStored(stored.djh, true);
-        if (listOpen)
-            reopenQuery(list);
         return;
     }
     BitBtn1Click();
@@ -559,8 +550,6 @@ void TFormxztyd::BitBtn2Click()
     else
         ui::showMessage(QStringLiteral("保存成功！"));
     emit waybillStored(stored.djh, false);
-    if (listOpen)
-        reopenQuery(list, true);
 }
 
 void TFormxztyd::BitBtn3Click()
