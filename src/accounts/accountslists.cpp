@@ -39,40 +39,6 @@ Box containedIn(const QString &column, const QString &name, const QString &capti
             {column}};
 }
 
-Box dateFrom(const QString &column,
-             const QString &name,
-             const QString &caption,
-             int daysBack,
-             const QString &pickerName,
-             const QString &focusAfter)
-{
-    Box box{Box::DateFrom,
-            name,
-            caption,
-            QStringLiteral(" and %1>= :rq0 ").arg(column),
-            {QStringLiteral("rq0")},
-            Box::DatePicker,
-            pickerName,
-            focusAfter};
-    box.daysBack = daysBack;
-    return box;
-}
-
-Box dateTo(const QString &column,
-           const QString &name,
-           const QString &pickerName,
-           const QString &focusAfter = QString())
-{
-    return {Box::DateTo,
-            name,
-            QStringLiteral("到"),
-            QStringLiteral(" and %1< :rq1 ").arg(column),
-            {QStringLiteral("rq1")},
-            Box::DatePicker,
-            pickerName,
-            focusAfter};
-}
-
 QVector<Button> buttons(const QString &query,
                         const QString &queryCaption,
                         const QString &exportRows,
@@ -206,18 +172,16 @@ Description receivables()
                         [](QWidget *owner) { return std::make_unique<TFormdckh>(owner); },
                         dbhouse->qdckh};
     // The date boxes are out of sight: the list always covers the last 180 days.
-    Box from = dateFrom(QStringLiteral("drq"),
-                        QStringLiteral("Edit2"),
-                        QStringLiteral("日期从"),
-                        180,
-                        QStringLiteral("BitBtn2"),
-                        QStringLiteral("Edit4"));
-    from.hidden = true;
-    Box to = dateTo(QStringLiteral("drq"),
-                    QStringLiteral("Edit4"),
-                    QStringLiteral("BitBtn3"),
-                    QStringLiteral("Edit6"));
-    to.hidden = true;
+    QVector<Box> dates = ListScreen::dateRange(QStringLiteral("日期从"),
+                                               QStringLiteral("drq"),
+                                               QStringLiteral("Edit2"),
+                                               QStringLiteral("BitBtn2"),
+                                               QStringLiteral("Edit4"),
+                                               QStringLiteral("BitBtn3"),
+                                               QStringLiteral("Edit6"),
+                                               180);
+    for (Box &box : dates)
+        box.hidden = true;
     Box paid{Box::Options, QString(), QString(), QString(), {}};
     paid.options
         = {{QStringLiteral("rbb1"), QStringLiteral("所有"), QString()},
@@ -228,10 +192,9 @@ Description receivables()
     page.boxes
         = {head(QStringLiteral("Edit1"), QStringLiteral("货物名称"), {QStringLiteral("hwmc")}),
            consignee,
-           containedIn(QStringLiteral("fhdw"), QStringLiteral("Edit3"), QStringLiteral("发货单位")),
-           from,
-           to,
-           paid};
+           containedIn(QStringLiteral("fhdw"), QStringLiteral("Edit3"), QStringLiteral("发货单位"))};
+    page.boxes += dates;
+    page.boxes += paid;
     page.buttons = buttons(QStringLiteral("BitBtn1"),
                            QStringLiteral("查询"),
                            QStringLiteral("BitBtn5"),
@@ -307,17 +270,17 @@ Description receivables()
 Description vehicleExpenses()
 {
     Page page;
-    page.boxes
-        = {head(QStringLiteral("Edit1"),
-                QStringLiteral("车牌号或电话"),
-                {QStringLiteral("cphm"), QStringLiteral("lxdh")}),
-           dateFrom(QStringLiteral("drq"),
-                    QStringLiteral("Edit2"),
-                    QStringLiteral("发货日期从"),
-                    180,
-                    QStringLiteral("BitBtn2"),
-                    QStringLiteral("Edit4")),
-           dateTo(QStringLiteral("drq"), QStringLiteral("Edit4"), QStringLiteral("BitBtn3"))};
+    page.boxes = {head(QStringLiteral("Edit1"),
+                       QStringLiteral("车牌号或电话"),
+                       {QStringLiteral("cphm"), QStringLiteral("lxdh")})};
+    page.boxes += ListScreen::dateRange(QStringLiteral("发货日期从"),
+                                        QStringLiteral("drq"),
+                                        QStringLiteral("Edit2"),
+                                        QStringLiteral("BitBtn2"),
+                                        QStringLiteral("Edit4"),
+                                        QStringLiteral("BitBtn3"),
+                                        QString(),
+                                        180);
     page.list.query = dbhouse->qhchz;
     page.listHead = QStringLiteral("select * from x_fhhzb where (cphm like :cphm escape '\\' or "
                                    "lxdh like :lxdh escape '\\' ) ");
@@ -354,15 +317,14 @@ Description freightPerConsignor()
 
     Page page;
     page.groupCaption = QStringLiteral("统计条件");
-    page.boxes
-        = {consignor,
-           dateFrom(QStringLiteral("drq"),
-                    QStringLiteral("Edit2"),
-                    QStringLiteral("日期从"),
-                    90,
-                    QStringLiteral("BitBtn7"),
-                    QStringLiteral("Edit3")),
-           dateTo(QStringLiteral("drq"), QStringLiteral("Edit3"), QStringLiteral("BitBtn8"))};
+    page.boxes = {consignor};
+    page.boxes += ListScreen::dateRange(QStringLiteral("日期从"),
+                                        QStringLiteral("drq"),
+                                        QStringLiteral("Edit2"),
+                                        QStringLiteral("BitBtn7"),
+                                        QStringLiteral("Edit3"),
+                                        QStringLiteral("BitBtn8"),
+                                        QString());
     page.buttons = buttons(QStringLiteral("BitBtn1"),
                            QStringLiteral("统计"),
                            QStringLiteral("BitBtn2"),
@@ -396,15 +358,15 @@ Description customerReceipts()
     customer.prefixParameters = {QStringLiteral("khbh")};
 
     Page page;
-    page.boxes
-        = {customer,
-           dateFrom(QStringLiteral("djrq"),
-                    QStringLiteral("Edit60"),
-                    QStringLiteral("收款日期从"),
-                    30,
-                    QStringLiteral("BitBtn63"),
-                    QStringLiteral("Edit61")),
-           dateTo(QStringLiteral("djrq"), QStringLiteral("Edit61"), QStringLiteral("BitBtn64"))};
+    page.boxes = {customer};
+    page.boxes += ListScreen::dateRange(QStringLiteral("收款日期从"),
+                                        QStringLiteral("djrq"),
+                                        QStringLiteral("Edit60"),
+                                        QStringLiteral("BitBtn63"),
+                                        QStringLiteral("Edit61"),
+                                        QStringLiteral("BitBtn64"),
+                                        QString(),
+                                        30);
     page.buttons = buttons(QStringLiteral("BitBtn61"),
                            QStringLiteral("查询"),
                            QStringLiteral("BitBtn62"),

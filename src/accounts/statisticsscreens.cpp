@@ -44,35 +44,17 @@ Box plate(const QString &name,
     return box;
 }
 
-Box dateFrom(const QString &name,
-             const QString &caption,
-             const QString &line,
-             const QString &pickerName,
-             const QString &focusAfter = QString())
+// The date boxes Edit2 and Edit3 with their pickers BitBtn7 and BitBtn8; a pick moves on to the
+// next box, the last to `next`.
+QVector<Box> dates(const QString &caption, const QString &column, const QString &next = QString())
 {
-    return {Box::DateFrom,
-            name,
-            caption,
-            line,
-            {QStringLiteral("rq0")},
-            Box::DatePicker,
-            pickerName,
-            focusAfter};
-}
-
-Box dateTo(const QString &name,
-           const QString &line,
-           const QString &pickerName,
-           const QString &focusAfter = QString())
-{
-    return {Box::DateTo,
-            name,
-            QStringLiteral("到"),
-            line,
-            {QStringLiteral("rq1")},
-            Box::DatePicker,
-            pickerName,
-            focusAfter};
+    return ListScreen::dateRange(caption,
+                                 column,
+                                 QStringLiteral("Edit2"),
+                                 QStringLiteral("BitBtn7"),
+                                 QStringLiteral("Edit3"),
+                                 QStringLiteral("BitBtn8"),
+                                 next);
 }
 
 Box text(Box::Kind kind,
@@ -132,17 +114,9 @@ Description trips()
     page.boxes = {plate(QStringLiteral("Edit1"),
                         QStringLiteral("车牌号"),
                         QStringLiteral("BitBtn9"),
-                        QStringLiteral("Edit2")),
-                  dateFrom(QStringLiteral("Edit2"),
-                           QStringLiteral("登记日期从"),
-                           QStringLiteral(" and djrq>= :rq0 "),
-                           QStringLiteral("BitBtn7"),
-                           QStringLiteral("Edit3")),
-                  dateTo(QStringLiteral("Edit3"),
-                         QStringLiteral(" and djrq< :rq1 "),
-                         QStringLiteral("BitBtn8"),
-                         QStringLiteral("Edit6")),
-                  text(Box::Equal,
+                        QStringLiteral("Edit2"))};
+    page.boxes += dates(QStringLiteral("登记日期从"), QStringLiteral("djrq"), QStringLiteral("Edit6"));
+    page.boxes += {text(Box::Equal,
                        QStringLiteral("Edit6"),
                        QStringLiteral("运输单号"),
                        QStringLiteral(" and djh= :djh "),
@@ -294,17 +268,9 @@ Description pay()
 Description returnTrips()
 {
     Page page;
-    page.boxes = {
-        plate(QStringLiteral("Edit1"), QStringLiteral("车牌号")),
-        dateFrom(QStringLiteral("Edit2"),
-                 QStringLiteral("票据日期从"),
-                 QStringLiteral(" and drq>= :rq0 "),
-                 QStringLiteral("BitBtn7"),
-                 QStringLiteral("Edit3")),
-        dateTo(QStringLiteral("Edit3"),
-               QStringLiteral(" and drq< :rq1 "),
-               QStringLiteral("BitBtn8"),
-               QStringLiteral("Edit4")),
+    page.boxes = {plate(QStringLiteral("Edit1"), QStringLiteral("车牌号"))};
+    page.boxes += dates(QStringLiteral("票据日期从"), QStringLiteral("drq"), QStringLiteral("Edit4"));
+    page.boxes += {
         text(Box::Contains,
              QStringLiteral("Edit4"),
              QStringLiteral("客户名称"),
@@ -394,15 +360,9 @@ Description repairs(const QString &formName,
 
     Page page;
     page.boxes = {
-        plate(QStringLiteral("Edit1"), QStringLiteral("车牌号"), QStringLiteral("BitBtn4")),
-        dateFrom(QStringLiteral("Edit2"),
-                 QStringLiteral("维修日期从"),
-                 QStringLiteral(" and drq>= :rq0 "),
-                 QStringLiteral("BitBtn7"),
-                 QStringLiteral("Edit3")),
-        dateTo(
-            QStringLiteral("Edit3"), QStringLiteral(" and drq< :rq1 "), QStringLiteral("BitBtn8")),
-        fourth};
+        plate(QStringLiteral("Edit1"), QStringLiteral("车牌号"), QStringLiteral("BitBtn4"))};
+    page.boxes += dates(QStringLiteral("维修日期从"), QStringLiteral("drq"));
+    page.boxes += fourth;
     page.list.query = dbhouse->qwxhz;
     page.listHead
         = QStringLiteral("select * from %1 where cphm like :cphm escape '\\' ").arg(table);

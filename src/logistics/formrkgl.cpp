@@ -179,29 +179,20 @@ Box search(const char *name, const QString &caption, const QString &column)
 ListScreen::Description logisticsBillList()
 {
     ListScreen::Page page;
-    Box dateFrom{Box::DateFrom,
-                 QStringLiteral("Edit2"),
-                 QStringLiteral("日期从"),
-                 QStringLiteral(" and drq>= :rq0 "),
-                 {QStringLiteral("rq0")},
-                 Box::DatePicker,
-                 QStringLiteral("BitBtn2"),
-                 QStringLiteral("Edit3")};
-    dateFrom.daysBack = 35;
-    page.boxes = {
-        {Box::Head,
-         QStringLiteral("Edit4"),
-         QStringLiteral("司机或车牌号"),
-         QString(),
-         {QStringLiteral("khmc"), QStringLiteral("khbh")}},
-        dateFrom,
-        {Box::DateTo,
-         QStringLiteral("Edit3"),
-         QStringLiteral("到"),
-         QStringLiteral(" and drq< :rq1 "),
-         {QStringLiteral("rq1")},
-         Box::DatePicker,
-         QStringLiteral("BitBtn3")},
+    page.boxes = {{Box::Head,
+                   QStringLiteral("Edit4"),
+                   QStringLiteral("司机或车牌号"),
+                   QString(),
+                   {QStringLiteral("khmc"), QStringLiteral("khbh")}}};
+    page.boxes += ListScreen::dateRange(QStringLiteral("日期从"),
+                                        QStringLiteral("drq"),
+                                        QStringLiteral("Edit2"),
+                                        QStringLiteral("BitBtn2"),
+                                        QStringLiteral("Edit3"),
+                                        QStringLiteral("BitBtn3"),
+                                        QString(),
+                                        35);
+    page.boxes += {
         search("Edit5", QStringLiteral("备注"), QStringLiteral("bzsm")),
         search("Edit1", QStringLiteral("手填物流单号"), QStringLiteral("sgdh")),
         {Box::Station,

@@ -89,24 +89,15 @@ ListScreen::Description logisticsLineQuery()
                 {QStringLiteral("zdmc")}};
     // Two rows, so that every box keeps room for what it holds on a screen 1280 pixels wide.
     station.onButtonRow = true;
-    page.boxes = {
-        consignee,
-        {Box::DateFrom,
-         QStringLiteral("Edit2"),
-         QStringLiteral("登记日期从"),
-         QStringLiteral(" and drq>= :rq0 "),
-         {QStringLiteral("rq0")},
-         Box::DatePicker,
-         QStringLiteral("BitBtn7"),
-         QStringLiteral("Edit3")},
-        {Box::DateTo,
-         QStringLiteral("Edit3"),
-         QStringLiteral("到"),
-         QStringLiteral(" and drq< :rq1 "),
-         {QStringLiteral("rq1")},
-         Box::DatePicker,
-         QStringLiteral("BitBtn8"),
-         QStringLiteral("Edit4")},
+    page.boxes = {consignee};
+    page.boxes += ListScreen::dateRange(QStringLiteral("登记日期从"),
+                                        QStringLiteral("drq"),
+                                        QStringLiteral("Edit2"),
+                                        QStringLiteral("BitBtn7"),
+                                        QStringLiteral("Edit3"),
+                                        QStringLiteral("BitBtn8"),
+                                        QStringLiteral("Edit4"));
+    page.boxes += {
         consignor,
         {Box::Contains,
          QStringLiteral("Edit5"),
