@@ -2,43 +2,24 @@
 
 #include "data/dbhouse.h"
 #include "masterdata/lookups.h"
-#include "platform/error.h"
-#include "platform/sql/likepattern.h"
-#include "platform/sql/query.h"
 
 #include <QLineEdit>
-#include <QScopeGuard>
 
 namespace {
 
 using Box = ListScreen::Box;
 
-// The unit lookup over qwty for consignees or consignors; the chosen name goes into the box.
+// The unit lookup for consignees or consignors; the chosen name goes into the box. Found or
+// not, the operator goes on to the dates.
 void pickUnit(ListScreen &screen, bool consignee, const QStringList &statement, const char *box)
 {
     QLineEdit *nameBox = screen.edit(QLatin1String(box));
-    QLineEdit *dateFrom = screen.edit(QStringLiteral("Edit2"));
-    const UnitKind kind = consignee ? UnitKind::Consignee : UnitKind::Consignor;
-    Query *q = dbhouse->qwty;
-    const auto closeQuery = qScopeGuard([q] { q->close(); });
-    q->close();
-    q->clearSql();
-    for (const QString &line : statement)
-        q->addSql(line);
-    q->setText(QStringLiteral("dwmc"), likepattern::contains(nameBox->text()));
-    q->setText(QStringLiteral("bz"), unitKindText(kind));
-    q->open();
-    // Nothing found: the operator simply goes on to the dates.
-    if (q->isEmpty()) {
-        dateFrom->setFocus();
-        throw SilentAbort{};
-    }
-    TFormdcdwxx dialog(kind, &screen);
-    const std::optional<LookupRow> unit = dialog.choose();
-    if (!unit)
+    const UnitLookup lookup = lookupUnit(&screen, consignee, statement, nameBox->text());
+    if (lookup.result == UnitLookupResult::Cancelled)
         return;
-    nameBox->setText(unit->text(QStringLiteral("dwmc")));
-    dateFrom->setFocus();
+    if (lookup.chosen)
+        nameBox->setText(lookup.chosen->text(QStringLiteral("dwmc")));
+    screen.edit(QStringLiteral("Edit2"))->setFocus();
 }
 
 void pickConsignee(ListScreen &screen)

@@ -3,6 +3,8 @@
 #include "data/dbhouse.h"
 #include "platform/sql/likepattern.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 using likepattern::contains;
@@ -87,6 +89,8 @@ lookupUnit(QWidget *owner, bool consignee, const QStringList &statement, const Q
 {
     const UnitKind kind = consignee ? UnitKind::Consignee : UnitKind::Consignor;
     Query *q = dbhouse->qwty;
+    // The choice goes back as a value: the dialog's rows are not kept.
+    const auto closeQuery = qScopeGuard([q] { q->close(); });
     q->close();
     q->clearSql();
     for (const QString &line : statement)
