@@ -646,6 +646,14 @@ Query *ListScreen::detail(int page) const
     return lines ? lines->grid.query : nullptr;
 }
 
+Query &ListScreen::statement(const QString &name)
+{
+    Query *&query = m_statements[name];
+    if (!query)
+        query = new Query(&dbhouse->adoacccon, name, this);
+    return *query;
+}
+
 bool ListScreen::hasRows(int page) const
 {
     return holdsRows(list(page));

@@ -257,6 +257,9 @@ public:
     // The list query of a page and its detail query (nullptr without one).
     Query *list(int page = 0) const { return m_description.pages[page].list.query; }
     Query *detail(int page = 0) const;
+    // A statement of the screen's own on the business database, made on first use and kept
+    // with the screen, so that an action run again and again prepares it once.
+    Query &statement(const QString &name);
     // True while the page's list is open and shows a row.
     bool hasRows(int page = 0) const;
     // A field of the list's current row; empty when the list shows none.
@@ -310,6 +313,7 @@ private:
     // The totals run on the screen's own statement.
     Query *m_totals = nullptr;
     QHash<QString, std::function<void()>> m_actions;
+    QHash<QString, Query *> m_statements;
     QVector<QMetaObject::Connection> m_connections;
 };
 

@@ -53,7 +53,7 @@ void clearTicks(ListScreen &screen)
 {
     const QDate from = daterange::firstDay(screen.edit(QStringLiteral("Edit2"))->text());
     const QDate end = daterange::dayAfter(screen.edit(QStringLiteral("Edit4"))->text());
-    Query clear(&dbhouse->adoacccon, QStringLiteral("clearTicks"));
+    Query &clear = screen.statement(QStringLiteral("clearTicks"));
     clear.setSql(QStringLiteral("update x_fhmxb set sfxz= :t0 where drq>= :rq0 and drq< :rq1 "));
     clear.setBool(QStringLiteral("t0"), false);
     clear.setDate(QStringLiteral("rq0"), from);

@@ -44,7 +44,7 @@ void requireLines(const ListScreen &screen)
 void showLinesOf(ListScreen &screen, const QString &ddbh, const QString &printedMark = QString())
 {
     // A tick lasts until the line grid is shown again: the operator ticks right before a print.
-    Query untick(&dbhouse->adoacccon, QStringLiteral("untick"));
+    Query &untick = screen.statement(QStringLiteral("untick"));
     untick.setSql(QStringLiteral("update dd_ckmxb set sfxz= :t0 where ddbh= :ddbh "));
     untick.setBool(QStringLiteral("t0"), false);
     untick.setText(QStringLiteral("ddbh"), ddbh);
@@ -139,13 +139,15 @@ void printJointForms(ListScreen &screen)
     requireLines(screen);
     PrintMarkMode = logisticsprint::MarkStoredLines;
     // Ticks are written through as they are set: there is no pending change to post.
-    Query ticked(&dbhouse->adoacccon, QStringLiteral("ticked"));
+    Query &ticked = screen.statement(QStringLiteral("ticked"));
     ticked.setSql(QStringLiteral(
         "select count(*) as expr1001 from dd_ckmxb where sfxz= :sfxz and ddbh= :ddbh "));
     ticked.setBool(QStringLiteral("sfxz"), true);
     ticked.setText(QStringLiteral("ddbh"), currentBillNumber(screen));
     ticked.open();
-    if (ticked.toInt(QStringLiteral("expr1001")) == 0)
+    const qint64 count = ticked.toInt(QStringLiteral("expr1001"));
+    ticked.close();
+    if (count == 0)
         ui::refuse(QStringLiteral("至少钩选一行记录！"));
     const logisticsprint::PrintRun run = numberTickedLines(screen);
     // Printing from the preview marks exactly the lines of this run.
