@@ -1,6 +1,7 @@
 #include "freight/formdctyd.h"
 
 #include "common/datepicker.h"
+#include "common/daterange.h"
 #include "data/dbhouse.h"
 #include "freight/dispatchsave.h"
 #include "platform/grid/datagrid.h"
@@ -109,14 +110,7 @@ void TFormdctyd::BitBtn3Click()
     q->setText(QStringLiteral("hwmc"), text);
     q->setText(QStringLiteral("shdw"), text);
     q->setText(QStringLiteral("shlxdh"), text);
-    if (!Edit2->text().isEmpty()) {
-        q->addSql(QStringLiteral(" and drq>= :rq0 "));
-        q->setDate(QStringLiteral("rq0"), textToDate(Edit2->text()));
-    }
-    if (!Edit3->text().isEmpty()) {
-        q->addSql(QStringLiteral(" and drq<= :rq1 "));
-        q->setDate(QStringLiteral("rq1"), textToDate(Edit3->text()));
-    }
+    daterange::addTo(*q, QStringLiteral("drq"), Edit2->text(), Edit3->text());
     q->setText(QStringLiteral("hwzt"), inStockStatus());
     q->addSql(QStringLiteral(" order by djh,drq "));
     q->open();
