@@ -808,8 +808,7 @@ void TestSql::lostConnectionIsRebuilt()
     const QString message = errorOf([] {
         Transaction transaction(dbhouse->adoacccon);
         Query insert(&dbhouse->adoacccon, QStringLiteral("insert"));
-        insert.setSql(
-            QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A2', '')"));
+        insert.setSql(QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A2', '')"));
         insert.execute();
         transaction.commit();
     });
@@ -825,13 +824,11 @@ void TestSql::lostInsideATransactionIsReported()
     const QString message = errorOf([&env] {
         Transaction transaction(dbhouse->adoacccon);
         Query insert(&dbhouse->adoacccon, QStringLiteral("insert"));
-        insert.setSql(
-            QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A1', '')"));
+        insert.setSql(QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A1', '')"));
         insert.execute();
         killServerSession(env);
         // Running it again after a rebuild would lose the first insert: it is reported instead.
-        insert.setSql(
-            QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A2', '')"));
+        insert.setSql(QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A2', '')"));
         insert.execute();
         transaction.commit();
     });
@@ -844,8 +841,7 @@ void TestSql::lostInsideATransactionIsReported()
     const QString atCommit = errorOf([&env] {
         Transaction transaction(dbhouse->adoacccon);
         Query insert(&dbhouse->adoacccon, QStringLiteral("insert"));
-        insert.setSql(
-            QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A1', '')"));
+        insert.setSql(QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A1', '')"));
         insert.execute();
         killServerSession(env);
         transaction.commit();
