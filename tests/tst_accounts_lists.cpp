@@ -263,7 +263,6 @@ void TestAccountsLists::receiptList()
     QCOMPARE(fieldTexts(*dbhouse->qhkmx, QStringLiteral("zddh")), listed);
     QCOMPARE(screen->statusPanels("sb1")->panelText(0), QStringLiteral("总收款金额"));
     QCOMPARE(screen->statusPanels("sb1")->panelText(1), total);
-    QVERIFY(!dbhouse->qsum->isActive());
     if (listed.isEmpty()) {
         screen->button("BitBtn62")->click();
         QVERIFY(fake.fileRequests.isEmpty());

@@ -67,7 +67,8 @@ QString storedPassword(const QString &code)
 
 void addOperator(const char *code, const char *name, const char *id, const char *station = "所有")
 {
-    Query *q = dbhouse->qins;
+    Query insert(&dbhouse->adoacccon, QStringLiteral("insert"));
+    Query *q = &insert;
     q->setSql("insert into userk (dm, loginuser, pd, userid, yfjejx, ckmc) "
               "values (:dm, :name, :pd, :id, 1, :station)");
     q->setText("dm", QString::fromUtf8(code));
@@ -80,7 +81,8 @@ void addOperator(const char *code, const char *name, const char *id, const char 
 
 void addGrant(const QString &code, const QString &name)
 {
-    Query *q = dbhouse->qins;
+    Query insert(&dbhouse->adoacccon, QStringLiteral("insert"));
+    Query *q = &insert;
     q->setSql("insert into yhqxb (loginuser, funcename, funccname) values (:u, :f, '')");
     q->setText("u", code);
     q->setText("f", name);

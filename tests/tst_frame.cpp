@@ -338,7 +338,8 @@ void TestFrame::seedRowsMatchTheMenu()
         if (!expectedMain.contains(QString::fromUtf8(entry.parent)))
             expectedMain << QString::fromUtf8(entry.parent);
     }
-    Query *q = dbhouse->qcx;
+    Query menus(&dbhouse->adoacccon, QStringLiteral("menus"));
+    Query *q = &menus;
     q->setSql("select * from fcd order by iid");
     QVERIFY_SQL(q->open());
     QCOMPARE(namesOf(q, "ownerename"), expectedMain);
@@ -393,7 +394,8 @@ void TestFrame::rightsByComponentName()
     QFETCH(QStringList, enabled);
     TestEnvironment env;
     for (const QString &name : grants) {
-        Query *q = dbhouse->qins;
+        Query insert(&dbhouse->adoacccon, QStringLiteral("insert"));
+        Query *q = &insert;
         q->setSql("insert into yhqxb (loginuser, funcename, funccname) values (:u, :f, '')");
         q->setText("u", "clerk");
         q->setText("f", name);
@@ -410,7 +412,6 @@ void TestFrame::rightsByComponentName()
         }
     }
     QCOMPARE(actual, enabled);
-    QVERIFY(!dbhouse->pub->isActive());
 }
 
 void TestFrame::rightsResetToTheTable()

@@ -38,7 +38,8 @@ const Bill bills[] = {
 
 void seedBills()
 {
-    Query *q = dbhouse->qins;
+    Query insert(&dbhouse->adoacccon, QStringLiteral("insert"));
+    Query *q = &insert;
     for (const Bill &bill : bills) {
         q->setSql("insert into dd_ckhzb (ddbh, khmc, sl, yfje, drq, sfxz) "
                   "values (:ddbh, :khmc, :sl, :yfje, :drq, :sfxz)");
@@ -367,7 +368,8 @@ void TestGrid::checkColumnWritesThrough()
     grid.setCheckColumn("sfxz", [&](int row, bool checked) {
         if (refuse)
             throw DatabaseError("连接已断开");
-        Query *up = dbhouse->qup;
+        Query update(&dbhouse->adoacccon, QStringLiteral("update"));
+        Query *up = &update;
         up->setSql("update dd_ckhzb set sfxz= :sfxz where iid= :iid ");
         up->setBool("sfxz", checked);
         up->setInt("iid", q->valueAt(row, q->fieldIndex("iid")).toLongLong());

@@ -29,7 +29,8 @@ namespace {
 // logistics list) and "nogrant" (password 5, no grant rows).
 void addOperators(TestEnvironment &env)
 {
-    Query *q = dbhouse->qins;
+    Query insert(&dbhouse->adoacccon, QStringLiteral("insert"));
+    Query *q = &insert;
     const struct
     {
         const char *code, *name, *password, *id, *station;
@@ -284,7 +285,6 @@ void TestLogin::oneAttempt()
         QCOMPARE(enabledItems(main), QStringList({"N38", "N9", "N4", "n22"}));
     if (!succeeded)
         QCOMPARE(enabledItems(main), initialItems());
-    QVERIFY(!dbhouse->userk->isActive() || dialog.isVisible());
     QVERIFY(!programTerminating());
 }
 
@@ -314,7 +314,6 @@ void TestLogin::thirdCountedFailureEndsTheLogin()
     // The last counted attempt still wrote the settings and filled the status bar.
     QVERIFY(settingsFile().contains("ss_czy=clerk\n"));
     QCOMPARE(main.statusPanel(1)->text(), QStringLiteral("clerk"));
-    QVERIFY(!dbhouse->userk->isActive());
 }
 
 // A failed attempt must not leave anybody's grants in the menu.
@@ -415,7 +414,8 @@ void TestLogin::earlierHashReplacedAtLogin()
 {
     TestEnvironment env(currentEngine());
     const QString legacy = legacyPasswordHash(QStringLiteral("77"));
-    Query *q = dbhouse->qins;
+    Query insert(&dbhouse->adoacccon, QStringLiteral("insert"));
+    Query *q = &insert;
     q->setSql("insert into userk (dm, loginuser, pd, userid, yfjejx, ckmc) "
               "values ('veteran', '王五', :pd, '04', 1, '所有')");
     q->setText("pd", legacy);
@@ -543,7 +543,6 @@ void TestLogin::modalEntryFromTheMainWindow()
     QCOMPARE(CurrentOperatorName, QStringLiteral("管理员"));
     QCOMPARE(main.statusPanel(1)->text(), QStringLiteral("admin"));
     QVERIFY(main.menuItem("N38")->isEnabled());
-    QVERIFY(!dbhouse->userk->isActive());
     setLoginEntry(nullptr);
 }
 

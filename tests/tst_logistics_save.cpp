@@ -660,26 +660,19 @@ void TestLogisticsSave::resetOfLoadedBillLeavesItStored()
     QVERIFY(f.fake.boxes.isEmpty());
 }
 
-// Other screens keep rows open on the data module's shared queries: a bill's lines, changes, views,
+// Other screens keep rows open on the data module's named datasets: a bill's lines, changes, views,
 // save and reload must run on queries of their own and leave those rows where they were.
 void TestLogisticsSave::editorLeavesTheSharedQueriesAlone()
 {
     EditorFixture f(currentEngine());
     TFormxzrk &e = *f.editor;
-    const QList<Query *> shared = {dbhouse->qcx,
-                                   dbhouse->qy,
-                                   dbhouse->qins,
-                                   dbhouse->qin,
-                                   dbhouse->qup,
-                                   dbhouse->qsum,
-                                   dbhouse->qlsh,
-                                   dbhouse->qz,
-                                   dbhouse->pub,
-                                   dbhouse->qcxbd,
-                                   dbhouse->qinsbd,
-                                   dbhouse->qupbd,
-                                   dbhouse->qsumbd,
-                                   dbhouse->qzbd};
+    // Every named dataset but the editor's own lines.
+    const QList<Query *> shared
+        = {dbhouse->funk,  dbhouse->yhgrant, dbhouse->qdzcx,   dbhouse->qclgl,   dbhouse->qty,
+           dbhouse->qygcx, dbhouse->qdcty,   dbhouse->qwty,    dbhouse->qdchw,   dbhouse->qdckh,
+           dbhouse->qzy,   dbhouse->qrkhzcx, dbhouse->qrkmxcx, dbhouse->qhchz,   dbhouse->qhcmx,
+           dbhouse->qfhhz, dbhouse->qfhmx,   dbhouse->qskmx,   dbhouse->qkhystj, dbhouse->qhkmx,
+           dbhouse->qwxhz, dbhouse->qgzhz,   dbhouse->qfhmxbd};
     for (Query *q : shared) {
         q->setSql(QStringLiteral("select 'kept' as marker"));
         QVERIFY_SQL(q->open());

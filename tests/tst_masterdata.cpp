@@ -571,7 +571,6 @@ void TestMasterData::refuseDuplicateDispatchStation()
             QVERIFY(form->isVisible());
             // The list behind shows every station while the dialog is open.
             QCOMPARE(screen->query()->recordCount(), 5);
-            QVERIFY(!dbhouse->qcx->isActive());
         }();
         return int(ui::mrCancel);
     });

@@ -37,8 +37,8 @@ const Kind &kindNamed(const QString &name)
 
 void store(const Kind &kind, const QString &number)
 {
-    Query *q = dbhouse->qins;
-    q->close();
+    Query insert(&dbhouse->adoacccon, QStringLiteral("insert"));
+    Query *q = &insert;
     q->setSql(QStringLiteral("insert into %1(%2) values(:number)")
                   .arg(QLatin1String(kind.table), QLatin1String(kind.column)));
     q->setText(QStringLiteral("number"), number);
@@ -120,7 +120,6 @@ void TestNumbering::nextNumber()
     QString number;
     QVERIFY_SQL(number = k.next(day, QStringLiteral("07")));
     QCOMPARE(number, expected);
-    QVERIFY(!dbhouse->qlsh->isActive());
 }
 
 void TestNumbering::eachKindCountsInItsOwnTable()

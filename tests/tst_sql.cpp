@@ -137,7 +137,8 @@ void TestSql::everyTableExists()
 void TestSql::parametersAndReads()
 {
     TestEnvironment env(currentEngine());
-    Query *q = dbhouse->qins;
+    Query insert(&dbhouse->adoacccon, QStringLiteral("insert"));
+    Query *q = &insert;
     q->close();
     q->clearSql();
     q->addSql("INSERT INTO dd_ckhzb (ddbh, sgdh, drq, yfje, bzsm)");
@@ -149,7 +150,8 @@ void TestSql::parametersAndReads()
     q->setNull("bzsm");
     QVERIFY_SQL(q->execute());
 
-    Query *r = dbhouse->qcx;
+    Query read(&dbhouse->adoacccon, QStringLiteral("read"));
+    Query *r = &read;
     r->setSql(
         "SELECT ddbh, sgdh, drq, yfje, bzsm FROM dd_ckhzb WHERE sgdh = :empty AND drq >= :from");
     r->setText("empty", "");
@@ -279,11 +281,12 @@ void TestSql::snapshotReadsEveryKind()
 void TestSql::navigationAndLocate()
 {
     TestEnvironment env(currentEngine());
+    Query insert(&dbhouse->adoacccon, QStringLiteral("insert"));
     for (const char *name : {"北京", "Beijing West", "beihai", "上海"}) {
-        dbhouse->qins->setSql("INSERT INTO w_jsaddrb (jsaddr, bz) VALUES (:n, :bz)");
-        dbhouse->qins->setText("n", QString::fromUtf8(name));
-        dbhouse->qins->setText("bz", QStringLiteral("到站"));
-        QVERIFY_SQL(dbhouse->qins->execute());
+        insert.setSql("INSERT INTO w_jsaddrb (jsaddr, bz) VALUES (:n, :bz)");
+        insert.setText("n", QString::fromUtf8(name));
+        insert.setText("bz", QStringLiteral("到站"));
+        QVERIFY_SQL(insert.execute());
     }
     Query *q = dbhouse->qdzcx;
     q->setSql("SELECT * FROM w_jsaddrb ORDER BY iid");
@@ -315,15 +318,16 @@ void TestSql::transactionRollsBack()
         c.open();
         return c.toInt("n");
     };
+    Query insert(&dbhouse->adoacccon, QStringLiteral("insert"));
     try {
         Transaction transaction(dbhouse->adoacccon);
-        dbhouse->qins->setSql("INSERT INTO x_hwmcb (hwmc, xhgg) VALUES (:a, :b)");
-        dbhouse->qins->setText("a", "螺丝");
-        dbhouse->qins->setText("b", "M6");
-        dbhouse->qins->execute();
-        dbhouse->qins->setSql("INSERT INTO no_such_table (a) VALUES (:a)");
-        dbhouse->qins->setText("a", "x");
-        dbhouse->qins->execute();
+        insert.setSql("INSERT INTO x_hwmcb (hwmc, xhgg) VALUES (:a, :b)");
+        insert.setText("a", "螺丝");
+        insert.setText("b", "M6");
+        insert.execute();
+        insert.setSql("INSERT INTO no_such_table (a) VALUES (:a)");
+        insert.setText("a", "x");
+        insert.execute();
         transaction.commit();
         QFAIL("the failing insert did not throw");
     } catch (const DatabaseError &) {
@@ -333,8 +337,8 @@ void TestSql::transactionRollsBack()
 
     {
         Transaction transaction(dbhouse->adoacccon);
-        dbhouse->qins->setSql("INSERT INTO x_hwmcb (hwmc, xhgg) VALUES ('a', 'b')");
-        QVERIFY_SQL(dbhouse->qins->execute());
+        insert.setSql("INSERT INTO x_hwmcb (hwmc, xhgg) VALUES ('a', 'b')");
+        QVERIFY_SQL(insert.execute());
         transaction.commit();
     }
     QCOMPARE(count(), 1);
@@ -437,11 +441,12 @@ void TestSql::writeTurnRetriesOnceThenRefuses()
         outer.emplace(dbhouse->adoacccon);
         dbhouse->adoacccon.executeRaw("INSERT INTO x_hwmcb (hwmc, xhgg) VALUES ('outer', 'x')");
     }
+    Query insert(&dbhouse->adoacccon, QStringLiteral("insert"));
     try {
         inWriteTurn(dbhouse->adoacccon, {QStringLiteral("x_hwmcb")}, [&] {
             ++attempt;
-            dbhouse->qins->setSql("INSERT INTO x_hwmcb (hwmc, xhgg) VALUES ('螺丝', 'M6')");
-            dbhouse->qins->execute();
+            insert.setSql("INSERT INTO x_hwmcb (hwmc, xhgg) VALUES ('螺丝', 'M6')");
+            insert.execute();
             if (attempt <= failures.size())
                 throw DatabaseError(QStringLiteral("refused row"), failures.at(attempt - 1));
         });
@@ -487,11 +492,12 @@ void TestSql::writeTurnGetsPastARealDeadlock()
             connection.executeRaw("INSERT INTO x_hwmcb (hwmc, xhgg) VALUES ('other', 'x')");
         });
     int attempts = 0;
+    Query insert(&dbhouse->adoacccon, QStringLiteral("insert"));
     QVERIFY_SQL(
         inWriteTurn(dbhouse->adoacccon, {QStringLiteral("x_zyb"), QStringLiteral("x_hwmcb")}, [&] {
             ++attempts;
-            dbhouse->qins->setSql("INSERT INTO x_hwmcb (hwmc, xhgg) VALUES ('turn', 'x')");
-            dbhouse->qins->execute();
+            insert.setSql("INSERT INTO x_hwmcb (hwmc, xhgg) VALUES ('turn', 'x')");
+            insert.execute();
         }));
     // Whichever side the server chose, the turn's work is stored once.
     QVERIFY(other.finish());
@@ -590,7 +596,8 @@ void TestSql::caseInsensitiveText()
 {
     TestEnvironment env(currentEngine());
     env.exec("INSERT INTO w_clxxb (cphm, czxm) VALUES ('Abc123', 'x')");
-    Query *q = dbhouse->qcx;
+    Query count(&dbhouse->adoacccon, QStringLiteral("count"));
+    Query *q = &count;
     q->setSql("SELECT count(*) AS n FROM w_clxxb WHERE cphm = :a");
     q->setText("a", "ABC123");
     QVERIFY_SQL(q->open());
@@ -653,9 +660,10 @@ void TestSql::localFileMustBeADatabase()
 void TestSql::databaseErrorKeepsDriverText()
 {
     TestEnvironment env;
-    dbhouse->qcx->setSql("SELECT * FROM no_such_table");
+    Query q(&dbhouse->adoacccon, QStringLiteral("q"));
+    q.setSql("SELECT * FROM no_such_table");
     try {
-        dbhouse->qcx->open();
+        q.open();
         QFAIL("no error");
     } catch (const DatabaseError &e) {
         QVERIFY2(e.message().contains("no_such_table"), qPrintable(e.message()));
@@ -698,7 +706,8 @@ void TestSql::literalSearch()
         insert.setText(QStringLiteral("cphm"), plate);
         QVERIFY_SQL(insert.execute());
     }
-    Query *q = dbhouse->qcx;
+    Query search(&dbhouse->adoacccon, QStringLiteral("search"));
+    Query *q = &search;
     q->setSql(QStringLiteral("SELECT cphm FROM w_clxxb WHERE cphm LIKE :cphm ESCAPE '\\'"));
     q->setText(QStringLiteral("cphm"),
                prefix ? likepattern::startsWith(typed) : likepattern::contains(typed));
@@ -752,7 +761,8 @@ void TestSql::closedConnectionSaysSo()
     // An error without any text from the driver still says that something failed.
     QVERIFY(!databaseErrorText(QSqlError()).isEmpty());
 
-    Query *q = local ? dbhouse->qcxbd : dbhouse->qcx;
+    Query one(local ? &dbhouse->bdado : &dbhouse->adoacccon, QStringLiteral("one"));
+    Query *q = &one;
     q->setSql(QStringLiteral("SELECT 1 AS one"));
     QVERIFY_SQL(q->open());
     if (local) {
@@ -775,7 +785,8 @@ void TestSql::lostConnectionIsRebuilt()
 {
     TestEnvironment env(currentEngine());
     env.exec("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A1', '司机')");
-    Query *q = dbhouse->qcx;
+    Query count(&dbhouse->adoacccon, QStringLiteral("count"));
+    Query *q = &count;
     q->setSql(QStringLiteral("SELECT count(*) AS n FROM w_clxxb"));
     QVERIFY_SQL(q->open());
     // SQLite cannot lose its file; a closed connection is its lost one.
@@ -796,9 +807,9 @@ void TestSql::lostConnectionIsRebuilt()
         dbhouse->adoacccon.close();
     const QString message = errorOf([] {
         Transaction transaction(dbhouse->adoacccon);
-        dbhouse->qins->setSql(
-            QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A2', '')"));
-        dbhouse->qins->execute();
+        Query insert(&dbhouse->adoacccon, QStringLiteral("insert"));
+        insert.setSql(QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A2', '')"));
+        insert.execute();
         transaction.commit();
     });
     QVERIFY2(message.isEmpty(), qPrintable(message));
@@ -812,14 +823,13 @@ void TestSql::lostInsideATransactionIsReported()
     TestEnvironment env(Engine::PostgreSQL);
     const QString message = errorOf([&env] {
         Transaction transaction(dbhouse->adoacccon);
-        dbhouse->qins->setSql(
-            QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A1', '')"));
-        dbhouse->qins->execute();
+        Query insert(&dbhouse->adoacccon, QStringLiteral("insert"));
+        insert.setSql(QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A1', '')"));
+        insert.execute();
         killServerSession(env);
         // Running it again after a rebuild would lose the first insert: it is reported instead.
-        dbhouse->qins->setSql(
-            QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A2', '')"));
-        dbhouse->qins->execute();
+        insert.setSql(QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A2', '')"));
+        insert.execute();
         transaction.commit();
     });
     QVERIFY2(message.contains(QStringLiteral("操作中途断开")), qPrintable(message));
@@ -830,9 +840,9 @@ void TestSql::lostInsideATransactionIsReported()
     // Lost just before the commit: whether the work was stored cannot be known, and it says so.
     const QString atCommit = errorOf([&env] {
         Transaction transaction(dbhouse->adoacccon);
-        dbhouse->qins->setSql(
-            QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A1', '')"));
-        dbhouse->qins->execute();
+        Query insert(&dbhouse->adoacccon, QStringLiteral("insert"));
+        insert.setSql(QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A1', '')"));
+        insert.execute();
         killServerSession(env);
         transaction.commit();
     });

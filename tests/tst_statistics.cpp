@@ -339,7 +339,6 @@ void TestStatistics::screensOpenOnTheirDefaults()
         QCOMPARE(s.combo("cbyf")->itemText(12), QStringLiteral("12"));
     }
     QVERIFY(f.list(0)->isActive());
-    QVERIFY(!dbhouse->qsum->isActive());
     for (const char *name : {"BitBtn1", "BitBtn5", "BitBtn6"})
         QVERIFY(s.button(QLatin1String(name)));
     QCOMPARE(s.button("BitBtn5")->text(), QStringLiteral("导出Excel"));
@@ -481,7 +480,6 @@ void TestStatistics::filtersAndTotals()
         const QString where = total.section(QLatin1Char('='), 0, 0);
         QCOMPARE(where + "=" + totalText(s, page, where), total);
     }
-    QVERIFY(!dbhouse->qsum->isActive());
 }
 
 void TestStatistics::badCriteriaStopTheQuery_data()
@@ -520,7 +518,6 @@ void TestStatistics::badCriteriaStopTheQuery()
     f.query(page, {box + "=" + value});
     QCOMPARE(f.fake.texts(), QStringList{message});
     QVERIFY(!f.list(page)->isActive());
-    QVERIFY(!dbhouse->qsum->isActive());
     // The totals of the opening query went with its rows.
     const ListScreen::Page &shown = s.description().pages[page];
     for (const auto &[panel, field] : shown.totals)

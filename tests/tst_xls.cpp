@@ -137,7 +137,7 @@ private slots:
 private:
     QTemporaryDir m_dir;
     QString path(const QString &name) const { return m_dir.filePath(name); }
-    void fillExportRows(TestEnvironment &env);
+    Query *fillExportRows(TestEnvironment &env);
     Query *fillOneSheetAndOneRow(TestEnvironment &env);
     QVector<QueryModel::Column> exportColumns() const;
 };
@@ -394,7 +394,7 @@ void TestXls::readerSurvivesTruncationAndNoise()
 
 // --- exports -------------------------------------------------------------------------------
 
-void TestXls::fillExportRows(TestEnvironment &env)
+Query *TestXls::fillExportRows(TestEnvironment &env)
 {
     env.exec("insert into dd_ckmxb(iid, spmc, sl, drq, sfxz) "
              "values(-1, '钢材', 12.5, '2026-01-05 00:00:00', 1)");
@@ -402,10 +402,12 @@ void TestXls::fillExportRows(TestEnvironment &env)
     env.exec("insert into dd_ckmxb(iid, spmc, sl, drq) "
              "values(65535, 'ab', 3, '2026-01-06 08:30:00')");
     env.exec("insert into dd_ckmxb(iid, spmc, sl) values(70000, '', 0)");
-    Query *q = dbhouse->qcx;
+    // Goes with the data module at the end of the test.
+    auto *q = new Query(&dbhouse->adoacccon, QStringLiteral("rows"), dbhouse);
     q->setSql("select iid, spmc, sl, drq, sfxz from dd_ckmxb order by iid");
     q->open();
     q->setCurrentRow(2);
+    return q;
 }
 
 // 65536 records "r1" ... "r65536": one more than a sheet holds below its header.
@@ -413,7 +415,7 @@ Query *TestXls::fillOneSheetAndOneRow(TestEnvironment &env)
 {
     env.exec("with recursive c(x) as (select 1 union all select x + 1 from c where x < 65536) "
              "insert into dd_ckmxb(spmc) select 'r' || x from c");
-    Query *q = dbhouse->qcx;
+    auto *q = new Query(&dbhouse->adoacccon, QStringLiteral("rows"), dbhouse);
     q->setSql("select spmc from dd_ckmxb order by iid");
     q->open();
     return q;
@@ -431,17 +433,17 @@ QVector<QueryModel::Column> TestXls::exportColumns() const
 void TestXls::exportDataSet()
 {
     TestEnvironment env;
-    fillExportRows(env);
+    Query *rows = fillExportRows(env);
     FakePrompter prompter;
     const QString file = path("dataset.xls");
     writeFile(file, "an older export"); // replaced without a question
 
-    QVERIFY(ExportDataSetToXls(dbhouse->qcx, exportColumns(), file));
+    QVERIFY(ExportDataSetToXls(rows, exportColumns(), file));
     QCOMPARE(prompter.texts(), QStringList{QStringLiteral("数据导出完毕！")});
     QCOMPARE(prompter.boxes.first().caption, ui::applicationTitle());
     QCOMPARE(prompter.openedPaths, QStringList{m_dir.path()});
     QVERIFY(prompter.unexpected.isEmpty());
-    QCOMPARE(dbhouse->qcx->currentRow(), 0);
+    QCOMPARE(rows->currentRow(), 0);
 
     const QVector<Record> records = readRecords(file);
     QVERIFY(!records.isEmpty());
@@ -484,7 +486,8 @@ void TestXls::exportDataSetKeepsOddCharactersAndShowsTicks()
     TestEnvironment env;
     env.exec("insert into dd_ckmxb(iid, spmc, sfxz) values(1, 'ab', 1)");
     env.exec("insert into dd_ckmxb(iid, spmc, sfxz) values(2, 'cd', 0)");
-    Query *q = dbhouse->qcx;
+    Query rows(&dbhouse->adoacccon, QStringLiteral("rows"));
+    Query *q = &rows;
     q->setSql("select iid, spmc, sfxz from dd_ckmxb order by iid");
     q->open();
     // A character GBK cannot hold: the rest of the cell is kept, as the grid export does.
@@ -510,30 +513,30 @@ void TestXls::exportDataSetKeepsOddCharactersAndShowsTicks()
 void TestXls::exportDataSetAsksForTheFile()
 {
     TestEnvironment env;
-    fillExportRows(env);
+    Query *rows = fillExportRows(env);
     FakePrompter prompter;
     // A name without extension gets ".xls"; one with an extension keeps it.
     prompter.onFile(path("lines"));
-    QVERIFY(ExportDataSetToXls(dbhouse->qcx, exportColumns()));
+    QVERIFY(ExportDataSetToXls(rows, exportColumns()));
     QVERIFY(QFile::exists(path("lines.xls")));
     QCOMPARE(prompter.fileRequests.first().filters, QStringList{"Excel files (*.xls)"});
     QVERIFY(prompter.fileRequests.first().save);
     prompter.onFile(path("lines.dat"));
-    QVERIFY(ExportDataSetToXls(dbhouse->qcx, exportColumns()));
+    QVERIFY(ExportDataSetToXls(rows, exportColumns()));
     QVERIFY(QFile::exists(path("lines.dat")));
     QVERIFY(!QFile::exists(path("lines.dat.xls")));
 
     // Cancelled: nothing.
     prompter.clear();
     prompter.onFile(QString());
-    QVERIFY(!ExportDataSetToXls(dbhouse->qcx, exportColumns()));
+    QVERIFY(!ExportDataSetToXls(rows, exportColumns()));
     QVERIFY(prompter.boxes.isEmpty());
     // Closed or empty datasets: nothing at all, not even the dialog.
-    dbhouse->qcx->close();
-    QVERIFY(!ExportDataSetToXls(dbhouse->qcx, exportColumns()));
-    dbhouse->qcx->setSql("select * from dd_ckmxb where 1 = 0");
-    dbhouse->qcx->open();
-    QVERIFY(!ExportDataSetToXls(dbhouse->qcx, exportColumns()));
+    rows->close();
+    QVERIFY(!ExportDataSetToXls(rows, exportColumns()));
+    rows->setSql("select * from dd_ckmxb where 1 = 0");
+    rows->open();
+    QVERIFY(!ExportDataSetToXls(rows, exportColumns()));
     QCOMPARE(prompter.fileRequests.size(), 1);
     QVERIFY(prompter.unexpected.isEmpty());
 }
@@ -541,10 +544,10 @@ void TestXls::exportDataSetAsksForTheFile()
 void TestXls::exportDataSetReportsAFailure()
 {
     TestEnvironment env;
-    fillExportRows(env);
+    Query *rows = fillExportRows(env);
     FakePrompter prompter;
     writeFile(path("blocker"), "a file, not a folder");
-    QVERIFY(!ExportDataSetToXls(dbhouse->qcx, exportColumns(), path("blocker/out.xls")));
+    QVERIFY(!ExportDataSetToXls(rows, exportColumns(), path("blocker/out.xls")));
     QCOMPARE(prompter.boxes.size(), 1);
     QCOMPARE(prompter.boxes.first().caption, QStringLiteral("错误"));
     QVERIFY(prompter.boxes.first().text.contains(QStringLiteral("无法创建文件")));
@@ -584,14 +587,14 @@ void TestXls::exportDataSetRefusesMoreRowsThanASheet()
 void TestXls::exportGrid()
 {
     TestEnvironment env;
-    fillExportRows(env);
+    Query *rows = fillExportRows(env);
     FakePrompter prompter;
     prompter.onFile(path("staff"));
-    QVERIFY(ExportGridToExcel(dbhouse->qcx, exportColumns()));
+    QVERIFY(ExportGridToExcel(rows, exportColumns()));
     QCOMPARE(prompter.fileRequests.first().filters, QStringList{"Excel文件(*.xls)"});
     QCOMPARE(prompter.openedPaths, QStringList{path("staff.xls")});
     QVERIFY(prompter.boxes.isEmpty());
-    QCOMPARE(dbhouse->qcx->currentRow(), 2); // the grid stays where it was
+    QCOMPARE(rows->currentRow(), 2); // the grid stays where it was
 
     const QVector<Record> records = readRecords(path("staff.xls"));
     QVERIFY(!records.isEmpty());
@@ -605,7 +608,7 @@ void TestXls::exportGrid()
 
     // The extension is compared exactly, as typed.
     prompter.onFile(path("STAFF.XLS"));
-    QVERIFY(ExportGridToExcel(dbhouse->qcx, exportColumns()));
+    QVERIFY(ExportGridToExcel(rows, exportColumns()));
     QVERIFY(QFile::exists(path("STAFF.XLS.xls")));
     QVERIFY(prompter.unexpected.isEmpty());
 }
@@ -613,13 +616,13 @@ void TestXls::exportGrid()
 void TestXls::exportGridAsksBeforeOverwriting()
 {
     TestEnvironment env;
-    fillExportRows(env);
+    Query *rows = fillExportRows(env);
     FakePrompter prompter;
     writeFile(path("old.xls"), "keep me");
     // The question is about the name with ".xls" added, the file that would be replaced.
     prompter.onFile(path("old"));
     prompter.answer(ui::mrNo);
-    QVERIFY(!ExportGridToExcel(dbhouse->qcx, exportColumns()));
+    QVERIFY(!ExportGridToExcel(rows, exportColumns()));
     QCOMPARE(prompter.boxes.size(), 1);
     QCOMPARE(prompter.boxes.first().text, QStringLiteral("该文件已经存在，要覆盖吗？"));
     QCOMPARE(prompter.boxes.first().caption, QStringLiteral("询问"));
@@ -629,14 +632,14 @@ void TestXls::exportGridAsksBeforeOverwriting()
     prompter.clear();
     prompter.onFile(path("old.xls"));
     prompter.answer(ui::mrYes);
-    QVERIFY(ExportGridToExcel(dbhouse->qcx, exportColumns()));
+    QVERIFY(ExportGridToExcel(rows, exportColumns()));
     QVERIFY(fileBytes(path("old.xls")).startsWith(QByteArray::fromHex("09000400")));
 
     // A failed save says so under "错误" and opens nothing.
     prompter.clear();
     writeFile(path("blocker2"), "file");
     prompter.onFile(path("blocker2/x.xls"));
-    QVERIFY(!ExportGridToExcel(dbhouse->qcx, exportColumns()));
+    QVERIFY(!ExportGridToExcel(rows, exportColumns()));
     QCOMPARE(prompter.boxes.size(), 1);
     QCOMPARE(prompter.boxes.first().caption, QStringLiteral("错误"));
     QVERIFY(prompter.openedPaths.isEmpty());
@@ -646,11 +649,11 @@ void TestXls::exportGridAsksBeforeOverwriting()
 void TestXls::exportGridWithoutSpreadsheetProgram()
 {
     TestEnvironment env;
-    fillExportRows(env);
+    Query *rows = fillExportRows(env);
     FakePrompter prompter;
     prompter.openPathResult = false;
     prompter.onFile(path("noprogram.xls"));
-    QVERIFY(ExportGridToExcel(dbhouse->qcx, exportColumns()));
+    QVERIFY(ExportGridToExcel(rows, exportColumns()));
     QVERIFY(QFile::exists(path("noprogram.xls")));
     QCOMPARE(prompter.texts(),
              QStringList{

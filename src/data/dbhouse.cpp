@@ -25,21 +25,10 @@ Tdbhouse::Tdbhouse(QObject *parent)
     // Every statement on the business database that finds it closed or lost (a server restart)
     // rebuilds it once from the settings and goes on, whichever screen runs it.
     adoacccon.setReconnect([this] { openServer(GlobalSettings->server_name); });
-    qcx = server("qcx");
-    qy = server("qy");
-    qins = server("qins");
-    qin = server("qin");
-    qup = server("qup");
-    qsum = server("qsum");
-    qlsh = server("qlsh");
-    qz = server("qz");
-    pub = server("pub");
-    userk = server("userk");
     quserk = new TableDataset(&adoacccon, QStringLiteral("quserk"), QStringLiteral("userk"), this);
     funk = server("funk");
     subfunk = new TableDataset(&adoacccon, QStringLiteral("subfunk"), QStringLiteral("scd"), this);
     yhgrant = server("yhgrant");
-    qed = server("qed");
     qdzcx = server("qdzcx");
     qclgl = server("qclgl");
     qty = server("qty");
@@ -61,11 +50,6 @@ Tdbhouse::Tdbhouse(QObject *parent)
     qwxhz = server("qwxhz");
     qgzhz = server("qgzhz");
 
-    qcxbd = local("qcxbd");
-    qinsbd = local("qinsbd");
-    qupbd = local("qupbd");
-    qsumbd = local("qsumbd");
-    qzbd = local("qzbd");
     qrkbd = local("qrkbd");
     qfhmxbd = local("qfhmxbd");
 }

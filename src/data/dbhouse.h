@@ -6,8 +6,9 @@
 
 #include <QObject>
 
-// The data module: both connections and the named queries that every screen borrows for one
-// statement at a time. One instance, `dbhouse`, lives for the whole run.
+// The data module: both connections and the named datasets that lists, grids and lookups show;
+// every other statement runs on a query of the code that runs it. One instance, `dbhouse`,
+// lives for the whole run.
 class Tdbhouse : public QObject
 {
     Q_OBJECT
@@ -37,16 +38,15 @@ public:
     Connection bdado{QStringLiteral("bdado")};
 
     // Server queries.
-    Query *qcx, *qy, *qins, *qin, *qup, *qsum, *qlsh, *qz, *pub, *userk;
     TableDataset *quserk;
     Query *funk;
     TableDataset *subfunk;
-    Query *yhgrant, *qed, *qdzcx, *qclgl, *qty, *qygcx, *qdcty, *qwty, *qdchw, *qdckh, *qzy;
+    Query *yhgrant, *qdzcx, *qclgl, *qty, *qygcx, *qdcty, *qwty, *qdchw, *qdckh, *qzy;
     Query *qrkhzcx, *qrkmxcx, *qhchz, *qhcmx, *qfhhz, *qfhmx, *qskmx, *qkhystj, *qhkmx, *qwxhz,
         *qgzhz;
     // Local queries. The print datasets the report templates read are registered with the
     // report engine by the areas that fill their tables.
-    Query *qcxbd, *qinsbd, *qupbd, *qsumbd, *qzbd, *qrkbd, *qfhmxbd;
+    Query *qrkbd, *qfhmxbd;
 
 private:
     Query *server(const char *name);

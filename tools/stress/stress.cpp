@@ -150,8 +150,8 @@ private:
     // A random value of a column, or empty text when the table holds none.
     QString anyOf(const QString &select)
     {
-        Query *q = dbhouse->qcx;
-        q->close();
+        Query pick(&dbhouse->adoacccon, QStringLiteral("pick"));
+        Query *q = &pick;
         q->setSql(select);
         q->open();
         QString value;
