@@ -19,11 +19,6 @@
 
 namespace accountstest {
 
-inline QDate daysAgo(int days)
-{
-    return QDate::currentDate().addDays(-days);
-}
-
 inline void logIn()
 {
     CurrentOperatorCode = QStringLiteral("zs");

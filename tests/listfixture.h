@@ -8,6 +8,8 @@
 #include "common/listscreen.h"
 #include "logisticsfixture.h"
 #include "platform/sql/query.h"
+#include "support/queries.h"
+#include "support/testenv.h"
 
 #include <QCalendarWidget>
 #include <QDate>
@@ -16,11 +18,6 @@
 #include <memory>
 
 namespace listtest {
-
-inline QDate daysAgo(int days)
-{
-    return QDate::currentDate().addDays(-days);
-}
 
 struct StoredLine
 {
@@ -140,16 +137,6 @@ inline std::unique_ptr<Query> rows(const QString &sql, const QString &ddbh = QSt
         q->setText(QStringLiteral("ddbh"), ddbh);
     q->open();
     return q;
-}
-
-// One field of every row of a query, in its order.
-inline QStringList fieldTexts(const Query &q, const QString &field)
-{
-    QStringList values;
-    const int at = q.fieldIndex(field);
-    for (int row = 0; row < q.recordCount(); ++row)
-        values << Query::displayText(q.valueAt(row, at), q.fieldTypeAt(at));
-    return values;
 }
 
 // One field of the stored lines of a bill, in iid order.

@@ -8,13 +8,14 @@
 #include "platform/ui/application.h"
 #include "platform/ui/guard.h"
 #include "settings/globalsettings.h"
+#include "support/files.h"
+#include "support/printing.h"
 
 #include <QAction>
 #include <QFile>
 #include <QMenu>
 #include <QPrinter>
 #include <QQueue>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace logisticstest;
@@ -112,18 +113,6 @@ QVector<qint64> insertLines(Connection &connection,
     return iids;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-int pdfPageCount(const QString &path)
-{
-    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
-    return int(QString::fromLatin1(readFile(path)).count(page));
-}
-
 QStringList pageTexts(const report::PreparedReport &report)
 {
     QStringList texts;
@@ -133,33 +122,6 @@ QStringList pageTexts(const report::PreparedReport &report)
     }
     return texts;
 }
-
-// Prints to a PDF file in place of the print dialog; each call takes the next answer (OK when
-// none is queued).
-struct PdfPrintDialog
-{
-    QString pdf;
-    QQueue<bool> answers;
-    int calls = 0;
-    report::PrintRequest::Range range = report::PrintRequest::AllPages;
-    QPageRanges pages;
-
-    explicit PdfPrintDialog(const QString &path)
-        : pdf(path)
-    {
-        report::setPrintDialog([this](report::PrintRequest &request, QWidget *) {
-            ++calls;
-            if (!answers.isEmpty() && !answers.dequeue())
-                return false;
-            request.printer->setOutputFormat(QPrinter::PdfFormat);
-            request.printer->setOutputFileName(pdf);
-            request.range = range;
-            request.pages = pages;
-            return true;
-        });
-    }
-    ~PdfPrintDialog() { report::setPrintDialog({}); }
-};
 
 // What a preview showed before it was closed.
 struct SeenPreview

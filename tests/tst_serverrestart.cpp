@@ -68,7 +68,7 @@ OpenScreen openScreen(const QString &kind, TestEnvironment &env)
         env.exec("insert into x_bzfsb (bzfs) values ('北京站')");
         listtest::StoredBill bill;
         bill.ddbh = QStringLiteral("TY2612120070001");
-        bill.drq = listtest::daysAgo(1);
+        bill.drq = daysAgo(1);
         listtest::store(bill);
         auto *screen = new ListScreen(logisticsBillList());
         open.widget.reset(screen);

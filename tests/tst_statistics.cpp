@@ -1,8 +1,8 @@
 #include "accounts/formdcpjgys.h"
 #include "accounts/formdcwxc.h"
 #include "app/screens.h"
-#include "common/listscreen.h"
 #include "common/datepicker.h"
+#include "common/listscreen.h"
 #include "data/dbhouse.h"
 #include "frame/commandregistry.h"
 #include "masterdata/lookups.h"
@@ -10,6 +10,7 @@
 #include "platform/text/conversions.h"
 #include "platform/ui/pickerbutton.h"
 #include "support/fakeprompter.h"
+#include "support/queries.h"
 #include "support/sqlverify.h"
 #include "support/testenv.h"
 
@@ -148,17 +149,6 @@ void seed(TestEnvironment &env)
     for (const char *supplier : {"红星配件", "蓝天汽配", "红旗轮胎"})
         env.exec(QStringLiteral("insert into w_gysmcb (gysmc) values ('%1')")
                      .arg(QString::fromUtf8(supplier)));
-}
-
-QStringList fieldTexts(const Query &query, const QString &field)
-{
-    QStringList texts;
-    if (!query.isActive())
-        return texts;
-    const int column = query.fieldIndex(field);
-    for (int row = 0; row < query.recordCount(); ++row)
-        texts << Query::displayText(query.valueAt(row, column), query.fieldTypeAt(column));
-    return texts;
 }
 
 struct Fixture

@@ -8,6 +8,7 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,10 +24,10 @@ namespace {
 using Box = ListScreen::Box;
 using Button = ListScreen::Button;
 
-QPushButton *addButton(QWidget *parent, QBoxLayout *row, const char *name, const QString &caption)
+QPushButton *
+addButton(QWidget *parent, QBoxLayout *row, const QString &name, const QString &caption)
 {
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
+    auto *button = ui::newButton(parent, name, caption);
     row->addWidget(button);
     return button;
 }
@@ -137,8 +138,8 @@ TFormshsz::TFormshsz(QWidget *owner)
     layout->addWidget(hint);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    BitBtn1 = addButton(this, buttons, "BitBtn1", QStringLiteral("确定"));
-    BitBtn2 = addButton(this, buttons, "BitBtn2", QStringLiteral("取消"));
+    BitBtn1 = addButton(this, buttons, QStringLiteral("BitBtn1"), QStringLiteral("确定"));
+    BitBtn2 = addButton(this, buttons, QStringLiteral("BitBtn2"), QStringLiteral("取消"));
     layout->addLayout(buttons);
     ui::disableAutoDefaultButtons(this);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { done(ui::mrYes); });

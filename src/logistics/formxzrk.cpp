@@ -20,6 +20,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/pickerbutton.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,13 +45,8 @@ const QString warehouse = QStringLiteral("总仓库");
 constexpr int remarkLength = 235;
 
 using likepattern::contains;
-
-QLineEdit *newEdit(QWidget *parent, const QString &name)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
+using ui::newButton;
+using ui::newEdit;
 
 QComboBox *newList(QWidget *parent, const QString &name, bool editable)
 {
@@ -58,13 +54,6 @@ QComboBox *newList(QWidget *parent, const QString &name, bool editable)
     list->setObjectName(name);
     list->setEditable(editable);
     return list;
-}
-
-QPushButton *newButton(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    return button;
 }
 
 QAction *newItem(QMenu *menu, const QString &name, const QString &caption)
