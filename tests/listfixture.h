@@ -10,6 +10,7 @@
 #include "platform/sql/query.h"
 #include "support/queries.h"
 #include "support/testenv.h"
+#include "support/windows.h"
 
 #include <QCalendarWidget>
 #include <QDate>
@@ -174,10 +175,7 @@ struct ScreenFixture
     ListScreen &open()
     {
         screen = std::make_unique<ListScreen>(describe());
-        screen->show();
-        QApplication::setActiveWindow(screen.get());
-        if (!QTest::qWaitForWindowActive(screen.get()))
-            QTest::qFail("screen not active", __FILE__, __LINE__);
+        showActive(screen.get());
         return *screen;
     }
 

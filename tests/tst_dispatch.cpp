@@ -130,17 +130,14 @@ void TestDispatch::pickerOffersOnlyInStockWaybills()
     f.fake.onDialog([&](QDialog *dialog) {
         auto *picker = qobject_cast<TFormdctyd *>(dialog);
         Query *q = dbhouse->qwty;
-        for (q->first(); !q->eof(); q->next())
-            offered.append(q->text(QStringLiteral("djh")));
+        offered += columnTexts(*q, QStringLiteral("djh"));
         // The dates count from the next search on: the last 180 days.
         firstDate = picker->Edit2->text();
         picker->BitBtn3->click();
-        for (q->first(); !q->eof(); q->next())
-            searched.append(q->text(QStringLiteral("djh")));
+        searched += columnTexts(*q, QStringLiteral("djh"));
         picker->Edit1->setText(QStringLiteral("029"));
         picker->BitBtn3->click();
-        for (q->first(); !q->eof(); q->next())
-            byConsignee.append(q->text(QStringLiteral("djh")));
+        byConsignee += columnTexts(*q, QStringLiteral("djh"));
         picker->BitBtn2->click();
         return picker->result();
     });

@@ -19,6 +19,7 @@
 #include "platform/ui/guard.h"
 #include "settings/globalsettings.h"
 #include "support/fakeprompter.h"
+#include "support/queries.h"
 #include "support/sqlverify.h"
 #include "support/testenv.h"
 

@@ -9,6 +9,7 @@
 #include "masterdata/masterscreens.h"
 #include "support/fakeprompter.h"
 #include "support/testenv.h"
+#include "support/windows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,14 +36,6 @@ struct OpenScreen
 int rowsOf(const Query *query)
 {
     return query->isActive() ? query->recordCount() : -1;
-}
-
-void show(QWidget *screen)
-{
-    screen->show();
-    QApplication::setActiveWindow(screen);
-    if (!QTest::qWaitForWindowActive(screen))
-        QTest::qFail("screen not active", __FILE__, __LINE__);
 }
 
 QPushButton *button(QWidget *screen, const QString &name)
@@ -85,7 +78,7 @@ OpenScreen openScreen(const QString &kind, TestEnvironment &env)
         open.runQuery = [screen] { button(screen, QStringLiteral("BitBtn1"))->click(); };
         open.rowsListed = [] { return rowsOf(dbhouse->qhchz); };
     }
-    show(open.widget.get());
+    showActive(open.widget.get());
     return open;
 }
 

@@ -13,6 +13,7 @@
 #include "support/queries.h"
 #include "support/sqlverify.h"
 #include "support/testenv.h"
+#include "support/windows.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -166,10 +167,7 @@ struct Fixture
         screen.reset(qobject_cast<ListScreen *>(frame::createScreen(command)));
         if (!screen)
             QTest::qFail("screen not registered", __FILE__, __LINE__);
-        screen->show();
-        QApplication::setActiveWindow(screen.get());
-        if (!QTest::qWaitForWindowActive(screen.get()))
-            QTest::qFail("screen not active", __FILE__, __LINE__);
+        showActive(screen.get());
         return *screen;
     }
 
