@@ -1,5 +1,6 @@
 #include "app/screens.h"
 #include "freight/formtydgl.h"
+#include "support/printing.h"
 #include "tst_dispatch_fixture.h"
 
 using namespace dispatchtest;
@@ -547,9 +548,7 @@ void TestDispatch::previewAddsBlankRows()
         auto *preview = qobject_cast<report::ReportPreview *>(dialog);
         if (preview) {
             pages = preview->pageCount();
-            for (const auto &page : preview->report().pages)
-                for (const auto &item : page.items)
-                    texts.append(item.text);
+            texts.append(reportTexts(preview->report()));
         }
         return int(ui::mrOk);
     });

@@ -103,33 +103,6 @@ QStringList ticks(const QString &ddbh)
     return lineField(ddbh, QStringLiteral("sfxz"));
 }
 
-struct SeenPreview
-{
-    int shown = 0;
-    int pages = 0;
-};
-
-// Scripts the next preview: `before` runs first, then its print command is pressed `prints`
-// times, then it is closed.
-void scriptPreview(FakePrompter &fake,
-                   SeenPreview &seen,
-                   int prints,
-                   const std::function<void()> &before = {})
-{
-    fake.onDialog([&seen, prints, before](QDialog *dialog) {
-        auto *preview = qobject_cast<report::ReportPreview *>(dialog);
-        if (!preview)
-            return int(ui::mrCancel);
-        ++seen.shown;
-        seen.pages = preview->pageCount();
-        if (before)
-            before();
-        for (int i = 0; i < prints; ++i)
-            preview->findChild<QAction *>(QStringLiteral("printAction"))->trigger();
-        return int(ui::mrOk);
-    });
-}
-
 // The bill printed from the list: eight lines of 北京站 from yesterday, first in number order.
 const QString B0 = QStringLiteral("TY250101060001");
 

@@ -93,50 +93,6 @@ QVector<qint64> insertLines(Connection &connection,
     return iids;
 }
 
-QStringList pageTexts(const report::PreparedReport &report)
-{
-    QStringList texts;
-    for (const report::PreparedPage &page : report.pages) {
-        for (const report::PreparedItem &item : page.items)
-            texts.append(item.text);
-    }
-    return texts;
-}
-
-// What a preview showed before it was closed.
-struct SeenPreview
-{
-    int shown = 0;
-    int pages = 0;
-    QStringList texts;
-    QString title;
-};
-
-// Scripts the next preview: `before` runs first, then its print command is pressed `prints`
-// times, then it is closed.
-void scriptPreview(FakePrompter &fake,
-                   SeenPreview &seen,
-                   int prints,
-                   const std::function<void()> &before = {})
-{
-    fake.onDialog([&seen, prints, before](QDialog *dialog) {
-        auto *preview = qobject_cast<report::ReportPreview *>(dialog);
-        if (!preview) {
-            QTest::qFail("a preview was expected", __FILE__, __LINE__);
-            return int(ui::mrCancel);
-        }
-        ++seen.shown;
-        seen.pages = preview->pageCount();
-        seen.texts = pageTexts(preview->report());
-        seen.title = preview->report().title();
-        if (before)
-            before();
-        for (int i = 0; i < prints; ++i)
-            preview->findChild<QAction *>(QStringLiteral("printAction"))->trigger();
-        return int(ui::mrOk);
-    });
-}
-
 // The editor on a new bill with a typed header, and the shipped templates in the program
 // folder.
 struct PrintFixture : EditorFixture
