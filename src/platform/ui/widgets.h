@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +30,16 @@ inline QLabel *newLabel(QWidget *parent, const QString &name)
     auto *label = new QLabel(parent);
     label->setObjectName(name);
     return label;
+}
+
+// A label and its box in the pair of grid cells `pair` counts from the left (the label in cell
+// 2 * pair, right-aligned); the label's mnemonic goes to the box.
+inline void placeBox(QGridLayout *grid, int row, int pair, const QString &label, QWidget *box)
+{
+    auto *caption = new QLabel(label);
+    caption->setBuddy(box);
+    grid->addWidget(caption, row, pair * 2, Qt::AlignRight);
+    grid->addWidget(box, row, pair * 2 + 1);
 }
 
 } // namespace ui
