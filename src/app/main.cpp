@@ -1,5 +1,8 @@
 #include "app/screens.h"
 #include "frame/programbody.h"
+#include "freight/dispatchprint.h"
+#include "freight/waybillprint.h"
+#include "logistics/printbuffers.h"
 #include "platform/ui/application.h"
 
 int main(int argc, char *argv[])
@@ -7,6 +10,9 @@ int main(int argc, char *argv[])
     QuenlorApplication application(argc, argv);
     application.loadTranslations();
     registerScreens();
-    registerPrintDatasets();
+    // The datasets the report templates name, from the areas that fill their print tables.
+    logisticsprint::registerPrintDatasets();
+    waybillprint::registerPrintDatasets();
+    dispatchprint::registerPrintDatasets();
     return runProgram(application);
 }

@@ -10,15 +10,12 @@
 #include "frame/commandregistry.h"
 #include "frame/loginfm.h"
 #include "frame/session.h"
-#include "freight/dispatchprint.h"
 #include "freight/formfhdgl.h"
 #include "freight/formhdgl.h"
 #include "freight/formhwztcx.h"
 #include "freight/formtydgl.h"
-#include "freight/waybillprint.h"
 #include "logistics/formrkgl.h"
 #include "logistics/formtydcx.h"
-#include "logistics/printbuffers.h"
 #include "masterdata/masterscreens.h"
 
 namespace {
@@ -83,11 +80,4 @@ void registerScreens()
     setLoginEntry(&showLoginDialog);
     for (const Entry &entry : screens)
         frame::registerScreen(QLatin1String(entry.command), entry.create);
-}
-
-void registerPrintDatasets()
-{
-    logisticsprint::registerPrintDatasets();
-    waybillprint::registerPrintDatasets();
-    dispatchprint::registerPrintDatasets();
 }

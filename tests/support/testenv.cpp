@@ -3,6 +3,9 @@
 #include "data/dbhouse.h"
 #include "data/schemainstaller.h"
 #include "frame/passwordhash.h"
+#include "freight/dispatchprint.h"
+#include "freight/waybillprint.h"
+#include "logistics/printbuffers.h"
 #include "platform/error.h"
 #include "settings/globalsettings.h"
 
@@ -65,6 +68,13 @@ Engine currentEngine()
 {
     QFETCH(int, engine);
     return Engine(engine);
+}
+
+void registerPrintDatasets()
+{
+    logisticsprint::registerPrintDatasets();
+    waybillprint::registerPrintDatasets();
+    dispatchprint::registerPrintDatasets();
 }
 
 TestEnvironment::TestEnvironment(Engine engine, bool openConnections)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/screens.h"
 #include "platform/sql/connection.h"
 
 #include <QDate>
@@ -49,9 +48,9 @@ inline QDate daysAgo(int days)
 // still hold it.
 QString legacyPasswordHash(const QString &password, int iterations = 1000);
 
-// The print datasets the report templates name are registered as the program registers them at
-// start-up (registerPrintDatasets in app/screens.h). Every TestEnvironment does this; a test that
-// loads templates without one calls it.
+// The print datasets the report templates name, registered as the program registers them at
+// start-up. Every TestEnvironment does this; a test that loads templates without one calls it.
+void registerPrintDatasets();
 
 // A fresh program folder with its settings, a business database on the chosen engine, the
 // local SQLite database, and the data module `dbhouse` with both connections open.

@@ -423,7 +423,6 @@ int main(int argc, char *argv[])
     try {
         const QVector<manual::Block> blocks = manual::parseManual(readSource(arguments.at(1)));
         registerScreens();
-        registerPrintDatasets();
         setProgramIcon();
         ScriptedPrompter prompter;
         ui::setPrompter(&prompter);
