@@ -10,12 +10,15 @@
 #include "frame/commandregistry.h"
 #include "frame/loginfm.h"
 #include "frame/session.h"
+#include "freight/dispatchprint.h"
 #include "freight/formfhdgl.h"
 #include "freight/formhdgl.h"
 #include "freight/formhwztcx.h"
 #include "freight/formtydgl.h"
+#include "freight/waybillprint.h"
 #include "logistics/formrkgl.h"
 #include "logistics/formtydcx.h"
+#include "logistics/printbuffers.h"
 #include "masterdata/masterscreens.h"
 
 namespace {
@@ -80,4 +83,8 @@ void registerScreens()
     setLoginEntry(&showLoginDialog);
     for (const Entry &entry : screens)
         frame::registerScreen(QLatin1String(entry.command), entry.create);
+    // The datasets the report templates name, from the areas that fill their print tables.
+    logisticsprint::registerPrintDatasets();
+    waybillprint::registerPrintDatasets();
+    dispatchprint::registerPrintDatasets();
 }
