@@ -69,16 +69,6 @@ inline double number(const QString &sql, const QVariantMap &values = {})
     return q.isEmpty() ? 0 : q.toFloat(q.fieldName(0));
 }
 
-// One field of every row of a query, each value as plain text (not as a grid shows it).
-inline QStringList valueTexts(const Query &q, const QString &field)
-{
-    QStringList texts;
-    const int column = q.fieldIndex(field);
-    for (int row = 0; row < q.recordCount(); ++row)
-        texts << q.valueAt(row, column).toString();
-    return texts;
-}
-
 struct Waybill
 {
     QString djh;

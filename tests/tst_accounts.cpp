@@ -64,8 +64,8 @@ struct ReceivablesFixture
         return *screen;
     }
 
-    QStringList listed() const { return valueTexts(*dbhouse->qhchz, QStringLiteral("djh")); }
-    QStringList receipts() const { return valueTexts(*dbhouse->qskmx, QStringLiteral("zddh")); }
+    QStringList listed() const { return fieldTexts(*dbhouse->qhchz, QStringLiteral("djh")); }
+    QStringList receipts() const { return fieldTexts(*dbhouse->qskmx, QStringLiteral("zddh")); }
 
     // Adds a receipt through the list for the waybill in the given row.
     void addReceipt(int row, const QString &amount, const QString &summary = QString())
@@ -629,7 +629,7 @@ void TestAccounts::summariesAreLearntAndPicked()
     QStringList offered;
     f.fake.onDialog([&](QDialog *d) {
         auto *lookup = qobject_cast<TFormdczyxx *>(d);
-        offered = valueTexts(*lookup->query(), QStringLiteral("zymc"));
+        offered = fieldTexts(*lookup->query(), QStringLiteral("zymc"));
         lookup->summaryGrid->setCurrentIndex(lookup->summaryGrid->model()->index(1, 0));
         lookup->acceptChoice();
         return lookup->result();
@@ -673,7 +673,7 @@ void TestAccounts::summaryLookupEditsAndDeletes()
         return (middleFindsNothing && stillOpen) ? int(ui::mrNo) : -1;
     });
     QCOMPARE(ui::execModal(&lookup), int(ui::mrNo));
-    QCOMPARE(valueTexts(*dbhouse->qzy, QStringLiteral("zymc")), QStringList{"预付运费款"});
+    QCOMPARE(fieldTexts(*dbhouse->qzy, QStringLiteral("zymc")), QStringList{"预付运费款"});
     QCOMPARE(column(QStringLiteral("select zymc from x_zyb order by iid"), "zymc"),
              (QStringList{"预付运费款", "尾款", "付清运费"}));
     QVERIFY(fake.boxes.isEmpty());
@@ -700,7 +700,7 @@ void TestAccounts::customerLookup()
     f.fake.onDialog([&](QDialog *d) {
         auto *lookup = qobject_cast<TFormdckh *>(d);
         focusInSearchBox = lookup->focusWidget() == lookup->Edit1;
-        offered = valueTexts(*lookup->query(), QStringLiteral("khmc"));
+        offered = fieldTexts(*lookup->query(), QStringLiteral("khmc"));
         // The search finds by pinyin initials as well.
         lookup->Edit1->setText(QStringLiteral("xb"));
         lookup->searchButton->click();

@@ -87,7 +87,7 @@ void TestAccountsLists::vehicleExpenses()
         screen->edit("Edit4")->clear();
     }
     screen->button("BitBtn1")->click();
-    QCOMPARE(valueTexts(*dbhouse->qhchz, QStringLiteral("djh")), listed);
+    QCOMPARE(fieldTexts(*dbhouse->qhchz, QStringLiteral("djh")), listed);
     QCOMPARE(screen->grid("dbgrid1")->footerText(QStringLiteral("kzhjje")), total);
     QCOMPARE(screen->grid("dbgrid1")->footerText(QStringLiteral("djh")), QStringLiteral("合计："));
     if (listed.isEmpty()) {
@@ -178,7 +178,7 @@ void TestAccountsLists::consignorLookup()
     QStringList offered;
     fake.onDialog([&](QDialog *d) {
         auto *lookup = qobject_cast<TFormdcdwxx *>(d);
-        offered = valueTexts(*lookup->query(), QStringLiteral("dwmc"));
+        offered = fieldTexts(*lookup->query(), QStringLiteral("dwmc"));
         lookup->query()->setCurrentRow(1);
         return int(ui::mrYes);
     });
@@ -258,7 +258,7 @@ void TestAccountsLists::receiptList()
     QCOMPARE(screen->edit("Edit60")->text(), daysAgo(30).toString(QStringLiteral("yyyy-MM-dd")));
     screen->edit("Edit59")->setText(customer);
     screen->button("BitBtn61")->click();
-    QCOMPARE(valueTexts(*dbhouse->qhkmx, QStringLiteral("zddh")), listed);
+    QCOMPARE(fieldTexts(*dbhouse->qhkmx, QStringLiteral("zddh")), listed);
     QCOMPARE(screen->statusPanels("sb1")->panelText(0), QStringLiteral("总收款金额"));
     QCOMPARE(screen->statusPanels("sb1")->panelText(1), total);
     QVERIFY(!dbhouse->qsum->isActive());

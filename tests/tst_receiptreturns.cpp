@@ -63,7 +63,7 @@ std::unique_ptr<ListScreen> openList(ListScreen::Description description)
 
 QStringList listedGoods()
 {
-    return valueTexts(*dbhouse->qhchz, QStringLiteral("hwmc"));
+    return fieldTexts(*dbhouse->qhchz, QStringLiteral("hwmc"));
 }
 
 // FH002 holds two rows and FH001 one, stored in that order; FH000 lies outside the 180 days.
@@ -167,7 +167,7 @@ void TestReceiptReturns::openingListsRecentRowsUnticked()
     QCOMPARE(storedRows(),
              (QStringList{"FH002/钉子/否/", "FH002/轴承/是/", "FH001/螺丝//", "FH000/电缆/否/x"}));
     // The goods status shown is the waybill's.
-    QCOMPARE(valueTexts(*dbhouse->qhchz, QStringLiteral("hwzt")), (QStringList{"", "已发货", ""}));
+    QCOMPARE(fieldTexts(*dbhouse->qhchz, QStringLiteral("hwzt")), (QStringList{"", "已发货", ""}));
     QCOMPARE(screen.grid(QStringLiteral("dbgrid1"))->cellText(0, QStringLiteral("js")),
              QStringLiteral("0.00"));
 }
@@ -224,7 +224,7 @@ void TestReceiptReturns::tickAllAndSetReturned()
     screen.edit(QStringLiteral("Edit6"))->setText(QStringLiteral("华南"));
     screen.button(QStringLiteral("BitBtn1"))->click();
     screen.checkBox(QStringLiteral("cbxz"))->click();
-    QCOMPARE(valueTexts(*dbhouse->qhchz, QStringLiteral("sfxz")).size(), 2);
+    QCOMPARE(fieldTexts(*dbhouse->qhchz, QStringLiteral("sfxz")).size(), 2);
     QCOMPARE(
         storedRows(),
         (QStringList{"FH002/钉子/否/x", "FH002/轴承/是/", "FH001/螺丝//x", "FH000/电缆/否/x"}));
@@ -233,7 +233,7 @@ void TestReceiptReturns::tickAllAndSetReturned()
     QCOMPARE(
         storedRows(),
         (QStringList{"FH002/钉子/是/", "FH002/轴承/是/", "FH001/螺丝/是/", "FH000/电缆/否/x"}));
-    QCOMPARE(valueTexts(*dbhouse->qhchz, QStringLiteral("shf")), (QStringList{"是", "是"}));
+    QCOMPARE(fieldTexts(*dbhouse->qhchz, QStringLiteral("shf")), (QStringList{"是", "是"}));
     QVERIFY(f.fake.boxes.isEmpty());
 }
 
@@ -362,7 +362,7 @@ void TestReceiptReturns::goodsStatus()
     if (from == QLatin1String("-"))
         screen->edit(QStringLiteral("Edit2"))->clear();
     screen->button(QStringLiteral("BitBtn1"))->click();
-    QCOMPARE(valueTexts(*dbhouse->qhchz, QStringLiteral("djh")), listed);
+    QCOMPARE(fieldTexts(*dbhouse->qhchz, QStringLiteral("djh")), listed);
     QVERIFY(fake.boxes.isEmpty());
     screen->close();
     QVERIFY(!dbhouse->qhchz->isActive());
