@@ -24,14 +24,6 @@ namespace {
 using Box = ListScreen::Box;
 using Button = ListScreen::Button;
 
-QPushButton *
-addButton(QWidget *parent, QBoxLayout *row, const QString &name, const QString &caption)
-{
-    auto *button = ui::newButton(parent, name, caption);
-    row->addWidget(button);
-    return button;
-}
-
 void requireRows(const ListScreen &screen)
 {
     if (!screen.hasRows())
@@ -138,8 +130,10 @@ TFormshsz::TFormshsz(QWidget *owner)
     layout->addWidget(hint);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    BitBtn1 = addButton(this, buttons, QStringLiteral("BitBtn1"), QStringLiteral("确定"));
-    BitBtn2 = addButton(this, buttons, QStringLiteral("BitBtn2"), QStringLiteral("取消"));
+    BitBtn1 = ui::newButton(this, QStringLiteral("BitBtn1"), QStringLiteral("确定"));
+    BitBtn2 = ui::newButton(this, QStringLiteral("BitBtn2"), QStringLiteral("取消"));
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
     layout->addLayout(buttons);
     ui::disableAutoDefaultButtons(this);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { done(ui::mrYes); });
