@@ -7,8 +7,10 @@
 #include "frame/session.h"
 #include "platform/sql/query.h"
 #include "support/fakeprompter.h"
+#include "support/queries.h"
 #include "support/sqlverify.h"
 #include "support/testenv.h"
+#include "support/windows.h"
 
 #include <QApplication>
 #include <QDate>
@@ -18,11 +20,6 @@
 #include <memory>
 
 namespace accountstest {
-
-inline QDate daysAgo(int days)
-{
-    return QDate::currentDate().addDays(-days);
-}
 
 inline void logIn()
 {
@@ -60,10 +57,7 @@ inline QStringList column(const QString &sql, const QString &field, const QVaria
     q.setSql(sql);
     bindAll(q, values);
     q.open();
-    QStringList texts;
-    for (q.first(); !q.eof(); q.next())
-        texts << q.text(field);
-    return texts;
+    return columnTexts(q, field);
 }
 
 inline double number(const QString &sql, const QVariantMap &values = {})
@@ -73,15 +67,6 @@ inline double number(const QString &sql, const QVariantMap &values = {})
     bindAll(q, values);
     q.open();
     return q.isEmpty() ? 0 : q.toFloat(q.fieldName(0));
-}
-
-inline QStringList fieldTexts(const Query &q, const QString &field)
-{
-    QStringList texts;
-    const int column = q.fieldIndex(field);
-    for (int row = 0; row < q.recordCount(); ++row)
-        texts << q.valueAt(row, column).toString();
-    return texts;
 }
 
 struct Waybill
@@ -148,10 +133,7 @@ template<typename Screen, typename... Arguments>
 std::unique_ptr<Screen> openScreen(Arguments &&...arguments)
 {
     auto screen = std::make_unique<Screen>(std::forward<Arguments>(arguments)...);
-    screen->show();
-    QApplication::setActiveWindow(screen.get());
-    if (!QTest::qWaitForWindowActive(screen.get()))
-        QTest::qFail("screen not active", __FILE__, __LINE__);
+    showActive(screen.get());
     return screen;
 }
 

@@ -8,6 +8,9 @@
 #include "common/listscreen.h"
 #include "logisticsfixture.h"
 #include "platform/sql/query.h"
+#include "support/queries.h"
+#include "support/testenv.h"
+#include "support/windows.h"
 
 #include <QCalendarWidget>
 #include <QDate>
@@ -16,11 +19,6 @@
 #include <memory>
 
 namespace listtest {
-
-inline QDate daysAgo(int days)
-{
-    return QDate::currentDate().addDays(-days);
-}
 
 struct StoredLine
 {
@@ -142,16 +140,6 @@ inline std::unique_ptr<Query> rows(const QString &sql, const QString &ddbh = QSt
     return q;
 }
 
-// One field of every row of a query, in its order.
-inline QStringList fieldTexts(const Query &q, const QString &field)
-{
-    QStringList values;
-    const int at = q.fieldIndex(field);
-    for (int row = 0; row < q.recordCount(); ++row)
-        values << Query::displayText(q.valueAt(row, at), q.fieldTypeAt(at));
-    return values;
-}
-
 // One field of the stored lines of a bill, in iid order.
 inline QStringList lineField(const QString &ddbh, const QString &field)
 {
@@ -187,10 +175,7 @@ struct ScreenFixture
     ListScreen &open()
     {
         screen = std::make_unique<ListScreen>(describe());
-        screen->show();
-        QApplication::setActiveWindow(screen.get());
-        if (!QTest::qWaitForWindowActive(screen.get()))
-            QTest::qFail("screen not active", __FILE__, __LINE__);
+        showActive(screen.get());
         return *screen;
     }
 

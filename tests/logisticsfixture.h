@@ -8,8 +8,10 @@
 #include "logistics/formxzrk.h"
 #include "platform/error.h"
 #include "support/fakeprompter.h"
+#include "support/queries.h"
 #include "support/sqlverify.h"
 #include "support/testenv.h"
+#include "support/windows.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -86,10 +88,7 @@ struct EditorFixture
         logIn(station);
         seedMasterData(env);
         editor = std::make_unique<TFormxzrk>();
-        editor->show();
-        QApplication::setActiveWindow(editor.get());
-        if (!QTest::qWaitForWindowActive(editor.get()))
-            QTest::qFail("editor not active", __FILE__, __LINE__);
+        showActive(editor.get(), "editor");
         editor->ini->click();
     }
 
@@ -155,10 +154,7 @@ inline int serverCount(const QString &table, const QString &ddbh)
 
 inline QStringList column(Query &q, const QString &field)
 {
-    QStringList values;
-    for (q.first(); !q.eof(); q.next())
-        values << q.text(field);
-    return values;
+    return columnTexts(q, field);
 }
 
 } // namespace logisticstest

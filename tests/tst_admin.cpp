@@ -11,6 +11,7 @@
 #include "platform/ui/guard.h"
 #include "settings/globalsettings.h"
 #include "support/fakeprompter.h"
+#include "support/queries.h"
 #include "support/sqlverify.h"
 #include "support/testenv.h"
 
@@ -50,10 +51,7 @@ QStringList grantsOf(const QString &code)
     q.setSql(QStringLiteral("select funcename from yhqxb where loginuser = :code order by iid"));
     q.setText(QStringLiteral("code"), code);
     q.open();
-    QStringList names;
-    for (q.first(); !q.eof(); q.next())
-        names << q.text(QStringLiteral("funcename"));
-    return names;
+    return columnTexts(q, QStringLiteral("funcename"));
 }
 
 QString storedPassword(const QString &code)

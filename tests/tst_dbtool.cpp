@@ -1,6 +1,7 @@
 #include "data/schemainstaller.h"
 #include "frame/passwordhash.h"
 #include "platform/sql/query.h"
+#include "support/files.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -83,11 +84,7 @@ void TestDbTool::createsBothFilesOnce()
         QVERIFY(q.toInt("n") > 5);
     }
     // A second run changes nothing and says why.
-    const QByteArray before = [&] {
-        QFile f(QDir(dir.path()).filePath("dat/tolvdb.db"));
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }();
+    const QByteArray before = readFile(QDir(dir.path()).filePath("dat/tolvdb.db"));
     QString output;
     QCOMPARE(run({"init", "--dir", dir.path()}, &output), 3);
     QVERIFY2(output.contains("already exists"), qPrintable(output));

@@ -1,5 +1,6 @@
 #include "app/screens.h"
 #include "freight/formtydgl.h"
+#include "support/printing.h"
 #include "tst_dispatch_fixture.h"
 
 using namespace dispatchtest;
@@ -131,17 +132,14 @@ void TestDispatch::pickerOffersOnlyInStockWaybills()
     f.fake.onDialog([&](QDialog *dialog) {
         auto *picker = qobject_cast<TFormdctyd *>(dialog);
         Query *q = dbhouse->qwty;
-        for (q->first(); !q->eof(); q->next())
-            offered.append(q->text(QStringLiteral("djh")));
+        offered += columnTexts(*q, QStringLiteral("djh"));
         // The dates count from the next search on: the last 180 days.
         firstDate = picker->Edit2->text();
         picker->BitBtn3->click();
-        for (q->first(); !q->eof(); q->next())
-            searched.append(q->text(QStringLiteral("djh")));
+        searched += columnTexts(*q, QStringLiteral("djh"));
         picker->Edit1->setText(QStringLiteral("029"));
         picker->BitBtn3->click();
-        for (q->first(); !q->eof(); q->next())
-            byConsignee.append(q->text(QStringLiteral("djh")));
+        byConsignee += columnTexts(*q, QStringLiteral("djh"));
         picker->BitBtn2->click();
         return picker->result();
     });
@@ -581,9 +579,7 @@ void TestDispatch::previewAddsBlankRows()
         auto *preview = qobject_cast<report::ReportPreview *>(dialog);
         if (preview) {
             pages = preview->pageCount();
-            for (const auto &page : preview->report().pages)
-                for (const auto &item : page.items)
-                    texts.append(item.text);
+            texts.append(reportTexts(preview->report()));
         }
         return int(ui::mrOk);
     });

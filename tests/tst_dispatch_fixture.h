@@ -3,12 +3,12 @@
 // What the dispatch-note tests share: a logged-in operator, waybills and stored notes seeded
 // straight into the tables, an editor on a new note, and reads of both databases.
 
+#include "app/screens.h"
 #include "data/dbhouse.h"
 #include "frame/commandregistry.h"
 #include "frame/session.h"
 #include "freight/dispatchprint.h"
 #include "freight/dispatchsave.h"
-#include "app/screens.h"
 #include "freight/formdctyd.h"
 #include "freight/formfhdgl.h"
 #include "freight/formxzfhd.h"
@@ -19,6 +19,7 @@
 #include "platform/ui/guard.h"
 #include "settings/globalsettings.h"
 #include "support/fakeprompter.h"
+#include "support/queries.h"
 #include "support/sqlverify.h"
 #include "support/testenv.h"
 
@@ -38,11 +39,6 @@ namespace dispatchtest {
 
 inline const QString inStock = QStringLiteral("在库");
 inline const QString dispatched = QStringLiteral("已发货");
-
-inline QDate daysAgo(int days)
-{
-    return QDate::currentDate().addDays(-days);
-}
 
 inline void logIn()
 {

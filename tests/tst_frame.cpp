@@ -10,8 +10,10 @@
 #include "platform/ui/application.h"
 #include "settings/globalsettings.h"
 #include "support/fakeprompter.h"
+#include "support/queries.h"
 #include "support/sqlverify.h"
 #include "support/testenv.h"
+#include "support/windows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -73,21 +75,6 @@ void showWithoutLogin(TFormmain &main)
 {
     main.show();
     main.Timer1->stop();
-}
-
-// Deferred deletes of closed windows.
-void settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
-QStringList namesOf(Query *query, const QString &field)
-{
-    QStringList names;
-    for (query->first(); !query->eof(); query->next())
-        names.append(query->text(field));
-    return names;
 }
 
 } // namespace
@@ -342,14 +329,14 @@ void TestFrame::seedRowsMatchTheMenu()
     Query *q = &menus;
     q->setSql("select * from fcd order by iid");
     QVERIFY_SQL(q->open());
-    QCOMPARE(namesOf(q, "ownerename"), expectedMain);
+    QCOMPARE(columnTexts(*q, "ownerename"), expectedMain);
     for (q->first(); !q->eof(); q->next())
         QCOMPARE(q->text("ownercname"),
                  QString::fromUtf8(frame::findMenuEntry(q->text("ownerename").toUtf8())->caption));
     q->setSql(
         "select ownerename || '/' || funcename || '/' || funccname as x from scd order by iid");
     QVERIFY_SQL(q->open());
-    QCOMPARE(namesOf(q, "x"), expectedSub);
+    QCOMPARE(columnTexts(*q, "x"), expectedSub);
     QVERIFY(!expectedSub.join(',').contains("/N9/") && !expectedSub.join(',').contains("/n22/"));
 
     q->setSql("select funcename from yhqxb where loginuser = 'admin' order by iid");
@@ -357,7 +344,7 @@ void TestFrame::seedRowsMatchTheMenu()
     QStringList expectedGrants = expectedMain;
     for (const QString &sub : expectedSub)
         expectedGrants << sub.section('/', 1, 1);
-    QCOMPARE(namesOf(q, "funcename"), expectedGrants);
+    QCOMPARE(columnTexts(*q, "funcename"), expectedGrants);
 
     q->setSql("select * from userk");
     QVERIFY_SQL(q->open());

@@ -6,7 +6,9 @@
 #include "platform/report/reportformat.h"
 #include "platform/text/gbk.h"
 #include "platform/xls/workbookreader.h"
+#include "support/biff.h"
 #include "support/fakeprompter.h"
+#include "support/files.h"
 #include "support/sqlverify.h"
 #include "support/testenv.h"
 
@@ -14,35 +16,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 #include <memory>
 
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-// The record numbers of a BIFF stream, in order.
-QVector<quint16> recordNumbers(const QByteArray &bytes)
-{
-    QVector<quint16> numbers;
-    int at = 0;
-    while (at + 4 <= bytes.size()) {
-        numbers.append(qFromLittleEndian<quint16>(bytes.constData() + at));
-        at += 4 + qFromLittleEndian<quint16>(bytes.constData() + at + 2);
-    }
-    return numbers;
-}
 
 const QDate firstDay(2024, 1, 15);
 
@@ -173,7 +149,7 @@ void TestGridExport::fileNameFollowsTheChosenFilter()
     ExportGridToFile(nullptr, m_grid.get());
 
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{written});
-    QVERIFY(!fileBytes(path(written)).isEmpty());
+    QVERIFY(!readFile(path(written)).isEmpty());
     QCOMPARE(m_fake->fileRequests.size(), 1);
     QVERIFY(m_fake->fileRequests[0].save);
     QCOMPARE(m_fake->fileRequests[0].filters,
@@ -197,7 +173,7 @@ void TestGridExport::textAndCsvAreGb18030WithRfc4180Quoting()
                                         "TY002\t<b>&王</b>\t3\t20\t2024-01-16\tline1 line2\r\n"
                                         "TY003\t{x}\\y\t1.5\t0\t2024-01-17\ttab here😀\r\n"
                                         "合计：\t\t6.5\t30.5\t\t\r\n");
-    QCOMPARE(fileBytes(exported(GridFileFormat::Text)), encodeGb18030(text));
+    QCOMPARE(readFile(exported(GridFileFormat::Text)), encodeGb18030(text));
 
     const QString csv
         = QStringLiteral("物流单号,司机姓名,件数,运费,日期,备注说明\r\n"
@@ -205,7 +181,7 @@ void TestGridExport::textAndCsvAreGb18030WithRfc4180Quoting()
                          "TY002,<b>&王</b>,3,20,2024-01-16,\"line1\nline2\"\r\n"
                          "TY003,{x}\\y,1.5,0,2024-01-17,tab\there😀\r\n"
                          "合计：,,6.5,30.5,,\r\n");
-    const QByteArray bytes = fileBytes(exported(GridFileFormat::Csv));
+    const QByteArray bytes = readFile(exported(GridFileFormat::Csv));
     QCOMPARE(bytes, encodeGb18030(csv));
     // GB18030 itself, not UTF-8: 物 is CE EF.
     QVERIFY(bytes.startsWith("\xCE\xEF"));
@@ -213,7 +189,7 @@ void TestGridExport::textAndCsvAreGb18030WithRfc4180Quoting()
 
 void TestGridExport::htmlEscapesItsText()
 {
-    const QString page = QString::fromUtf8(fileBytes(exported(GridFileFormat::Html)));
+    const QString page = QString::fromUtf8(readFile(exported(GridFileFormat::Html)));
     QVERIFY(page.contains(QStringLiteral("<meta charset=\"utf-8\">")));
     QVERIFY(page.contains(QStringLiteral("<th>物流单号</th><th>司机姓名</th><th>件数</th>")));
     QVERIFY(page.contains(QStringLiteral("<td>&lt;b&gt;&amp;王&lt;/b&gt;</td>")));
@@ -228,7 +204,7 @@ void TestGridExport::htmlEscapesItsText()
 
 void TestGridExport::rtfEscapesItsText()
 {
-    const QByteArray doc = fileBytes(exported(GridFileFormat::Rtf));
+    const QByteArray doc = readFile(exported(GridFileFormat::Rtf));
     QVERIFY(doc.startsWith("{\\rtf1\\ansi"));
     // Seven-bit text: everything beyond ASCII is a \u escape.
     for (char ch : doc)
@@ -274,7 +250,7 @@ void TestGridExport::xlsHoldsNumbersAsNumbers()
     QCOMPARE(reader.cellText(2, 4), QStringLiteral("6.5"));
     QCOMPARE(reader.cellText(3, 4), QStringLiteral("30.5"));
     // Pieces and freight of the three rows and their footer sums are NUMBER records.
-    QCOMPARE(recordNumbers(fileBytes(file)).count(0x0003), 8);
+    QCOMPARE(biffRecordNumbers(readFile(file)).count(0x0003), 8);
 }
 
 void TestGridExport::exportFollowsTheGridsOrderAndColumns()
@@ -283,7 +259,7 @@ void TestGridExport::exportFollowsTheGridsOrderAndColumns()
     m_grid->sortBy(QStringLiteral("yfje"), Qt::DescendingOrder);
     m_grid->view()->selectRow(0);
     const QStringList lines
-        = decodeGb18030(fileBytes(exported(GridFileFormat::Csv))).split(QStringLiteral("\r\n"));
+        = decodeGb18030(readFile(exported(GridFileFormat::Csv))).split(QStringLiteral("\r\n"));
     QCOMPARE(lines.size(), 6);
     QVERIFY(lines[1].startsWith(QStringLiteral("TY002,")));
     QVERIFY(lines[2].startsWith(QStringLiteral("TY001,")));
@@ -331,7 +307,7 @@ void TestGridExport::overwriteAsksFirst()
     m_fake->onFile(file, 2);
     m_fake->answer(ui::mrCancel);
     ExportGridToFile(nullptr, m_grid.get());
-    QCOMPARE(fileBytes(file), QByteArray("old"));
+    QCOMPARE(readFile(file), QByteArray("old"));
     QCOMPARE(m_fake->boxes.size(), 1);
     QCOMPARE(m_fake->boxes[0].text, QStringLiteral("文件名已存在，是否覆盖   "));
     QCOMPARE(m_fake->boxes[0].caption, QStringLiteral("提示"));
@@ -342,7 +318,7 @@ void TestGridExport::overwriteAsksFirst()
     m_fake->onFile(file, 2);
     m_fake->answer(ui::mrOk);
     ExportGridToFile(nullptr, m_grid.get());
-    QVERIFY(decodeGb18030(fileBytes(file)).startsWith(QStringLiteral("物流单号,")));
+    QVERIFY(decodeGb18030(readFile(file)).startsWith(QStringLiteral("物流单号,")));
     QCOMPARE(m_fake->texts(), QStringList({"文件名已存在，是否覆盖   ", "导出成功  "}));
     QCOMPARE(m_fake->openedPaths.size(), 1);
 }
@@ -368,7 +344,7 @@ void TestGridExport::unwritableFolderIsReported()
     QVERIFY2(m_fake->boxes[0].text.contains(QStringLiteral("无法创建文件")),
              qPrintable(m_fake->boxes[0].text));
     QVERIFY(m_fake->openedPaths.isEmpty());
-    QCOMPARE(fileBytes(path(QStringLiteral("folder"))), QByteArray("not a folder"));
+    QCOMPARE(readFile(path(QStringLiteral("folder"))), QByteArray("not a folder"));
 }
 
 void TestGridExport::numbersShowAlikeInGridPrintAndExport_data()
@@ -420,7 +396,7 @@ void TestGridExport::numbersShowAlikeInGridPrintAndExport()
     // A total the print tables keep as text takes the same format.
     QCOMPARE(report::formatValue(QString::number(value, 'g', 17), FieldType::Text, format), shown);
     const QStringList lines
-        = decodeGb18030(fileBytes(exported(GridFileFormat::Csv))).split(QStringLiteral("\r\n"));
+        = decodeGb18030(readFile(exported(GridFileFormat::Csv))).split(QStringLiteral("\r\n"));
     const QString cell
         = shown.contains(QLatin1Char(',')) ? QLatin1Char('"') + shown + QLatin1Char('"') : shown;
     QCOMPARE(lines.at(1), QStringLiteral("TY001,") + cell);

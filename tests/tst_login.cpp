@@ -10,6 +10,7 @@
 #include "platform/ui/application.h"
 #include "settings/globalsettings.h"
 #include "support/fakeprompter.h"
+#include "support/files.h"
 #include "support/sqlverify.h"
 #include "support/testenv.h"
 
@@ -74,8 +75,7 @@ QStringList initialItems()
 
 QByteArray settingsFile()
 {
-    QFile file(GlobalSettings->iniPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return readFile(GlobalSettings->iniPath);
 }
 
 void attempt(Tloginfm &dialog, const QString &code, const QString &password)

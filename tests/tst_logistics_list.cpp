@@ -10,6 +10,7 @@
 #include "platform/text/gbk.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/pickerbutton.h"
+#include "support/printing.h"
 
 #include <QCalendarWidget>
 #include <QDir>
@@ -100,54 +101,6 @@ struct ListFixture : ScreenFixture
 QStringList ticks(const QString &ddbh)
 {
     return lineField(ddbh, QStringLiteral("sfxz"));
-}
-
-// Prints to a PDF file in place of the print dialog; each call takes the next answer (OK when
-// none is queued).
-struct PdfPrintDialog
-{
-    QString pdf;
-    QQueue<bool> answers;
-
-    explicit PdfPrintDialog(const QString &path)
-        : pdf(path)
-    {
-        report::setPrintDialog([this](report::PrintRequest &request, QWidget *) {
-            if (!answers.isEmpty() && !answers.dequeue())
-                return false;
-            request.printer->setOutputFormat(QPrinter::PdfFormat);
-            request.printer->setOutputFileName(pdf);
-            return true;
-        });
-    }
-    ~PdfPrintDialog() { report::setPrintDialog({}); }
-};
-
-struct SeenPreview
-{
-    int shown = 0;
-    int pages = 0;
-};
-
-// Scripts the next preview: `before` runs first, then its print command is pressed `prints`
-// times, then it is closed.
-void scriptPreview(FakePrompter &fake,
-                   SeenPreview &seen,
-                   int prints,
-                   const std::function<void()> &before = {})
-{
-    fake.onDialog([&seen, prints, before](QDialog *dialog) {
-        auto *preview = qobject_cast<report::ReportPreview *>(dialog);
-        if (!preview)
-            return int(ui::mrCancel);
-        ++seen.shown;
-        seen.pages = preview->pageCount();
-        if (before)
-            before();
-        for (int i = 0; i < prints; ++i)
-            preview->findChild<QAction *>(QStringLiteral("printAction"))->trigger();
-        return int(ui::mrOk);
-    });
 }
 
 // The bill printed from the list: eight lines of 北京站 from yesterday, first in number order.
@@ -336,7 +289,8 @@ void TestLogisticsList::filters()
     QFETCH(QStringList, bills);
     ListFixture f(currentEngine());
     ListScreen &s = f.open();
-    s.combo(QStringLiteral("ComboBox2"))->setCurrentIndex(s.combo(QStringLiteral("ComboBox2"))->findText(station));
+    s.combo(QStringLiteral("ComboBox2"))
+        ->setCurrentIndex(s.combo(QStringLiteral("ComboBox2"))->findText(station));
     f.query(driver,
             from < 0 ? QString() : dateToText(daysAgo(from)),
             to < 0 ? QString() : dateToText(daysAgo(to)),
@@ -357,7 +311,8 @@ void TestLogisticsList::footerSumsFollowTheQuery()
     QCOMPARE(s.grid(QStringLiteral("dbgrid3"))->footerText("dsje"), QStringLiteral("150"));
     QCOMPARE(s.grid(QStringLiteral("dbgrid3"))->footerText("khbh"), QString());
 
-    s.combo(QStringLiteral("ComboBox2"))->setCurrentIndex(s.combo(QStringLiteral("ComboBox2"))->findText("北京站"));
+    s.combo(QStringLiteral("ComboBox2"))
+        ->setCurrentIndex(s.combo(QStringLiteral("ComboBox2"))->findText("北京站"));
     f.query(QString(), QString(), QString());
     QCOMPARE(f.bills(), QStringList({B1, B3, B4}));
     QCOMPARE(s.grid(QStringLiteral("dbgrid3"))->footerText("sl"), QStringLiteral("16"));
@@ -486,7 +441,10 @@ void TestLogisticsList::emptyListCommandsEndSilently()
     ListFixture f(currentEngine());
     ListScreen &s = f.open();
     f.query(QStringLiteral("无此司机"));
-    for (QPushButton *button : {s.button(QStringLiteral("spSkinButton6")), s.button(QStringLiteral("spSkinButton1")), s.button(QStringLiteral("spSkinButton3")), s.button(QStringLiteral("spSkinButton7"))})
+    for (QPushButton *button : {s.button(QStringLiteral("spSkinButton6")),
+                                s.button(QStringLiteral("spSkinButton1")),
+                                s.button(QStringLiteral("spSkinButton3")),
+                                s.button(QStringLiteral("spSkinButton7"))})
         button->click();
     emit s.grid(QStringLiteral("dbgrid3"))->cellClicked(0);
     s.menuItem(QStringLiteral("MenuItem33"))->trigger();

@@ -8,13 +8,15 @@
 #include "platform/ui/application.h"
 #include "platform/ui/guard.h"
 #include "settings/globalsettings.h"
+#include "support/files.h"
+#include "support/printing.h"
+#include "support/queries.h"
 
 #include <QAction>
 #include <QFile>
 #include <QMenu>
 #include <QPrinter>
 #include <QQueue>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace logisticstest;
@@ -43,30 +45,9 @@ struct TestLine
     QString zdjh; // a key left by an earlier print
 };
 
-using Values = QVector<QPair<QString, QVariant>>;
-
-void execSql(Connection &connection, const QString &sql, const Values &values = {})
-{
-    Query q(&connection, QStringLiteral("fixture"));
-    q.setSql(sql);
-    for (const auto &[name, value] : values)
-        q.setValue(name, value);
-    q.execute();
-}
-
-std::unique_ptr<Query> rows(Connection &connection, const QString &sql, const Values &values = {})
-{
-    auto q = std::make_unique<Query>(&connection, QStringLiteral("check"));
-    q->setSql(sql);
-    for (const auto &[name, value] : values)
-        q->setValue(name, value);
-    q->open();
-    return q;
-}
-
 std::unique_ptr<Query> local(const QString &sql)
 {
-    return rows(dbhouse->bdado, sql);
+    return rowsOn(dbhouse->bdado, sql);
 }
 
 // Inserts lines into dd_rkmxbls (scratch) or dd_ckmxb (stored, with its hand number and date).
@@ -80,7 +61,7 @@ QVector<qint64> insertLines(Connection &connection,
     Transaction transaction(connection);
     for (const TestLine &line : lines) {
         const double yfje = line.xfje + line.tfje + line.hfje;
-        execSql(
+        execOn(
             connection,
             QStringLiteral("insert into ") + table
                 + QStringLiteral("(ddbh,sgdh,khbh,khmc,lxdh,spbh,spmc,sl,zl,xfje,tfje,hfje,yfje,"
@@ -103,96 +84,13 @@ QVector<qint64> insertLines(Connection &connection,
     }
     transaction.commit();
     QVector<qint64> iids;
-    auto q = rows(connection,
-                  QStringLiteral("select iid from ") + table
-                      + QStringLiteral(" where ddbh= :ddbh order by iid"),
-                  {{"ddbh", ddbh}});
+    auto q = rowsOn(connection,
+                    QStringLiteral("select iid from ") + table
+                        + QStringLiteral(" where ddbh= :ddbh order by iid"),
+                    {{"ddbh", ddbh}});
     for (q->first(); !q->eof(); q->next())
         iids.append(q->toInt(QStringLiteral("iid")));
     return iids;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-int pdfPageCount(const QString &path)
-{
-    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
-    return int(QString::fromLatin1(readFile(path)).count(page));
-}
-
-QStringList pageTexts(const report::PreparedReport &report)
-{
-    QStringList texts;
-    for (const report::PreparedPage &page : report.pages) {
-        for (const report::PreparedItem &item : page.items)
-            texts.append(item.text);
-    }
-    return texts;
-}
-
-// Prints to a PDF file in place of the print dialog; each call takes the next answer (OK when
-// none is queued).
-struct PdfPrintDialog
-{
-    QString pdf;
-    QQueue<bool> answers;
-    int calls = 0;
-    report::PrintRequest::Range range = report::PrintRequest::AllPages;
-    QPageRanges pages;
-
-    explicit PdfPrintDialog(const QString &path)
-        : pdf(path)
-    {
-        report::setPrintDialog([this](report::PrintRequest &request, QWidget *) {
-            ++calls;
-            if (!answers.isEmpty() && !answers.dequeue())
-                return false;
-            request.printer->setOutputFormat(QPrinter::PdfFormat);
-            request.printer->setOutputFileName(pdf);
-            request.range = range;
-            request.pages = pages;
-            return true;
-        });
-    }
-    ~PdfPrintDialog() { report::setPrintDialog({}); }
-};
-
-// What a preview showed before it was closed.
-struct SeenPreview
-{
-    int shown = 0;
-    int pages = 0;
-    QStringList texts;
-    QString title;
-};
-
-// Scripts the next preview: `before` runs first, then its print command is pressed `prints`
-// times, then it is closed.
-void scriptPreview(FakePrompter &fake,
-                   SeenPreview &seen,
-                   int prints,
-                   const std::function<void()> &before = {})
-{
-    fake.onDialog([&seen, prints, before](QDialog *dialog) {
-        auto *preview = qobject_cast<report::ReportPreview *>(dialog);
-        if (!preview) {
-            QTest::qFail("a preview was expected", __FILE__, __LINE__);
-            return int(ui::mrCancel);
-        }
-        ++seen.shown;
-        seen.pages = preview->pageCount();
-        seen.texts = pageTexts(preview->report());
-        seen.title = preview->report().title();
-        if (before)
-            before();
-        for (int i = 0; i < prints; ++i)
-            preview->findChild<QAction *>(QStringLiteral("printAction"))->trigger();
-        return int(ui::mrOk);
-    });
 }
 
 // The editor on a new bill with a typed header, and the shipped templates in the program
@@ -385,7 +283,7 @@ void TestLogisticsPrint::groupSettingThatIsNoNumberWritesNothing()
     for (TestLine &line : lines)
         line.zdjh = QStringLiteral("OLD_1");
     f.addLines(lines);
-    execSql(dbhouse->bdado, QStringLiteral("insert into tb_khb(zdjh) values('earlier print')"));
+    execOn(dbhouse->bdado, QStringLiteral("insert into tb_khb(zdjh) values('earlier print')"));
     GlobalSettings->strdyhs = QStringLiteral("二百");
 
     f.deliveryList();
@@ -552,7 +450,7 @@ void TestLogisticsPrint::refusals()
     for (TestLine &line : added)
         line.zdjh = QStringLiteral("OLD_1");
     f.addLines(added);
-    execSql(dbhouse->bdado, QStringLiteral("insert into tb_khb(zdjh) values('earlier print')"));
+    execOn(dbhouse->bdado, QStringLiteral("insert into tb_khb(zdjh) values('earlier print')"));
     if (!box.isEmpty())
         f.editor->findChild<QLineEdit *>(box)->setText(boxText);
     f.editor->Edit20->setFocus();
@@ -579,11 +477,11 @@ void TestLogisticsPrint::editorFillIsAllOrNothing()
         line.zdjh = QStringLiteral("OLD_1");
     }
     f.addLines(lines);
-    execSql(dbhouse->bdado, QStringLiteral("insert into tb_mxb(zdjh) values('earlier print')"));
+    execOn(dbhouse->bdado, QStringLiteral("insert into tb_mxb(zdjh) values('earlier print')"));
     // The last statement of the fill fails.
-    execSql(dbhouse->bdado,
-            QStringLiteral("create trigger refuse_header before insert on tb_khb begin "
-                           "select raise(abort, '表头写入失败'); end"));
+    execOn(dbhouse->bdado,
+           QStringLiteral("create trigger refuse_header before insert on tb_khb begin "
+                          "select raise(abort, '表头写入失败'); end"));
 
     f.jointForms();
     QCOMPARE(f.fake.boxes.size(), 1);
@@ -627,18 +525,18 @@ void TestLogisticsPrint::marksFollowThePrint()
         dialog.answers.enqueue(false);
     if (scenario == QLatin1String("mark fails")) {
         // The last printed line cannot be marked: the lines before it must not stay marked.
-        execSql(dbhouse->bdado,
-                QStringLiteral("create trigger refuse_mark before update of sfdyld on dd_rkmxbls "
-                               "when new.iid = (select max(iid) from dd_rkmxbls where sfxz = 1) "
-                               "begin select raise(abort, '标记失败'); end"));
+        execOn(dbhouse->bdado,
+               QStringLiteral("create trigger refuse_mark before update of sfdyld on dd_rkmxbls "
+                              "when new.iid = (select max(iid) from dd_rkmxbls where sfxz = 1) "
+                              "begin select raise(abort, '标记失败'); end"));
     }
     SeenPreview seen;
     scriptPreview(f.fake, seen, scenario == QLatin1String("cancel, ok") ? 2 : 1, [&] {
         if (scenario == QLatin1String("tick later")) {
             // A tick set while the preview is open belongs to no print yet.
-            execSql(dbhouse->bdado,
-                    QStringLiteral("update dd_rkmxbls set sfxz= :t where iid= :iid"),
-                    {{"t", true}, {"iid", iids[1]}});
+            execOn(dbhouse->bdado,
+                   QStringLiteral("update dd_rkmxbls set sfxz= :t where iid= :iid"),
+                   {{"t", true}, {"iid", iids[1]}});
         }
     });
     f.jointForms();
@@ -809,7 +707,7 @@ void TestLogisticsPrint::designCommandsOpenTheDesigner()
     QVector<TestLine> lines = plainLines(2);
     lines[0].zdjh = lines[1].zdjh = QStringLiteral("OLD_1");
     f.addLines(lines);
-    execSql(dbhouse->bdado, QStringLiteral("insert into tb_khb(zdjh) values('earlier print')"));
+    execOn(dbhouse->bdado, QStringLiteral("insert into tb_khb(zdjh) values('earlier print')"));
     QString opened;
     f.fake.onDialog([&](QDialog *dialog) {
         auto *designer = qobject_cast<report::ReportDesigner *>(dialog);
@@ -868,9 +766,9 @@ void TestLogisticsPrint::jointFormsFromTheList()
     QCOMPARE(run.iids, printedIids);
 
     const auto stored = [&](const QString &bill) {
-        return rows(dbhouse->adoacccon,
-                    QStringLiteral("select * from dd_ckmxb where ddbh= :ddbh order by iid"),
-                    {{"ddbh", bill}});
+        return rowsOn(dbhouse->adoacccon,
+                      QStringLiteral("select * from dd_ckmxb where ddbh= :ddbh order by iid"),
+                      {{"ddbh", bill}});
     };
     QCOMPARE(column(*stored(billA), "zdjh"),
              QStringList(
@@ -913,9 +811,9 @@ void TestLogisticsPrint::jointFormsFromTheList()
     QVERIFY_SQL(grid->open());
     QCOMPARE(grid->recordCount(), 7);
     // A tick set after the fill is no part of this print.
-    execSql(dbhouse->adoacccon,
-            QStringLiteral("update dd_ckmxb set sfxz= :t where iid= :iid"),
-            {{"t", true}, {"iid", iidsA[1]}});
+    execOn(dbhouse->adoacccon,
+           QStringLiteral("update dd_ckmxb set sfxz= :t where iid= :iid"),
+           {{"t", true}, {"iid", iidsA[1]}});
     const report::PrintHook hook = PreviewPrintAction(run);
     QVERIFY(hook);
     QVERIFY_SQL(hook(report::PrintSelection{{}, run.pageKeys}));
@@ -937,10 +835,10 @@ void TestLogisticsPrint::listFillIsAllOrNothing()
         line.zdjh = QStringLiteral("OLD_1");
     }
     insertLines(dbhouse->adoacccon, QStringLiteral("dd_ckmxb"), bill, lines);
-    execSql(dbhouse->bdado, QStringLiteral("insert into tb_mxb(zdjh) values('earlier print')"));
-    execSql(dbhouse->bdado,
-            QStringLiteral("create trigger refuse_header before insert on tb_khb begin "
-                           "select raise(abort, '表头写入失败'); end"));
+    execOn(dbhouse->bdado, QStringLiteral("insert into tb_mxb(zdjh) values('earlier print')"));
+    execOn(dbhouse->bdado,
+           QStringLiteral("create trigger refuse_header before insert on tb_khb begin "
+                          "select raise(abort, '表头写入失败'); end"));
 
     bool failed = false;
     try {
@@ -950,14 +848,14 @@ void TestLogisticsPrint::listFillIsAllOrNothing()
     }
     QVERIFY(failed);
     // Neither the keys on the server nor the buffers changed.
-    QCOMPARE(column(*rows(dbhouse->adoacccon,
-                          QStringLiteral("select zdjh from dd_ckmxb where ddbh= :ddbh"),
-                          {{"ddbh", bill}}),
+    QCOMPARE(column(*rowsOn(dbhouse->adoacccon,
+                            QStringLiteral("select zdjh from dd_ckmxb where ddbh= :ddbh"),
+                            {{"ddbh", bill}}),
                     "zdjh"),
              QStringList(4, QStringLiteral("OLD_1")));
     QCOMPARE(column(*local("select * from tb_mxb"), "zdjh"), QStringList{"earlier print"});
     // And the connections are free for the next print.
-    execSql(dbhouse->bdado, QStringLiteral("drop trigger refuse_header"));
+    execOn(dbhouse->bdado, QStringLiteral("drop trigger refuse_header"));
     QVERIFY_SQL(fillStoredJointForms(bill, QString()));
     QCOMPARE(column(*local("select zdjh from tb_khb order by iid"), "zdjh"),
              QStringList({bill + "_1", bill + "_2"}));

@@ -4,6 +4,7 @@
 #include "platform/error.h"
 #include "platform/ui/pickerbutton.h"
 #include "support/fakeprompter.h"
+#include "support/queries.h"
 #include "support/testenv.h"
 
 #include <QCalendarWidget>
@@ -351,9 +352,7 @@ void TestLookups::searchRerunsOnCallersQuery()
     dialog->Edit1->setText(text);
     dialog->searchButton->click();
     QCOMPARE(dialog->query(), callers);
-    QStringList found;
-    for (callers->first(); !callers->eof(); callers->next())
-        found << callers->text(field);
+    QStringList found = columnTexts(*callers, field);
     // Collation of the engines differs for Chinese; the set is what counts.
     found.sort();
     expected.sort();

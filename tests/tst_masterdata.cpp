@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "platform/xls/workbookreader.h"
 #include "support/fakeprompter.h"
+#include "support/queries.h"
 #include "support/sqlverify.h"
 #include "support/testenv.h"
 
@@ -88,22 +89,12 @@ qint64 scalar(const QString &statement)
     return q.toInt("expr1001");
 }
 
-// One field of every row of an open query, in its order.
-QStringList fieldValues(Query *query, const QString &field)
-{
-    QStringList values;
-    const int column = query->fieldIndex(field);
-    for (int row = 0; row < query->recordCount(); ++row)
-        values << Query::displayText(query->valueAt(row, column), query->fieldTypeAt(column));
-    return values;
-}
-
 QStringList tableValues(const QString &statement, const QString &field)
 {
     Query q(&dbhouse->adoacccon, "probe");
     q.setSql(statement);
     q.open();
-    return fieldValues(&q, field);
+    return fieldTexts(q, field);
 }
 
 bool allLineEditsEmpty(QWidget *dialog)
@@ -292,7 +283,7 @@ void TestMasterData::listFilters()
     QVERIFY(screen->query()->isActive()); // showing ran the query
     fillBoxes(screen.get(), filters);
     captioned(screen.get(), "查询")->click();
-    QCOMPARE(fieldValues(screen->query(), field), expected);
+    QCOMPARE(fieldTexts(*screen->query(), field), expected);
     QCOMPARE(screen->grid()->view()->model()->rowCount(), expected.size());
     if (command == "TFormygcx")
         QCOMPARE(screen->recordCountText(), QString::number(expected.size()));
@@ -394,7 +385,7 @@ void TestMasterData::deleteOfDefaultDispatchStationIsRefused()
     TestEnvironment env(currentEngine());
     FakePrompter fake;
     auto screen = showScreen("TFormksaddrgl");
-    QCOMPARE(fieldValues(screen->query(), "bzfs"), QStringList{"所有"});
+    QCOMPARE(fieldTexts(*screen->query(), "bzfs"), QStringList{"所有"});
     fake.answer(ui::mrYes);
     click(screen.get(), "spSkinButton3");
     QCOMPARE(fake.texts(),
@@ -578,7 +569,7 @@ void TestMasterData::refuseDuplicateDispatchStation()
     QVERIFY(!QTest::currentTestFailed());
     QCOMPARE(scalar("SELECT count(*) AS expr1001 FROM x_bzfsb"), 5);
     // Closed, the list queries with its filter again.
-    QCOMPARE(fieldValues(screen->query(), "bzfs"), QStringList{"长沙站"});
+    QCOMPARE(fieldTexts(*screen->query(), "bzfs"), QStringList{"长沙站"});
 }
 
 void TestMasterData::refuseDuplicateStation()
@@ -613,7 +604,7 @@ void TestMasterData::refuseDuplicateStation()
             QVERIFY(form->Edit2->text().isEmpty());
             QCOMPARE(form->ComboBox1->currentText(), QStringLiteral("到站")); // kept
             // The list behind keeps its filter and shows the new row.
-            QCOMPARE(fieldValues(screen->query(), "bz"), QStringList({"到站", "发站"}));
+            QCOMPARE(fieldTexts(*screen->query(), "bz"), QStringList({"到站", "发站"}));
             form->Edit2->setText("株洲");
             form->BitBtn1->click();
             QCOMPARE(screen->query()->recordCount(), 2);
@@ -996,7 +987,7 @@ void TestMasterData::stationRenameTakesNewQuickCode()
     // The new name's quick code finds it, the old one no longer does.
     fillBoxes(screen.get(), {"Edit1=ZZ"});
     click(screen.get(), "spSkinButton4");
-    QCOMPARE(fieldValues(screen->query(), "jsaddr"), QStringList{"株洲"});
+    QCOMPARE(fieldTexts(*screen->query(), "jsaddr"), QStringList{"株洲"});
     fillBoxes(screen.get(), {"Edit1=CS"});
     click(screen.get(), "spSkinButton4");
     QCOMPARE(screen->query()->recordCount(), 0);
@@ -1154,7 +1145,7 @@ void TestMasterData::employeeQuickCodeAndOrder()
             form->spSkinButton4->click();
             QCOMPARE(fake.lastText(), QStringLiteral("保存成功！"));
             // The replaced employee moves to the end of the list, which stands on its last row.
-            QCOMPARE(fieldValues(screen->query(), "ygxm"), QStringList({"李四", "张三"}));
+            QCOMPARE(fieldTexts(*screen->query(), "ygxm"), QStringList({"李四", "张三"}));
             QCOMPARE(screen->query()->currentRow(), 1);
         }();
         return int(ui::mrCancel);

@@ -57,10 +57,7 @@ QStringList storedRows()
 std::unique_ptr<ListScreen> openList(ListScreen::Description description)
 {
     auto screen = std::make_unique<ListScreen>(std::move(description));
-    screen->show();
-    QApplication::setActiveWindow(screen.get());
-    if (!QTest::qWaitForWindowActive(screen.get()))
-        QTest::qFail("screen not active", __FILE__, __LINE__);
+    showActive(screen.get());
     return screen;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/guard.h"
 #include "support/fakeprompter.h"
+#include "support/files.h"
 #include "support/testenv.h"
 
 #include <QAction>
@@ -75,18 +76,6 @@ QStringList pageTexts(const PreparedReport &report, int page)
             texts.append(item.text);
     }
     return texts;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-int pdfPageCount(const QString &path)
-{
-    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
-    return int(QString::fromLatin1(readFile(path)).count(page));
 }
 
 // Prints to a PDF file in place of the print dialog and records what it was asked.

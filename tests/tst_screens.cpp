@@ -17,6 +17,7 @@
 #include "platform/ui/pickerbutton.h"
 #include "support/fakeprompter.h"
 #include "support/testenv.h"
+#include "support/windows.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -35,12 +36,6 @@ namespace {
 
 // A maximised main window on a 1280x800 desktop whose task bar takes 40 pixels.
 const QSize desktopWindow(1280, 760);
-
-void settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
 
 // The text a box is meant to hold, by what the screen says the box holds: a date, a year, an
 // amount, a plate, a telephone or a document number whole; a part of a name to search for in

@@ -9,6 +9,7 @@
 #include "masterdata/masterscreens.h"
 #include "support/fakeprompter.h"
 #include "support/testenv.h"
+#include "support/windows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,14 +38,6 @@ int rowsOf(const Query *query)
     return query->isActive() ? query->recordCount() : -1;
 }
 
-void show(QWidget *screen)
-{
-    screen->show();
-    QApplication::setActiveWindow(screen);
-    if (!QTest::qWaitForWindowActive(screen))
-        QTest::qFail("screen not active", __FILE__, __LINE__);
-}
-
 QPushButton *button(QWidget *screen, const QString &name)
 {
     auto *found = screen->findChild<QPushButton *>(name);
@@ -68,7 +61,7 @@ OpenScreen openScreen(const QString &kind, TestEnvironment &env)
         env.exec("insert into x_bzfsb (bzfs) values ('北京站')");
         listtest::StoredBill bill;
         bill.ddbh = QStringLiteral("TY2612120070001");
-        bill.drq = listtest::daysAgo(1);
+        bill.drq = daysAgo(1);
         listtest::store(bill);
         auto *screen = new ListScreen(logisticsBillList());
         open.widget.reset(screen);
@@ -85,7 +78,7 @@ OpenScreen openScreen(const QString &kind, TestEnvironment &env)
         open.runQuery = [screen] { button(screen, QStringLiteral("BitBtn1"))->click(); };
         open.rowsListed = [] { return rowsOf(dbhouse->qhchz); };
     }
-    show(open.widget.get());
+    showActive(open.widget.get());
     return open;
 }
 

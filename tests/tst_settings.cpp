@@ -3,6 +3,7 @@
 #include "platform/text/inifile.h"
 #include "settings/globalsettings.h"
 #include "support/fakeprompter.h"
+#include "support/files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,21 +11,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 QByteArray gbk(const char *utf8)
 {
@@ -163,7 +149,7 @@ void SettingsTest::iniReads()
     QFETCH(QString, section);
     QFETCH(QString, key);
     QFETCH(QString, expected);
-    writeBytes(path("a.ini"), content);
+    writeFile(path("a.ini"), content);
     IniFile ini(path("a.ini"));
     QVERIFY(ini.load());
     QCOMPARE(ini.readString(section, key, "<default>"), expected);
@@ -239,13 +225,13 @@ void SettingsTest::iniWritesInPlace()
     QFETCH(QString, key);
     QFETCH(QString, value);
     QFETCH(QByteArray, after);
-    writeBytes(path("a.ini"), before);
+    writeFile(path("a.ini"), before);
     IniFile ini(path("a.ini"));
     QVERIFY(ini.load());
     ini.writeString(section, key, value);
     QCOMPARE(ini.readString(section, key, "<default>"), value);
     ini.save();
-    QCOMPARE(readBytes(path("a.ini")), after);
+    QCOMPARE(readFile(path("a.ini")), after);
 }
 
 void SettingsTest::iniMissingFile()
@@ -261,7 +247,7 @@ void SettingsTest::iniMissingFile()
 
 void SettingsTest::iniSections()
 {
-    writeBytes(path("a.ini"), "x=1\n[judge]\na=1\n[ Database ]\n[JUDGE]\n;[comment]\n");
+    writeFile(path("a.ini"), "x=1\n[judge]\na=1\n[ Database ]\n[JUDGE]\n;[comment]\n");
     IniFile ini(path("a.ini"));
     QVERIFY(ini.load());
     QCOMPARE(ini.sections(), QStringList({"judge", "Database"}));
@@ -269,14 +255,14 @@ void SettingsTest::iniSections()
 
 void SettingsTest::iniGbkOnDisk()
 {
-    writeBytes(path("a.ini"), "[judge]\ns_gsdz=" + gbk("上海市浦东新区") + "\n");
+    writeFile(path("a.ini"), "[judge]\ns_gsdz=" + gbk("上海市浦东新区") + "\n");
     IniFile ini(path("a.ini"));
     QVERIFY(ini.load());
     QCOMPARE(ini.readString("judge", "s_gsdz", ""), QString::fromUtf8("上海市浦东新区"));
 
     ini.writeString("Judge", "s_gsmc", QString::fromUtf8("某某物流有限公司"));
     ini.save();
-    QCOMPARE(readBytes(path("a.ini")),
+    QCOMPARE(readFile(path("a.ini")),
              "[judge]\ns_gsdz=" + gbk("上海市浦东新区") + "\ns_gsmc=" + gbk("某某物流有限公司")
                  + "\n");
 }
@@ -295,7 +281,7 @@ void SettingsTest::iniRefusesTextItCannotStore()
     QFETCH(QString, value);
     QFETCH(QString, message);
     const QByteArray before = "[judge]\ns_gsmc=old\n";
-    writeBytes(path("a.ini"), before);
+    writeFile(path("a.ini"), before);
     IniFile ini(path("a.ini"));
     QVERIFY(ini.load());
     try {
@@ -306,7 +292,7 @@ void SettingsTest::iniRefusesTextItCannotStore()
     }
     QCOMPARE(ini.readString("judge", "s_gsmc", ""), QStringLiteral("old"));
     ini.save();
-    QCOMPARE(readBytes(path("a.ini")), before);
+    QCOMPARE(readFile(path("a.ini")), before);
 }
 
 void SettingsTest::iniKeepsUnreadableLines()
@@ -314,18 +300,18 @@ void SettingsTest::iniKeepsUnreadableLines()
     // Bytes that are not GBK (here a lead byte with an impossible trail) are never parsed and go
     // back to disk unchanged; the key on that line counts as missing.
     const QByteArray broken = QByteArray("s_gsmc=\x81\x20", 9);
-    writeBytes(path("a.ini"), "[judge]\n" + broken + "\nss_czy=a\n");
+    writeFile(path("a.ini"), "[judge]\n" + broken + "\nss_czy=a\n");
     IniFile ini(path("a.ini"));
     QVERIFY(ini.load());
     QCOMPARE(ini.readString("judge", "s_gsmc", "<default>"), QStringLiteral("<default>"));
     ini.writeString("judge", "ss_czy", "b");
     ini.save();
-    QCOMPARE(readBytes(path("a.ini")), "[judge]\n" + broken + "\nss_czy=b\n");
+    QCOMPARE(readFile(path("a.ini")), "[judge]\n" + broken + "\nss_czy=b\n");
 }
 
 void SettingsTest::iniUnwritableFolderThrows()
 {
-    writeBytes(path("plainfile"), "x");
+    writeFile(path("plainfile"), "x");
     // The folder does not exist (its would-be parent is a file), which stops root as well.
     const QString target = path("plainfile/settings.ini");
     IniFile ini(target);
@@ -387,20 +373,20 @@ void SettingsTest::saveWritesAllSevenKeysInOrder()
 {
     TGlobal settings(path("quenlor.ini"));
     settings.SaveSettings();
-    QCOMPARE(readBytes(path("quenlor.ini")), judgeInOrder);
+    QCOMPARE(readFile(path("quenlor.ini")), judgeInOrder);
 }
 
 void SettingsTest::readsValuesAndEmptyKeys()
 {
-    writeBytes(path("abc.ini"),
-               "[JUDGE]\n"
-               "strdyhs=50\n"
-               "server_name=\n"
-               "ss_qydy="
-                   + gbk("否")
-                   + "\n"
-                     "s_gsmc="
-                   + gbk("某某物流") + "\n");
+    writeFile(path("abc.ini"),
+              "[JUDGE]\n"
+              "strdyhs=50\n"
+              "server_name=\n"
+              "ss_qydy="
+                  + gbk("否")
+                  + "\n"
+                    "s_gsmc="
+                  + gbk("某某物流") + "\n");
     TGlobal settings(path("abc.ini"));
     QCOMPARE(settings.strdyhs, QStringLiteral("50"));
     QCOMPARE(settings.server_name, QString()); // present and empty: not the default
@@ -428,7 +414,7 @@ void SettingsTest::databaseSection()
     QFETCH(QByteArray, lines);
     QFETCH(QString, engine);
     QFETCH(int, port);
-    writeBytes(path("q.ini"), "[database]\n" + lines);
+    writeFile(path("q.ini"), "[database]\n" + lines);
     TGlobal settings(path("q.ini"));
     QCOMPARE(settings.database.engine, engine);
     QCOMPARE(settings.database.port, port);
@@ -444,7 +430,7 @@ void SettingsTest::saveKeepsDatabaseSectionAndComments()
                                 "database=freight\r\n"
                                 "user=clerk\r\n"
                                 "password=never-read\r\n";
-    writeBytes(path("q.ini"), "[judge]\r\nss_czy=zhang\r\nother=1\r\n" + database);
+    writeFile(path("q.ini"), "[judge]\r\nss_czy=zhang\r\nother=1\r\n" + database);
     TGlobal settings(path("q.ini"));
     QCOMPARE(settings.database.sqliteFile, QStringLiteral("dat/other.db"));
     QCOMPARE(settings.database.port, 5433);
@@ -454,7 +440,7 @@ void SettingsTest::saveKeepsDatabaseSectionAndComments()
     settings.ss_czy = "li";
     settings.database.user = "changed in memory only";
     settings.SaveSettings();
-    QCOMPARE(readBytes(path("q.ini")),
+    QCOMPARE(readFile(path("q.ini")),
              "[judge]\r\nss_czy=li\r\nother=1\r\n"
              "server_name=127.0.0.1\r\ns_gsmc=\r\ns_gsdh=\r\ns_gsdz=\r\n"
              "ss_qydy="
@@ -463,7 +449,7 @@ void SettingsTest::saveKeepsDatabaseSectionAndComments()
 
 void SettingsTest::saveFailureThrowsAndKeepsValues()
 {
-    writeBytes(path("plainfile"), "x");
+    writeFile(path("plainfile"), "x");
     {
         TGlobal settings(path("plainfile/q.ini"));
         settings.s_gsmc = "new name";
@@ -473,12 +459,12 @@ void SettingsTest::saveFailureThrowsAndKeepsValues()
     }
 
     // Text GBK cannot hold stops the save before anything reaches the file.
-    writeBytes(path("q.ini"), judgeInOrder);
+    writeFile(path("q.ini"), judgeInOrder);
     TGlobal settings(path("q.ini"));
     settings.server_name = "10.0.0.9";
     settings.s_gsmc = QString::fromUtf8("公司😀");
     QVERIFY_THROWS_EXCEPTION(Error, settings.SaveSettings());
-    QCOMPARE(readBytes(path("q.ini")), judgeInOrder);
+    QCOMPARE(readFile(path("q.ini")), judgeInOrder);
     settings.s_gsmc.clear();
 }
 
@@ -491,7 +477,7 @@ void SettingsTest::destructorSavesAndReportsFailure()
     QVERIFY(m_prompter->boxes.isEmpty());
     QCOMPARE(TGlobal(path("q.ini")).strdyhs, QStringLiteral("50"));
 
-    writeBytes(path("plainfile"), "x");
+    writeFile(path("plainfile"), "x");
     {
         TGlobal settings(path("plainfile/q.ini"));
     } // must not throw

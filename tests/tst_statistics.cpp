@@ -1,8 +1,8 @@
 #include "accounts/formdcpjgys.h"
 #include "accounts/formdcwxc.h"
 #include "app/screens.h"
-#include "common/listscreen.h"
 #include "common/datepicker.h"
+#include "common/listscreen.h"
 #include "data/dbhouse.h"
 #include "frame/commandregistry.h"
 #include "masterdata/lookups.h"
@@ -10,8 +10,10 @@
 #include "platform/text/conversions.h"
 #include "platform/ui/pickerbutton.h"
 #include "support/fakeprompter.h"
+#include "support/queries.h"
 #include "support/sqlverify.h"
 #include "support/testenv.h"
+#include "support/windows.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -150,17 +152,6 @@ void seed(TestEnvironment &env)
                      .arg(QString::fromUtf8(supplier)));
 }
 
-QStringList fieldTexts(const Query &query, const QString &field)
-{
-    QStringList texts;
-    if (!query.isActive())
-        return texts;
-    const int column = query.fieldIndex(field);
-    for (int row = 0; row < query.recordCount(); ++row)
-        texts << Query::displayText(query.valueAt(row, column), query.fieldTypeAt(column));
-    return texts;
-}
-
 struct Fixture
 {
     explicit Fixture(Engine engine)
@@ -176,10 +167,7 @@ struct Fixture
         screen.reset(qobject_cast<ListScreen *>(frame::createScreen(command)));
         if (!screen)
             QTest::qFail("screen not registered", __FILE__, __LINE__);
-        screen->show();
-        QApplication::setActiveWindow(screen.get());
-        if (!QTest::qWaitForWindowActive(screen.get()))
-            QTest::qFail("screen not active", __FILE__, __LINE__);
+        showActive(screen.get());
         return *screen;
     }
 

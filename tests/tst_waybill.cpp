@@ -4,6 +4,7 @@
 #include "platform/report/reportpreview.h"
 #include "platform/report/reportprint.h"
 #include "platform/text/conversions.h"
+#include "support/printing.h"
 #include "tst_waybill_fixture.h"
 
 #include "platform/ui/pickerbutton.h"
@@ -33,16 +34,6 @@ QStringList itemsOf(const QComboBox *list)
     for (int i = 0; i < list->count(); ++i)
         items << list->itemText(i);
     return items;
-}
-
-QStringList previewTexts(const report::ReportPreview &preview)
-{
-    QStringList texts;
-    for (const report::PreparedPage &page : preview.report().pages) {
-        for (const report::PreparedItem &item : page.items)
-            texts << item.text;
-    }
-    return texts;
 }
 
 } // namespace
@@ -654,7 +645,7 @@ void TestWaybill::previewShowsHandNumber()
     f.fake.onDialog([&seen](QDialog *dialog) {
         auto *preview = qobject_cast<report::ReportPreview *>(dialog);
         if (preview)
-            seen = previewTexts(*preview);
+            seen = reportTexts(preview->report());
         return int(ui::mrOk);
     });
     f.editor->BitBtn6->click();

@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "settings/globalsettings.h"
 #include "support/fakeprompter.h"
+#include "support/queries.h"
 #include "support/sqlverify.h"
 #include "support/testenv.h"
 
@@ -53,28 +54,6 @@ inline QString waybillNumber(int serial)
 {
     return QStringLiteral("TY") + QDate::currentDate().toString(QStringLiteral("yyMMdd"))
            + QStringLiteral("07") + QStringLiteral("%1").arg(serial, 4, 10, QLatin1Char('0'));
-}
-
-using Values = QVector<QPair<QString, QVariant>>;
-
-inline void execOn(Connection &connection, const QString &sql, const Values &values = {})
-{
-    Query q(&connection, QStringLiteral("fixture"));
-    q.setSql(sql);
-    for (const auto &[name, value] : values)
-        q.setValue(name, value);
-    q.execute();
-}
-
-inline std::unique_ptr<Query>
-rowsOn(Connection &connection, const QString &sql, const Values &values = {})
-{
-    auto q = std::make_unique<Query>(&connection, QStringLiteral("check"));
-    q->setSql(sql);
-    for (const auto &[name, value] : values)
-        q->setValue(name, value);
-    q->open();
-    return q;
 }
 
 inline std::unique_ptr<Query> server(const QString &sql, const Values &values = {})

@@ -5,7 +5,9 @@
 #include "platform/text/gbk.h"
 #include "platform/xls/workbookreader.h"
 #include "platform/xls/xlswriter.h"
+#include "support/biff.h"
 #include "support/fakeprompter.h"
+#include "support/files.h"
 #include "support/testenv.h"
 
 #include <QFile>
@@ -17,51 +19,12 @@
 
 namespace {
 
-struct Record
-{
-    quint16 number;
-    QByteArray data;
-};
-
-// Splits a BIFF stream into its records; fails the test when a record runs past the end.
-QVector<Record> readRecords(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    QVector<Record> records;
-    int at = 0;
-    while (at + 4 <= bytes.size()) {
-        const quint16 number = qFromLittleEndian<quint16>(bytes.constData() + at);
-        const quint16 length = qFromLittleEndian<quint16>(bytes.constData() + at + 2);
-        if (at + 4 + length > bytes.size())
-            return {};
-        records.append({number, bytes.mid(at + 4, length)});
-        at += 4 + length;
-    }
-    return at == bytes.size() ? records : QVector<Record>{};
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 quint16 u16(const QByteArray &data, int at)
 {
     return qFromLittleEndian<quint16>(data.constData() + at);
 }
 
-double numberOf(const Record &record)
+double numberOf(const BiffRecord &record)
 {
     const quint64 bits = qFromLittleEndian<quint64>(record.data.constData() + 7);
     double value;
@@ -70,9 +33,9 @@ double numberOf(const Record &record)
 }
 
 // The cell record at (row, column), or number 0 when there is none.
-Record cellAt(const QVector<Record> &records, int row, int column)
+BiffRecord cellAt(const QVector<BiffRecord> &records, int row, int column)
 {
-    for (const Record &r : records) {
+    for (const BiffRecord &r : records) {
         if ((r.number == 2 || r.number == 3 || r.number == 4) && u16(r.data, 0) == row
             && u16(r.data, 2) == column)
             return r;
@@ -80,7 +43,7 @@ Record cellAt(const QVector<Record> &records, int row, int column)
     return {0, {}};
 }
 
-QByteArray labelBytes(const Record &record)
+QByteArray labelBytes(const BiffRecord &record)
 {
     return record.data.mid(8, quint8(record.data.at(7)));
 }
@@ -155,7 +118,7 @@ void TestXls::writerLayout()
     writer.writeNumber(2, 255, -1);
     writer.close();
 
-    const QByteArray bytes = fileBytes(file);
+    const QByteArray bytes = readFile(file);
     // BOF (BIFF2 worksheet), then CODEPAGE 936, then FORMATCOUNT 21.
     QCOMPARE(bytes.left(8), QByteArray::fromHex("0900040005001000"));
     QCOMPARE(bytes.mid(8, 6), QByteArray::fromHex("42000200a803"));
@@ -163,10 +126,10 @@ void TestXls::writerLayout()
     QCOMPARE(bytes.mid(20, 12), QByteArray::fromHex("1e000800") + "\x07General");
     QVERIFY(bytes.endsWith(QByteArray::fromHex("0a000000")));
 
-    const QVector<Record> records = readRecords(file);
+    const QVector<BiffRecord> records = readBiffRecords(file);
     QCOMPARE(records.size(), 3 + 21 + 1 + 5 + 1);
     for (int i = 0; i < 21; ++i) {
-        const Record &format = records[3 + i];
+        const BiffRecord &format = records[3 + i];
         QCOMPARE(format.number, quint16(0x1E));
         QCOMPARE(format.data, char(std::strlen(builtInFormats[i])) + QByteArray(builtInFormats[i]));
     }
@@ -212,7 +175,7 @@ void TestXls::labelsAreCutOnACharacterBoundary()
     writer.create(file);
     writer.writeLabel(0, 0, text);
     writer.close();
-    const Record label = cellAt(readRecords(file), 0, 0);
+    const BiffRecord label = cellAt(readBiffRecords(file), 0, 0);
     QCOMPARE(label.number, quint16(0x04));
     QCOMPARE(quint8(label.data.at(7)), quint8(labelBytes(label).size()));
     QCOMPARE(label.data.size(), labelBytes(label).size() + 8);
@@ -234,7 +197,7 @@ void TestXls::writerRefusesWhatTheSheetCannotHold()
     QVERIFY_EXCEPTION_THROWN(writer.writeLabel(0, 0, QString::fromUcs4(U"\U0001F600")), Error);
     QVERIFY_EXCEPTION_THROWN(writer.addFormat(QStringLiteral("格式")), Error);
     writer.close();
-    const QVector<Record> records = readRecords(path("limits.xls"));
+    const QVector<BiffRecord> records = readBiffRecords(path("limits.xls"));
     QCOMPARE(records.size(), 3 + 21 + 1 + 1); // nothing refused got in
     QCOMPARE(u16(records[24].data, 0), quint16(65535));
 }
@@ -249,7 +212,7 @@ void TestXls::failedWriteKeepsTheOldFile()
         writer.writeLabel(0, 0, "new");
         // Abandoned without close(): nothing replaces the old file.
     }
-    QCOMPARE(fileBytes(file), QByteArray("old"));
+    QCOMPARE(readFile(file), QByteArray("old"));
 
     XlsWriter writer;
     try {
@@ -362,7 +325,7 @@ void TestXls::readerSurvivesTruncationAndNoise()
     writer.writeNumber(1, 1, 3.25);
     writer.writeInteger(2, 0, 7);
     writer.close();
-    const QByteArray bytes = fileBytes(good);
+    const QByteArray bytes = readFile(good);
 
     // Every cut short of the whole file is refused.
     const QString file = path("noise.xls");
@@ -445,7 +408,7 @@ void TestXls::exportDataSet()
     QVERIFY(prompter.unexpected.isEmpty());
     QCOMPARE(rows->currentRow(), 0);
 
-    const QVector<Record> records = readRecords(file);
+    const QVector<BiffRecord> records = readBiffRecords(file);
     QVERIFY(!records.isEmpty());
     QCOMPARE(records[3 + 21].data, QByteArray("\x13yyyy-mm-dd hh:mm:ss"));
     QCOMPARE(u16(records[2].data, 0), quint16(21)); // FORMATCOUNT stays 21
@@ -596,7 +559,7 @@ void TestXls::exportGrid()
     QVERIFY(prompter.boxes.isEmpty());
     QCOMPARE(rows->currentRow(), 2); // the grid stays where it was
 
-    const QVector<Record> records = readRecords(path("staff.xls"));
+    const QVector<BiffRecord> records = readBiffRecords(path("staff.xls"));
     QVERIFY(!records.isEmpty());
     QCOMPARE(decodeGbk(labelBytes(cellAt(records, 0, 0))), QStringLiteral("序号"));
     QCOMPARE(decodeGbk(labelBytes(cellAt(records, 1, 1))), QStringLiteral("钢材"));
@@ -626,14 +589,14 @@ void TestXls::exportGridAsksBeforeOverwriting()
     QCOMPARE(prompter.boxes.size(), 1);
     QCOMPARE(prompter.boxes.first().text, QStringLiteral("该文件已经存在，要覆盖吗？"));
     QCOMPARE(prompter.boxes.first().caption, QStringLiteral("询问"));
-    QCOMPARE(fileBytes(path("old.xls")), QByteArray("keep me"));
+    QCOMPARE(readFile(path("old.xls")), QByteArray("keep me"));
     QVERIFY(prompter.openedPaths.isEmpty());
 
     prompter.clear();
     prompter.onFile(path("old.xls"));
     prompter.answer(ui::mrYes);
     QVERIFY(ExportGridToExcel(rows, exportColumns()));
-    QVERIFY(fileBytes(path("old.xls")).startsWith(QByteArray::fromHex("09000400")));
+    QVERIFY(readFile(path("old.xls")).startsWith(QByteArray::fromHex("09000400")));
 
     // A failed save says so under "错误" and opens nothing.
     prompter.clear();

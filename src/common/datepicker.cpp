@@ -6,6 +6,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/pickerbutton.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/widgets.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -19,15 +20,15 @@
 TBrDateForm::TBrDateForm(QWidget *owner)
     : QDialog(owner)
     , Calendar(new QCalendarWidget(this))
-    , prioryear(new QPushButton(QStringLiteral("上年&P"), this))
-    , nextyear(new QPushButton(QStringLiteral("下年&N"), this))
-    , PrevMonthBtn(new QPushButton(QStringLiteral("上月&S"), this))
-    , NextMonthBtn(new QPushButton(QStringLiteral("下月&X"), this))
-    , OKBtn(new QPushButton(QStringLiteral("确定&Y"), this))
-    , cancelBtn(new QPushButton(QStringLiteral("关闭&C "), this))
-    , nf(new QLabel(this))
-    , yf(new QLabel(this))
-    , rq(new QLabel(this))
+    , prioryear(ui::newButton(this, QStringLiteral("prioryear"), QStringLiteral("上年&P")))
+    , nextyear(ui::newButton(this, QStringLiteral("nextyear"), QStringLiteral("下年&N")))
+    , PrevMonthBtn(ui::newButton(this, QStringLiteral("PrevMonthBtn"), QStringLiteral("上月&S")))
+    , NextMonthBtn(ui::newButton(this, QStringLiteral("NextMonthBtn"), QStringLiteral("下月&X")))
+    , OKBtn(ui::newButton(this, QStringLiteral("OKBtn"), QStringLiteral("确定&Y")))
+    , cancelBtn(ui::newButton(this, QStringLiteral("cancelBtn"), QStringLiteral("关闭&C ")))
+    , nf(ui::newLabel(this, QStringLiteral("nf")))
+    , yf(ui::newLabel(this, QStringLiteral("yf")))
+    , rq(ui::newLabel(this, QStringLiteral("rq")))
 {
     setObjectName(QStringLiteral("BrDateForm"));
     setWindowTitle(QStringLiteral("选择日期"));
@@ -40,15 +41,6 @@ TBrDateForm::TBrDateForm(QWidget *owner)
     Calendar->setNavigationBarVisible(false);
     Calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     Calendar->setSelectedDate(QDate::currentDate());
-    prioryear->setObjectName(QStringLiteral("prioryear"));
-    nextyear->setObjectName(QStringLiteral("nextyear"));
-    PrevMonthBtn->setObjectName(QStringLiteral("PrevMonthBtn"));
-    NextMonthBtn->setObjectName(QStringLiteral("NextMonthBtn"));
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    cancelBtn->setObjectName(QStringLiteral("cancelBtn"));
-    nf->setObjectName(QStringLiteral("nf"));
-    yf->setObjectName(QStringLiteral("yf"));
-    rq->setObjectName(QStringLiteral("rq"));
 
     auto *dateLine = new QHBoxLayout;
     dateLine->addStretch();

@@ -8,6 +8,7 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,14 +23,6 @@ namespace {
 
 using Box = ListScreen::Box;
 using Button = ListScreen::Button;
-
-QPushButton *addButton(QWidget *parent, QBoxLayout *row, const char *name, const QString &caption)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    row->addWidget(button);
-    return button;
-}
 
 void requireRows(const ListScreen &screen)
 {
@@ -137,8 +130,10 @@ TFormshsz::TFormshsz(QWidget *owner)
     layout->addWidget(hint);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    BitBtn1 = addButton(this, buttons, "BitBtn1", QStringLiteral("确定"));
-    BitBtn2 = addButton(this, buttons, "BitBtn2", QStringLiteral("取消"));
+    BitBtn1 = ui::newButton(this, QStringLiteral("BitBtn1"), QStringLiteral("确定"));
+    BitBtn2 = ui::newButton(this, QStringLiteral("BitBtn2"), QStringLiteral("取消"));
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
     layout->addLayout(buttons);
     ui::disableAutoDefaultButtons(this);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { done(ui::mrYes); });

@@ -5,6 +5,7 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/widgets.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -70,10 +71,8 @@ TFormrkxg::TFormrkxg(QWidget *owner)
     ui::fitBox(Edit6, ui::BoxContent::Code);
     ui::fitBoxes({Edit12, Edit26, Edit14, etfje, ehfje, Edit17}, ui::BoxContent::Amount);
 
-    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn1 = ui::newButton(this, QStringLiteral("BitBtn1"), QStringLiteral("确定"));
+    BitBtn2 = ui::newButton(this, QStringLiteral("BitBtn2"), QStringLiteral("取消"));
     ui::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] {
         // An amount too large is refused while the dialog still holds what was typed.
         const std::pair<QLineEdit *, QString> amounts[] = {{Edit14, QStringLiteral("现付金额")},

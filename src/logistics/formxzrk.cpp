@@ -20,6 +20,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/pickerbutton.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,13 +45,9 @@ const QString warehouse = QStringLiteral("总仓库");
 constexpr int remarkLength = 235;
 
 using likepattern::contains;
-
-QLineEdit *newEdit(QWidget *parent, const QString &name)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
+using ui::newButton;
+using ui::newEdit;
+using ui::placeBox;
 
 QComboBox *newList(QWidget *parent, const QString &name, bool editable)
 {
@@ -60,27 +57,11 @@ QComboBox *newList(QWidget *parent, const QString &name, bool editable)
     return list;
 }
 
-QPushButton *newButton(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    return button;
-}
-
 QAction *newItem(QMenu *menu, const QString &name, const QString &caption)
 {
     QAction *action = menu->addAction(caption);
     action->setObjectName(name);
     return action;
-}
-
-// A label and its box in the next two cells of a grid row.
-void place(QGridLayout *grid, int row, int column, const QString &label, QWidget *box)
-{
-    auto *caption = new QLabel(label);
-    caption->setBuddy(box);
-    grid->addWidget(caption, row, column * 2, Qt::AlignRight);
-    grid->addWidget(box, row, column * 2 + 1);
 }
 
 // An editable list keeps the text it had while its items are replaced.
@@ -138,14 +119,14 @@ void TFormxzrk::buildForm()
     Edit20 = newEdit(header, QStringLiteral("Edit20"));
     Edit20->setMaxLength(remarkLength);
     BitBtn7 = newButton(header, QStringLiteral("BitBtn7"), QStringLiteral("先添加司机"));
-    place(headerGrid, 0, 0, QStringLiteral("日期"), Edit1);
-    place(headerGrid, 0, 1, QStringLiteral("自动物流单号"), Edit2);
-    place(headerGrid, 0, 2, QStringLiteral("手填物流单号"), esgdh);
-    place(headerGrid, 1, 0, QStringLiteral("司机姓名"), Edit21);
+    placeBox(headerGrid, 0, 0, QStringLiteral("日期"), Edit1);
+    placeBox(headerGrid, 0, 1, QStringLiteral("自动物流单号"), Edit2);
+    placeBox(headerGrid, 0, 2, QStringLiteral("手填物流单号"), esgdh);
+    placeBox(headerGrid, 1, 0, QStringLiteral("司机姓名"), Edit21);
     headerGrid->addWidget(BitBtn7, 1, 6);
-    place(headerGrid, 1, 1, QStringLiteral("车牌号"), Edit3);
-    place(headerGrid, 1, 2, QStringLiteral("电话"), Edit16);
-    place(headerGrid, 2, 0, QStringLiteral("备注说明"), Edit20);
+    placeBox(headerGrid, 1, 1, QStringLiteral("车牌号"), Edit3);
+    placeBox(headerGrid, 1, 2, QStringLiteral("电话"), Edit16);
+    placeBox(headerGrid, 2, 0, QStringLiteral("备注说明"), Edit20);
     headerGrid->addWidget(Edit20, 2, 1, 1, 5);
 
     // Hidden header boxes and lists: the stamp and the save read them, nobody sees them.
@@ -183,25 +164,25 @@ void TFormxzrk::buildForm()
     Edit15->setMaxLength(remarkLength);
     BitBtn21 = newButton(lineGroup, QStringLiteral("BitBtn21"), QStringLiteral("先添收发货人"));
     BitBtn15 = newButton(lineGroup, QStringLiteral("BitBtn15"), QStringLiteral("先添加货物"));
-    place(lineGrid, 0, 0, QStringLiteral("发货人"), Edit22);
-    place(lineGrid, 0, 1, QStringLiteral("发货电话"), Edit23);
-    place(lineGrid, 0, 2, QStringLiteral("收货人"), Edit24);
-    place(lineGrid, 0, 3, QStringLiteral("收货电话"), Edit25);
+    placeBox(lineGrid, 0, 0, QStringLiteral("发货人"), Edit22);
+    placeBox(lineGrid, 0, 1, QStringLiteral("发货电话"), Edit23);
+    placeBox(lineGrid, 0, 2, QStringLiteral("收货人"), Edit24);
+    placeBox(lineGrid, 0, 3, QStringLiteral("收货电话"), Edit25);
     lineGrid->addWidget(BitBtn21, 0, 8);
-    place(lineGrid, 1, 0, QStringLiteral("收货地址"), eshaddr);
+    placeBox(lineGrid, 1, 0, QStringLiteral("收货地址"), eshaddr);
     lineGrid->addWidget(eshaddr, 1, 1, 1, 3);
-    place(lineGrid, 1, 2, QStringLiteral("到站名称"), cbdzmc);
-    place(lineGrid, 1, 3, QStringLiteral("货物编号"), Edit6);
+    placeBox(lineGrid, 1, 2, QStringLiteral("到站名称"), cbdzmc);
+    placeBox(lineGrid, 1, 3, QStringLiteral("货物编号"), Edit6);
     lineGrid->addWidget(BitBtn15, 1, 8);
-    place(lineGrid, 2, 0, QStringLiteral("货物名称"), Edit7);
-    place(lineGrid, 2, 1, QStringLiteral("件数"), Edit12);
-    place(lineGrid, 2, 2, QStringLiteral("吨数"), Edit26);
-    place(lineGrid, 2, 3, QStringLiteral("现付金额"), Edit14);
-    place(lineGrid, 3, 0, QStringLiteral("提付金额"), etfje);
-    place(lineGrid, 3, 1, QStringLiteral("回付金额"), ehfje);
-    place(lineGrid, 3, 2, QStringLiteral("中转站名称"), cbzzzmc);
-    place(lineGrid, 3, 3, QStringLiteral("代收"), Edit17);
-    place(lineGrid, 4, 0, QStringLiteral("备注"), Edit15);
+    placeBox(lineGrid, 2, 0, QStringLiteral("货物名称"), Edit7);
+    placeBox(lineGrid, 2, 1, QStringLiteral("件数"), Edit12);
+    placeBox(lineGrid, 2, 2, QStringLiteral("吨数"), Edit26);
+    placeBox(lineGrid, 2, 3, QStringLiteral("现付金额"), Edit14);
+    placeBox(lineGrid, 3, 0, QStringLiteral("提付金额"), etfje);
+    placeBox(lineGrid, 3, 1, QStringLiteral("回付金额"), ehfje);
+    placeBox(lineGrid, 3, 2, QStringLiteral("中转站名称"), cbzzzmc);
+    placeBox(lineGrid, 3, 3, QStringLiteral("代收"), Edit17);
+    placeBox(lineGrid, 4, 0, QStringLiteral("备注"), Edit15);
     lineGrid->addWidget(Edit15, 4, 1, 1, 7);
     for (const QString &hint : {QStringLiteral("提示:输入一行记录后，点“输入完一行确定”"),
                                 QStringLiteral("按钮整张单录入完后点“保存整张单据”按钮！")}) {

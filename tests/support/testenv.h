@@ -2,6 +2,7 @@
 
 #include "platform/sql/connection.h"
 
+#include <QDate>
 #include <QList>
 #include <QSemaphore>
 #include <QString>
@@ -36,6 +37,12 @@ void forEachEngine(F addRows)
     }
 }
 Engine currentEngine(); // QFETCH of that column
+
+// Today's date moved back by the given number of days.
+inline QDate daysAgo(int days)
+{
+    return QDate::currentDate().addDays(-days);
+}
 
 // A password hash in the form stored before Argon2id (PBKDF2-HMAC-SHA256), as older databases
 // still hold it.
