@@ -13,6 +13,7 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/widgets.h"
 #include "settings/globalsettings.h"
 
 #include <QCheckBox>
@@ -92,28 +93,6 @@ public:
     QLineEdit *edit;
     QToolButton *button;
 };
-
-QLineEdit *newEdit(QWidget *parent, const QString &name)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
-
-QPushButton *newButton(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    return button;
-}
-
-void place(QGridLayout *grid, int row, int column, const QString &label, QWidget *box)
-{
-    auto *caption = new QLabel(label);
-    caption->setBuddy(box);
-    grid->addWidget(caption, row, column * 2, Qt::AlignRight);
-    grid->addWidget(box, row, column * 2 + 1);
-}
 
 } // namespace
 
@@ -257,9 +236,9 @@ void TFormxzfhd::buildForm()
 {
     auto *header = new QWidget(this);
     auto *grid = new QGridLayout(header);
-    Edit1 = newEdit(header, QStringLiteral("Edit1"));
-    BitBtn4 = newButton(header, QStringLiteral("BitBtn4"), QStringLiteral(">>>"));
-    Edit2 = newEdit(header, QStringLiteral("Edit2"));
+    Edit1 = ui::newEdit(header, QStringLiteral("Edit1"));
+    BitBtn4 = ui::newButton(header, QStringLiteral("BitBtn4"), QStringLiteral(">>>"));
+    Edit2 = ui::newEdit(header, QStringLiteral("Edit2"));
     Edit2->setReadOnly(true);
     Edit2->setStyleSheet(QStringLiteral("background-color: #d4d0c8;"));
     Memo1 = new QPlainTextEdit(header);
@@ -270,26 +249,26 @@ void TFormxzfhd::buildForm()
     ComboBox4->setObjectName(QStringLiteral("ComboBox4"));
     ComboBox4->setEditable(true);
     ComboBox4->setCompleter(nullptr);
-    Edit3 = newEdit(header, QStringLiteral("Edit3"));
+    Edit3 = ui::newEdit(header, QStringLiteral("Edit3"));
     Edit3->setStyleSheet(QStringLiteral("background-color: aqua;"));
-    BitBtn7 = newButton(header, QStringLiteral("BitBtn7"), QStringLiteral(">>>"));
-    Edit10 = newEdit(header, QStringLiteral("Edit10"));
-    Edit4 = newEdit(header, QStringLiteral("Edit4"));
+    BitBtn7 = ui::newButton(header, QStringLiteral("BitBtn7"), QStringLiteral(">>>"));
+    Edit10 = ui::newEdit(header, QStringLiteral("Edit10"));
+    Edit4 = ui::newEdit(header, QStringLiteral("Edit4"));
 
     auto *dateBox = new QHBoxLayout;
     dateBox->addWidget(Edit1);
     dateBox->addWidget(BitBtn4);
     grid->addWidget(new QLabel(QStringLiteral("日期")), 0, 0, Qt::AlignRight);
     grid->addLayout(dateBox, 0, 1);
-    place(grid, 0, 1, QStringLiteral("发货单号"), Edit2);
-    place(grid, 0, 2, QStringLiteral("到达站"), ComboBox4);
+    ui::placeBox(grid, 0, 1, QStringLiteral("发货单号"), Edit2);
+    ui::placeBox(grid, 0, 2, QStringLiteral("到达站"), ComboBox4);
     auto *plateBox = new QHBoxLayout;
     plateBox->addWidget(Edit3);
     plateBox->addWidget(BitBtn7);
     grid->addWidget(new QLabel(QStringLiteral("车牌号")), 1, 0, Qt::AlignRight);
     grid->addLayout(plateBox, 1, 1);
-    place(grid, 1, 1, QStringLiteral("车主姓名"), Edit10);
-    place(grid, 1, 2, QStringLiteral("随车电话"), Edit4);
+    ui::placeBox(grid, 1, 1, QStringLiteral("车主姓名"), Edit10);
+    ui::placeBox(grid, 1, 2, QStringLiteral("随车电话"), Edit4);
     grid->addWidget(new QLabel(QStringLiteral("备注说明")), 2, 0, Qt::AlignRight);
     grid->addWidget(Memo1, 2, 1, 1, 5);
 
@@ -311,29 +290,29 @@ void TFormxzfhd::buildForm()
 
     auto *costs = new QWidget(this);
     auto *costGrid = new QGridLayout(costs);
-    Edit5 = newEdit(costs, QStringLiteral("Edit5"));
-    Edit6 = newEdit(costs, QStringLiteral("Edit6"));
-    Edit7 = newEdit(costs, QStringLiteral("Edit7"));
-    Edit8 = newEdit(costs, QStringLiteral("Edit8"));
-    Edit9 = newEdit(costs, QStringLiteral("Edit9"));
+    Edit5 = ui::newEdit(costs, QStringLiteral("Edit5"));
+    Edit6 = ui::newEdit(costs, QStringLiteral("Edit6"));
+    Edit7 = ui::newEdit(costs, QStringLiteral("Edit7"));
+    Edit8 = ui::newEdit(costs, QStringLiteral("Edit8"));
+    Edit9 = ui::newEdit(costs, QStringLiteral("Edit9"));
     for (QLineEdit *box : {Edit5, Edit6, Edit7, Edit8, Edit9})
         box->setText(QStringLiteral("0"));
-    place(costGrid, 0, 0, QStringLiteral("装卸费"), Edit5);
-    place(costGrid, 0, 1, QStringLiteral("提货费"), Edit6);
-    place(costGrid, 0, 2, QStringLiteral("管理费"), Edit7);
-    place(costGrid, 0, 3, QStringLiteral("其他"), Edit8);
-    place(costGrid, 0, 4, QStringLiteral("开支合计"), Edit9);
+    ui::placeBox(costGrid, 0, 0, QStringLiteral("装卸费"), Edit5);
+    ui::placeBox(costGrid, 0, 1, QStringLiteral("提货费"), Edit6);
+    ui::placeBox(costGrid, 0, 2, QStringLiteral("管理费"), Edit7);
+    ui::placeBox(costGrid, 0, 3, QStringLiteral("其他"), Edit8);
+    ui::placeBox(costGrid, 0, 4, QStringLiteral("开支合计"), Edit9);
 
-    BitBtn8 = newButton(this, QStringLiteral("BitBtn8"), QStringLiteral("删除一行"));
-    BitBtn6 = newButton(this, QStringLiteral("BitBtn6"), QStringLiteral("打印预览"));
-    BitBtn1 = newButton(this, QStringLiteral("BitBtn1"), QStringLiteral("重填"));
-    BitBtn2 = newButton(this, QStringLiteral("BitBtn2"), QStringLiteral("保存"));
-    BitBtn3 = newButton(this, QStringLiteral("BitBtn3"), QStringLiteral("返回"));
-    BitBtn5 = newButton(this, QStringLiteral("BitBtn5"), QStringLiteral("报表设计"));
+    BitBtn8 = ui::newButton(this, QStringLiteral("BitBtn8"), QStringLiteral("删除一行"));
+    BitBtn6 = ui::newButton(this, QStringLiteral("BitBtn6"), QStringLiteral("打印预览"));
+    BitBtn1 = ui::newButton(this, QStringLiteral("BitBtn1"), QStringLiteral("重填"));
+    BitBtn2 = ui::newButton(this, QStringLiteral("BitBtn2"), QStringLiteral("保存"));
+    BitBtn3 = ui::newButton(this, QStringLiteral("BitBtn3"), QStringLiteral("返回"));
+    BitBtn5 = ui::newButton(this, QStringLiteral("BitBtn5"), QStringLiteral("报表设计"));
     cb1 = new QCheckBox(QStringLiteral("点“保存”按钮打印"), this);
     cb1->setObjectName(QStringLiteral("cb1"));
-    btnfh = newButton(this, QStringLiteral("btnfh"), QStringLiteral("btnfh"));
-    prt = newButton(this, QStringLiteral("prt"), QStringLiteral("prt"));
+    btnfh = ui::newButton(this, QStringLiteral("btnfh"), QStringLiteral("btnfh"));
+    prt = ui::newButton(this, QStringLiteral("prt"), QStringLiteral("prt"));
     btnfh->hide();
     prt->hide();
     auto *buttons = new QHBoxLayout;

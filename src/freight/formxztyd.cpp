@@ -16,6 +16,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/pickerbutton.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/widgets.h"
 #include "settings/globalsettings.h"
 
 #include <QCheckBox>
@@ -33,20 +34,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLineEdit *newEdit(QWidget *parent, const QString &name)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
-
-QPushButton *newButton(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    return button;
-}
 
 // Editable, without completion: the operator picks an item or types any text.
 QComboBox *newList(QWidget *parent, const QString &name, int dropDownRows)
@@ -130,8 +117,8 @@ void TFormxztyd::buildForm()
     auto *grid = new QGridLayout;
     int row = 0;
 
-    Edit1 = newEdit(this, QStringLiteral("Edit1"));
-    esgdjh = newEdit(this, QStringLiteral("esgdjh"));
+    Edit1 = ui::newEdit(this, QStringLiteral("Edit1"));
+    esgdjh = ui::newEdit(this, QStringLiteral("esgdjh"));
     place(grid, row, 0, QStringLiteral("日期"), Edit1);
     place(grid, row, 2, QStringLiteral("单号"), esgdjh);
     ++row;
@@ -148,25 +135,25 @@ void TFormxztyd::buildForm()
     }
     ++row;
 
-    Edit3 = newEdit(this, QStringLiteral("Edit3"));
-    Edit4 = newEdit(this, QStringLiteral("Edit4"));
-    Edit13 = newEdit(this, QStringLiteral("Edit13"));
+    Edit3 = ui::newEdit(this, QStringLiteral("Edit3"));
+    Edit4 = ui::newEdit(this, QStringLiteral("Edit4"));
+    Edit13 = ui::newEdit(this, QStringLiteral("Edit13"));
     place(grid, row, 0, QStringLiteral("收货人姓名"), Edit3);
     place(grid, row, 2, QStringLiteral("收货联系电话"), Edit4);
     place(grid, row, 4, QStringLiteral("收货人地址"), Edit13);
     ++row;
 
-    Edit5 = newEdit(this, QStringLiteral("Edit5"));
-    Edit6 = newEdit(this, QStringLiteral("Edit6"));
-    Edit14 = newEdit(this, QStringLiteral("Edit14"));
+    Edit5 = ui::newEdit(this, QStringLiteral("Edit5"));
+    Edit6 = ui::newEdit(this, QStringLiteral("Edit6"));
+    Edit14 = ui::newEdit(this, QStringLiteral("Edit14"));
     place(grid, row, 0, QStringLiteral("托运人姓名"), Edit5);
     place(grid, row, 2, QStringLiteral("托运联系电话"), Edit6);
     place(grid, row, 4, QStringLiteral("托运人地址"), Edit14);
     ++row;
 
-    Edit18 = newEdit(this, QStringLiteral("Edit18"));
-    Edit19 = newEdit(this, QStringLiteral("Edit19"));
-    Edit20 = newEdit(this, QStringLiteral("Edit20"));
+    Edit18 = ui::newEdit(this, QStringLiteral("Edit18"));
+    Edit19 = ui::newEdit(this, QStringLiteral("Edit19"));
+    Edit20 = ui::newEdit(this, QStringLiteral("Edit20"));
     place(grid, row, 0, QStringLiteral("车牌号码"), Edit18);
     place(grid, row, 2, QStringLiteral("驾驶员"), Edit19);
     place(grid, row, 4, QStringLiteral("驾驶员电话"), Edit20);
@@ -182,20 +169,20 @@ void TFormxztyd::buildForm()
                             QStringLiteral("运费")};
     for (int i = 0; i < heads.size(); ++i)
         goods->addWidget(newLabel(heads.at(i)), 0, i);
-    Edit8 = newEdit(this, QStringLiteral("Edit8"));
-    Edit7 = newEdit(this, QStringLiteral("Edit7"));
+    Edit8 = ui::newEdit(this, QStringLiteral("Edit8"));
+    Edit7 = ui::newEdit(this, QStringLiteral("Edit7"));
     ComboBox1 = newList(this, QStringLiteral("ComboBox1"), 22);
-    Edit9 = newEdit(this, QStringLiteral("Edit9"));
-    Edit10 = newEdit(this, QStringLiteral("Edit10"));
+    Edit9 = ui::newEdit(this, QStringLiteral("Edit9"));
+    Edit10 = ui::newEdit(this, QStringLiteral("Edit10"));
     cbcx1 = newList(this, QStringLiteral("cbcx1"), 33);
-    Edit17 = newEdit(this, QStringLiteral("Edit17"));
-    Edit16 = newEdit(this, QStringLiteral("Edit16"));
-    Edit15 = newEdit(this, QStringLiteral("Edit15"));
+    Edit17 = ui::newEdit(this, QStringLiteral("Edit17"));
+    Edit16 = ui::newEdit(this, QStringLiteral("Edit16"));
+    Edit15 = ui::newEdit(this, QStringLiteral("Edit15"));
     ComboBox5 = newList(this, QStringLiteral("ComboBox5"), 22);
-    Edit21 = newEdit(this, QStringLiteral("Edit21"));
-    Edit22 = newEdit(this, QStringLiteral("Edit22"));
+    Edit21 = ui::newEdit(this, QStringLiteral("Edit21"));
+    Edit22 = ui::newEdit(this, QStringLiteral("Edit22"));
     cbcx2 = newList(this, QStringLiteral("cbcx2"), 33);
-    Edit23 = newEdit(this, QStringLiteral("Edit23"));
+    Edit23 = ui::newEdit(this, QStringLiteral("Edit23"));
     const QList<QList<QWidget *>> goodsLines{
         {Edit8, Edit7, ComboBox1, Edit9, Edit10, cbcx1, Edit17},
         {Edit16, Edit15, ComboBox5, Edit21, Edit22, cbcx2, Edit23}};
@@ -206,12 +193,12 @@ void TFormxztyd::buildForm()
     grid->addLayout(goods, row++, 0, 1, 6);
 
     auto *fees = new QHBoxLayout;
-    Edit24 = newEdit(this, QStringLiteral("Edit24"));
-    Edit25 = newEdit(this, QStringLiteral("Edit25"));
-    Edit26 = newEdit(this, QStringLiteral("Edit26"));
-    Edit27 = newEdit(this, QStringLiteral("Edit27"));
-    Edit12 = newEdit(this, QStringLiteral("Edit12"));
-    comje = newButton(this, QStringLiteral("comje"), QStringLiteral("计算运费"));
+    Edit24 = ui::newEdit(this, QStringLiteral("Edit24"));
+    Edit25 = ui::newEdit(this, QStringLiteral("Edit25"));
+    Edit26 = ui::newEdit(this, QStringLiteral("Edit26"));
+    Edit27 = ui::newEdit(this, QStringLiteral("Edit27"));
+    Edit12 = ui::newEdit(this, QStringLiteral("Edit12"));
+    comje = ui::newButton(this, QStringLiteral("comje"), QStringLiteral("计算运费"));
     const std::pair<const char *, QLineEdit *> feeBoxes[] = {{"声明价格", Edit24},
                                                              {"保险费", Edit25},
                                                              {"送货费", Edit26},
@@ -227,7 +214,7 @@ void TFormxztyd::buildForm()
     grid->addLayout(fees, row++, 0, 1, 6);
 
     ComboBox7 = newList(this, QStringLiteral("ComboBox7"), 22);
-    Edit28 = newEdit(this, QStringLiteral("Edit28"));
+    Edit28 = ui::newEdit(this, QStringLiteral("Edit28"));
     ComboBox8 = newList(this, QStringLiteral("ComboBox8"), 22);
     place(grid, row, 0, QStringLiteral("付款方式"), ComboBox7);
     place(grid, row, 2, QStringLiteral("代收货款"), Edit28);
@@ -242,13 +229,13 @@ void TFormxztyd::buildForm()
     grid->addWidget(Memo1, row, 1, 1, 5);
     ++row;
 
-    BitBtn6 = newButton(this, QStringLiteral("BitBtn6"), QStringLiteral("打印预览"));
-    BitBtn1 = newButton(this, QStringLiteral("BitBtn1"), QStringLiteral("重填"));
-    BitBtn2 = newButton(this, QStringLiteral("BitBtn2"), QStringLiteral("保存"));
-    BitBtn3 = newButton(this, QStringLiteral("BitBtn3"), QStringLiteral("返回"));
+    BitBtn6 = ui::newButton(this, QStringLiteral("BitBtn6"), QStringLiteral("打印预览"));
+    BitBtn1 = ui::newButton(this, QStringLiteral("BitBtn1"), QStringLiteral("重填"));
+    BitBtn2 = ui::newButton(this, QStringLiteral("BitBtn2"), QStringLiteral("保存"));
+    BitBtn3 = ui::newButton(this, QStringLiteral("BitBtn3"), QStringLiteral("返回"));
     cb1 = new QCheckBox(QStringLiteral("点“保存”按钮打印"), this);
     cb1->setObjectName(QStringLiteral("cb1"));
-    BitBtn5 = newButton(this, QStringLiteral("BitBtn5"), QStringLiteral("报表设计"));
+    BitBtn5 = ui::newButton(this, QStringLiteral("BitBtn5"), QStringLiteral("报表设计"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QWidget *w :
@@ -256,7 +243,7 @@ void TFormxztyd::buildForm()
         buttons->addWidget(w);
 
     // Hidden controls: nothing shows them; they keep their start values or a loaded waybill's.
-    Edit2 = newEdit(this, QStringLiteral("Edit2"));
+    Edit2 = ui::newEdit(this, QStringLiteral("Edit2"));
     Edit2->setReadOnly(true);
     auto *transport = new QGroupBox(QStringLiteral("运输方式"), this);
     rbys1 = newRadio(transport, QStringLiteral("rbys1"), QStringLiteral("公路"));
@@ -273,7 +260,7 @@ void TFormxztyd::buildForm()
     rbsh1 = newRadio(delivery, QStringLiteral("rbsh1"), QStringLiteral("是"));
     rbsh2 = newRadio(delivery, QStringLiteral("rbsh2"), QStringLiteral("否"));
     rbsh1->setChecked(true);
-    Edit11 = newEdit(this, QStringLiteral("Edit11"));
+    Edit11 = ui::newEdit(this, QStringLiteral("Edit11"));
     ComboBox2 = newList(this, QStringLiteral("ComboBox2"), 22);
     ComboBox2->addItems({QStringLiteral("发货方"), QStringLiteral("收货方")});
     ComboBox2->setCurrentIndex(-1);
@@ -282,7 +269,7 @@ void TFormxztyd::buildForm()
     ComboBox3->addItems({QStringLiteral("是"), QStringLiteral("否")});
     ComboBox3->setCurrentIndex(-1);
     ComboBox3->setEditText(QString());
-    prt = newButton(this, QStringLiteral("prt"), QStringLiteral("prt"));
+    prt = ui::newButton(this, QStringLiteral("prt"), QStringLiteral("prt"));
     for (QWidget *hidden : std::initializer_list<QWidget *>{
              Edit2, transport, settlement, delivery, Edit11, ComboBox2, ComboBox3, prt})
         hidden->hide();
