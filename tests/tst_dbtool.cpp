@@ -129,8 +129,17 @@ void TestDbTool::createsThePostgresSchema()
         c.executeRaw("CREATE DATABASE " + name);
     }
     QString output;
-    const int code = run({"init", "--engine", "postgres", "--host", admin.host, "--port",
-                          QString::number(admin.port), "--database", name, "--user", admin.user},
+    const int code = run({"init",
+                          "--engine",
+                          "postgres",
+                          "--host",
+                          admin.host,
+                          "--port",
+                          QString::number(admin.port),
+                          "--database",
+                          name,
+                          "--user",
+                          admin.user},
                          &output);
     QCOMPARE(code, 0);
     {
@@ -145,8 +154,17 @@ void TestDbTool::createsThePostgresSchema()
         QCOMPARE(q.toInt("n"), 1);
     }
     // Running it again fails on the existing tables and leaves them alone.
-    QVERIFY(run({"init", "--engine", "postgres", "--host", admin.host, "--port",
-                 QString::number(admin.port), "--database", name, "--user", admin.user})
+    QVERIFY(run({"init",
+                 "--engine",
+                 "postgres",
+                 "--host",
+                 admin.host,
+                 "--port",
+                 QString::number(admin.port),
+                 "--database",
+                 name,
+                 "--user",
+                 admin.user})
             != 0);
     Connection c("admin");
     c.open(admin);

@@ -210,7 +210,8 @@ void TestLineQuery::filters()
     s.edit(QStringLiteral("Edit3"))->setText(to < 0 ? QString() : dateToText(daysAgo(to)));
     s.edit(QStringLiteral("Edit4"))->setText(consignor);
     s.edit(QStringLiteral("Edit5"))->setText(vehicle);
-    s.combo(QStringLiteral("ComboBox2"))->setCurrentIndex(s.combo(QStringLiteral("ComboBox2"))->findText(station));
+    s.combo(QStringLiteral("ComboBox2"))
+        ->setCurrentIndex(s.combo(QStringLiteral("ComboBox2"))->findText(station));
     s.button(QStringLiteral("BitBtn1"))->click();
     QVERIFY2(f.fake.boxes.isEmpty(), qPrintable(f.fake.lastText()));
     QCOMPARE(f.shown(), lines);

@@ -23,7 +23,7 @@ private slots:
 void TestUi::guardedShowsErrors_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("text");  // empty: no box at all
+    QTest::addColumn<QString>("text"); // empty: no box at all
     QTest::newRow("silent abort") << 0 << QString();
     QTest::newRow("conversion") << 1 << QStringLiteral("'abc' 不是有效的数值");
     QTest::newRow("database") << 2 << QStringLiteral("no such table: x");
@@ -109,7 +109,8 @@ void TestUi::fakeAnswersFromItsScript()
 
     fake.onFile("/tmp/out.xls", 2);
     int filter = 0;
-    QCOMPARE(ui::getSaveFileName(nullptr, "导出", "/tmp", {"a (*.xls)", "b (*.txt)", "c (*.csv)"}, &filter),
+    QCOMPARE(ui::getSaveFileName(
+                 nullptr, "导出", "/tmp", {"a (*.xls)", "b (*.txt)", "c (*.csv)"}, &filter),
              QStringLiteral("/tmp/out.xls"));
     QCOMPARE(filter, 2);
     QVERIFY(fake.fileRequests[0].save);
@@ -123,7 +124,7 @@ void TestUi::fakeFailsOnUnscriptedPrompts()
 {
     FakePrompter fake;
     QEXPECT_FAIL("", "an unscripted question fails the test", Continue);
-    QVERIFY(!ui::askYesNo(QStringLiteral("确定退出吗？")));  // answered No, the safe answer
+    QVERIFY(!ui::askYesNo(QStringLiteral("确定退出吗？"))); // answered No, the safe answer
     QCOMPARE(fake.unexpected.size(), 1);
     QDialog dialog;
     QEXPECT_FAIL("", "an unscripted dialog fails the test", Continue);

@@ -1,6 +1,6 @@
+#include "app/screens.h"
 #include "frame/commandregistry.h"
 #include "freight/formtydgl.h"
-#include "app/screens.h"
 #include "platform/grid/datagrid.h"
 #include "platform/text/conversions.h"
 #include "platform/text/gbk.h"

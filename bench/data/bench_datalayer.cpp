@@ -35,11 +35,11 @@
 
 namespace {
 
-using benchdata::print;
+using benchdata::check;
 using benchdata::median;
 using benchdata::milliseconds;
 using benchdata::ms;
-using benchdata::check;
+using benchdata::print;
 
 // How a date reaches each engine when no layer helps: SQLite keeps the canonical text.
 QVariant bareDate(Engine engine, const QDate &date)

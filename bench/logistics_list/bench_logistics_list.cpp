@@ -129,12 +129,12 @@ Statement billLines(const QString &ddbh)
 
 Statement lineQuery(Engine engine, const QString &station, const QDate &from, const QDate &to)
 {
-    Statement s{lines({"select * from dd_ckmxb where shr like :shr ",
-                       " and drq>= :rq0 ",
-                       " and drq< :rq1 "}),
-                {{QStringLiteral("shr"), QStringLiteral("%%")},
-                 {QStringLiteral("rq0"), bareDate(engine, from)},
-                 {QStringLiteral("rq1"), bareDate(engine, to.addDays(1))}}};
+    Statement s{
+        lines(
+            {"select * from dd_ckmxb where shr like :shr ", " and drq>= :rq0 ", " and drq< :rq1 "}),
+        {{QStringLiteral("shr"), QStringLiteral("%%")},
+         {QStringLiteral("rq0"), bareDate(engine, from)},
+         {QStringLiteral("rq1"), bareDate(engine, to.addDays(1))}}};
     if (!station.isEmpty()) {
         s.sql += QStringLiteral("\n and zdmc= :zdmc ");
         s.params.append({QStringLiteral("zdmc"), station});
@@ -428,7 +428,8 @@ private:
                 if (timed)
                     c.bare.append(total);
             });
-        const double everyCell = milliseconds([&] { paint(*screen.grid(QStringLiteral("DBGrid2")), INT_MAX); });
+        const double everyCell
+            = milliseconds([&] { paint(*screen.grid(QStringLiteral("DBGrid2")), INT_MAX); });
         report(name, m_suffix, result, everyCell);
         sorts(name, *screen.grid(QStringLiteral("DBGrid2")));
         screen.close();

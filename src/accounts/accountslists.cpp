@@ -189,10 +189,10 @@ Description receivables()
            {QStringLiteral("rbb3"), QStringLiteral("未收清"), QStringLiteral(" and wfkje>0 ")}};
 
     Page page;
-    page.boxes
-        = {head(QStringLiteral("Edit1"), QStringLiteral("货物名称"), {QStringLiteral("hwmc")}),
-           consignee,
-           containedIn(QStringLiteral("fhdw"), QStringLiteral("Edit3"), QStringLiteral("发货单位"))};
+    page.boxes = {
+        head(QStringLiteral("Edit1"), QStringLiteral("货物名称"), {QStringLiteral("hwmc")}),
+        consignee,
+        containedIn(QStringLiteral("fhdw"), QStringLiteral("Edit3"), QStringLiteral("发货单位"))};
     page.boxes += dates;
     page.boxes += paid;
     page.buttons = buttons(QStringLiteral("BitBtn1"),

@@ -115,12 +115,13 @@ Description trips()
                         QStringLiteral("车牌号"),
                         QStringLiteral("BitBtn9"),
                         QStringLiteral("Edit2"))};
-    page.boxes += dates(QStringLiteral("登记日期从"), QStringLiteral("djrq"), QStringLiteral("Edit6"));
+    page.boxes
+        += dates(QStringLiteral("登记日期从"), QStringLiteral("djrq"), QStringLiteral("Edit6"));
     page.boxes += {text(Box::Equal,
-                       QStringLiteral("Edit6"),
-                       QStringLiteral("运输单号"),
-                       QStringLiteral(" and djh= :djh "),
-                       QStringLiteral("djh"))};
+                        QStringLiteral("Edit6"),
+                        QStringLiteral("运输单号"),
+                        QStringLiteral(" and djh= :djh "),
+                        QStringLiteral("djh"))};
     page.list.query = dbhouse->qhchz;
     page.listHead = QStringLiteral("select * from w_ysmxb where cphm like :cphm escape '\\' ");
     page.listTail = QStringLiteral(" order by djh,iid ");
@@ -269,7 +270,8 @@ Description returnTrips()
 {
     Page page;
     page.boxes = {plate(QStringLiteral("Edit1"), QStringLiteral("车牌号"))};
-    page.boxes += dates(QStringLiteral("票据日期从"), QStringLiteral("drq"), QStringLiteral("Edit4"));
+    page.boxes
+        += dates(QStringLiteral("票据日期从"), QStringLiteral("drq"), QStringLiteral("Edit4"));
     page.boxes += {
         text(Box::Contains,
              QStringLiteral("Edit4"),
@@ -359,8 +361,8 @@ Description repairs(const QString &formName,
     fourth.lookup = std::move(lookup);
 
     Page page;
-    page.boxes = {
-        plate(QStringLiteral("Edit1"), QStringLiteral("车牌号"), QStringLiteral("BitBtn4"))};
+    page.boxes
+        = {plate(QStringLiteral("Edit1"), QStringLiteral("车牌号"), QStringLiteral("BitBtn4"))};
     page.boxes += dates(QStringLiteral("维修日期从"), QStringLiteral("drq"));
     page.boxes += fourth;
     page.list.query = dbhouse->qwxhz;

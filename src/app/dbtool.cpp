@@ -67,7 +67,8 @@ int initPostgres(const QCommandLineParser &parser)
     params.database = parser.value(QStringLiteral("database"));
     params.user = parser.value(QStringLiteral("user"));
     if (!portOk || params.port <= 0 || params.database.isEmpty() || params.user.isEmpty()) {
-        say(QStringLiteral("quenlor-db: --engine postgres needs --host, --port, --database and --user"));
+        say(QStringLiteral(
+            "quenlor-db: --engine postgres needs --host, --port, --database and --user"));
         return Usage;
     }
     const bool withLocal = parser.isSet(QStringLiteral("dir"));
@@ -116,12 +117,27 @@ int main(int argc, char *argv[])
         "The PostgreSQL password comes from PGPASSWORD, ~/.pgpass or a service file."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init"));
-    parser.addOption({QStringLiteral("dir"), QStringLiteral("program folder (default: this tool's folder)"), QStringLiteral("FOLDER")});
-    parser.addOption({QStringLiteral("engine"), QStringLiteral("sqlite (default) or postgres"), QStringLiteral("ENGINE"), QStringLiteral("sqlite")});
-    parser.addOption({QStringLiteral("host"), QStringLiteral("PostgreSQL host"), QStringLiteral("H")});
-    parser.addOption({QStringLiteral("port"), QStringLiteral("PostgreSQL port"), QStringLiteral("P"), QStringLiteral("10053")});
-    parser.addOption({QStringLiteral("database"), QStringLiteral("PostgreSQL database"), QStringLiteral("D"), QStringLiteral("tolvdb")});
-    parser.addOption({QStringLiteral("user"), QStringLiteral("PostgreSQL user"), QStringLiteral("U"), QStringLiteral("sa")});
+    parser.addOption({QStringLiteral("dir"),
+                      QStringLiteral("program folder (default: this tool's folder)"),
+                      QStringLiteral("FOLDER")});
+    parser.addOption({QStringLiteral("engine"),
+                      QStringLiteral("sqlite (default) or postgres"),
+                      QStringLiteral("ENGINE"),
+                      QStringLiteral("sqlite")});
+    parser.addOption(
+        {QStringLiteral("host"), QStringLiteral("PostgreSQL host"), QStringLiteral("H")});
+    parser.addOption({QStringLiteral("port"),
+                      QStringLiteral("PostgreSQL port"),
+                      QStringLiteral("P"),
+                      QStringLiteral("10053")});
+    parser.addOption({QStringLiteral("database"),
+                      QStringLiteral("PostgreSQL database"),
+                      QStringLiteral("D"),
+                      QStringLiteral("tolvdb")});
+    parser.addOption({QStringLiteral("user"),
+                      QStringLiteral("PostgreSQL user"),
+                      QStringLiteral("U"),
+                      QStringLiteral("sa")});
     if (!parser.parse(application.arguments())) {
         say(QStringLiteral("quenlor-db: ") + parser.errorText());
         return Usage;

@@ -17,8 +17,8 @@
 #include "platform/ui/prompter.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
@@ -233,9 +233,10 @@ ListScreen::ListScreen(Description description, QWidget *parent)
 
     for (Page &page : m_description.pages)
         if (page.buttons.isEmpty())
-            page.buttons = {{QStringLiteral("BitBtn1"), QStringLiteral("查询"), Button::Query},
-                            {QStringLiteral("BitBtn5"), QStringLiteral("导出Excel"), Button::Export},
-                            {QStringLiteral("BitBtn6"), QStringLiteral("返回"), Button::Close}};
+            page.buttons
+                = {{QStringLiteral("BitBtn1"), QStringLiteral("查询"), Button::Query},
+                   {QStringLiteral("BitBtn5"), QStringLiteral("导出Excel"), Button::Export},
+                   {QStringLiteral("BitBtn6"), QStringLiteral("返回"), Button::Close}};
 
     auto *layout = new QVBoxLayout(this);
     m_pageWidgets.resize(m_description.pages.size());
@@ -419,9 +420,8 @@ DataGrid *ListScreen::buildGrid(const Grid &grid, QWidget *parent, QBoxLayout *l
             }
             QAction *action = popup->addAction(item.caption);
             action->setObjectName(item.name);
-            const std::function<void()> run = [this, itemAction = item.action] {
-                itemAction(*this);
-            };
+            const std::function<void()> run
+                = [this, itemAction = item.action] { itemAction(*this); };
             m_actions.insert(item.name, run);
             ui::connectGuarded(action, &QAction::triggered, this, run);
         }

@@ -159,7 +159,7 @@ public:
     struct Detail
     {
         Grid grid;
-        QString statement;   // takes :parameter
+        QString statement; // takes :parameter
         QString parameter;
         QString masterField; // of the list's current row
         // Also when a row of the list is clicked (else once per query, for the first row).

@@ -31,13 +31,14 @@ void runEditor(ListScreen &screen, bool storedNote)
     {
         TFormxzfhd editor(&screen);
         // A new note shows up at once, the last of the list.
-        QObject::connect(&editor, &TFormxzfhd::noteStored, &screen, [&screen](const QString &, bool replaced) {
-            if (replaced || !screen.list()->isActive())
-                return;
-            screen.list()->close();
-            screen.list()->open();
-            screen.list()->last();
-        });
+        QObject::connect(
+            &editor, &TFormxzfhd::noteStored, &screen, [&screen](const QString &, bool replaced) {
+                if (replaced || !screen.list()->isActive())
+                    return;
+                screen.list()->close();
+                screen.list()->open();
+                screen.list()->last();
+            });
         editor.BitBtn1Click();
         if (storedNote)
             editor.loadStoredNote(*screen.list());

@@ -60,18 +60,16 @@ void pickConsignor(ListScreen &screen)
 // A stored waybill shows in the list at once: a new one as the list's last row.
 void listenToEditor(ListScreen &screen, TFormxztyd &editor)
 {
-    QObject::connect(&editor,
-                     &TFormxztyd::waybillStored,
-                     &screen,
-                     [&screen](const QString &, bool replaced) {
-                         Query *list = screen.list();
-                         if (!list->isActive())
-                             return;
-                         list->close();
-                         list->open();
-                         if (!replaced)
-                             list->last();
-                     });
+    QObject::connect(
+        &editor, &TFormxztyd::waybillStored, &screen, [&screen](const QString &, bool replaced) {
+            Query *list = screen.list();
+            if (!list->isActive())
+                return;
+            list->close();
+            list->open();
+            if (!replaced)
+                list->last();
+        });
 }
 
 void newWaybill(ListScreen &screen)

@@ -98,7 +98,8 @@ void runEditor(ListScreen &screen,
 
 void addBill(ListScreen &screen)
 {
-    runEditor(screen, [](TFormxzrk &editor) { editor.ini->click(); }, false);
+    runEditor(
+        screen, [](TFormxzrk &editor) { editor.ini->click(); }, false);
 }
 
 void changeBill(ListScreen &screen)
@@ -107,7 +108,8 @@ void changeBill(ListScreen &screen)
     const QString ddbh = currentBillNumber(screen);
     // The stored lines are copied into the scratch table in the order they were entered, in one
     // local transaction, before the editor shows them.
-    runEditor(screen, [&ddbh](TFormxzrk &editor) { editor.loadStoredBill(ddbh); }, true);
+    runEditor(
+        screen, [&ddbh](TFormxzrk &editor) { editor.loadStoredBill(ddbh); }, true);
 }
 
 void deleteBill(ListScreen &screen)

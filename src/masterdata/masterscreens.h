@@ -80,4 +80,3 @@ protected:
     // Moves its window to the program-wide child-window position before the query runs.
     void showEvent(QShowEvent *event) override;
 };
-

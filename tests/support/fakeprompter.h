@@ -17,9 +17,9 @@ public:
 
     using DialogHandler = std::function<int(QDialog *)>;
 
-    void answer(int result);  // the next question's answer (mrYes, mrNo, mrOk, mrCancel)
-    void onDialog(DialogHandler handler);  // the next execDialog
-    void onFile(const QString &path, int filterIndex = -1);  // the next file dialog
+    void answer(int result); // the next question's answer (mrYes, mrNo, mrOk, mrCancel)
+    void onDialog(DialogHandler handler);                   // the next execDialog
+    void onFile(const QString &path, int filterIndex = -1); // the next file dialog
 
     int message(const ui::MessageBox &box) override;
     int execDialog(QDialog *dialog) override;

@@ -121,7 +121,7 @@ private:
     std::unique_ptr<QSqlQuery> m_statement;
     QStringList m_statementLines;
     int m_statementPlaceholders = 0;
-    QStringList m_statementBound;  // the names bound by the last run of the statement
+    QStringList m_statementBound; // the names bound by the last run of the statement
 
     Connection *m_connection;
     QStringList m_sql;

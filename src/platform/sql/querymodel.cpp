@@ -113,7 +113,9 @@ void syncCurrentRow(QAbstractItemView *view, QueryModel *model)
     };
     QObject::connect(query, &Query::currentRowChanged, view, selectCurrent);
     QObject::connect(model, &QAbstractItemModel::modelReset, view, selectCurrent);
-    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view,
+    QObject::connect(view->selectionModel(),
+                     &QItemSelectionModel::currentChanged,
+                     view,
                      [query](const QModelIndex &current) {
                          if (current.isValid() && current.row() != query->currentRow())
                              query->setCurrentRow(current.row());
@@ -130,7 +132,8 @@ MasterDetail::MasterDetail(Query *master,
     , m_masterField(masterField)
     , m_parameter(parameter)
 {
-    connect(master, &Query::currentRowChanged, this, [this] { ui::guarded([this] { refresh(); }); });
+    connect(
+        master, &Query::currentRowChanged, this, [this] { ui::guarded([this] { refresh(); }); });
     connect(master, &Query::closed, this, [this] { m_detail->close(); });
 }
 

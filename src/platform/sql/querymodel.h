@@ -50,7 +50,10 @@ class MasterDetail : public QObject
 {
     Q_OBJECT
 public:
-    MasterDetail(Query *master, Query *detail, const QString &masterField, const QString &parameter);
+    MasterDetail(Query *master,
+                 Query *detail,
+                 const QString &masterField,
+                 const QString &parameter);
     void refresh();
 
 private:

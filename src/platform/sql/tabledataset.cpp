@@ -8,7 +8,8 @@ TableDataset::TableDataset(Connection *connection,
                            QObject *parent)
     : Query(connection, name, parent)
     , m_table(table)
-{}
+{
+}
 
 // Table and field names come from the program, never from input.
 void TableDataset::openTable()
@@ -70,7 +71,7 @@ void TableDataset::post()
             continue;
         const QVariant value = valueAt(row, i);
         if (m_state == State::Insert && value.isNull())
-            continue;  // let the column default apply
+            continue; // let the column default apply
         columns.append(field);
         placeholders.append(QLatin1Char(':') + field);
         assignments.append(field + QStringLiteral(" = :") + field);
@@ -83,19 +84,22 @@ void TableDataset::post()
                 QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING iid").arg(m_table));
         else
             statement.setSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING iid")
-                                 .arg(m_table, columns.join(QStringLiteral(", ")),
+                                 .arg(m_table,
+                                      columns.join(QStringLiteral(", ")),
                                       placeholders.join(QStringLiteral(", "))));
         for (const auto &[field, value] : values)
             statement.setValue(field, value);
         // RETURNING gives this row's identity even while other workstations insert.
         statement.open();
-        setValueAt(row, requireField(QStringLiteral("iid")), statement.value(QStringLiteral("iid")));
+        setValueAt(
+            row, requireField(QStringLiteral("iid")), statement.value(QStringLiteral("iid")));
     } else {
         statement.setSql(QStringLiteral("UPDATE %1 SET %2 WHERE iid = :old_iid")
                              .arg(m_table, assignments.join(QStringLiteral(", "))));
         for (const auto &[field, value] : values)
             statement.setValue(field, value);
-        statement.setValue(QStringLiteral("old_iid"), valueAt(row, requireField(QStringLiteral("iid"))));
+        statement.setValue(QStringLiteral("old_iid"),
+                           valueAt(row, requireField(QStringLiteral("iid"))));
         statement.execute();
     }
     m_state = State::Browse;

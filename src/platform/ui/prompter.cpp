@@ -34,7 +34,10 @@ class QtPrompter : public Prompter
 public:
     int message(const MessageBox &box) override
     {
-        QMessageBox dialog(qtIcon(box.icon), box.caption, box.text, QMessageBox::NoButton,
+        QMessageBox dialog(qtIcon(box.icon),
+                           box.caption,
+                           box.text,
+                           QMessageBox::NoButton,
                            QApplication::activeWindow());
         auto add = [&](const QString &text, QMessageBox::ButtonRole role, int result) {
             QPushButton *button = dialog.addButton(text, role);
@@ -45,7 +48,8 @@ public:
         QPushButton *escapeButton = nullptr;
         switch (box.buttons) {
         case Buttons::Ok:
-            defaultButton = escapeButton = add(QStringLiteral("确定"), QMessageBox::AcceptRole, mrOk);
+            defaultButton = escapeButton
+                = add(QStringLiteral("确定"), QMessageBox::AcceptRole, mrOk);
             break;
         case Buttons::OkCancel:
             defaultButton = add(QStringLiteral("确定"), QMessageBox::AcceptRole, mrOk);

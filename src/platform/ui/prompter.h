@@ -28,9 +28,9 @@ struct FileDialogRequest
 {
     bool save = false;
     QString caption;
-    QString directory;  // start folder or file
-    QStringList filters;  // "Excel 文件 (*.xls)", ...
-    int filterIndex = 0;  // in: initial filter; out: chosen filter
+    QString directory;   // start folder or file
+    QStringList filters; // "Excel 文件 (*.xls)", ...
+    int filterIndex = 0; // in: initial filter; out: chosen filter
 };
 
 class Prompter
