@@ -4,7 +4,6 @@
 #include "logistics/formxzrk.h"
 #include "logistics/logisticsbill.h"
 #include "platform/error.h"
-#include "platform/pinyin/pinyin.h"
 #include "platform/report/reportengine.h"
 #include "platform/report/reporttemplate.h"
 #include "platform/text/conversions.h"
@@ -15,8 +14,6 @@
 
 namespace logisticsprint {
 namespace {
-
-const QString allLinesStatement = QStringLiteral("select * from dd_rkmxbls order by iid ");
 
 // A print needs lines in the editor's grid; without them it ends without a word.
 void requireShownLines()
@@ -50,44 +47,6 @@ EditorPrintHeader headerOf(const TFormxzrk &editor)
     header.lxdh = editor.Edit16->text();
     header.bzsm = editor.Edit20->text();
     return header;
-}
-
-// Every scratch line takes the header, so the lines carry it into the print tables.
-void stampPrintHeader(const EditorPrintHeader &header)
-{
-    Query q(&dbhouse->bdado, QStringLiteral("stampPrintHeader"));
-    q.addSql(QStringLiteral("update dd_rkmxbls set khbh= :khbh,khmc= :khmc,khpyzjh= :khpyzjh,"
-                            "lxr= :lxr,lxdh= :lxdh,ywy= :ywy "));
-    q.addSql(QStringLiteral(",htbh= :htbh ,drq= :drq,cgdh= :cgdh "));
-    q.setText(QStringLiteral("khbh"), header.khbh);
-    q.setText(QStringLiteral("khmc"), header.khmc);
-    q.setText(QStringLiteral("khpyzjh"), PinyinInitials(header.khmc));
-    q.setText(QStringLiteral("lxr"), QString());
-    q.setText(QStringLiteral("lxdh"), header.lxdh);
-    q.setText(QStringLiteral("ywy"), QString());
-    q.setText(QStringLiteral("htbh"), QString());
-    q.setDate(QStringLiteral("drq"), header.drq);
-    q.setText(QStringLiteral("cgdh"), QString());
-    q.execute();
-}
-
-int tickedLineCount()
-{
-    Query q(&dbhouse->bdado, QStringLiteral("tickedLineCount"));
-    q.addSql(QStringLiteral("select count(*) as expr1001 from dd_rkmxbls where sfxz= :sfxz "));
-    q.setBool(QStringLiteral("sfxz"), true);
-    q.open();
-    return int(q.toInt(QStringLiteral("expr1001")));
-}
-
-// All lines again in the grid (this also ends a view of printed or unprinted lines).
-void showAllLines()
-{
-    Query *lines = dbhouse->qrkbd;
-    lines->close();
-    lines->setSql(allLinesStatement);
-    lines->open();
-    lines->first();
 }
 
 void showTotals(TFormxzrk &editor, double sl, double yfje, double dsje)
@@ -134,12 +93,15 @@ void printDeliveryList(TFormxzrk &editor)
     checkHeaderBoxes(editor);
     const EditorPrintHeader header = headerOf(editor);
     const int groupSize = deliveryListGroupSize(GlobalSettings->strdyhs);
-    stampPrintHeader(header);
-    showAllLines();
+    // Every scratch line takes the header, so the lines carry it into the print tables.
+    scratch::stampPrintHeader(header.khbh, header.khmc, header.lxdh, header.drq);
+    // All lines again in the grid (this also ends a view of printed or unprinted lines).
+    scratch::showLines();
     const PrintRun run = fillDeliveryList(header, groupSize);
     // The delivery list prints every line, so its totals are the bill's.
     showTotals(editor, run.totals.sl, run.totals.yfje, run.totals.dsje);
-    showAllLines();
+    // All lines again in the grid (this also ends a view of printed or unprinted lines).
+    scratch::showLines();
     showPrintPreview(deliveryListTemplate(), run, &editor);
 }
 
@@ -150,14 +112,17 @@ void printJointForms(TFormxzrk &editor)
     checkHeaderBoxes(editor);
     const EditorPrintHeader header = headerOf(editor);
     // The grid's tick column writes each tick through at once: no edit is left to post.
-    stampPrintHeader(header);
-    if (tickedLineCount() == 0)
+    // Every scratch line takes the header, so the lines carry it into the print tables.
+    scratch::stampPrintHeader(header.khbh, header.khmc, header.lxdh, header.drq);
+    if (scratch::tickedLineCount() == 0)
         ui::refuse(QStringLiteral("至少钩选一行记录！"));
-    showAllLines();
+    // All lines again in the grid (this also ends a view of printed or unprinted lines).
+    scratch::showLines();
     const PrintRun run = fillEditorJointForms(header);
     const BillTotals bill = scratch::totals();
     showTotals(editor, bill.sl, bill.yfje, bill.dsje);
-    showAllLines();
+    // All lines again in the grid (this also ends a view of printed or unprinted lines).
+    scratch::showLines();
     showPrintPreview(jointFormTemplate(), run, &editor);
 }
 

@@ -78,6 +78,7 @@ void showLines(const QString &printedMark)
         lines->setText(QStringLiteral("t0"), printedMark);
     }
     lines->open();
+    lines->first();
 }
 
 int lineCount()
@@ -190,6 +191,36 @@ void untickAll()
     Query q(&dbhouse->bdado, QStringLiteral("scratchuntick"));
     q.setSql(QStringLiteral("update dd_rkmxbls set sfxz= :t0 "));
     q.setBool(QStringLiteral("t0"), false);
+    q.execute();
+}
+
+int tickedLineCount()
+{
+    Query q(&dbhouse->bdado, QStringLiteral("scratchticked"));
+    q.setSql(QStringLiteral("select count(*) as expr1001 from dd_rkmxbls where sfxz= :sfxz "));
+    q.setBool(QStringLiteral("sfxz"), true);
+    q.open();
+    return int(q.toInt(QStringLiteral("expr1001")));
+}
+
+void stampPrintHeader(const QString &khbh,
+                      const QString &khmc,
+                      const QString &lxdh,
+                      const QDate &drq)
+{
+    Query q(&dbhouse->bdado, QStringLiteral("scratchprintstamp"));
+    q.addSql(QStringLiteral("update dd_rkmxbls set khbh= :khbh,khmc= :khmc,khpyzjh= :khpyzjh,"
+                            "lxr= :lxr,lxdh= :lxdh,ywy= :ywy "));
+    q.addSql(QStringLiteral(",htbh= :htbh ,drq= :drq,cgdh= :cgdh "));
+    q.setText(QStringLiteral("khbh"), khbh);
+    q.setText(QStringLiteral("khmc"), khmc);
+    q.setText(QStringLiteral("khpyzjh"), PinyinInitials(khmc));
+    q.setText(QStringLiteral("lxr"), QString());
+    q.setText(QStringLiteral("lxdh"), lxdh);
+    q.setText(QStringLiteral("ywy"), QString());
+    q.setText(QStringLiteral("htbh"), QString());
+    q.setDate(QStringLiteral("drq"), drq);
+    q.setText(QStringLiteral("cgdh"), QString());
     q.execute();
 }
 

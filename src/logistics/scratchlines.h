@@ -17,6 +17,7 @@ namespace scratch {
 void showLines(const QString &printedMark = QString());
 
 int lineCount();
+int tickedLineCount();
 // Sums of pieces, freight and collection over all lines, or over the lines of one printed mark.
 BillTotals totals(const QString &printedMark = QString());
 
@@ -36,6 +37,13 @@ void tickLine(qint64 iid, bool ticked);
 // Ticks or unticks the lines; one line that cannot be ticked does not keep the others from it.
 void tickLines(const QVector<qint64> &iids, bool ticked);
 void untickAll();
+
+// Writes the vehicle, telephone and date of the editor's header into every line, as a print
+// from the editor reads them.
+void stampPrintHeader(const QString &khbh,
+                      const QString &khmc,
+                      const QString &lxdh,
+                      const QDate &drq);
 
 // Writes the header into every line. Running it twice changes nothing, so a failed save can
 // simply be repeated.
