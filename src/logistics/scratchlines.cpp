@@ -203,34 +203,16 @@ int tickedLineCount()
     return int(q.toInt(QStringLiteral("expr1001")));
 }
 
-void stampPrintHeader(const QString &khbh,
-                      const QString &khmc,
-                      const QString &lxdh,
-                      const QDate &drq)
-{
-    Query q(&dbhouse->bdado, QStringLiteral("scratchprintstamp"));
-    q.addSql(QStringLiteral("update dd_rkmxbls set khbh= :khbh,khmc= :khmc,khpyzjh= :khpyzjh,"
-                            "lxr= :lxr,lxdh= :lxdh,ywy= :ywy "));
-    q.addSql(QStringLiteral(",htbh= :htbh ,drq= :drq,cgdh= :cgdh "));
-    q.setText(QStringLiteral("khbh"), khbh);
-    q.setText(QStringLiteral("khmc"), khmc);
-    q.setText(QStringLiteral("khpyzjh"), PinyinInitials(khmc));
-    q.setText(QStringLiteral("lxr"), QString());
-    q.setText(QStringLiteral("lxdh"), lxdh);
-    q.setText(QStringLiteral("ywy"), QString());
-    q.setText(QStringLiteral("htbh"), QString());
-    q.setDate(QStringLiteral("drq"), drq);
-    q.setText(QStringLiteral("cgdh"), QString());
-    q.execute();
-}
+namespace {
 
-void stampHeader(const LogisticsBillHeader &header)
+// Writes the header's vehicle, contacts and date into every line, and with `asBill` also its
+// number, operator and warehouse.
+void stamp(const LogisticsBillHeader &header, bool asBill)
 {
     Query q(&dbhouse->bdado, QStringLiteral("scratchstamp"));
     q.addSql(QStringLiteral("update dd_rkmxbls set khbh= :khbh,khmc= :khmc,khpyzjh= :khpyzjh,"
                             "lxr= :lxr,lxdh= :lxdh,ywy= :ywy "));
-    q.addSql(QStringLiteral(",htbh= :htbh ,drq= :drq,ddbh= :ddbh,cgdh= :cgdh,czy= :czy,"
-                            "ckmc= :ckmc "));
+    q.addSql(QStringLiteral(",htbh= :htbh ,drq= :drq,cgdh= :cgdh "));
     q.setText(QStringLiteral("khbh"), header.khbh);
     q.setText(QStringLiteral("khmc"), header.khmc);
     q.setText(QStringLiteral("khpyzjh"), PinyinInitials(header.khmc));
@@ -239,11 +221,34 @@ void stampHeader(const LogisticsBillHeader &header)
     q.setText(QStringLiteral("ywy"), header.ywy);
     q.setText(QStringLiteral("htbh"), header.htbh);
     q.setDate(QStringLiteral("drq"), header.drq);
-    q.setText(QStringLiteral("ddbh"), header.ddbh);
     q.setText(QStringLiteral("cgdh"), header.cgdh);
-    q.setText(QStringLiteral("czy"), header.czy);
-    q.setText(QStringLiteral("ckmc"), header.ckmc);
+    if (asBill) {
+        q.addSql(QStringLiteral(",ddbh= :ddbh,czy= :czy,ckmc= :ckmc "));
+        q.setText(QStringLiteral("ddbh"), header.ddbh);
+        q.setText(QStringLiteral("czy"), header.czy);
+        q.setText(QStringLiteral("ckmc"), header.ckmc);
+    }
     q.execute();
+}
+
+} // namespace
+
+void stampPrintHeader(const QString &khbh,
+                      const QString &khmc,
+                      const QString &lxdh,
+                      const QDate &drq)
+{
+    LogisticsBillHeader header;
+    header.khbh = khbh;
+    header.khmc = khmc;
+    header.lxdh = lxdh;
+    header.drq = drq;
+    stamp(header, false);
+}
+
+void stampHeader(const LogisticsBillHeader &header)
+{
+    stamp(header, true);
 }
 
 QVector<LogisticsBillLine> readLines()
