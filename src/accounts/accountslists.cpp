@@ -7,12 +7,10 @@
 #include "data/dbhouse.h"
 #include "masterdata/lookups.h"
 #include "platform/error.h"
-#include "platform/sql/likepattern.h"
 #include "platform/sql/query.h"
 #include "platform/ui/prompter.h"
 
 #include <QLineEdit>
-#include <QScopeGuard>
 
 QString LastClickedWaybill;
 
@@ -135,23 +133,13 @@ void exportReceipts(ListScreen &screen)
 void pickConsignor(ListScreen &screen)
 {
     QLineEdit *consignor = screen.edit(QStringLiteral("Edit1"));
-    Query *q = dbhouse->qwty;
-    const auto closeQuery = qScopeGuard([q] { q->close(); });
-    q->close();
-    q->clearSql();
-    q->addSql(QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\'  "));
-    q->addSql(QStringLiteral(" and bz= :bz "));
-    q->addSql(QStringLiteral("    order by dwmc "));
-    q->setText(QStringLiteral("dwmc"), likepattern::contains(consignor->text()));
-    q->setText(QStringLiteral("bz"), QStringLiteral("发货单位"));
-    q->open();
-    if (q->isEmpty()) {
+    const UnitLookup lookup = lookupUnit(&screen, UnitKind::Consignor, consignor->text());
+    if (lookup.result == UnitLookupResult::NoRows) {
         screen.edit(QStringLiteral("Edit2"))->setFocus();
         throw SilentAbort{};
     }
-    TFormdcdwxx dialog(UnitKind::Consignor, &screen);
-    if (const std::optional<LookupRow> unit = dialog.choose())
-        consignor->setText(unit->text(QStringLiteral("dwmc")));
+    if (lookup.chosen)
+        consignor->setText(lookup.chosen->text(QStringLiteral("dwmc")));
 }
 
 } // namespace

@@ -18,13 +18,10 @@ using Button = ListScreen::Button;
 
 // The unit lookup of a box: a chosen unit's name goes into the box; when none is found the
 // cursor moves on to the date, as for a new unit that is simply typed.
-void pickUnit(ListScreen &screen,
-              bool consignee,
-              const QStringList &statement,
-              const QString &boxName)
+void pickUnit(ListScreen &screen, UnitKind kind, const QString &boxName)
 {
     QLineEdit *box = screen.edit(boxName);
-    const UnitLookup lookup = lookupUnit(&screen, consignee, statement, box->text());
+    const UnitLookup lookup = lookupUnit(&screen, kind, box->text());
     switch (lookup.result) {
     case UnitLookupResult::NoRows:
         screen.edit(QStringLiteral("Edit2"))->setFocus();
@@ -39,22 +36,12 @@ void pickUnit(ListScreen &screen,
 
 void pickConsignee(ListScreen &screen)
 {
-    pickUnit(screen,
-             true,
-             {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\'   "),
-              QStringLiteral(" and bz= :bz "),
-              QStringLiteral("  order by dwmc")},
-             QStringLiteral("Edit1"));
+    pickUnit(screen, UnitKind::Consignee, QStringLiteral("Edit1"));
 }
 
 void pickConsignor(ListScreen &screen)
 {
-    pickUnit(screen,
-             false,
-             {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\'  "),
-              QStringLiteral(" and bz= :bz "),
-              QStringLiteral("    order by dwmc ")},
-             QStringLiteral("Edit4"));
+    pickUnit(screen, UnitKind::Consignor, QStringLiteral("Edit4"));
 }
 
 // A stored waybill shows in the list at once: a new one as the list's last row.

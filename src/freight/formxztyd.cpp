@@ -578,12 +578,9 @@ void TFormxztyd::BitBtn9Click()
     Edit8->setFocus();
 }
 
-std::optional<LookupRow> TFormxztyd::pickUnit(bool consignee,
-                                              const QStringList &statement,
-                                              QLineEdit *box,
-                                              QWidget *focusWhenNone)
+std::optional<LookupRow> TFormxztyd::pickUnit(UnitKind kind, QLineEdit *box, QWidget *focusWhenNone)
 {
-    UnitLookup lookup = lookupUnit(this, consignee, statement, box->text());
+    UnitLookup lookup = lookupUnit(this, kind, box->text());
     // A new party is simply typed on: no message, the cursor moves on.
     if (lookup.result == UnitLookupResult::NoRows)
         focusWhenNone->setFocus();
@@ -592,13 +589,7 @@ std::optional<LookupRow> TFormxztyd::pickUnit(bool consignee,
 
 void TFormxztyd::BitBtn7Click()
 {
-    const std::optional<LookupRow> unit
-        = pickUnit(true,
-                   {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\'   "),
-                    QStringLiteral(" and bz= :bz "),
-                    QStringLiteral("  order by dwmc")},
-                   Edit3,
-                   Edit4);
+    const std::optional<LookupRow> unit = pickUnit(UnitKind::Consignee, Edit3, Edit4);
     if (!unit)
         return;
     Edit3->setText(unit->text(QStringLiteral("dwmc")));
@@ -608,13 +599,7 @@ void TFormxztyd::BitBtn7Click()
 
 void TFormxztyd::BitBtn8Click()
 {
-    const std::optional<LookupRow> unit
-        = pickUnit(false,
-                   {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\'  "),
-                    QStringLiteral(" and bz= :bz "),
-                    QStringLiteral("    order by dwmc ")},
-                   Edit5,
-                   Edit6);
+    const std::optional<LookupRow> unit = pickUnit(UnitKind::Consignor, Edit5, Edit6);
     if (!unit)
         return;
     Edit5->setText(unit->text(QStringLiteral("dwmc")));

@@ -6,6 +6,7 @@
 #include <optional>
 
 class PickerButton;
+enum class UnitKind;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -112,8 +113,7 @@ private:
     void connectHandlers();
     void FormShow();
     void refillLists();
-    std::optional<LookupRow>
-    pickUnit(bool consignee, const QStringList &statement, QLineEdit *box, QWidget *focusWhenNone);
+    std::optional<LookupRow> pickUnit(UnitKind kind, QLineEdit *box, QWidget *focusWhenNone);
     void pickGoods(QLineEdit *nameBox, QLineEdit *materialBox);
 
     bool m_storedWaybill = false;

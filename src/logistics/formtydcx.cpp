@@ -11,10 +11,10 @@ using Box = ListScreen::Box;
 
 // The unit lookup for consignees or consignors; the chosen name goes into the box. Found or
 // not, the operator goes on to the dates.
-void pickUnit(ListScreen &screen, bool consignee, const QStringList &statement, const char *box)
+void pickUnit(ListScreen &screen, UnitKind kind, const char *box)
 {
     QLineEdit *nameBox = screen.edit(QLatin1String(box));
-    const UnitLookup lookup = lookupUnit(&screen, consignee, statement, nameBox->text());
+    const UnitLookup lookup = lookupUnit(&screen, kind, nameBox->text());
     if (lookup.result == UnitLookupResult::Cancelled)
         return;
     if (lookup.chosen)
@@ -24,22 +24,12 @@ void pickUnit(ListScreen &screen, bool consignee, const QStringList &statement, 
 
 void pickConsignee(ListScreen &screen)
 {
-    pickUnit(screen,
-             true,
-             {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\'   "),
-              QStringLiteral(" and bz= :bz "),
-              QStringLiteral("  order by dwmc")},
-             "Edit1");
+    pickUnit(screen, UnitKind::Consignee, "Edit1");
 }
 
 void pickConsignor(ListScreen &screen)
 {
-    pickUnit(screen,
-             false,
-             {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\'  "),
-              QStringLiteral(" and bz= :bz "),
-              QStringLiteral("    order by dwmc ")},
-             "Edit4");
+    pickUnit(screen, UnitKind::Consignor, "Edit4");
 }
 
 } // namespace

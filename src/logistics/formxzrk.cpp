@@ -13,7 +13,6 @@
 #include "masterdata/lookups.h"
 #include "platform/error.h"
 #include "platform/grid/datagrid.h"
-#include "platform/sql/likepattern.h"
 #include "platform/text/conversions.h"
 #include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
@@ -44,7 +43,6 @@ const QString warehouse = QStringLiteral("总仓库");
 // Both remark boxes take at most this many characters.
 constexpr int remarkLength = 235;
 
-using likepattern::contains;
 using ui::newButton;
 using ui::newEdit;
 using ui::placeBox;
@@ -773,38 +771,21 @@ void TFormxzrk::BitBtn11Click()
     Edit6->setText(goods->text(QStringLiteral("xhgg")));
 }
 
-std::optional<LookupRow> TFormxzrk::pickUnit(bool consignee,
-                                             const QStringList &statement,
-                                             QLineEdit *nameBox,
-                                             QWidget *focusWhenNone)
+std::optional<LookupRow>
+TFormxzrk::pickUnit(UnitKind kind, QLineEdit *nameBox, QWidget *focusWhenNone)
 {
-    const UnitKind kind = consignee ? UnitKind::Consignee : UnitKind::Consignor;
-    Query *q = dbhouse->qwty;
-    q->close();
-    q->clearSql();
-    for (const QString &line : statement)
-        q->addSql(line);
-    q->setText(QStringLiteral("dwmc"), contains(nameBox->text()));
-    q->setText(QStringLiteral("bz"), unitKindText(kind));
-    q->open();
+    UnitLookup lookup = lookupUnit(this, kind, nameBox->text());
     // A new party is simply typed on: no message, the cursor moves on.
-    if (q->isEmpty()) {
+    if (lookup.result == UnitLookupResult::NoRows) {
         focusWhenNone->setFocus();
         throw SilentAbort{};
     }
-    TFormdcdwxx dialog(kind, this);
-    return dialog.choose();
+    return std::move(lookup.chosen);
 }
 
 void TFormxzrk::BitBtn14Click()
 {
-    const std::optional<LookupRow> unit
-        = pickUnit(false,
-                   {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\'  "),
-                    QStringLiteral(" and bz= :bz "),
-                    QStringLiteral("    order by dwmc ")},
-                   Edit22,
-                   Edit23);
+    const std::optional<LookupRow> unit = pickUnit(UnitKind::Consignor, Edit22, Edit23);
     if (!unit)
         return;
     Edit22->setText(unit->text(QStringLiteral("dwmc")));
@@ -814,13 +795,7 @@ void TFormxzrk::BitBtn14Click()
 
 void TFormxzrk::BitBtn20Click()
 {
-    const std::optional<LookupRow> unit
-        = pickUnit(true,
-                   {QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\'   "),
-                    QStringLiteral(" and bz= :bz "),
-                    QStringLiteral("  order by dwmc")},
-                   Edit24,
-                   Edit24);
+    const std::optional<LookupRow> unit = pickUnit(UnitKind::Consignee, Edit24, Edit24);
     if (!unit)
         return;
     Edit24->setText(unit->text(QStringLiteral("dwmc")));

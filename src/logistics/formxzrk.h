@@ -7,6 +7,7 @@
 #include <optional>
 
 class DataGrid;
+enum class UnitKind;
 class PickerButton;
 class QAction;
 class QCheckBox;
@@ -139,10 +140,7 @@ private:
     void fillStationLists(QComboBox *arrival, QComboBox *transfer);
     void fillHiddenLists();
     // Runs the unit lookup for consignors or consignees; the unit chosen, if any.
-    std::optional<LookupRow> pickUnit(bool consignee,
-                                      const QStringList &statement,
-                                      QLineEdit *nameBox,
-                                      QWidget *focusWhenNone);
+    std::optional<LookupRow> pickUnit(UnitKind kind, QLineEdit *nameBox, QWidget *focusWhenNone);
     void clearLineBoxes();
     bool gridHoldsLines() const;
     LogisticsBillHeader headerFromBoxes() const;

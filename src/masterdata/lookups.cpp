@@ -51,14 +51,24 @@ TFormdcdwxx::TFormdcdwxx(UnitKind kind, QWidget *owner)
 {
 }
 
-void TFormdcdwxx::runSearch(Query &query, const QString &text)
+namespace {
+
+// The units of one kind whose name contains the text.
+void searchUnits(Query &query, UnitKind kind, const QString &text)
 {
     query.close();
     query.setSql(QStringLiteral(
         "select * from x_dwmcb where dwmc like :dwmc escape '\\' and bz= :bz order by dwmc "));
     query.setText(QStringLiteral("dwmc"), contains(text));
-    query.setText(QStringLiteral("bz"), unitKindText(m_kind));
+    query.setText(QStringLiteral("bz"), unitKindText(kind));
     query.open();
+}
+
+} // namespace
+
+void TFormdcdwxx::runSearch(Query &query, const QString &text)
+{
+    searchUnits(query, m_kind, text);
 }
 
 TFormdchwxx::TFormdchwxx(QWidget *owner)
@@ -84,20 +94,12 @@ void TFormdchwxx::runSearch(Query &query, const QString &text)
     query.open();
 }
 
-UnitLookup
-lookupUnit(QWidget *owner, bool consignee, const QStringList &statement, const QString &text)
+UnitLookup lookupUnit(QWidget *owner, UnitKind kind, const QString &text)
 {
-    const UnitKind kind = consignee ? UnitKind::Consignee : UnitKind::Consignor;
     Query *q = dbhouse->qwty;
     // The choice goes back as a value: the dialog's rows are not kept.
     const auto closeQuery = qScopeGuard([q] { q->close(); });
-    q->close();
-    q->clearSql();
-    for (const QString &line : statement)
-        q->addSql(line);
-    q->setText(QStringLiteral("dwmc"), contains(text));
-    q->setText(QStringLiteral("bz"), unitKindText(kind));
-    q->open();
+    searchUnits(*q, kind, text);
     if (q->isEmpty())
         return {};
     TFormdcdwxx dialog(kind, owner);

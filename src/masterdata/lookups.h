@@ -54,8 +54,7 @@ struct UnitLookup
     std::optional<LookupRow> chosen; // the unit, when Chosen
 };
 
-// The unit lookup of the waybill screens, on qwty: runs the statement (its lines in order) for
-// units of one kind whose name contains `text`, then, when it found rows, lets the operator
-// choose one in TFormdcdwxx.
-UnitLookup
-lookupUnit(QWidget *owner, bool consignee, const QStringList &statement, const QString &text);
+// The unit lookup of the editors and lists, on qwty: finds the units of one kind whose name
+// contains `text` (the dialog's own search), then, when it found some, lets the operator choose
+// one in TFormdcdwxx. The rows are closed again: the choice comes back as a value.
+UnitLookup lookupUnit(QWidget *owner, UnitKind kind, const QString &text);
