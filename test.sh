@@ -8,4 +8,4 @@ quenlor_start_postgres "${QUENLOR_TEST_PGPORT:-55433}"
 
 export QT_QPA_PLATFORM=offscreen
 cd "$QUENLOR_BUILD"
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+ctest --output-on-failure --parallel "$QUENLOR_JOBS" "$@"

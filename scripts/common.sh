@@ -28,6 +28,9 @@ QUENLOR_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev
 # The throw-away server's packages.
 QUENLOR_POSTGRES_PACKAGES=(postgresql-15 postgresql-contrib)
 
+# How many compile jobs and test programs run at once: QUENLOR_JOBS, or one per core.
+QUENLOR_JOBS=${QUENLOR_JOBS:-$(nproc)}
+
 # Builds into $QUENLOR_BUILD (RelWithDebInfo unless QUENLOR_BUILD_TYPE says otherwise); with
 # arguments, only those targets.
 quenlor_build() {
@@ -37,7 +40,7 @@ quenlor_build() {
     for target in "$@"; do
         targets+=(--target "$target")
     done
-    cmake --build "$QUENLOR_BUILD" --parallel "$(nproc)" "${targets[@]}"
+    cmake --build "$QUENLOR_BUILD" --parallel "$QUENLOR_JOBS" "${targets[@]}"
 }
 
 QUENLOR_PGBIN=/usr/lib/postgresql/15/bin
