@@ -7,13 +7,19 @@
 #include "frame/menutable.h"
 #include "platform/error.h"
 #include "support/fakeprompter.h"
+#include "support/files.h"
 #include "support/testenv.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -31,6 +37,8 @@ struct RtfDocument
     QString text;
     QVector<QByteArray> pictures; // hex-decoded
     QStringList pictureKinds;     // "pngblip", "jpegblip", ...
+    QVector<int> pictureWidths;   // \picwgoal: the printed width in twips
+    int pageBreaks = 0;
 };
 
 // A reader of the RTF the program writes: groups, control words with their parameters, control
@@ -82,6 +90,7 @@ private:
         int skipFallback = 0;
         QByteArray pictureHex;
         QString pictureKind;
+        int pictureWidth = 0;
         for (;;) {
             const char c = next();
             if (c == '}')
@@ -115,6 +124,8 @@ private:
                         destination = Destination::Picture;
                     if (destination == Destination::Picture && word.endsWith("blip"))
                         pictureKind = QString::fromLatin1(word);
+                    if (destination == Destination::Picture && word == "picwgoal")
+                        pictureWidth = parameter.toInt();
                     if (destination == Destination::Body) {
                         if (word == "u") {
                             const int unit = parameter.toInt();
@@ -124,6 +135,8 @@ private:
                             m_document.text += QLatin1Char('\n');
                         } else if (word == "tab") {
                             m_document.text += QLatin1Char('\t');
+                        } else if (word == "page") {
+                            ++m_document.pageBreaks;
                         }
                     }
                     first = false;
@@ -165,6 +178,7 @@ private:
                 fail("a picture's data has an odd number of hex digits");
             m_document.pictures.append(QByteArray::fromHex(pictureHex));
             m_document.pictureKinds.append(pictureKind);
+            m_document.pictureWidths.append(pictureWidth);
         }
     }
 
@@ -186,6 +200,80 @@ RtfDocument readRtf(const QByteArray &source)
     return RtfReader(source).read();
 }
 
+// What the operator sees of a text of the program: accelerator marks ("&A ", "[&C]"), blanks and
+// a label's closing colon left out.
+QString visibleText(QString text)
+{
+    static const QRegularExpression accelerator(QStringLiteral("\\[?&[A-Za-z]\\]?(?![A-Za-z])"));
+    static const QRegularExpression blanks(QStringLiteral("\\s"));
+    text.remove(accelerator).remove(QLatin1Char('&')).remove(blanks);
+    if (text.endsWith(QLatin1Char(':')) || text.endsWith(QChar(0xff1a)))
+        text.chop(1);
+    return text;
+}
+
+// Every string literal of the program's sources (adjacent literals joined), each whole and each
+// of its lines, as the operator sees them.
+QSet<QString> programTexts()
+{
+    static const QRegularExpression charLiteral(QStringLiteral("'(?:[^'\\\\\\n]|\\\\.)'"));
+    static const QRegularExpression literalRun(
+        QStringLiteral("\"(?:[^\"\\\\\\n]|\\\\.)*\"(?:\\s*\"(?:[^\"\\\\\\n]|\\\\.)*\")*"));
+    static const QRegularExpression oneLiteral(QStringLiteral("\"((?:[^\"\\\\\\n]|\\\\.)*)\""));
+    QSet<QString> texts;
+    QDirIterator files(QStringLiteral(QUENLOR_SOURCE_DIR "/src"),
+                       {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                       QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString source = QString::fromUtf8(readFile(files.next())).remove(charLiteral);
+        for (const QRegularExpressionMatch &run : literalRun.globalMatch(source)) {
+            QString text;
+            for (const QRegularExpressionMatch &part : oneLiteral.globalMatch(run.captured()))
+                text += part.captured(1);
+            text.replace(QStringLiteral("\\\""), QStringLiteral("\""))
+                .replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+            const QStringList lines = text.split(QStringLiteral("\\n"));
+            texts.insert(visibleText(lines.join(QString())));
+            for (const QString &line : lines)
+                texts.insert(visibleText(line));
+        }
+    }
+    return texts;
+}
+
+// The texts the manual puts in “…” (quotes inside quotes belong to the outer one).
+QStringList quotedTexts(const QString &manual)
+{
+    QStringList quoted;
+    int depth = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < manual.size(); ++i) {
+        if (manual.at(i) == QChar(0x201c)) {
+            if (depth++ == 0)
+                start = i + 1;
+        } else if (manual.at(i) == QChar(0x201d) && depth > 0 && --depth == 0) {
+            quoted << manual.mid(start, i - start);
+        }
+    }
+    quoted.removeDuplicates();
+    return quoted;
+}
+
+// A quoted text as a pattern over the program's texts: "……" stands for what the program fills
+// in or what the manual leaves out; without it at an end, the text must end (or start) there.
+QRegularExpression quotedPattern(const QString &quote)
+{
+    static const QRegularExpression ellipsis(QStringLiteral("\u2026+"));
+    QStringList pieces;
+    for (const QString &piece : quote.split(ellipsis))
+        pieces << QRegularExpression::escape(visibleText(piece));
+    const QChar mark(0x2026);
+    return QRegularExpression((quote.startsWith(mark) ? QString() : QStringLiteral("^"))
+                              + pieces.join(QStringLiteral(".*"))
+                              + (quote.endsWith(mark) ? QString() : QStringLiteral("$")));
+}
+
 } // namespace
 
 class TestManual : public QObject
@@ -201,6 +289,9 @@ private slots:
     void opensAsRtfWithPngPictures();
     void namesEveryMenuCommand();
     void f1HandsTheManualToTheDesktop();
+    void quotedTextsAreTheProgramsOwn();
+    void picturesPrintReadably();
+    void chaptersRunOn();
 
 private:
     RtfDocument m_manual;
@@ -355,6 +446,69 @@ void TestManual::f1HandsTheManualToTheDesktop()
     QTest::keyClick(&main, Qt::Key_F1);
     QCOMPARE(prompter.openedPaths, QStringList{delivered});
     QVERIFY(prompter.boxes.isEmpty());
+}
+
+// A message, caption or command the manual quotes is what the program shows, word for word.
+void TestManual::quotedTextsAreTheProgramsOwn()
+{
+    const QString source = QString::fromUtf8(readFile(QStringLiteral(QUENLOR_MANUAL_SOURCE)));
+    const QSet<QString> texts = programTexts();
+    QVERIFY(texts.contains(QStringLiteral("新增保存成功！")));
+    QStringList notFound;
+    const QStringList quoted = quotedTexts(source);
+    QVERIFY(quoted.size() > 100);
+    for (const QString &quote : quoted) {
+        const QRegularExpression pattern = quotedPattern(quote);
+        if (std::none_of(texts.cbegin(), texts.cend(), [&](const QString &text) {
+                return pattern.match(text).hasMatch();
+            }))
+            notFound << quote;
+    }
+    QVERIFY2(notFound.isEmpty(), qPrintable(notFound.join(QStringLiteral(" | "))));
+
+    // A message quoted short of its end is caught, as is one with its placeholder filled in.
+    const QString cut
+        = QStringLiteral("保存物流单时，所在发货站点名称，不能为 所有 ，请换个操作员登录");
+    QVERIFY(!texts.contains(visibleText(cut))
+            && std::none_of(texts.cbegin(), texts.cend(), [&](const QString &text) {
+                   return quotedPattern(cut).match(text).hasMatch();
+               }));
+    QVERIFY(std::any_of(texts.cbegin(), texts.cend(), [&](const QString &text) {
+        return quotedPattern(cut + QStringLiteral("……")).match(text).hasMatch();
+    }));
+}
+
+// Screen text of 9 pt printed at two thirds of its size or more stays 6 pt or larger.
+void TestManual::picturesPrintReadably()
+{
+    const RtfDocument &document = manual();
+    QCOMPARE(document.pictureWidths.size(), document.pictures.size());
+    for (int i = 0; i < document.pictures.size(); ++i) {
+        const QImage image = QImage::fromData(document.pictures.at(i), "PNG");
+        const qint64 screenTwips = qint64(image.width()) * 15;
+        QVERIFY2(qint64(document.pictureWidths.at(i)) * manual::minimumPictureScale.denominator
+                     >= screenTwips * manual::minimumPictureScale.numerator,
+                 qPrintable(QStringLiteral("picture %1: %2 px printed %3 twips wide")
+                                .arg(i)
+                                .arg(image.width())
+                                .arg(document.pictureWidths.at(i))));
+    }
+
+    // A whole wide window is refused rather than printed too small to read.
+    QImage wide(1800, 200, QImage::Format_RGB32);
+    wide.fill(Qt::white);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(wide.save(&buffer, "PNG"));
+    const QVector<manual::Block> blocks = manual::parseManual(QStringLiteral("@图 wide 图"));
+    QVERIFY_THROWS_EXCEPTION(Error, manual::writeRtf(blocks, {{QStringLiteral("wide"), png}}));
+}
+
+// A chapter does not start a page of its own: short chapters would leave half-empty pages.
+void TestManual::chaptersRunOn()
+{
+    QCOMPARE(manual().pageBreaks, 0);
 }
 
 QTEST_MAIN(TestManual)

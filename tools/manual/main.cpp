@@ -152,13 +152,16 @@ class Camera
 public:
     QMap<QString, QByteArray> pictures;
 
-    void take(const QString &id, QWidget *widget)
+    // `part`, when given, is the part of the widget that the text speaks of: a whole window
+    // printed at the page's width would have unreadable text.
+    void take(const QString &id, QWidget *widget, const QRect &part = QRect())
     {
         settle();
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        if (!widget->grab().save(&buffer, "PNG"))
+        const QPixmap picture = part.isNull() ? widget->grab() : widget->grab(part);
+        if (!picture.save(&buffer, "PNG"))
             throw Error(QStringLiteral("picture %1 not taken").arg(id));
         pictures.insert(id, png);
     }
@@ -275,7 +278,8 @@ void takePictures(Camera &camera, ScriptedPrompter &prompter, TFormmain &main)
     runLogin(&main);
     if (!LoginSucceeded)
         throw Error(QStringLiteral("the sample login failed"));
-    camera.take(QStringLiteral("main"), &main);
+    // The menu, the navigation bar and the status bar's fields all lie in the window's left part.
+    camera.take(QStringLiteral("main"), &main, QRect(0, 0, 880, main.height()));
 
     // A screen opened from its menu item, as the clerk opens it.
     const auto open = [&](const char *item) {
@@ -364,15 +368,15 @@ void takePictures(Camera &camera, ScriptedPrompter &prompter, TFormmain &main)
     button(list, QStringLiteral("新增"))->click();
     settle();
     button(list, QStringLiteral("查询"))->click();
-    camera.take(QStringLiteral("billlist"), &main);
+    camera.take(QStringLiteral("billlist"), childWindow(list));
 
-    button(open("N17"), QStringLiteral("查询"))->click();
-    camera.take(QStringLiteral("linequery"), &main);
+    QWidget *lineQuery = open("N17");
+    button(lineQuery, QStringLiteral("查询"))->click();
+    camera.take(QStringLiteral("linequery"), childWindow(lineQuery));
 
-    open("N31");
-    camera.take(QStringLiteral("units"), &main);
+    camera.take(QStringLiteral("units"), childWindow(open("N31")));
     QWidget *vehicles = open("N30");
-    camera.take(QStringLiteral("vehicles"), &main);
+    camera.take(QStringLiteral("vehicles"), childWindow(vehicles));
     takeDialog(camera, prompter, QStringLiteral("import"), [&] {
         button(vehicles, QStringLiteral("导入数据"))->click();
     });

@@ -10,11 +10,13 @@ namespace manual {
 
 namespace {
 
-// A4 with 2 cm margins, in twips: pictures are scaled down to the width between the margins.
+// A4 with 1.5 cm margins, in twips. Pictures may reach 1 cm into the side margins.
 constexpr int pageWidth = 11906;
 constexpr int pageHeight = 16838;
-constexpr int margin = 1134;
+constexpr int margin = 850;
 constexpr int textWidth = pageWidth - 2 * margin;
+constexpr int pictureOverhang = 567;
+constexpr int pictureWidth = textWidth + 2 * pictureOverhang;
 constexpr int twipsPerPixel = 15; // at 96 dpi
 
 QByteArray paragraph(const QByteArray &format, const QString &text)
@@ -30,11 +32,20 @@ QByteArray picture(const Block &block, const QByteArray &png)
             QStringLiteral("第 %1 行：图 %2 不是 PNG 图片").arg(block.line).arg(block.picture));
     int width = image.width() * twipsPerPixel;
     int height = image.height() * twipsPerPixel;
-    if (width > textWidth) {
-        height = int(qint64(height) * textWidth / width);
-        width = textWidth;
+    if (width > pictureWidth) {
+        // Screen text of 9 pt printed below two thirds of its size is under 6 pt: unreadable.
+        if (qint64(image.width()) * twipsPerPixel * minimumPictureScale.numerator
+            > qint64(pictureWidth) * minimumPictureScale.denominator)
+            throw Error(
+                QStringLiteral("第 %1 行：图 %2 宽 %3 像素，印出来字太小；请只截取正文讲到的部分")
+                    .arg(block.line)
+                    .arg(block.picture)
+                    .arg(image.width()));
+        height = int(qint64(height) * pictureWidth / width);
+        width = pictureWidth;
     }
-    QByteArray out = "{\\pard\\qc\\sb120\\keepn {\\pict\\pngblip\\picw"
+    QByteArray out = "{\\pard\\qc\\sb120\\keepn\\li-" + QByteArray::number(pictureOverhang)
+                     + "\\ri-" + QByteArray::number(pictureOverhang) + " {\\pict\\pngblip\\picw"
                      + QByteArray::number(image.width()) + "\\pich"
                      + QByteArray::number(image.height()) + "\\picwgoal" + QByteArray::number(width)
                      + "\\pichgoal" + QByteArray::number(height) + "\n";
@@ -124,16 +135,14 @@ QByteArray writeRtf(const QVector<Block> &blocks, const QMap<QString, QByteArray
                      + "\\margr" + QByteArray::number(margin) + "\\margt"
                      + QByteArray::number(margin) + "\\margb" + QByteArray::number(margin)
                      + "\\deflang2052\\f0\\fs21\n";
-    bool firstChapter = true;
     for (const Block &block : blocks) {
         switch (block.kind) {
         case Block::Title:
-            doc += paragraph("\\qc\\sb2400\\sa600\\f1\\fs44\\b", block.text);
+            doc += paragraph("\\qc\\sb600\\sa600\\f1\\fs44\\b", block.text);
             break;
         case Block::Chapter:
-            doc += (firstChapter ? QByteArray() : QByteArray("\\page\n"))
-                   + paragraph("\\sb240\\sa240\\keepn\\f1\\fs32\\b", block.text);
-            firstChapter = false;
+            // Chapters run on: a page break before each left half-empty pages behind short ones.
+            doc += paragraph("\\sb480\\sa240\\keepn\\f1\\fs32\\b", block.text);
             break;
         case Block::Section:
             doc += paragraph("\\sb240\\sa120\\keepn\\f1\\fs26\\b", block.text);

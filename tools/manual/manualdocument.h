@@ -32,8 +32,15 @@ QVector<Block> parseManual(const QString &source);
 // The IDs of the pictures the source asks for, in order of appearance.
 QStringList pictureIds(const QVector<Block> &blocks);
 
+// The smallest share of its screen size at which a picture is printed.
+struct PictureScale
+{
+    int numerator, denominator;
+};
+inline constexpr PictureScale minimumPictureScale{2, 3};
+
 // An RTF document (A4, Chinese fonts) with the pictures as PNG. Throws Error when the source asks
-// for a picture that is not in `pictures`.
+// for a picture that is not in `pictures`, or for one too wide to print readably.
 QByteArray writeRtf(const QVector<Block> &blocks, const QMap<QString, QByteArray> &pictures);
 
 } // namespace manual
