@@ -20,6 +20,7 @@ private slots:
     void createsThePostgresSchema();
     void initialPasswordIsSaltedPerDatabase();
     void preparesServerAndLocalDatabaseInOneCall();
+    void upgradesTheFilesOfAnEarlierVersion();
 
 private:
     int run(const QStringList &arguments, QString *output = nullptr);
@@ -240,9 +241,41 @@ void TestDbTool::preparesServerAndLocalDatabaseInOneCall()
     QCOMPARE(run(server + QStringList{"--dir", second.path()}, &output), 3);
     QVERIFY2(output.contains("already exists"), qPrintable(output));
 
+    // The upgrade finds the server and the local database of this version complete.
+    QStringList upgrade = server;
+    upgrade[0] = "upgrade";
+    QCOMPARE(run(upgrade + QStringList{"--dir", second.path()}, &output), 0);
+    QCOMPARE(output.count("is up to date"), 2);
+
     Connection c("admin");
     c.open(admin);
     c.executeRaw("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+}
+
+// The same upgrade as the program's start, for whoever wants it done beforehand; it says what it
+// added, and a second run finds nothing left.
+void TestDbTool::upgradesTheFilesOfAnEarlierVersion()
+{
+    QTemporaryDir dir;
+    QString output;
+    QCOMPARE(run({"upgrade", "--dir", dir.path()}, &output), 4);
+    QVERIFY2(output.contains("quenlor-db init creates it"), qPrintable(output));
+
+    QCOMPARE(run({"init", "--dir", dir.path()}), 0);
+    {
+        Connection business("old");
+        business.open(sqliteFile(dir.filePath("dat/tolvdb.db")));
+        business.executeRaw("ALTER TABLE x_tyb DROP COLUMN sgdjh");
+        Connection local("oldlocal");
+        local.open(sqliteFile(dir.filePath("dat/drelmdemo.db")));
+        local.executeRaw("DROP TABLE dispatch_journal");
+    }
+    QCOMPARE(run({"upgrade", "--dir", dir.path()}, &output), 0);
+    QVERIFY2(output.contains("ALTER TABLE x_tyb ADD COLUMN sgdjh")
+                 && output.contains("CREATE TABLE dispatch_journal"),
+             qPrintable(output));
+    QCOMPARE(run({"upgrade", "--dir", dir.path()}, &output), 0);
+    QCOMPARE(output.count("is up to date"), 2);
 }
 
 QTEST_GUILESS_MAIN(TestDbTool)

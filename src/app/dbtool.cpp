@@ -1,5 +1,7 @@
-// quenlor-db: creates the databases the program expects. Not part of the program itself.
+// quenlor-db: creates the databases the program expects, or brings those of an earlier version
+// up to date as the program's start does. Not part of the program itself.
 #include "data/schemainstaller.h"
+#include "data/schemaupgrade.h"
 #include "platform/error.h"
 #include "platform/sql/query.h"
 
@@ -30,7 +32,9 @@ int initSqlite(const QString &folder)
     const QString local = localDatabasePath(folder);
     for (const QString &path : {business, local}) {
         if (QFileInfo::exists(path)) {
-            say(QStringLiteral("quenlor-db: %1 already exists; nothing was changed").arg(path));
+            say(QStringLiteral("quenlor-db: %1 already exists; nothing was changed (quenlor-db "
+                               "upgrade adds what an earlier version lacks)")
+                    .arg(path));
             return Exists;
         }
     }
@@ -55,11 +59,9 @@ bool holdsBusinessTables(Connection &connection)
     return q.toInt(QStringLiteral("n")) > 0;
 }
 
-// With --dir the workstation's local database is made in the same call. A server that already
-// holds the tables is left as it is, so the same call sets up every further workstation.
-int initPostgres(const QCommandLineParser &parser)
+// The server the options name; false (and said why) when they do not name one.
+bool serverParams(const QCommandLineParser &parser, ConnectionParams &params)
 {
-    ConnectionParams params;
     params.engine = Engine::PostgreSQL;
     params.host = parser.value(QStringLiteral("host"));
     bool portOk = false;
@@ -69,13 +71,29 @@ int initPostgres(const QCommandLineParser &parser)
     if (!portOk || params.port <= 0 || params.database.isEmpty() || params.user.isEmpty()) {
         say(QStringLiteral(
             "quenlor-db: --engine postgres needs --host, --port, --database and --user"));
-        return Usage;
+        return false;
     }
+    return true;
+}
+
+QString serverName(const ConnectionParams &params)
+{
+    return QStringLiteral("database %1 on %2:%3")
+        .arg(params.database, params.host)
+        .arg(params.port);
+}
+
+// With --dir the workstation's local database is made in the same call. A server that already
+// holds the tables is left as it is, so the same call sets up every further workstation.
+int initPostgres(const QCommandLineParser &parser)
+{
+    ConnectionParams params;
+    if (!serverParams(parser, params))
+        return Usage;
     const bool withLocal = parser.isSet(QStringLiteral("dir"));
     const QString local
         = withLocal ? localDatabasePath(parser.value(QStringLiteral("dir"))) : QString();
-    const QString server
-        = QStringLiteral("database %1 on %2:%3").arg(params.database, params.host).arg(params.port);
+    const QString server = serverName(params);
 
     bool created = false;
     Connection connection(QStringLiteral("setup"));
@@ -103,6 +121,64 @@ int initPostgres(const QCommandLineParser &parser)
     return created ? Ok : Exists;
 }
 
+// Adds what an earlier version's database lacks, as the program does when it opens it, and says
+// what was added.
+void upgradeOne(const ConnectionParams &params, schema::Database database, const QString &name)
+{
+    Connection connection(QStringLiteral("upgrade"));
+    connection.open(params);
+    const QStringList added = schema::upgrade(connection, database);
+    connection.close();
+    if (added.isEmpty()) {
+        std::printf("%s is up to date\n", qPrintable(name));
+        return;
+    }
+    std::printf("upgraded %s:\n", qPrintable(name));
+    for (const QString &statement : added)
+        std::printf("  %s\n", qPrintable(statement.section(QLatin1Char('\n'), 0, 0)));
+}
+
+ConnectionParams sqliteFile(const QString &path)
+{
+    ConnectionParams params;
+    params.engine = Engine::SQLite;
+    params.file = path;
+    return params;
+}
+
+// Upgrades the workstation's local database, and the embedded business database when asked; a
+// file that is not there is left to init.
+int upgradeFiles(const QString &folder, bool withBusiness)
+{
+    QVector<QPair<QString, schema::Database>> files{
+        {localDatabasePath(folder), schema::Database::Local}};
+    if (withBusiness)
+        files.prepend({QDir(folder).absoluteFilePath(QStringLiteral("dat/tolvdb.db")),
+                       schema::Database::Business});
+    bool found = false;
+    for (const auto &[path, database] : files) {
+        if (!QFileInfo::exists(path)) {
+            say(QStringLiteral("quenlor-db: %1 does not exist; quenlor-db init creates it")
+                    .arg(path));
+            continue;
+        }
+        upgradeOne(sqliteFile(path), database, path);
+        found = true;
+    }
+    return found ? Ok : Failed;
+}
+
+int upgradePostgres(const QCommandLineParser &parser)
+{
+    ConnectionParams params;
+    if (!serverParams(parser, params))
+        return Usage;
+    upgradeOne(params, schema::Database::Business, serverName(params));
+    if (parser.isSet(QStringLiteral("dir")))
+        return upgradeFiles(parser.value(QStringLiteral("dir")), false);
+    return Ok;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -110,13 +186,14 @@ int main(int argc, char *argv[])
     QCoreApplication application(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Creates the Quenlor databases.\n"
-        "  quenlor-db init [--dir FOLDER]\n"
-        "  quenlor-db init --engine postgres --host H --port P --database D --user U [--dir "
-        "FOLDER]\n"
+        "Creates the Quenlor databases, or adds to those of an earlier version the tables and\n"
+        "columns this version needs (the program does the same when it starts).\n"
+        "  quenlor-db init|upgrade [--dir FOLDER]\n"
+        "  quenlor-db init|upgrade --engine postgres --host H --port P --database D --user U "
+        "[--dir FOLDER]\n"
         "The PostgreSQL password comes from PGPASSWORD, ~/.pgpass or a service file."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init or upgrade"));
     parser.addOption({QStringLiteral("dir"),
                       QStringLiteral("program folder (default: this tool's folder)"),
                       QStringLiteral("FOLDER")});
@@ -146,15 +223,18 @@ int main(int argc, char *argv[])
         std::printf("%s", qPrintable(parser.helpText()));
         return Ok;
     }
-    if (parser.positionalArguments() != QStringList{QStringLiteral("init")}) {
-        say(QStringLiteral("quenlor-db: usage: quenlor-db init [--dir FOLDER] | init --engine "
-                           "postgres --host H --port P --database D --user U [--dir FOLDER]"));
+    const QStringList command = parser.positionalArguments();
+    const bool upgrade = command == QStringList{QStringLiteral("upgrade")};
+    if (command != QStringList{QStringLiteral("init")} && !upgrade) {
+        say(QStringLiteral("quenlor-db: usage: quenlor-db init|upgrade [--dir FOLDER] | "
+                           "init|upgrade --engine postgres --host H --port P --database D "
+                           "--user U [--dir FOLDER]"));
         return Usage;
     }
     try {
         const QString engine = parser.value(QStringLiteral("engine"));
         if (engine == QLatin1String("postgres"))
-            return initPostgres(parser);
+            return upgrade ? upgradePostgres(parser) : initPostgres(parser);
         if (engine != QLatin1String("sqlite")) {
             say(QStringLiteral("quenlor-db: unknown engine '%1' (sqlite or postgres)").arg(engine));
             return Usage;
@@ -162,7 +242,7 @@ int main(int argc, char *argv[])
         const QString folder = parser.isSet(QStringLiteral("dir"))
                                    ? parser.value(QStringLiteral("dir"))
                                    : QCoreApplication::applicationDirPath();
-        return initSqlite(folder);
+        return upgrade ? upgradeFiles(folder, true) : initSqlite(folder);
     } catch (const Error &e) {
         say(QStringLiteral("quenlor-db: ") + e.message());
         return Failed;

@@ -1,5 +1,6 @@
 #include "data/dbhouse.h"
 
+#include "data/schemaupgrade.h"
 #include "data/startupcheck.h"
 #include "platform/error.h"
 #include "settings/globalsettings.h"
@@ -67,6 +68,22 @@ Query *Tdbhouse::query(const QString &name) const
     return findChild<Query *>(name, Qt::FindDirectChildrenOnly);
 }
 
+namespace {
+
+// A database of an earlier version gets what it lacks before any screen uses it; one that cannot
+// be brought up to date is not used at all.
+void bringUpToDate(Connection &connection, schema::Database database)
+{
+    try {
+        schema::upgrade(connection, database);
+    } catch (...) {
+        connection.close();
+        throw;
+    }
+}
+
+} // namespace
+
 void Tdbhouse::openServer(const QString &serverName)
 {
     // Never a silent fall-back to SQLite: that would show another database than the one meant.
@@ -85,6 +102,7 @@ void Tdbhouse::openServer(const QString &serverName)
         params.file = QDir(GlobalSettings->programFolder()).absoluteFilePath(settings.sqliteFile);
     }
     adoacccon.open(params);
+    bringUpToDate(adoacccon, schema::Database::Business);
 }
 
 void Tdbhouse::openLocal()
@@ -99,6 +117,7 @@ void Tdbhouse::openLocalFile(const QString &path)
     params.engine = Engine::SQLite;
     params.file = path;
     bdado.open(params);
+    bringUpToDate(bdado, schema::Database::Local);
 }
 
 bool Tdbhouse::ConnectionAlive(Connection &connection)

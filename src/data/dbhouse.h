@@ -17,7 +17,9 @@ public:
     ~Tdbhouse() override;
 
     // The business database. With PostgreSQL the server text names the host; the embedded
-    // engine remembers the text but opens the SQLite file of the settings. Throws DatabaseError.
+    // engine remembers the text but opens the SQLite file of the settings. Both databases get
+    // the tables and columns an earlier version did not have (schema::upgrade) as they open.
+    // Throws DatabaseError, schema::UpgradeError when the upgrade failed.
     void openServer(const QString &serverName);
     // The workstation's local database, dat/drelmdemo.db in the program folder; a missing,
     // unreadable or foreign file is an error. Throws DatabaseError.

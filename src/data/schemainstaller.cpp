@@ -29,9 +29,16 @@ QStringList split(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {}; // no such script
+    return splitStatements(QString::fromUtf8(file.readAll()));
+}
+
+} // namespace
+
+QStringList splitStatements(const QString &script)
+{
     QStringList result;
     QString current;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const QStringList lines = script.split(QLatin1Char('\n'));
     for (const QString &raw : lines) {
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1String("--")))
@@ -47,8 +54,6 @@ QStringList split(const QString &path)
         result.append(current.trimmed());
     return result;
 }
-
-} // namespace
 
 QStringList statements(Engine engine, Database database)
 {

@@ -5,12 +5,15 @@
 #include <QStringList>
 
 // Creates the shipped tables and seed rows. Only the setup tool and the tests call this: the
-// program itself never creates tables.
+// program itself never creates a database, it only adds what an earlier version's database lacks
+// (schemaupgrade.h).
 namespace schema {
 
 enum class Database { Business, Local };
 
-// The statements of one shipped script, split on the ';' that ends a line.
+// The statements of a script, split on the ';' that ends a line; comment lines are dropped.
+QStringList splitStatements(const QString &script);
+// The statements of one shipped script.
 QStringList statements(Engine engine, Database database);
 QStringList seedStatements(Database database);
 

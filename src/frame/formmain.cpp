@@ -1,6 +1,7 @@
 #include "frame/formmain.h"
 
 #include "data/dbhouse.h"
+#include "data/schemaupgrade.h"
 #include "data/startupcheck.h"
 #include "frame/commandregistry.h"
 #include "frame/menutable.h"
@@ -246,6 +247,11 @@ void TFormmain::FormShow()
     try {
         dbhouse->bdado.close();
         dbhouse->openLocal();
+    } catch (const schema::UpgradeError &e) {
+        // Not "bddata error": the file is there, and the operator needs to know what failed.
+        ui::showMessage(e.message());
+        TerminateProgram();
+        return;
     } catch (...) {
         ui::showMessage(QStringLiteral("bddata error"));
         // Ends the run before the login timer can fire; the program body still writes the

@@ -1,6 +1,7 @@
 #include "frame/loginfm.h"
 
 #include "data/dbhouse.h"
+#include "data/schemaupgrade.h"
 #include "frame/formmain.h"
 #include "frame/passwordhash.h"
 #include "frame/rights.h"
@@ -163,6 +164,12 @@ void Tloginfm::BitBtn1Click()
     try {
         dbhouse->adoacccon.close();
         dbhouse->openServer(Edit3->text());
+    } catch (const schema::UpgradeError &e) {
+        // The server was reached: saying the connection is wrong would send the operator astray.
+        ui::showMessage(e.message());
+        TerminateProgram();
+        done(QDialog::Rejected);
+        throw SilentAbort{};
     } catch (const Error &) {
         ui::showMessage(QStringLiteral("SQL数据库连接不对！"));
         TerminateProgram();
