@@ -4,7 +4,8 @@ source "$(dirname "$0")/scripts/common.sh"
 
 quenlor_install_packages "${QUENLOR_BUILD_PACKAGES[@]}" "${QUENLOR_POSTGRES_PACKAGES[@]}"
 quenlor_build
-quenlor_start_postgres "${QUENLOR_TEST_PGPORT:-55433}"
+# The server's port: QUENLOR_TEST_PGPORT, or the first free one from 55433 up.
+quenlor_start_postgres "${QUENLOR_TEST_PGPORT:-$(quenlor_free_port 55433)}"
 
 export QT_QPA_PLATFORM=offscreen
 cd "$QUENLOR_BUILD"

@@ -43,6 +43,15 @@ quenlor_build() {
     cmake --build "$QUENLOR_BUILD" --parallel "$QUENLOR_JOBS" "${targets[@]}"
 }
 
+# The first port from $1 up on which nothing listens on 127.0.0.1.
+quenlor_free_port() {
+    local port=$1
+    while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do
+        port=$((port + 1))
+    done
+    echo "$port"
+}
+
 QUENLOR_PGBIN=/usr/lib/postgresql/15/bin
 QUENLOR_PGDIR=""
 

@@ -5,7 +5,9 @@
 #include "admin/yhsqglfm.h"
 #include "admin/zxbz.h"
 #include "data/dbhouse.h"
+#include "frame/formmain.h"
 #include "frame/passwordhash.h"
+#include "frame/rights.h"
 #include "platform/error.h"
 #include "platform/ui/application.h"
 #include "platform/ui/guard.h"
@@ -15,6 +17,7 @@
 #include "support/sqlverify.h"
 #include "support/testenv.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
@@ -22,6 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -204,6 +209,7 @@ private slots:
     void grantListsAndButtons();
     void grantMainAndSubFunctions_data() { addEngineRows(); }
     void grantMainAndSubFunctions();
+    void grantedSubFunctionAloneIsEnabled();
     void grantAllUnderTheChosenCode_data() { addEngineRows(); }
     void grantAllUnderTheChosenCode();
     void revoke_data() { addEngineRows(); }
@@ -999,6 +1005,33 @@ void TestAdmin::grantMainAndSubFunctions()
     QVERIFY(grantsOf("clerk").contains("s_csh"));
     QVERIFY(m_prompter->boxes.isEmpty());
     QCOMPARE(grantsOf("admin").size(), 34);
+}
+
+// Granting one sub-function stores its main function too; the operator still sees only that
+// sub-function enabled in the main function's menu.
+void TestAdmin::grantedSubFunctionAloneIsEnabled()
+{
+    TestEnvironment env;
+    addOperator("clerk", "张三", "02");
+    GrantScreen fixture;
+    fixture.choose("clerk");
+    fixture.mainFunction("m_jcsjgl");
+    fixture.subFunction("N30");
+    fixture.screen.look3Enter();
+    fixture.screen.SB1->click();
+    QCOMPARE(grantsOf("clerk"), QStringList({"m_jcsjgl", "N30"}));
+
+    TFormmain main;
+    QVERIFY_SQL(ApplyOperatorRights(main.MainMenu1, QStringLiteral("clerk")));
+    QAction *masterData = main.menuItem("m_jcsjgl");
+    QVERIFY(masterData->isEnabled());
+    QStringList enabled;
+    for (QAction *item : masterData->menu()->actions()) {
+        if (item->isEnabled())
+            enabled << item->objectName();
+    }
+    QCOMPARE(enabled, QStringList({"N30"}));
+    QVERIFY(m_prompter->boxes.isEmpty());
 }
 
 void TestAdmin::grantAllUnderTheChosenCode()

@@ -369,6 +369,8 @@ void TestFrame::rightsByComponentName_data()
     }
     QTest::newRow("no grants: initial state") << QStringList() << initial;
     QTest::newRow("only N38") << QStringList({"N38"}) << QStringList({"N38"});
+    QTest::newRow("main item and one of its sub-items")
+        << QStringList({"m_jcsjgl", "N30"}) << QStringList({"N30"});
     QTest::newRow("main and subs") << QStringList({"m_rccl", "N38", "N17", "s_csh", "N8"})
                                    << QStringList({"N38", "N17", "s_csh"}); // N8 is hidden
     QTest::newRow("unknown and other case")
@@ -578,13 +580,17 @@ void TestFrame::hiddenItemsAreOutOfReach()
 void TestFrame::manualOnF1_data()
 {
     QTest::addColumn<bool>("present");
-    QTest::newRow("manual present") << true;
-    QTest::newRow("manual missing") << false;
+    QTest::addColumn<bool>("opens"); // the desktop has a program for it
+    QTest::newRow("manual present") << true << true;
+    QTest::newRow("manual missing") << false << true;
+    QTest::newRow("no program opens the manual") << true << false;
 }
 
 void TestFrame::manualOnF1()
 {
     QFETCH(bool, present);
+    QFETCH(bool, opens);
+    m_prompter->openPathResult = opens;
     TestEnvironment env;
     const QString manual
         = QDir(env.programFolder()).filePath(QString::fromUtf8(frame::manualFileName));
@@ -601,7 +607,17 @@ void TestFrame::manualOnF1()
     screen->setFocus();
     QTest::keyClick(screen, Qt::Key_F1);
     QCOMPARE(m_prompter->openedPaths, present ? QStringList{manual} : QStringList());
-    QVERIFY(m_prompter->boxes.isEmpty());
+    if (opens) {
+        QVERIFY(m_prompter->boxes.isEmpty());
+    } else {
+        // It names the file and says what to do.
+        QCOMPARE(m_prompter->boxes.size(), 1);
+        QCOMPARE(m_prompter->boxes.first().caption, ui::applicationTitle());
+        const QString text = m_prompter->lastText();
+        QVERIFY2(text.contains(manual) && text.contains(QStringLiteral("LibreOffice Writer"))
+                     && text.contains(QStringLiteral("手动打开")),
+                 qPrintable(text));
+    }
     QCOMPARE(frame::screenInstance("TFormrkgl"), screen);
 }
 

@@ -92,6 +92,8 @@ private slots:
     void cleanupTestCase();
     void restartUnderAnOpenScreen_data();
     void restartUnderAnOpenScreen();
+    void saveJustAfterTheServerWentSaysSo_data();
+    void saveJustAfterTheServerWentSaysSo();
 
 private:
     bool run(const QString &program, const QStringList &arguments);
@@ -175,9 +177,9 @@ void TestServerRestart::initTestCase()
             chown(QFile::encodeName(m_dir.path()).constData(), postgres->pw_uid, postgres->pw_gid)
             == 0);
     }
-    // Beside test.sh's server: its port plus ten.
-    m_port = qEnvironmentVariableIntValue("QUENLOR_TEST_PGPORT");
-    m_port = (m_port > 0 ? m_port : 55433) + 10;
+    // A port of its own, whatever else runs on this machine.
+    m_port = freeLocalPort();
+    QVERIFY(m_port > 0);
 
     QVERIFY(run(QStringLiteral("initdb"),
                 {QStringLiteral("-D"),
@@ -245,6 +247,46 @@ void TestServerRestart::restartUnderAnOpenScreen()
     open.runQuery();
     QCOMPARE(fake.boxes.size(), 1);
     QCOMPARE(open.rowsListed(), 1);
+}
+
+void TestServerRestart::saveJustAfterTheServerWentSaysSo_data()
+{
+    QTest::addColumn<bool>("turn"); // a turn shared with other workstations, or a single write
+    QTest::newRow("write turn") << true;
+    QTest::newRow("single write") << false;
+}
+
+// The check found the connection alive, then the server went: the save's own BEGIN meets the
+// lost connection and says so in Chinese, and once the server is back the save works.
+void TestServerRestart::saveJustAfterTheServerWentSaysSo()
+{
+    QFETCH(bool, turn);
+    TestEnvironment env(Engine::PostgreSQL);
+    Query insert(&dbhouse->adoacccon, QStringLiteral("insert"));
+    insert.setSql(QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES ('京A12345', '')"));
+    auto save = [&] {
+        if (turn)
+            inWriteTurn(dbhouse->adoacccon, {QStringLiteral("w_clxxb")}, [&] { insert.execute(); });
+        else
+            insert.execute();
+    };
+    QVERIFY(Tdbhouse::ConnectionAlive(dbhouse->adoacccon));
+    QVERIFY(stopServer());
+    QString message;
+    try {
+        save();
+    } catch (const DatabaseError &error) {
+        message = error.message();
+    }
+    QVERIFY(startServer());
+    QVERIFY2(message.startsWith(QStringLiteral("与数据库服务器的连接已经断开，重新连接没有成功")),
+             qPrintable(message));
+    QVERIFY(!dbhouse->adoacccon.inTransaction());
+    save();
+    Query count(&dbhouse->adoacccon, QStringLiteral("count"));
+    count.setSql(QStringLiteral("SELECT count(*) AS n FROM w_clxxb"));
+    count.open();
+    QCOMPARE(count.toInt(QStringLiteral("n")), 1);
 }
 
 QTEST_MAIN(TestServerRestart)

@@ -54,6 +54,10 @@ private slots:
     void lostConnectionIsRebuilt_data() { addEngineRows(); }
     void lostConnectionIsRebuilt();
     void lostInsideATransactionIsReported();
+    void lostConnectionSaysSoInChinese_data();
+    void lostConnectionSaysSoInChinese();
+    void writeMeetingALostConnectionRunsOnce_data();
+    void writeMeetingALostConnectionRunsOnce();
 };
 
 namespace {
@@ -70,23 +74,30 @@ QString errorOf(F step)
     return QString();
 }
 
-// Ends the session of the business connection on the server, as a server restart does.
+qint64 backendPid(Connection &connection)
+{
+    Query pid(&connection, QStringLiteral("pid"));
+    pid.setSql(QStringLiteral("SELECT pg_backend_pid() AS pid"));
+    pid.open();
+    return pid.toInt(QStringLiteral("pid"));
+}
+
+// Ends a session on the server from another connection, as a server restart does, and waits
+// until it has gone. Runs in any thread; false when the session did not end.
+bool terminateBackend(Connection &other, qint64 pid)
+{
+    Query kill(&other, QStringLiteral("kill"));
+    kill.setSql(QStringLiteral("SELECT pg_terminate_backend(:pid, 10000) AS done"));
+    kill.setInt(QStringLiteral("pid"), pid);
+    kill.open();
+    return kill.toBool(QStringLiteral("done"));
+}
+
+// Ends the session of the business connection on the server.
 void killServerSession(TestEnvironment &env)
 {
     auto other = env.secondServerConnection();
-    Query pid(&dbhouse->adoacccon, QStringLiteral("pid"));
-    pid.setSql(QStringLiteral("SELECT pg_backend_pid() AS pid"));
-    pid.open();
-    Query kill(other.get(), QStringLiteral("kill"));
-    kill.setSql(QStringLiteral("SELECT pg_terminate_backend(:pid) AS done"));
-    kill.setInt(QStringLiteral("pid"), pid.toInt(QStringLiteral("pid")));
-    kill.open();
-    QVERIFY(kill.toBool(QStringLiteral("done")));
-    // The session ends a moment after the signal.
-    Query gone(other.get(), QStringLiteral("gone"));
-    gone.setSql(QStringLiteral("SELECT count(*) AS n FROM pg_stat_activity WHERE pid = :pid"));
-    gone.setInt(QStringLiteral("pid"), pid.toInt(QStringLiteral("pid")));
-    QTRY_VERIFY_WITH_TIMEOUT((gone.open(), gone.toInt(QStringLiteral("n")) == 0), 10000);
+    QVERIFY(terminateBackend(*other, backendPid(dbhouse->adoacccon)));
 }
 
 qint64 vehicleCount(Connection &connection)
@@ -848,4 +859,117 @@ void TestSql::lostInsideATransactionIsReported()
     });
     QVERIFY2(atCommit.contains(QStringLiteral("无法确认")), qPrintable(atCommit));
     QCOMPARE(vehicleCount(dbhouse->adoacccon), 0);
+}
+
+void TestSql::lostConnectionSaysSoInChinese_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QString>("step");
+    forEachEngine([](auto row) {
+        row("read") << "read";
+        row("single write") << "write";
+        row("transaction start") << "begin";
+    });
+}
+
+// The connection is lost and its rebuild gives back a connection that is still lost: whatever
+// fails next says so in Chinese before the driver's text.
+void TestSql::lostConnectionSaysSoInChinese()
+{
+    QFETCH(QString, step);
+    TestEnvironment env(currentEngine());
+    dbhouse->adoacccon.setReconnect([] {});
+    Query q(&dbhouse->adoacccon, QStringLiteral("q"));
+    if (env.engine() == Engine::PostgreSQL)
+        killServerSession(env);
+    else
+        dbhouse->adoacccon.close();
+    const QString message = errorOf([&] {
+        if (step == QLatin1String("read")) {
+            q.setSql(QStringLiteral("SELECT count(*) AS n FROM w_clxxb"));
+            q.open();
+        } else if (step == QLatin1String("write")) {
+            q.setSql(QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A1', '')"));
+            q.execute();
+        } else {
+            Transaction transaction(dbhouse->adoacccon);
+        }
+    });
+    QVERIFY2(message.startsWith(QStringLiteral("与数据库的连接已经断开，这一步没有完成。")),
+             qPrintable(message));
+    QVERIFY(!dbhouse->adoacccon.inTransaction());
+}
+
+void TestSql::writeMeetingALostConnectionRunsOnce_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("setup");      // run on the business database first
+    QTest::addColumn<QString>("otherHolds"); // what the other workstation's transaction holds
+    QTest::addColumn<QString>("says");
+    const QString tableLock = QStringLiteral("LOCK TABLE w_clxxb IN SHARE ROW EXCLUSIVE MODE");
+    // Each inserted row waits at the commit for a lock that the other workstation holds.
+    const QString waitAtCommit = QStringLiteral(
+        "CREATE FUNCTION wait_for_other() RETURNS trigger LANGUAGE plpgsql AS "
+        "$$ BEGIN PERFORM pg_advisory_xact_lock(4711); RETURN NULL; END $$; "
+        "CREATE CONSTRAINT TRIGGER wait_at_commit AFTER INSERT ON w_clxxb "
+        "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION wait_for_other()");
+    const QString advisoryLock = QStringLiteral("SELECT pg_advisory_xact_lock(4711)");
+    QTest::newRow("single write, lost while it runs")
+        << "execute" << QString() << tableLock << "这次操作没有保存";
+    QTest::newRow("single insert returning its row, lost while it runs")
+        << "returning" << QString() << tableLock << "这次操作没有保存";
+    QTest::newRow("single write, lost at its commit")
+        << "execute" << waitAtCommit << advisoryLock << "无法确认这次操作是否已经保存";
+    QTest::newRow("write turn, lost while it waits for its lock")
+        << "turn" << QString() << tableLock << "这次操作没有保存";
+}
+
+// A write whose connection is lost under it, while another workstation holds it up, is reported
+// and never run a second time on a rebuilt connection: the second try is the operator's.
+void TestSql::writeMeetingALostConnectionRunsOnce()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, setup);
+    QFETCH(QString, otherHolds);
+    QFETCH(QString, says);
+    if (!postgresAvailable())
+        QSKIP("needs the PostgreSQL test server");
+    TestEnvironment env(Engine::PostgreSQL);
+    if (!setup.isEmpty())
+        env.exec(setup);
+    const qint64 pid = backendPid(dbhouse->adoacccon);
+    OverlappingTransaction other(
+        dbhouse->adoacccon.params(),
+        [otherHolds](Connection &connection) { connection.executeRaw(otherHolds); },
+        1000,
+        [pid](Connection &connection) {
+            if (!terminateBackend(connection, pid))
+                throw Error(QStringLiteral("the session did not end"));
+        });
+    Query insert(&dbhouse->adoacccon, QStringLiteral("insert"));
+    const QString insertOne
+        = QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A1', '')");
+    auto write = [&] {
+        if (step == QLatin1String("returning")) {
+            insert.setSql(insertOne + QStringLiteral(" RETURNING iid"));
+            insert.open();
+        } else if (step == QLatin1String("turn")) {
+            inWriteTurn(dbhouse->adoacccon, {QStringLiteral("w_clxxb")}, [&] {
+                insert.setSql(insertOne);
+                insert.execute();
+            });
+        } else {
+            insert.setSql(insertOne);
+            insert.execute();
+        }
+    };
+    const QString message = errorOf(write);
+    QVERIFY(other.finish());
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    QVERIFY2(message.startsWith(QStringLiteral("与数据库的连接")), qPrintable(message));
+    QVERIFY2(message.contains(says), qPrintable(message));
+    QCOMPARE(vehicleCount(dbhouse->adoacccon), 0);
+    // Saving again stores exactly one row.
+    QVERIFY_SQL(write());
+    QCOMPARE(vehicleCount(dbhouse->adoacccon), 1);
 }

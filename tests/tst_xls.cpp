@@ -156,20 +156,28 @@ void TestXls::labelsAreCutOnACharacterBoundary_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("kept");
+    QTest::addColumn<int>("bytes"); // GBK bytes the label keeps
 
-    const QString hanzi = QString(200, QChar(0x6C99)); // 沙, two bytes each
-    QTest::newRow("255 ASCII bytes stay") << QString(255, 'a') << QString(255, 'a');
-    QTest::newRow("256 ASCII bytes") << QString(256, 'a') << QString(255, 'a');
-    QTest::newRow("hanzi: 254 bytes, not half a character") << hanzi << hanzi.left(127);
-    QTest::newRow("one byte then hanzi fills 255") << "a" + hanzi << "a" + hanzi.left(127);
-    QTest::newRow("short Chinese") << QStringLiteral("货物名称") << QStringLiteral("货物名称");
-    QTest::newRow("empty") << QString() << QString();
+    const QString hanzi
+        = QString(200, QChar(0x6C99)); // 沙 C9 B3: its second byte looks like a lead
+    const QString lowTrail = QString(130, QChar(0x4E02)); // 丂 81 40: its second byte is '@'
+    QTest::newRow("255 ASCII bytes stay") << QString(255, 'a') << QString(255, 'a') << 255;
+    QTest::newRow("256 ASCII bytes") << QString(256, 'a') << QString(255, 'a') << 255;
+    QTest::newRow("hanzi: 254 bytes, not half a character") << hanzi << hanzi.left(127) << 254;
+    QTest::newRow("one byte then hanzi fills 255") << "a" + hanzi << "a" + hanzi.left(127) << 255;
+    QTest::newRow("second bytes in the ASCII range fill 255")
+        << "a" + lowTrail << "a" + lowTrail.left(127) << 255;
+    QTest::newRow("second bytes in the ASCII range: 254 bytes")
+        << "ab" + lowTrail << "ab" + lowTrail.left(126) << 254;
+    QTest::newRow("short Chinese") << QStringLiteral("货物名称") << QStringLiteral("货物名称") << 8;
+    QTest::newRow("empty") << QString() << QString() << 0;
 }
 
 void TestXls::labelsAreCutOnACharacterBoundary()
 {
     QFETCH(QString, text);
     QFETCH(QString, kept);
+    QFETCH(int, bytes);
     const QString file = path("cut.xls");
     XlsWriter writer;
     writer.create(file);
@@ -179,7 +187,14 @@ void TestXls::labelsAreCutOnACharacterBoundary()
     QCOMPARE(label.number, quint16(0x04));
     QCOMPARE(quint8(label.data.at(7)), quint8(labelBytes(label).size()));
     QCOMPARE(label.data.size(), labelBytes(label).size() + 8);
-    QCOMPARE(decodeGbk(labelBytes(label)), kept);
+    // The stored bytes are exactly the kept characters' GBK bytes: no lead byte left alone.
+    bool encoded = false;
+    QCOMPARE(labelBytes(label), encodeGbk(kept, &encoded));
+    QVERIFY(encoded);
+    QCOMPARE(labelBytes(label).size(), bytes);
+    bool decoded = false;
+    QCOMPARE(decodeGbk(labelBytes(label), &decoded), kept);
+    QVERIFY(decoded);
 }
 
 void TestXls::writerRefusesWhatTheSheetCannotHold()

@@ -14,6 +14,10 @@
 #include <QDir>
 #include <QTest>
 #include <QThread>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 static QAtomicInt databaseCounter;
 
@@ -31,6 +35,24 @@ static ConnectionParams adminParams()
 bool postgresAvailable()
 {
     return !qEnvironmentVariableIsEmpty("QUENLOR_TEST_PGHOST");
+}
+
+int freeLocalPort()
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (socket < 0)
+        return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0; // the system chooses
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (::bind(socket, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+        && ::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    ::close(socket);
+    return port;
 }
 
 QList<Engine> testEngines()

@@ -22,6 +22,10 @@ QList<Engine> testEngines();
 bool postgresAvailable();
 QString engineName(Engine engine);
 
+// A TCP port on 127.0.0.1 that nothing uses at this moment, as the system hands it out; 0 when
+// none could be had.
+int freeLocalPort();
+
 // Adds one `engine` column row per engine for data-driven database tests.
 void addEngineRows();
 

@@ -116,37 +116,86 @@ bool Connection::isLost() const
            || code.startsWith(QLatin1String("57P"));
 }
 
+namespace {
+
+// The driver's text after a Chinese message, on a line of its own.
+QString withCause(const QString &message, const QString &failure)
+{
+    return failure.isEmpty() ? message : message + QStringLiteral("\n（%1）").arg(failure);
+}
+
+// What the operator checks before trying again.
+QString whatToCheck(Engine engine)
+{
+    return engine == Engine::SQLite
+               ? QStringLiteral("请确认数据库文件还在、可以读写，然后再试一次。")
+               : QStringLiteral("请确认数据库服务器已经开启、网络畅通，然后再试一次。");
+}
+
+// Savepoints are named by their level; the name never holds input.
+QString savepointName(int level)
+{
+    return QStringLiteral("quenlor_level%1").arg(level);
+}
+
+} // namespace
+
+DatabaseError Connection::lostError(const QString &failure, const QString &code) const
+{
+    // Inside a transaction the server drops the unfinished work with the connection.
+    if (inTransaction())
+        return DatabaseError(
+            withCause(QStringLiteral("与数据库的连接在操作中途断开，这次操作没有保存。\n"
+                                     "请确认数据库服务器已经开启，然后再做一次。"),
+                      failure),
+            code);
+    return DatabaseError(withCause(QStringLiteral("与数据库的连接已经断开，这一步没有完成。\n")
+                                       + whatToCheck(m_params.engine),
+                                   failure),
+                         code);
+}
+
+void Connection::fail(const DatabaseError &error) const
+{
+    if (isLost())
+        throw lostError(error.message(), error.code());
+    throw error;
+}
+
 void Connection::recover(const QString &failure)
 {
-    const QString cause = failure.isEmpty() ? QString() : QStringLiteral("\n（%1）").arg(failure);
     if (inTransaction())
-        throw DatabaseError(QStringLiteral("与数据库的连接在操作中途断开，这次操作没有保存。\n"
-                                           "请确认数据库服务器已经开启，然后再做一次。")
-                            + cause);
+        throw lostError(failure);
     if (!m_reconnect)
-        throw DatabaseError(QStringLiteral("与数据库的连接已经断开，这一步没有执行。\n"
-                                           "请退出程序后重新启动。")
-                            + cause);
+        throw DatabaseError(withCause(QStringLiteral("与数据库的连接已经断开，这一步没有执行。\n"
+                                                     "请退出程序后重新启动。"),
+                                      failure));
     try {
         m_reconnect();
     } catch (const Error &e) {
         close();
-        if (m_params.engine == Engine::SQLite)
-            throw DatabaseError(QStringLiteral("与数据库文件的连接已经断开，重新打开没有成功：%1\n"
-                                               "请确认数据库文件还在、可以读写，然后再试一次。")
-                                    .arg(e.message()));
-        throw DatabaseError(QStringLiteral("与数据库服务器的连接已经断开，重新连接没有成功：%1\n"
-                                           "请确认数据库服务器已经开启、网络畅通，然后再试一次。")
-                                .arg(e.message()));
+        const QString what
+            = m_params.engine == Engine::SQLite
+                  ? QStringLiteral("与数据库文件的连接已经断开，重新打开没有成功：")
+                  : QStringLiteral("与数据库服务器的连接已经断开，重新连接没有成功：");
+        throw DatabaseError(what + e.message() + QLatin1Char('\n') + whatToCheck(m_params.engine));
     }
+}
+
+bool Connection::tryExecute(const QString &statement, QSqlError &failure)
+{
+    QSqlQuery query(database());
+    if (query.exec(statement))
+        return true;
+    failure = query.lastError();
+    return false;
 }
 
 void Connection::executeRaw(const QString &statement)
 {
-    QSqlQuery query(database());
-    if (!query.exec(statement))
-        throw DatabaseError(databaseErrorText(query.lastError()),
-                            query.lastError().nativeErrorCode());
+    QSqlError failure;
+    if (!tryExecute(statement, failure))
+        fail(DatabaseError(databaseErrorText(failure), failure.nativeErrorCode()));
 }
 
 QVariant Connection::dateValue(const QDate &date) const
@@ -168,36 +217,26 @@ QVariant Connection::dateTimeValue(const QDateTime &dateTime) const
     return dateTime;
 }
 
-namespace {
-
-// Savepoints are named by their level; the name never holds input.
-QString savepointName(int level)
-{
-    return QStringLiteral("quenlor_level%1").arg(level);
-}
-
-} // namespace
-
 int Connection::begin()
 {
-    // A save after a server restart starts on a rebuilt connection instead of failing.
-    if (m_transactionDepth == 0 && isLost())
-        recover(QString());
     if (m_transactionDepth > 0) {
         // Nested: a savepoint, so that its rollback undoes only its own work.
-        try {
-            executeRaw(QStringLiteral("SAVEPOINT ") + savepointName(m_transactionDepth + 1));
-        } catch (const DatabaseError &e) {
-            if (isLost())
-                recover(e.message()); // says in Chinese that the operation was not stored
-            throw;
-        }
+        executeRaw(QStringLiteral("SAVEPOINT ") + savepointName(m_transactionDepth + 1));
         return ++m_transactionDepth;
     }
-    if (m_params.engine == Engine::SQLite)
-        executeRaw(QStringLiteral("BEGIN IMMEDIATE"));
-    else
-        executeRaw(QStringLiteral("BEGIN"));
+    const QString statement = m_params.engine == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
+                                                                : QStringLiteral("BEGIN");
+    // Nothing is stored before BEGIN: a save after a server restart starts on a rebuilt
+    // connection instead of failing.
+    QSqlError failure;
+    if (isOpen()) {
+        if (tryExecute(statement, failure))
+            return m_transactionDepth = 1;
+        if (!isLost())
+            throw DatabaseError(databaseErrorText(failure), failure.nativeErrorCode());
+    }
+    recover(failure.isValid() ? databaseErrorText(failure) : QString());
+    executeRaw(statement);
     return m_transactionDepth = 1;
 }
 
@@ -218,19 +257,20 @@ void Connection::commit(int level)
         return;
     }
     m_transactionDepth = 0;
-    try {
-        executeRaw(QStringLiteral("COMMIT"));
-    } catch (...) {
-        // A failed commit leaves nothing half-written: take the transaction back.
-        QSqlQuery(database()).exec(QStringLiteral("ROLLBACK"));
-        // Lost at the commit itself, nobody can tell whether the server stored the work.
-        if (isLost())
-            throw DatabaseError(
-                QStringLiteral("与数据库的连接在保存的最后一步断开，无法确认这次操作"
-                               "是否已经保存。\n请确认数据库服务器已经开启，"
-                               "查看数据后再决定是否重做。"));
-        throw;
-    }
+    QSqlError failure;
+    if (tryExecute(QStringLiteral("COMMIT"), failure))
+        return;
+    // A failed commit leaves nothing half-written: take the transaction back.
+    QSqlQuery(database()).exec(QStringLiteral("ROLLBACK"));
+    // Lost at the commit itself, nobody can tell whether the server stored the work.
+    if (isLost())
+        throw DatabaseError(
+            withCause(QStringLiteral("与数据库的连接在保存的最后一步断开，无法确认这次操作"
+                                     "是否已经保存。\n请确认数据库服务器已经开启，"
+                                     "查看数据后再决定是否重做。"),
+                      databaseErrorText(failure)),
+            failure.nativeErrorCode());
+    throw DatabaseError(databaseErrorText(failure), failure.nativeErrorCode());
 }
 
 void Connection::rollback(int level)

@@ -53,17 +53,22 @@ public:
     void setReconnect(std::function<void()> reconnect) { m_reconnect = std::move(reconnect); }
     // Closed, or the server no longer answers; an ordinary failed statement does not count.
     bool isLost() const;
-    // After a statement found the connection closed or lost (`failure` is the driver's text):
-    // outside a transaction the connection is rebuilt once and the caller runs the statement
-    // again; inside one, or when the rebuild fails, a DatabaseError says what happened in Chinese.
+    // After a statement that stores nothing (a read, BEGIN) found the connection closed or lost
+    // (`failure` is the driver's text): outside a transaction the connection is rebuilt once and
+    // the caller runs the statement again; inside one, or when the rebuild fails, a DatabaseError
+    // says what happened in Chinese.
     void recover(const QString &failure);
+    // A statement failed with `error`: when the connection turns out closed or lost, throws the
+    // Chinese lost-connection error with the driver's text after it, otherwise `error` itself.
+    [[noreturn]] void fail(const DatabaseError &error) const;
 
     const QString &name() const { return m_name; }
     Engine engine() const { return m_params.engine; }
     const ConnectionParams &params() const { return m_params; }
     QSqlDatabase database() const;
 
-    // Runs one statement without parameters (schema scripts, pragmas); throws DatabaseError.
+    // Runs one statement without parameters (schema scripts, pragmas, locks); throws
+    // DatabaseError, on a lost connection with the Chinese text first. Never run twice.
     void executeRaw(const QString &statement);
 
     // How a date or date-time is bound for this engine: SQLite keeps one canonical text.
@@ -74,6 +79,8 @@ public:
 
 private:
     friend class Transaction;
+    bool tryExecute(const QString &statement, QSqlError &failure);
+    DatabaseError lostError(const QString &failure, const QString &code = QString()) const;
     // Starts a transaction, or a savepoint inside an open one; returns its level (1: outermost).
     int begin();
     // End the transaction or savepoint of that level; one already ended (the connection was

@@ -74,35 +74,74 @@ QSqlQuery *Query::statement(QSqlError &failure)
     return m_statement.get();
 }
 
-QSqlQuery *Query::tryRun(QSqlError &failure)
-{
-    QSqlQuery *query = statement(failure);
-    if (!query)
-        return nullptr;
-    bindAll(*query);
-    // A failed run keeps its prepared statement: freeing it inside an aborted PostgreSQL
-    // transaction would fail, and the statement itself is still good.
-    if (query->exec())
-        return query;
-    failure = query->lastError();
-    return nullptr;
-}
-
-QSqlQuery &Query::run()
+void Query::runOnce(const std::function<void(QSqlQuery &)> &take)
 {
     QSqlError failure;
-    if (m_connection->isOpen()) {
-        if (QSqlQuery *query = tryRun(failure))
-            return *query;
-        if (!m_connection->isLost())
-            throw DatabaseError(databaseErrorText(failure), failure.nativeErrorCode());
+    QSqlQuery *query = statement(failure);
+    if (query) {
+        bindAll(*query);
+        // A failed run keeps its prepared statement: freeing it inside an aborted PostgreSQL
+        // transaction would fail, and the statement itself is still good.
+        if (query->exec()) {
+            take(*query);
+            query->finish();
+            return;
+        }
+        failure = query->lastError();
     }
-    // Closed, or the server went away (a restart): rebuild once and run the statement again.
-    m_connection->recover(failure.isValid() ? databaseErrorText(failure) : QString());
-    QSqlQuery *query = tryRun(failure);
-    if (!query)
-        throw DatabaseError(databaseErrorText(failure), failure.nativeErrorCode());
-    return *query;
+    throw DatabaseError(databaseErrorText(failure), failure.nativeErrorCode());
+}
+
+void Query::run(const std::function<void(QSqlQuery &)> &take)
+{
+    auto runReportingLoss = [&] {
+        try {
+            runOnce(take);
+        } catch (const DatabaseError &error) {
+            m_connection->fail(error);
+        }
+    };
+    if (m_connection->inTransaction()) {
+        runReportingLoss();
+        return;
+    }
+    if (!isPlainRead()) {
+        // Lost before its commit, a write in a transaction of its own has stored nothing and
+        // says so; lost at the commit, it says that nobody knows. Either way it runs only once.
+        Transaction transaction(*m_connection);
+        runReportingLoss();
+        transaction.commit();
+        return;
+    }
+    // A read: closed, or the server went away (a restart): rebuild once and read again.
+    QString failure;
+    if (m_connection->isOpen()) {
+        try {
+            runOnce(take);
+            return;
+        } catch (const DatabaseError &error) {
+            if (!m_connection->isLost())
+                throw;
+            failure = error.message();
+        }
+    }
+    m_connection->recover(failure);
+    runReportingLoss();
+}
+
+bool Query::isPlainRead() const
+{
+    for (const QString &line : m_sql) {
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const QChar ch = line.at(i);
+            if (ch.isSpace() || ch == QLatin1Char('('))
+                continue;
+            const QStringView rest = QStringView(line).sliced(i);
+            return rest.startsWith(QLatin1String("select"), Qt::CaseInsensitive)
+                   && (rest.size() == 6 || !rest.at(6).isLetterOrNumber());
+        }
+    }
+    return false;
 }
 
 void Query::close()
@@ -223,10 +262,27 @@ void Query::bindAll(QSqlQuery &query)
 void Query::open()
 {
     close();
-    QSqlQuery &query = run();
+    try {
+        run([this](QSqlQuery &query) { takeRows(query); });
+    } catch (...) {
+        m_rows.clear();
+        m_fields.clear();
+        m_types.clear();
+        throw;
+    }
+    m_active = true;
+    m_current = isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = isEmpty();
+    emit opened();
+    emit currentRowChanged(m_current);
+}
 
+void Query::takeRows(QSqlQuery &query)
+{
     const QSqlRecord record = query.record();
     const int count = record.count();
+    m_fields.clear();
     m_fields.reserve(count);
     for (int i = 0; i < count; ++i)
         m_fields.append(record.fieldName(i));
@@ -242,21 +298,13 @@ void Query::open()
         columns[i] = {m_types[i], record.field(i).metaType().id()};
     m_rows.reset(columns);
     m_rows.fill(query);
-    query.finish();
-    m_active = true;
-    m_current = isEmpty() ? -1 : 0;
-    m_bof = true;
-    m_eof = isEmpty();
-    emit opened();
-    emit currentRowChanged(m_current);
 }
 
 int Query::execute()
 {
     close();
-    QSqlQuery &query = run();
-    const int affected = query.numRowsAffected();
-    query.finish();
+    int affected = 0;
+    run([&affected](QSqlQuery &query) { affected = query.numRowsAffected(); });
     return affected;
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 class QSqlError;
@@ -111,10 +112,17 @@ private:
     void bindAll(QSqlQuery &query);
     // The prepared statement of the current text; nullptr with `failure` set when it fails.
     QSqlQuery *statement(QSqlError &failure);
-    QSqlQuery *tryRun(QSqlError &failure);
-    // Prepares, binds and runs the statement; a closed or lost connection is rebuilt once.
-    // Throws DatabaseError.
-    QSqlQuery &run();
+    // Prepares, binds and runs the statement and hands it to `take` (which reads its rows or
+    // count); throws DatabaseError with the driver's text.
+    void runOnce(const std::function<void(QSqlQuery &)> &take);
+    // runOnce with what a closed or lost connection calls for: a read outside a transaction runs
+    // again on a rebuilt connection; a write outside one runs in a transaction of its own, so
+    // that it is never run twice; anything else reports the loss in Chinese.
+    void run(const std::function<void(QSqlQuery &)> &take);
+    // Only a plain SELECT may run again after a rebuild; anything else may have stored rows.
+    bool isPlainRead() const;
+    // The fields and rows of a statement that has run.
+    void takeRows(QSqlQuery &query);
 
     // The statement last prepared, kept while the text and the connection stay the same: the
     // screens run the same text again and again with other values.
