@@ -1,5 +1,7 @@
 #include "platform/text/fieldlimit.h"
 
+#include <algorithm>
+
 int FieldLimit::maxTextLength() const
 {
     if (isNumber())
