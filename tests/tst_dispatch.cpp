@@ -1,4 +1,5 @@
 #include "app/screens.h"
+#include "data/fieldlengths.h"
 #include "freight/formtydgl.h"
 #include "support/printing.h"
 #include "tst_dispatch_fixture.h"
@@ -20,6 +21,8 @@ private slots:
     void pickSetsDispatchedAndDeleteReturnsToStock_data() { addEngineRows(); }
     void pickSetsDispatchedAndDeleteReturnsToStock();
     void pickRefusals();
+    void cellEditorsTakeTheirColumnsLength_data();
+    void cellEditorsTakeTheirColumnsLength();
     void pickOfAWaybillTakenMeanwhile_data() { addEngineRows(); }
     void pickOfAWaybillTakenMeanwhile();
     void resetReturnsUnstoredPicks();
@@ -221,6 +224,56 @@ void TestDispatch::pickRefusals()
     QVERIFY(!e.rowModel->setData(f.cell(1, 2), QStringLiteral("三")));
     QCOMPARE(f.scratchValue(1, QStringLiteral("js")), QStringLiteral("3"));
     QVERIFY(f.fake.boxes.last().icon == ui::Icon::Critical);
+}
+
+void TestDispatch::cellEditorsTakeTheirColumnsLength_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    const QString name(20, QChar(0x6C49));
+    const auto keep = [](const char *field, const QString &text) {
+        return text.left(
+            fieldlengths::limit(QStringLiteral("x_fhmxbls"), QLatin1String(field)).length);
+    };
+    QTest::newRow("goods number, beside its button")
+        << 0 << QString(30, QLatin1Char('A')) << keep("hwbh", QString(30, QLatin1Char('A')));
+    QTest::newRow("goods name") << 1 << name << keep("hwmc", name);
+    QTest::newRow("pieces") << 2 << "12345678.555"
+                            << "123456.55";
+    QTest::newRow("weight") << 3 << "123456789.555"
+                            << "1234567.55";
+    QTest::newRow("remark") << 6 << QString(70, QChar(0x6C49))
+                            << keep("bzsm", QString(70, QChar(0x6C49)));
+    QTest::newRow("receipt wanted, a pick list")
+        << 7 << QString(12, QChar(0x662F)) << keep("sfxhd", QString(12, QChar(0x662F)));
+}
+
+// What the operator types into a cell stops at its column's length and is stored so.
+void TestDispatch::cellEditorsTakeTheirColumnsLength()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    EditorFixture f(Engine::SQLite);
+    TFormxzfhd &e = *f.editor;
+    e.show();
+    e.DBGrid2->setCurrentIndex(f.cell(0, column));
+    e.DBGrid2->edit(f.cell(0, column));
+    auto *editor = e.DBGrid2->findChild<QWidget *>(QStringLiteral("cellEditor"));
+    QVERIFY(editor);
+    auto *edit = qobject_cast<QLineEdit *>(editor);
+    if (!edit)
+        edit = editor->findChild<QLineEdit *>();
+    QVERIFY(edit);
+    edit->clear();
+    if (typed.at(0).unicode() < 0x80)
+        QTest::keyClicks(edit, typed);
+    else
+        edit->insert(typed); // pasted
+    e.commitPendingEdit();
+    const QString field = e.rowModel->columns().at(column).field;
+    QCOMPARE(f.scratchValue(0, field), stored);
 }
 
 void TestDispatch::pickOfAWaybillTakenMeanwhile()

@@ -111,6 +111,8 @@ private slots:
     void badFilesChangeNothing();
     void unitImportRefusesUnknownCategory_data() { addEngineRows(); }
     void unitImportRefusesUnknownCategory();
+    void tooLongCellIsRefused_data() { addEngineRows(); }
+    void tooLongCellIsRefused();
     void cancelledFileDialogChangesNothing();
     void headingOnlyImportsNothing();
     void failingRowKeepsItsOldRow_data() { addEngineRows(); }
@@ -185,16 +187,15 @@ void TestImports::shippedTemplatesMatchTheLayouts()
         read << reader.cellText(column, 0);
     QCOMPARE(read, headings);
     QCOMPARE(layoutNamed(layout).columns.size(), headings.size());
+    QCOMPARE(layoutNamed(layout).captions, headings);
     // The sample rows themselves are valid records.
     FakePrompter fake;
     const ImportLayout importLayout = layoutNamed(layout);
     QVector<ImportRecord> records;
     QVERIFY_SQL(records = readImportRecords(templateFile(file), importLayout));
     QVERIFY(!records.isEmpty());
-    for (const ImportRecord &record : records) {
-        if (importLayout.check)
-            QVERIFY(ui::guarded([&] { importLayout.check(record.values, record.sheetRow); }));
-    }
+    for (const ImportRecord &record : records)
+        QVERIFY(ui::guarded([&] { checkImportRecord(importLayout, record); }));
 }
 
 void TestImports::importReplacesByKey_data()
@@ -311,6 +312,26 @@ void TestImports::unitImportRefusesUnknownCategory()
     QCOMPARE(run.texts, QStringList{"第3行的单位类别必须是“收货单位”或“发货单位”！"});
     QVERIFY(run.dialogOpen);
     QVERIFY(tableRows("x_dwmcb", unitFields).isEmpty()); // not even the good first row
+}
+
+void TestImports::tooLongCellIsRefused()
+{
+    TestEnvironment env(currentEngine());
+    FakePrompter fake;
+    QVERIFY_SQL(env.exec("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘B00001', '旧司机')"));
+    // The first record is as long as its columns allow; the second's driver is one too long.
+    const ImportLayout layout = vehicleImportLayout();
+    QVector<ImportRecord> records;
+    QVERIFY_SQL(records = readImportRecords(fixture("vehicles_too_long.xls"), layout));
+    QCOMPARE(records.size(), 2);
+    QVERIFY(ui::guarded([&] { checkImportRecord(layout, records[0]); }));
+    TFormclxxgl screen;
+    screen.show();
+    const ImportRun run = runImport(fake, screen, "BitBtn7", fixture("vehicles_too_long.xls"));
+    QCOMPARE(run.texts, QStringList{"第3行B列（司机）的内容超过15个字，请改短后再导入！"});
+    QVERIFY(run.dialogOpen);
+    // Nothing is written, not even the record that fits.
+    QCOMPARE(tableRows("w_clxxb", vehicleFields), QStringList{"湘B00001|旧司机||"});
 }
 
 void TestImports::cancelledFileDialogChangesNothing()

@@ -1,7 +1,9 @@
 #include "accounts/formdczyxx.h"
 
 #include "data/dbhouse.h"
+#include "data/fieldlengths.h"
 #include "platform/error.h"
+#include "platform/grid/celllimit.h"
 #include "platform/sql/likepattern.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
@@ -85,8 +87,11 @@ TFormdczyxx::TFormdczyxx(QWidget *owner)
 
     DBGrid1->setObjectName(QStringLiteral("DBGrid1ReadOnly"));
     summaryGrid->setObjectName(QStringLiteral("DBGrid1"));
-    m_model->setColumns({{QStringLiteral("zymc"), QStringLiteral("摘要名称")}});
+    m_model->setColumns({{QStringLiteral("zymc"),
+                          QStringLiteral("摘要名称"),
+                          fieldlengths::limit(QStringLiteral("x_zyb"), QStringLiteral("zymc"))}});
     summaryGrid->setModel(m_model);
+    summaryGrid->setItemDelegate(new LimitedCellDelegate(summaryGrid));
     summaryGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     summaryGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     // Typing or F2 edits a text; a double click chooses it, as in every lookup.

@@ -6,6 +6,7 @@
 #include "common/money.h"
 #include "common/numbering.h"
 #include "data/dbhouse.h"
+#include "data/fieldlengths.h"
 #include "platform/error.h"
 #include "platform/sql/likepattern.h"
 #include "platform/text/conversions.h"
@@ -81,7 +82,6 @@ TFormxzysk::TFormxzysk(QWidget *owner)
     Edit9 = newBox(this, "Edit9");
     BitBtn2 = newButton(this, "BitBtn2", QStringLiteral("结清"));
     Edit8 = newBox(this, "Edit8");
-    Edit8->setMaxLength(255);
     BitBtn4 = newButton(this, "BitBtn4", QStringLiteral("选择"));
     Edit10 = newBox(this, "Edit10");
     BitBtn1 = newButton(this, "BitBtn1", QStringLiteral(">>>"));
@@ -126,6 +126,9 @@ TFormxzysk::TFormxzysk(QWidget *owner)
     ui::fitBoxes({Edit1, Edit6}, ui::BoxContent::Code);
     ui::fitBoxes({Edit12, Edit4, Edit5, Edit9}, ui::BoxContent::Amount);
     ui::fitBoxes({Edit2, eyfcdf, Edit8}, ui::BoxContent::Name);
+    fieldlengths::limitBoxes(
+        QStringLiteral("dd_hkb"),
+        {{Edit3, "lxdh"}, {ComboBox5, "skfs"}, {Edit9, "hkje"}, {Edit8, "zy"}});
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);

@@ -3,6 +3,8 @@
 #include "admin/querysteps.h"
 #include "common/keyfilters.h"
 #include "data/dbhouse.h"
+#include "data/fieldlengths.h"
+#include "platform/ui/boxlimit.h"
 #include "platform/ui/guard.h"
 
 #include <QComboBox>
@@ -28,7 +30,7 @@ QLineEdit *passwordBox(const char *name)
 {
     auto *box = new QLineEdit;
     box->setObjectName(QLatin1String(name));
-    box->setMaxLength(7);
+    ui::limitBox(box, fieldlengths::limitOf(fieldlengths::Kind::Password));
     box->setEchoMode(QLineEdit::Password);
     applySignedDecimalFilter(box);
     return box;
@@ -151,6 +153,7 @@ TFormxgxm::TFormxgxm(QWidget *parent)
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setReadOnly(true);
     Edit2->setObjectName(QStringLiteral("Edit2"));
+    fieldlengths::limitBoxes(QStringLiteral("userk"), {{Edit2, "loginuser"}});
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("员工编号"), Edit1);
     form->addRow(QStringLiteral("员工姓名"), Edit2);
@@ -180,6 +183,7 @@ TFormxgzdmc::TFormxgzdmc(QWidget *parent)
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->setEditable(true);
     ComboBox2->setInsertPolicy(QComboBox::NoInsert);
+    fieldlengths::limitBoxes(QStringLiteral("userk"), {{ComboBox2, "ckmc"}});
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("用户姓名"), eyhmc);
     form->addRow(QStringLiteral("所在发货站点名称"), ComboBox2);

@@ -4,6 +4,7 @@
 #include "admin/userdialogs.h"
 #include "common/keyfilters.h"
 #include "data/dbhouse.h"
+#include "data/fieldlengths.h"
 #include "frame/formmain.h"
 #include "frame/passwordhash.h"
 #include "platform/sql/querymodel.h"
@@ -81,7 +82,8 @@ Tuserfm::Tuserfm(QWidget *parent)
     DBEdit2->setObjectName(QStringLiteral("DBEdit2"));
     DBEdit3 = new QLineEdit;
     DBEdit3->setObjectName(QStringLiteral("DBEdit3"));
-    DBEdit3->setMaxLength(2);
+    fieldlengths::limitBoxes(QStringLiteral("userk"),
+                             {{DBEdit1, "dm"}, {DBEdit2, "loginuser"}, {DBEdit3, "userid"}});
     applySignedDecimalFilter(DBEdit3);
     ComboBox2 = new QComboBox;
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));

@@ -3,10 +3,12 @@
 #include "common/money.h"
 #include "common/numbering.h"
 #include "data/dbhouse.h"
+#include "data/fieldlengths.h"
 #include "freight/dispatchprint.h"
 #include "freight/formdctyd.h"
 #include "masterdata/lookups.h"
 #include "platform/error.h"
+#include "platform/grid/celllimit.h"
 #include "platform/sql/likepattern.h"
 #include "platform/text/conversions.h"
 #include "platform/ui/boxwidth.h"
@@ -103,7 +105,10 @@ DispatchRowModel::DispatchRowModel(Query *rows, QObject *parent)
 {
     QVector<Column> columns;
     for (const RowColumn &column : rowColumns)
-        columns.append({QLatin1String(column.field), QString::fromUtf8(column.title)});
+        columns.append(
+            {QLatin1String(column.field),
+             QString::fromUtf8(column.title),
+             fieldlengths::limit(QStringLiteral("x_fhmxbls"), QLatin1String(column.field))});
     setColumns(columns);
 }
 
@@ -172,6 +177,7 @@ QWidget *DispatchRowDelegate::createEditor(QWidget *parent,
         editor = new QLineEdit(parent);
     }
     editor->setObjectName(QStringLiteral("cellEditor"));
+    limitCellEditor(editor, index);
     m_open = editor;
     return editor;
 }
@@ -333,6 +339,17 @@ void TFormxzfhd::buildForm()
     ui::fitBox(Edit10, ui::BoxContent::Name);
     ui::fitBox(Edit4, ui::BoxContent::Telephone);
     ui::fitBoxes({Edit5, Edit6, Edit7, Edit8, Edit9}, ui::BoxContent::Amount);
+    fieldlengths::limitBoxes(QStringLiteral("x_fhhzb"),
+                             {{Memo1, "bzsm"},
+                              {ComboBox4, "toaddr"},
+                              {Edit3, "cphm"},
+                              {Edit10, "czxm"},
+                              {Edit4, "lxdh"},
+                              {Edit5, "zxje"},
+                              {Edit6, "thje"},
+                              {Edit7, "glje"},
+                              {Edit8, "qtje"},
+                              {Edit9, "kzhjje"}});
     resize(1000, 640);
 
     ui::disableAutoDefaultButtons(this);

@@ -5,6 +5,7 @@
 #include "common/money.h"
 #include "common/numbering.h"
 #include "data/dbhouse.h"
+#include "data/fieldlengths.h"
 #include "frame/session.h"
 #include "freight/waybillprint.h"
 #include "freight/waybillsave.h"
@@ -294,6 +295,18 @@ void TFormxztyd::buildForm()
     ui::fitBox(Edit18, ui::BoxContent::Plate);
     ui::fitBoxes({Edit9, Edit10, Edit17, Edit21, Edit22, Edit23}, ui::BoxContent::Amount);
     ui::fitBoxes({Edit24, Edit25, Edit26, Edit27, Edit12, Edit28}, ui::BoxContent::Amount);
+    fieldlengths::limitBoxes(
+        QStringLiteral("x_tyb"),
+        {{esgdjh, "sgdjh"},    {cbfzmc, "sfaddr"},   {ComboBox4, "toaddr"}, {Edit3, "shdw"},
+         {Edit4, "shlxdh"},    {Edit13, "shaddr"},   {Edit5, "fhdw"},       {Edit6, "fhlxdh"},
+         {Edit14, "fhaddr"},   {Edit18, "cphm"},     {Edit19, "jsyxm"},     {Edit20, "jsydh"},
+         {Edit8, "hwmc"},      {Edit7, "hwbh"},      {ComboBox1, "bzfs"},   {Edit9, "js"},
+         {Edit10, "zl"},       {cbcx1, "cx"},        {Edit17, "yfje1"},     {Edit16, "hwmc2"},
+         {Edit15, "hwbh2"},    {ComboBox5, "bzfs2"}, {Edit21, "js2"},       {Edit22, "zl2"},
+         {cbcx2, "cx2"},       {Edit23, "yfje2"},    {Edit24, "smjg"},      {Edit25, "bxjg"},
+         {Edit26, "shjg"},     {Edit27, "qtjg"},     {Edit12, "yfje"},      {ComboBox7, "jsfs"},
+         {Edit28, "dshk"},     {ComboBox8, "jjfs"},  {Memo1, "bzsm"},       {Edit11, "tj"},
+         {ComboBox2, "yfcdf"}, {ComboBox3, "sfxhd"}});
     setFixedSize(1121, 570);
 
     ui::disableAutoDefaultButtons(this);

@@ -1,6 +1,8 @@
 #include "logistics/formrkxg.h"
 
 #include "common/money.h"
+#include "data/fieldlengths.h"
+#include "platform/ui/boxlimit.h"
 #include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
@@ -31,6 +33,28 @@ Box *addBox(QGridLayout *grid, int row, int column, const QString &name, const Q
 }
 
 } // namespace
+
+void limitLineBoxes(QWidget *form)
+{
+    static const std::pair<const char *, const char *> boxColumns[] = {{"Edit22", "fhr"},
+                                                                       {"Edit23", "fhrdh"},
+                                                                       {"Edit24", "shr"},
+                                                                       {"Edit25", "shrdh"},
+                                                                       {"eshaddr", "khdz"},
+                                                                       {"cbdzmc", "dzmc"},
+                                                                       {"Edit12", "sl"},
+                                                                       {"Edit26", "zl"},
+                                                                       {"Edit14", "xfje"},
+                                                                       {"etfje", "tfje"},
+                                                                       {"ehfje", "hfje"},
+                                                                       {"cbzzzmc", "zzmc"},
+                                                                       {"Edit17", "dsje"}};
+    for (const auto &[name, column] : boxColumns) {
+        if (auto *box = form->findChild<QWidget *>(QLatin1String(name)))
+            ui::limitBox(box,
+                         fieldlengths::limit(QStringLiteral("dd_rkmxbls"), QLatin1String(column)));
+    }
+}
 
 TFormrkxg::TFormrkxg(QWidget *owner)
     : QDialog(owner)
@@ -65,7 +89,8 @@ TFormrkxg::TFormrkxg(QWidget *owner)
         fixed->setReadOnly(true);
         fixed->setStyleSheet(QStringLiteral("background-color: #d4d0c8;"));
     }
-    Edit3->setMaxLength(235);
+    limitLineBoxes(this);
+    fieldlengths::limitBoxes(QStringLiteral("dd_rkmxbls"), {{Edit3, "bzsm"}});
     ui::fitBoxes({Edit22, Edit24, eshaddr, Edit7, Edit3}, ui::BoxContent::Name);
     ui::fitBoxes({Edit23, Edit25}, ui::BoxContent::Telephone);
     ui::fitBox(Edit6, ui::BoxContent::Code);

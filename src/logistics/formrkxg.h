@@ -25,3 +25,7 @@ public:
 
     void reject() override;
 };
+
+// Limits the line boxes that the editor and this dialog share by name (consignor to collection)
+// to their scratch columns.
+void limitLineBoxes(QWidget *form);

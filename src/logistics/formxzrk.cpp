@@ -5,6 +5,7 @@
 #include "common/money.h"
 #include "common/numbering.h"
 #include "data/dbhouse.h"
+#include "data/fieldlengths.h"
 #include "frame/session.h"
 #include "logistics/formrkxg.h"
 #include "logistics/logisticsbill.h"
@@ -40,8 +41,6 @@
 namespace {
 
 const QString warehouse = QStringLiteral("总仓库");
-// Both remark boxes take at most this many characters.
-constexpr int remarkLength = 235;
 
 using ui::newButton;
 using ui::newEdit;
@@ -115,7 +114,6 @@ void TFormxzrk::buildForm()
     Edit3 = newEdit(header, QStringLiteral("Edit3"));
     Edit16 = newEdit(header, QStringLiteral("Edit16"));
     Edit20 = newEdit(header, QStringLiteral("Edit20"));
-    Edit20->setMaxLength(remarkLength);
     BitBtn7 = newButton(header, QStringLiteral("BitBtn7"), QStringLiteral("先添加司机"));
     placeBox(headerGrid, 0, 0, QStringLiteral("日期"), Edit1);
     placeBox(headerGrid, 0, 1, QStringLiteral("自动物流单号"), Edit2);
@@ -159,7 +157,6 @@ void TFormxzrk::buildForm()
     cbzzzmc = newList(lineGroup, QStringLiteral("cbzzzmc"), true);
     Edit17 = newEdit(lineGroup, QStringLiteral("Edit17"));
     Edit15 = newEdit(lineGroup, QStringLiteral("Edit15"));
-    Edit15->setMaxLength(remarkLength);
     BitBtn21 = newButton(lineGroup, QStringLiteral("BitBtn21"), QStringLiteral("先添收发货人"));
     BitBtn15 = newButton(lineGroup, QStringLiteral("BitBtn15"), QStringLiteral("先添加货物"));
     placeBox(lineGrid, 0, 0, QStringLiteral("发货人"), Edit22);
@@ -204,6 +201,22 @@ void TFormxzrk::buildForm()
     ui::fitBox(Edit3, ui::BoxContent::Plate);
     ui::fitBoxes({Edit16, Edit23, Edit25}, ui::BoxContent::Telephone);
     ui::fitBoxes({Edit12, Edit26, Edit14, etfje, ehfje, Edit17}, ui::BoxContent::Amount);
+    fieldlengths::limitBoxes(QStringLiteral("dd_ckhzb"),
+                             {{esgdh, "sgdh"},
+                              {Edit21, "khbh"},
+                              {Edit3, "khmc"},
+                              {Edit16, "lxdh"},
+                              {Edit20, "bzsm"},
+                              {Edit5, "khdz"}});
+    fieldlengths::limitBoxes(QStringLiteral("dd_rkmxbls"),
+                             {{Edit4, "lxr"},
+                              {Edit9, "cgdh"},
+                              {Edit19, "htbh"},
+                              {ComboBox4, "ywy"},
+                              {Edit6, "spbh"},
+                              {Edit7, "spmc"},
+                              {Edit15, "bzsm"}});
+    limitLineBoxes(this);
 
     BitBtn1 = newButton(this, QStringLiteral("BitBtn1"), QStringLiteral("输入完一行确定"));
     BitBtn2 = newButton(this, QStringLiteral("BitBtn2"), QStringLiteral("重填一行"));

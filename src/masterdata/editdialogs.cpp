@@ -62,11 +62,19 @@ TFormxzjsaddr::TFormxzjsaddr(QWidget *owner)
 }
 
 TFormxgzmc::TFormxgzmc(QWidget *owner)
-    : ChangeDialog(owner, QStringLiteral("Formxgzmc"), QStringLiteral("修改站名称"))
+    : ChangeDialog(owner,
+                   QStringLiteral("Formxgzmc"),
+                   QStringLiteral("修改站名称"),
+                   mastertables::stations().table)
 {
-    Edit2 = addLineEdit(QStringLiteral("Edit2"), QStringLiteral("站名称"));
-    ComboBox1 = addComboBox(
-        QStringLiteral("ComboBox1"), QStringLiteral("类别"), {}, stationKinds(), true);
+    // The parameters only name the columns: the station list writes the change itself.
+    Edit2
+        = addLineEdit(QStringLiteral("Edit2"), QStringLiteral("站名称"), QStringLiteral("jsaddr"));
+    ComboBox1 = addComboBox(QStringLiteral("ComboBox1"),
+                            QStringLiteral("类别"),
+                            QStringLiteral("bz"),
+                            stationKinds(),
+                            true);
     addButtons();
 }
 
@@ -134,10 +142,15 @@ TFormxzhwmc::TFormxzhwmc(QWidget *owner)
 }
 
 TFormxghwmc::TFormxghwmc(QWidget *owner)
-    : ChangeDialog(owner, QStringLiteral("Formxghwmc"), QStringLiteral("修改货物名称"))
+    : ChangeDialog(owner,
+                   QStringLiteral("Formxghwmc"),
+                   QStringLiteral("修改货物名称"),
+                   mastertables::goodsNames().table)
 {
-    Edit1 = addLineEdit(QStringLiteral("Edit1"), QStringLiteral("货物名称"));
-    Edit2 = addLineEdit(QStringLiteral("Edit2"), QStringLiteral("物料规格"));
+    Edit1
+        = addLineEdit(QStringLiteral("Edit1"), QStringLiteral("货物名称"), QStringLiteral("hwmc"));
+    Edit2
+        = addLineEdit(QStringLiteral("Edit2"), QStringLiteral("物料规格"), QStringLiteral("xhgg"));
     addButtons();
 }
 

@@ -1,6 +1,7 @@
 #include "masterdata/imports.h"
 
 #include "data/dbhouse.h"
+#include "data/fieldlengths.h"
 #include "masterdata/mastertables.h"
 #include "platform/error.h"
 #include "platform/ui/guard.h"
@@ -34,6 +35,22 @@ readImportRecords(const QString &path, const ImportLayout &layout, int *rowCount
     return records;
 }
 
+void checkImportRecord(const ImportLayout &layout, const ImportRecord &record)
+{
+    for (int column = 0; column < layout.columns.size(); ++column) {
+        const QString &parameter = layout.columns.at(column);
+        const FieldLimit limit = fieldlengths::limit(layout.statements.table, parameter);
+        if (!limit.fits(record.values.value(parameter)))
+            ui::refuse(QStringLiteral("第%1行%2列（%3）的内容超过%4个字，请改短后再导入！")
+                           .arg(record.sheetRow + 1)
+                           .arg(QChar(u'A' + column))
+                           .arg(layout.captions.value(column))
+                           .arg(limit.maxTextLength()));
+    }
+    if (layout.check)
+        layout.check(record.values, record.sheetRow);
+}
+
 void storeImportRecord(const ImportLayout &layout, const ImportRecord &record)
 {
     replaceRow(layout.statements, record.values);
@@ -47,6 +64,10 @@ ImportLayout vehicleImportLayout()
              QStringLiteral("czxm"),
              QStringLiteral("lxdh"),
              QStringLiteral("bzsm")},
+            {QStringLiteral("车牌号"),
+             QStringLiteral("司机"),
+             QStringLiteral("电话"),
+             QStringLiteral("备注")},
             QStringLiteral("cphm"),
             statements,
             {}};
@@ -55,6 +76,7 @@ ImportLayout vehicleImportLayout()
 ImportLayout goodsNameImportLayout()
 {
     return {{QStringLiteral("hwmc"), QStringLiteral("xhgg")},
+            {QStringLiteral("货物名称"), QStringLiteral("编号")},
             QStringLiteral("hwmc"),
             mastertables::goodsNames(),
             {}};
@@ -77,6 +99,11 @@ ImportLayout unitImportLayout()
              QStringLiteral("lxdh"),
              QStringLiteral("addr"),
              QStringLiteral("bzsm")},
+            {QStringLiteral("单位类别"),
+             QStringLiteral("单位名称"),
+             QStringLiteral("电话"),
+             QStringLiteral("地址"),
+             QStringLiteral("备注")},
             QStringLiteral("dwmc"),
             statements,
             checkCategory};
@@ -167,10 +194,8 @@ void ImportDialog::BitBtn1Click()
     // Everything is read and checked before the first write.
     int rowCount = 0;
     const QVector<ImportRecord> records = readImportRecords(path, m_settings.layout, &rowCount);
-    if (m_settings.layout.check) {
-        for (const ImportRecord &record : records)
-            m_settings.layout.check(record.values, record.sheetRow);
-    }
+    for (const ImportRecord &record : records)
+        checkImportRecord(m_settings.layout, record);
 
     pg1->setRange(0, qMax(rowCount, 1)); // an equal minimum and maximum would mean "busy"
     pg1->setValue(0);

@@ -16,6 +16,7 @@ class QPushButton;
 struct ImportLayout
 {
     QStringList columns;  // parameter of column A, B, ...
+    QStringList captions; // heading of column A, B, ... in the sample workbook
     QString keyParameter; // a row whose cell for this parameter is empty is skipped
     KeyedStatements statements;
     // Refuses a record that must not be stored (shows why and ends); runs for every record
@@ -34,6 +35,10 @@ struct ImportRecord
 // cannot be read throws Error with the reader's message; nothing has been written then.
 QVector<ImportRecord>
 readImportRecords(const QString &path, const ImportLayout &layout, int *rowCount = nullptr);
+
+// Refuses a record that must not be stored, saying why: a cell longer than its column of the
+// table holds (naming its row and column), then the layout's own check.
+void checkImportRecord(const ImportLayout &layout, const ImportRecord &record);
 
 // Stores one record: its key's rows are replaced in one transaction.
 void storeImportRecord(const ImportLayout &layout, const ImportRecord &record);

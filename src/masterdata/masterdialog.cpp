@@ -1,6 +1,8 @@
 #include "masterdata/masterdialog.h"
 
 #include "data/dbhouse.h"
+#include "data/fieldlengths.h"
+#include "platform/ui/boxlimit.h"
 #include "platform/ui/guard.h"
 
 #include <QComboBox>
@@ -14,8 +16,10 @@
 MasterDialog::MasterDialog(QWidget *owner,
                            const QString &name,
                            const QString &caption,
+                           const QString &table,
                            bool fixedSize)
     : QDialog(owner)
+    , m_table(table)
     , m_fields(new QGridLayout)
     , m_buttons(new QHBoxLayout)
 {
@@ -60,6 +64,8 @@ void MasterDialog::addRow(const QString &label, QWidget *box, const QString &par
     m_fields->addWidget(caption, row, 0);
     m_fields->addWidget(box, row, 1);
     m_values.append({parameter, box, {}});
+    if (!parameter.isEmpty())
+        ui::limitBox(box, fieldlengths::limit(m_table, parameter));
 }
 
 QLineEdit *
@@ -163,7 +169,7 @@ RefuseDuplicateDialog::RefuseDuplicateDialog(QWidget *owner,
                                              const QString &name,
                                              const QString &caption,
                                              Settings settings)
-    : MasterDialog(owner, name, caption)
+    : MasterDialog(owner, name, caption, settings.statements.table)
     , m_settings(std::move(settings))
 {
 }
@@ -194,7 +200,7 @@ void RefuseDuplicateDialog::BitBtn1Click()
 
 ReplaceByKeyDialog::ReplaceByKeyDialog(
     QWidget *owner, const QString &name, const QString &caption, Settings settings, bool fixedSize)
-    : MasterDialog(owner, name, caption, fixedSize)
+    : MasterDialog(owner, name, caption, settings.statements.table, fixedSize)
     , m_settings(std::move(settings))
 {
 }
@@ -229,8 +235,11 @@ void ReplaceByKeyDialog::save()
         boxes().first()->setFocus(Qt::OtherFocusReason);
 }
 
-ChangeDialog::ChangeDialog(QWidget *owner, const QString &name, const QString &caption)
-    : MasterDialog(owner, name, caption)
+ChangeDialog::ChangeDialog(QWidget *owner,
+                           const QString &name,
+                           const QString &caption,
+                           const QString &table)
+    : MasterDialog(owner, name, caption, table)
 {
 }
 

@@ -27,9 +27,11 @@ public:
     RowValues values() const;
 
 protected:
+    // A box whose parameter is a column of `table` takes no more than that column holds.
     MasterDialog(QWidget *owner,
                  const QString &name,
                  const QString &caption,
+                 const QString &table,
                  bool fixedSize = true);
 
     QLineEdit *
@@ -69,6 +71,7 @@ private:
     };
     void addRow(const QString &label, QWidget *box, const QString &parameter);
 
+    QString m_table;
     QGridLayout *m_fields;
     QHBoxLayout *m_buttons;
     QVector<Field> m_values;
@@ -148,6 +151,6 @@ public:
     QPushButton *BitBtn2 = nullptr; // "返回"
 
 protected:
-    ChangeDialog(QWidget *owner, const QString &name, const QString &caption);
+    ChangeDialog(QWidget *owner, const QString &name, const QString &caption, const QString &table);
     void addButtons();
 };

@@ -4,7 +4,8 @@ namespace mastertables {
 
 KeyedStatements dispatchStations()
 {
-    return {QStringLiteral("select count(*) as expr1001 from x_bzfsb where  bzfs= :bzfs  "),
+    return {QStringLiteral("x_bzfsb"),
+            QStringLiteral("select count(*) as expr1001 from x_bzfsb where  bzfs= :bzfs  "),
             {},
             {QStringLiteral("insert into x_bzfsb(bzfs )"), QStringLiteral(" values(:bzfs)")},
             {QStringLiteral("bzfs")}};
@@ -12,7 +13,8 @@ KeyedStatements dispatchStations()
 
 KeyedStatements stations()
 {
-    return {QStringLiteral(
+    return {QStringLiteral("w_jsaddrb"),
+            QStringLiteral(
                 "select count(*) as expr1001 from w_jsaddrb where  jsaddr= :jsaddr and bz= :bz "),
             {},
             {QStringLiteral("insert into w_jsaddrb(jsaddr,pyzjh,bz )"),
@@ -22,7 +24,8 @@ KeyedStatements stations()
 
 KeyedStatements vehicles()
 {
-    return {QStringLiteral("select count(*) as expr1001 from w_clxxb where cphm= :cphm "),
+    return {QStringLiteral("w_clxxb"),
+            QStringLiteral("select count(*) as expr1001 from w_clxxb where cphm= :cphm "),
             QStringLiteral("delete from w_clxxb where cphm= :cphm "),
             {QStringLiteral("insert into w_clxxb(cphm,czxm,lxdh,bzsm)"),
              QStringLiteral(" values(:cphm,:czxm,:lxdh,:bzsm) ")},
@@ -32,6 +35,8 @@ KeyedStatements vehicles()
 KeyedStatements units()
 {
     return {
+        QStringLiteral("x_dwmcb"),
+
         QStringLiteral("select count(*) as expr1001 from x_dwmcb where bz= :bz and dwmc= :dwmc "),
         QStringLiteral("delete from x_dwmcb where bz= :bz and dwmc= :dwmc  "),
         {QStringLiteral("insert into x_dwmcb(bz,dwmc,lxdh,bzsm,addr)"),
@@ -41,35 +46,40 @@ KeyedStatements units()
 
 KeyedStatements goodsNames()
 {
-    return {{},
+    return {QStringLiteral("x_hwmcb"),
+            {},
             QStringLiteral("delete from x_hwmcb where hwmc= :hwmc and xhgg= :xhgg "),
             {QStringLiteral("insert into x_hwmcb(hwmc,xhgg) values(:hwmc,:xhgg)")},
             {QStringLiteral("hwmc"), QStringLiteral("xhgg")}};
 }
 
 // The code lists and the employees: one value column as key, deleted without counting.
-static KeyedStatements singleKey(const QString &remove, const QString &insert, const QString &key)
+static KeyedStatements
+singleKey(const QString &table, const QString &remove, const QString &insert, const QString &key)
 {
-    return {{}, remove, {insert}, {key}};
+    return {table, {}, remove, {insert}, {key}};
 }
 
 KeyedStatements settlementMethods()
 {
-    return singleKey(QStringLiteral("delete from x_jsfsb where jsfs= :jsfs "),
+    return singleKey(QStringLiteral("x_jsfsb"),
+                     QStringLiteral("delete from x_jsfsb where jsfs= :jsfs "),
                      QStringLiteral("insert into x_jsfsb(jsfs) values(:jsfs)"),
                      QStringLiteral("jsfs"));
 }
 
 KeyedStatements handoverMethods()
 {
-    return singleKey(QStringLiteral("delete from x_jjfsb where jjfs= :jjfs "),
+    return singleKey(QStringLiteral("x_jjfsb"),
+                     QStringLiteral("delete from x_jjfsb where jjfs= :jjfs "),
                      QStringLiteral("insert into x_jjfsb(jjfs) values(:jjfs)"),
                      QStringLiteral("jjfs"));
 }
 
 KeyedStatements vehicleTypes()
 {
-    return singleKey(QStringLiteral("delete from x_cxmcb where cxmc= :cxmc "),
+    return singleKey(QStringLiteral("x_cxmcb"),
+                     QStringLiteral("delete from x_cxmcb where cxmc= :cxmc "),
                      QStringLiteral("insert into x_cxmcb(cxmc) values(:cxmc)"),
                      QStringLiteral("cxmc"));
 }
@@ -77,6 +87,8 @@ KeyedStatements vehicleTypes()
 KeyedStatements employees()
 {
     return singleKey(
+        QStringLiteral("jf_ygb"),
+
         QStringLiteral("delete from jf_ygb where ygxm= :ygxm "),
         QStringLiteral("insert into jf_ygb(ygxm,pyzjh,lxdh,bzsm) values(:ygxm,:pyzjh,:lxdh,:bzsm)"),
         QStringLiteral("ygxm"));

@@ -16,6 +16,7 @@ Query *sharedQuery(SharedQuery which);
 // expr1001; `remove` and `count` take the key parameters, `insert` every value of the row.
 struct KeyedStatements
 {
+    QString table; // the master table written (its columns' lengths limit the values)
     QString count; // empty: the rows of the key are deleted without counting them first
     QString remove;
     QStringList insert;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/sql/query.h"
+#include "platform/text/fieldlimit.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -17,6 +18,7 @@ public:
     {
         QString field;
         QString title;
+        FieldLimit limit = {}; // what a cell editor of the column takes
     };
 
     explicit QueryModel(Query *query, QObject *parent = nullptr);
