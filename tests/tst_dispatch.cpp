@@ -31,7 +31,7 @@ private slots:
     void saveKeepsAStoredNoteWithoutRows();
     void saveRollsBackAsAWhole_data() { addEngineRows(); }
     void saveRollsBackAsAWhole();
-    void newNumberTakenMeanwhile_data() { addEngineRows(); }
+    void newNumberTakenMeanwhile_data();
     void newNumberTakenMeanwhile();
     void closeTimeSave_data() { addEngineRows(); }
     void closeTimeSave();
@@ -423,23 +423,40 @@ void TestDispatch::saveRollsBackAsAWhole()
     QCOMPARE(serverColumn("select shf from x_fhmxb order by iid", "shf"), (QStringList{"是", ""}));
 }
 
+void TestDispatch::newNumberTakenMeanwhile_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<bool>("byClose");
+    forEachEngine([](auto row) {
+        row("saved") << false;
+        row("closed") << true;
+    });
+}
+
 void TestDispatch::newNumberTakenMeanwhile()
 {
     QFETCH(int, engine);
+    QFETCH(bool, byClose);
     EditorFixture f{Engine(engine)};
     TFormxzfhd &e = *f.editor;
     const QString drawn = e.Edit2->text();
     f.pick(0, W1, QStringLiteral("螺丝"));
     // Another workstation stores its note under the same number first.
     storeNote(drawn, daysAgo(0), "沪B67890", "钱师傅", "139", 7, {W4});
-    e.BitBtn2->click();
-    QCOMPARE(f.fake.texts(), QStringList{QStringLiteral("新增成功！")});
+    if (byClose)
+        QVERIFY(f.closeEditor());
+    else
+        e.BitBtn2->click();
     QCOMPARE(serverCount("x_fhhzb"), 2);
     QCOMPARE(serverValue("select cphm from x_fhhzb where djh= :p", "cphm", drawn).toString(),
              QStringLiteral("沪B67890"));
     const QString fresh
         = serverValue("select djh from x_fhmxb where tydjh= :p", "djh", W1).toString();
     QVERIFY(fresh != drawn);
+    // The operator learns the number the note was stored under, also from the silent close.
+    QCOMPARE(f.fake.texts(),
+             QStringList{QString(byClose ? "" : "新增成功！\n")
+                         + QStringLiteral("单号已被其他装车发货单占用，本单已存为 ") + fresh});
     QVERIFY(fresh.startsWith(QStringLiteral("FH")));
     QCOMPARE(noteOf(W1), fresh);
     QCOMPARE(noteOf(W4), drawn);
@@ -543,7 +560,7 @@ void TestDispatch::printFillsPageGroups()
     for (int row = 1; row < rows; ++row)
         e.rowModel->setData(f.cell(row, 1), QStringLiteral("散件%1").arg(row));
     e.Edit5->setText(QStringLiteral("10"));
-    QVERIFY_SQL(dispatchscratch::removeBlankRows());
+    QVERIFY_SQL(dispatchscratch::removeBlankRows(e.holder()));
     DispatchNoteHeader header;
     header.djh = note;
     header.drq = QDate::currentDate();
