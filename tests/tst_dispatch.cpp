@@ -36,6 +36,8 @@ private slots:
     void closeTimeSave_data() { addEngineRows(); }
     void closeTimeSave();
     void closeWithABadDateStaysOpen();
+    void amountPastNineDigitsIsRefused_data();
+    void amountPastNineDigitsIsRefused();
     void printFillsPageGroups_data();
     void printFillsPageGroups();
     void previewAddsBlankRows();
@@ -537,6 +539,46 @@ void TestDispatch::closeWithABadDateStaysOpen()
     e.Edit1->setText(dateToText(QDate::currentDate()));
     QVERIFY(f.closeEditor());
     QCOMPARE(serverCount("x_fhhzb"), 1);
+}
+
+void TestDispatch::amountPastNineDigitsIsRefused_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("costs");
+    QTest::addColumn<QString>("named");
+    const QStringList nines(4, QStringLiteral("999999999"));
+    QTest::newRow("total on preview") << "preview" << nines << "开支合计";
+    QTest::newRow("total on save") << "save" << nines << "开支合计";
+    QTest::newRow("total on close") << "close" << nines << "开支合计";
+    QTest::newRow("cost on save") << "save" << QStringList{"0", "1000000000", "0", "0"} << "提货费";
+}
+
+void TestDispatch::amountPastNineDigitsIsRefused()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, costs);
+    QFETCH(QString, named);
+    EditorFixture f(Engine::SQLite);
+    copyTemplate(f.env);
+    TFormxzfhd &e = *f.editor;
+    f.pick(0, W1, QStringLiteral("螺丝"));
+    QLineEdit *boxes[] = {e.Edit5, e.Edit6, e.Edit7, e.Edit8};
+    for (int i = 0; i < 4; ++i)
+        boxes[i]->setText(costs.at(i));
+    e.show();
+    if (command == QLatin1String("preview"))
+        e.BitBtn6->click();
+    else if (command == QLatin1String("save"))
+        e.BitBtn2->click();
+    else
+        QVERIFY(!f.closeEditor());
+    // Refused before anything is printed or stored, naming the amount.
+    QCOMPARE(f.fake.lastText(), named + QStringLiteral(" 的数值太大：金额的整数部分最多 9 位！"));
+    QCOMPARE(f.fake.dialogsShown.size(), 1); // the picker only
+    QCOMPARE(localColumn("select count(*) as n from x_fhhzbdy", "n"), QStringList{"0"});
+    QCOMPARE(serverCount("x_fhhzb"), 0);
+    QCOMPARE(f.scratchValue(0, QStringLiteral("tydjh")), W1);
+    QVERIFY(e.isVisible());
 }
 
 void TestDispatch::printFillsPageGroups_data()
