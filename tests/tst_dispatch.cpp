@@ -34,11 +34,13 @@ private slots:
     void saveKeepsAStoredNoteWithoutRows();
     void saveRollsBackAsAWhole_data() { addEngineRows(); }
     void saveRollsBackAsAWhole();
-    void newNumberTakenMeanwhile_data() { addEngineRows(); }
+    void newNumberTakenMeanwhile_data();
     void newNumberTakenMeanwhile();
     void closeTimeSave_data() { addEngineRows(); }
     void closeTimeSave();
     void closeWithABadDateStaysOpen();
+    void amountPastNineDigitsIsRefused_data();
+    void amountPastNineDigitsIsRefused();
     void printFillsPageGroups_data();
     void printFillsPageGroups();
     void previewAddsBlankRows();
@@ -476,23 +478,40 @@ void TestDispatch::saveRollsBackAsAWhole()
     QCOMPARE(serverColumn("select shf from x_fhmxb order by iid", "shf"), (QStringList{"是", ""}));
 }
 
+void TestDispatch::newNumberTakenMeanwhile_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<bool>("byClose");
+    forEachEngine([](auto row) {
+        row("saved") << false;
+        row("closed") << true;
+    });
+}
+
 void TestDispatch::newNumberTakenMeanwhile()
 {
     QFETCH(int, engine);
+    QFETCH(bool, byClose);
     EditorFixture f{Engine(engine)};
     TFormxzfhd &e = *f.editor;
     const QString drawn = e.Edit2->text();
     f.pick(0, W1, QStringLiteral("螺丝"));
     // Another workstation stores its note under the same number first.
     storeNote(drawn, daysAgo(0), "沪B67890", "钱师傅", "139", 7, {W4});
-    e.BitBtn2->click();
-    QCOMPARE(f.fake.texts(), QStringList{QStringLiteral("新增成功！")});
+    if (byClose)
+        QVERIFY(f.closeEditor());
+    else
+        e.BitBtn2->click();
     QCOMPARE(serverCount("x_fhhzb"), 2);
     QCOMPARE(serverValue("select cphm from x_fhhzb where djh= :p", "cphm", drawn).toString(),
              QStringLiteral("沪B67890"));
     const QString fresh
         = serverValue("select djh from x_fhmxb where tydjh= :p", "djh", W1).toString();
     QVERIFY(fresh != drawn);
+    // The operator learns the number the note was stored under, also from the silent close.
+    QCOMPARE(f.fake.texts(),
+             QStringList{QString(byClose ? "" : "新增成功！\n")
+                         + QStringLiteral("单号已被其他装车发货单占用，本单已存为 ") + fresh});
     QVERIFY(fresh.startsWith(QStringLiteral("FH")));
     QCOMPARE(noteOf(W1), fresh);
     QCOMPARE(noteOf(W4), drawn);
@@ -575,6 +594,46 @@ void TestDispatch::closeWithABadDateStaysOpen()
     QCOMPARE(serverCount("x_fhhzb"), 1);
 }
 
+void TestDispatch::amountPastNineDigitsIsRefused_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("costs");
+    QTest::addColumn<QString>("named");
+    const QStringList nines(4, QStringLiteral("999999999"));
+    QTest::newRow("total on preview") << "preview" << nines << "开支合计";
+    QTest::newRow("total on save") << "save" << nines << "开支合计";
+    QTest::newRow("total on close") << "close" << nines << "开支合计";
+    QTest::newRow("cost on save") << "save" << QStringList{"0", "1000000000", "0", "0"} << "提货费";
+}
+
+void TestDispatch::amountPastNineDigitsIsRefused()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, costs);
+    QFETCH(QString, named);
+    EditorFixture f(Engine::SQLite);
+    copyTemplate(f.env);
+    TFormxzfhd &e = *f.editor;
+    f.pick(0, W1, QStringLiteral("螺丝"));
+    QLineEdit *boxes[] = {e.Edit5, e.Edit6, e.Edit7, e.Edit8};
+    for (int i = 0; i < 4; ++i)
+        boxes[i]->setText(costs.at(i));
+    e.show();
+    if (command == QLatin1String("preview"))
+        e.BitBtn6->click();
+    else if (command == QLatin1String("save"))
+        e.BitBtn2->click();
+    else
+        QVERIFY(!f.closeEditor());
+    // Refused before anything is printed or stored, naming the amount.
+    QCOMPARE(f.fake.lastText(), named + QStringLiteral(" 的数值太大：金额的整数部分最多 9 位！"));
+    QCOMPARE(f.fake.dialogsShown.size(), 1); // the picker only
+    QCOMPARE(localColumn("select count(*) as n from x_fhhzbdy", "n"), QStringList{"0"});
+    QCOMPARE(serverCount("x_fhhzb"), 0);
+    QCOMPARE(f.scratchValue(0, QStringLiteral("tydjh")), W1);
+    QVERIFY(e.isVisible());
+}
+
 void TestDispatch::printFillsPageGroups_data()
 {
     QTest::addColumn<int>("rows");
@@ -596,7 +655,7 @@ void TestDispatch::printFillsPageGroups()
     for (int row = 1; row < rows; ++row)
         e.rowModel->setData(f.cell(row, 1), QStringLiteral("散件%1").arg(row));
     e.Edit5->setText(QStringLiteral("10"));
-    QVERIFY_SQL(dispatchscratch::removeBlankRows());
+    QVERIFY_SQL(dispatchscratch::removeBlankRows(e.holder()));
     DispatchNoteHeader header;
     header.djh = note;
     header.drq = QDate::currentDate();

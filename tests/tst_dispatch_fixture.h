@@ -293,11 +293,20 @@ inline void storeNote(const QString &djh,
 }
 
 // Where the goods status and the notes disagree: a waybill "已发货" that neither the stored note
-// in its fhdh nor a scratch row of that note carries, or a stored row whose waybill is not
-// "已发货" on that note. Empty while the status tells the truth.
+// in its fhdh nor a scratch row of that note carries, a stored row whose waybill is not
+// "已发货" on that note, or a waybill on two stored notes. Empty while the status tells the
+// truth.
 inline QStringList statusFaults()
 {
     QStringList faults;
+    const auto twice = openServer(
+        QStringLiteral("select tydjh,count(distinct djh) as n from x_fhmxb where tydjh<>djh "
+                       "group by tydjh having count(distinct djh)>1 order by tydjh"),
+        QString());
+    for (twice->first(); !twice->eof(); twice->next())
+        faults.append(
+            QStringLiteral("%1 on %2 notes")
+                .arg(twice->text(QStringLiteral("tydjh")), twice->text(QStringLiteral("n"))));
     const auto dispatchedWaybills = openServer(
         QStringLiteral("select djh,fhdh from x_tyb where hwzt= :p order by djh"), dispatched);
     for (dispatchedWaybills->first(); !dispatchedWaybills->eof(); dispatchedWaybills->next()) {

@@ -49,7 +49,8 @@ struct Fixture
     // Picks the waybill onto the note and stores the note, as the dispatch editor does.
     dispatchnote::StoreResult pickAndStore(const QString &note, const QString &waybill)
     {
-        if (!dispatchnote::markWaybillDispatched(waybill, note))
+        const QString holder = QStringLiteral("editor-") + waybill;
+        if (!dispatchnote::markWaybillDispatched(waybill, note, holder))
             QTest::qFail("waybill not in stock", __FILE__, __LINE__);
         DispatchNoteHeader header;
         header.djh = note;
@@ -59,7 +60,9 @@ struct Fixture
         row.djh = note;
         row.tydjh = waybill;
         row.hwmc = QStringLiteral("螺丝");
-        return dispatchnote::storeNote(header, {row}, {});
+        dispatchnote::StoreOptions options;
+        options.holder = holder;
+        return dispatchnote::storeNote(header, {row}, options);
     }
 
     TestEnvironment env;

@@ -142,7 +142,7 @@ void TestSql::everyTableExists()
     // x_tyb carries every waybill column.
     q.setSql("SELECT * FROM x_tyb WHERE 1 = 0");
     QVERIFY_SQL(q.open());
-    QCOMPARE(q.fieldCount(), 48);
+    QCOMPARE(q.fieldCount(), 49);
 }
 
 void TestSql::parametersAndReads()

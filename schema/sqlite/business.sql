@@ -181,6 +181,8 @@ CREATE TABLE dd_ckmxb (
 );
 
 -- Waybills, one row per waybill number, with goods status and money received and owed.
+-- dispatch_holder: the dispatch-note editor whose pick holds the waybill until its note is
+-- stored ('' once stored or back in stock).
 CREATE TABLE x_tyb (
     iid INTEGER PRIMARY KEY AUTOINCREMENT,
     djh TEXT COLLATE NOCASE DEFAULT '',
@@ -229,7 +231,8 @@ CREATE TABLE x_tyb (
     zl2 REAL DEFAULT 0,
     cx2 VARCHAR(10) COLLATE NOCASE DEFAULT '',
     cx VARCHAR(10) COLLATE NOCASE DEFAULT '',
-    sgdjh VARCHAR(20) COLLATE NOCASE DEFAULT ''
+    sgdjh VARCHAR(20) COLLATE NOCASE DEFAULT '',
+    dispatch_holder TEXT COLLATE NOCASE DEFAULT ''
 );
 
 -- Loading-and-dispatch note headers with the costs of the trip.

@@ -177,12 +177,21 @@ CREATE TABLE x_fhmxbls (
 
 -- Waybills the dispatch-note editor picked or dropped on this workstation whose goods status
 -- may still have to go back to stock: written before the server is marked, cleared once the
--- server agrees, and settled again when the editor starts after a crash.
+-- server agrees, and settled again when the editor starts after a crash. holder: the editor
+-- whose pick it was; only a waybill still held by it (or by no editor) goes back.
 CREATE TABLE dispatch_journal (
     iid INTEGER PRIMARY KEY AUTOINCREMENT,
     djh TEXT COLLATE NOCASE DEFAULT '',
     tydjh TEXT COLLATE NOCASE DEFAULT '',
-    fhdh TEXT COLLATE NOCASE DEFAULT ''
+    fhdh TEXT COLLATE NOCASE DEFAULT '',
+    holder TEXT COLLATE NOCASE DEFAULT ''
+);
+
+-- The holder token of the last dispatch-note editor started on this workstation (one row): the
+-- next editor settles the scratch rows that editor left, after a crash too, as its picks.
+CREATE TABLE dispatch_holder (
+    iid INTEGER PRIMARY KEY AUTOINCREMENT,
+    holder TEXT COLLATE NOCASE DEFAULT ''
 );
 
 -- Dispatch-note print headers, one per page group.

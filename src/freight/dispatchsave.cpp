@@ -8,6 +8,8 @@
 #include "platform/text/conversions.h"
 
 #include <QHash>
+#include <QSet>
+#include <QUuid>
 
 QString inStockStatus()
 {
@@ -59,9 +61,9 @@ bool carriesWaybill(const DispatchRow &row)
     return !row.tydjh.isEmpty() && row.tydjh.compare(row.djh, Qt::CaseInsensitive) != 0;
 }
 
-JournalEntry journalEntryOf(const DispatchRow &row, const QString &fhdh)
+JournalEntry journalEntryOf(const DispatchRow &row, const QString &fhdh, const QString &holder)
 {
-    return {0, row.djh, row.tydjh, fhdh};
+    return {0, row.djh, row.tydjh, fhdh, holder};
 }
 
 int storedNoteCount(const QString &djh)
@@ -131,6 +133,31 @@ void bindNoteHeader(Query &q, const DispatchNoteHeader &header)
 
 namespace dispatchscratch {
 
+QString lastHolder()
+{
+    Query q(&dbhouse->bdado, QStringLiteral("lastHolder"));
+    runOn(q, QStringLiteral("select holder from dispatch_holder order by iid desc "));
+    q.open();
+    const QString holder = q.isEmpty() ? QString() : q.text(QStringLiteral("holder"));
+    q.close();
+    return holder;
+}
+
+QString newHolder()
+{
+    // Random, so that no other workstation's editor, nor a restarted one, can hold the same.
+    const QString holder = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    Transaction transaction(dbhouse->bdado);
+    Query q(&dbhouse->bdado, QStringLiteral("newHolder"));
+    runOn(q, QStringLiteral("delete from dispatch_holder "));
+    q.execute();
+    runOn(q, QStringLiteral("insert into dispatch_holder(holder) values(:holder)"));
+    q.setText(QStringLiteral("holder"), holder);
+    q.execute();
+    transaction.commit();
+    return holder;
+}
+
 QString allRowsStatement()
 {
     return QStringLiteral("select * from x_fhmxbls order by iid ");
@@ -175,7 +202,7 @@ void clearRows()
     q.execute();
 }
 
-void removeBlankRows()
+void removeBlankRows(const QString &holder)
 {
     Transaction transaction(dbhouse->bdado);
     // A picked row whose goods name was emptied is dropped too: its waybill must go back.
@@ -188,7 +215,7 @@ void removeBlankRows()
     dropped.open();
     QVector<JournalEntry> entries;
     for (dropped.first(); !dropped.eof(); dropped.next())
-        entries.append(journalEntryOf(rowOf(dropped), QString()));
+        entries.append(journalEntryOf(rowOf(dropped), QString(), holder));
     dropped.close();
     journal(entries);
 
@@ -206,14 +233,14 @@ void removeBlankRows()
     transaction.commit();
 }
 
-void journalAndClearRows()
+void journalAndClearRows(const QString &holder)
 {
     const QVector<DispatchRow> rows = readRows();
     Transaction transaction(dbhouse->bdado);
     QVector<JournalEntry> entries;
     for (const DispatchRow &row : rows) {
         if (carriesWaybill(row))
-            entries.append(journalEntryOf(row, QString()));
+            entries.append(journalEntryOf(row, QString(), holder));
     }
     journal(entries);
     clearRows();
@@ -238,11 +265,13 @@ void journal(const QVector<JournalEntry> &entries)
     Transaction transaction(dbhouse->bdado);
     Query q(&dbhouse->bdado, QStringLiteral("journal"));
     runOn(q,
-          QStringLiteral("insert into dispatch_journal(djh,tydjh,fhdh) values(:djh,:tydjh,:fhdh)"));
+          QStringLiteral("insert into dispatch_journal(djh,tydjh,fhdh,holder) "
+                         "values(:djh,:tydjh,:fhdh,:holder)"));
     for (const JournalEntry &entry : entries) {
         q.setText(QStringLiteral("djh"), entry.djh);
         q.setText(QStringLiteral("tydjh"), entry.tydjh);
         q.setText(QStringLiteral("fhdh"), entry.fhdh);
+        q.setText(QStringLiteral("holder"), entry.holder);
         q.execute();
     }
     q.close();
@@ -259,7 +288,8 @@ QVector<JournalEntry> journalEntries()
         entries.append({q.toInt(QStringLiteral("iid")),
                         q.text(QStringLiteral("djh")),
                         q.text(QStringLiteral("tydjh")),
-                        q.text(QStringLiteral("fhdh"))});
+                        q.text(QStringLiteral("fhdh")),
+                        q.text(QStringLiteral("holder"))});
     }
     q.close();
     return entries;
@@ -332,7 +362,7 @@ void fillRowFromWaybill(qint64 iid, const DispatchRow &values)
     q.execute();
 }
 
-void deleteRow(qint64 iid)
+void deleteRow(qint64 iid, const QString &holder)
 {
     Query q(&dbhouse->bdado, QStringLiteral("deleteRow"));
     runOn(q, QStringLiteral("select * from x_fhmxbls where iid= :iid "));
@@ -344,7 +374,7 @@ void deleteRow(qint64 iid)
     // The row deletion gives its waybill back with the note number kept in fhdh.
     Transaction transaction(dbhouse->bdado);
     if (carriesWaybill(row))
-        journal({journalEntryOf(row, row.djh)});
+        journal({journalEntryOf(row, row.djh, holder)});
     Query del(&dbhouse->bdado, QStringLiteral("deleteRow"));
     runOn(del, QStringLiteral("delete from x_fhmxbls where iid= :iid "));
     del.setInt(QStringLiteral("iid"), iid);
@@ -399,26 +429,32 @@ void copyStoredNote(const QString &djh, const QDate &drq)
 
 namespace dispatchnote {
 
-bool markWaybillDispatched(const QString &waybill, const QString &note)
+bool markWaybillDispatched(const QString &waybill, const QString &note, const QString &holder)
 {
     Query q(&dbhouse->adoacccon, QStringLiteral("markWaybillDispatched"));
     runOn(q,
-          QStringLiteral("update x_tyb set hwzt= :hwzt,fhdh= :fhdh where djh= :djh "
-                         "and hwzt= :instock "));
+          QStringLiteral("update x_tyb set hwzt= :hwzt,fhdh= :fhdh,dispatch_holder= :holder "
+                         "where djh= :djh and hwzt= :instock "));
     q.setText(QStringLiteral("hwzt"), dispatchedStatus());
     q.setText(QStringLiteral("fhdh"), note);
+    q.setText(QStringLiteral("holder"), holder);
     q.setText(QStringLiteral("djh"), waybill);
     q.setText(QStringLiteral("instock"), inStockStatus());
     return q.execute() > 0;
 }
 
-void undoDispatch(const QString &waybill, const QString &previousNote)
+void undoDispatch(const QString &waybill, const QString &previousNote, const QString &holder)
 {
     Query q(&dbhouse->adoacccon, QStringLiteral("undoDispatch"));
-    runOn(q, QStringLiteral("update x_tyb set hwzt= :hwzt,fhdh= :fhdh where djh= :djh "));
+    runOn(q,
+          QStringLiteral("update x_tyb set hwzt= :hwzt,fhdh= :fhdh,dispatch_holder= :none "
+                         "where djh= :djh and hwzt= :dispatched and dispatch_holder= :holder "));
     q.setText(QStringLiteral("hwzt"), inStockStatus());
     q.setText(QStringLiteral("fhdh"), previousNote);
+    q.setText(QStringLiteral("none"), QString());
     q.setText(QStringLiteral("djh"), waybill);
+    q.setText(QStringLiteral("dispatched"), dispatchedStatus());
+    q.setText(QStringLiteral("holder"), holder);
     q.execute();
 }
 
@@ -438,22 +474,52 @@ bool storedNoteCarries(const QString &note, const QString &waybill)
     return stored;
 }
 
+// The goods status of a waybill as the server has it; found is false when there is no waybill.
+struct WaybillMark
+{
+    bool found = false;
+    QString hwzt, fhdh, holder;
+
+    bool dispatchedOn(const QString &note) const
+    {
+        return hwzt == dispatchedStatus() && fhdh.compare(note, Qt::CaseInsensitive) == 0;
+    }
+    bool heldBy(const QString &editor) const
+    {
+        return holder.compare(editor, Qt::CaseInsensitive) == 0;
+    }
+};
+
+WaybillMark markOf(const QString &waybill)
+{
+    Query q(&dbhouse->adoacccon, QStringLiteral("markOf"));
+    runOn(q, QStringLiteral("select hwzt,fhdh,dispatch_holder from x_tyb where djh= :djh "));
+    q.setText(QStringLiteral("djh"), waybill);
+    q.open();
+    WaybillMark mark;
+    if (!q.isEmpty()) {
+        mark.found = true;
+        mark.hwzt = q.text(QStringLiteral("hwzt"));
+        mark.fhdh = q.text(QStringLiteral("fhdh"));
+        mark.holder = q.text(QStringLiteral("dispatch_holder"));
+    }
+    q.close();
+    return mark;
+}
+
 // Inside the caller's server transaction, after the notes were locked: gives back the
-// journalled waybills that nothing carries any more; the entries that are settled.
+// journalled waybills that nothing carries any more; the entries that are settled. The
+// proposed number alone proves nothing: another editor may show the same one, so a waybill
+// held by another editor is that editor's, never given back from here.
 QVector<qint64> returnJournalledWaybills(CarriedEntries carried)
 {
     QVector<qint64> settled;
-    Query status(&dbhouse->adoacccon, QStringLiteral("status"));
     Query update(&dbhouse->adoacccon, QStringLiteral("update"));
     for (const JournalEntry &entry : dispatchscratch::journalEntries()) {
-        runOn(status, QStringLiteral("select hwzt,fhdh from x_tyb where djh= :djh "));
-        status.setText(QStringLiteral("djh"), entry.tydjh);
-        status.open();
-        const bool onThisNote
-            = !status.isEmpty() && status.text(QStringLiteral("hwzt")) == dispatchedStatus()
-              && status.text(QStringLiteral("fhdh")).compare(entry.djh, Qt::CaseInsensitive) == 0;
-        status.close();
-        if (!onThisNote || dispatchscratch::carries(entry.tydjh)) {
+        const WaybillMark mark = markOf(entry.tydjh);
+        const bool heldElsewhere = !mark.holder.isEmpty() && !mark.heldBy(entry.holder);
+        if (!mark.dispatchedOn(entry.djh) || heldElsewhere
+            || dispatchscratch::carries(entry.tydjh)) {
             settled.append(entry.iid);
             continue;
         }
@@ -463,13 +529,16 @@ QVector<qint64> returnJournalledWaybills(CarriedEntries carried)
             continue;
         }
         runOn(update,
-              QStringLiteral("update x_tyb set hwzt= :hwzt,fhdh= :newfhdh where djh= :djh "
-                             "and fhdh= :fhdh and hwzt= :dispatched "));
+              QStringLiteral("update x_tyb set hwzt= :hwzt,fhdh= :newfhdh,dispatch_holder= :none "
+                             "where djh= :djh and fhdh= :fhdh and hwzt= :dispatched "
+                             "and dispatch_holder= :holder "));
         update.setText(QStringLiteral("hwzt"), inStockStatus());
         update.setText(QStringLiteral("newfhdh"), entry.fhdh);
+        update.setText(QStringLiteral("none"), QString());
         update.setText(QStringLiteral("djh"), entry.tydjh);
         update.setText(QStringLiteral("fhdh"), entry.djh);
         update.setText(QStringLiteral("dispatched"), dispatchedStatus());
+        update.setText(QStringLiteral("holder"), mark.holder);
         update.execute();
         settled.append(entry.iid);
     }
@@ -502,28 +571,84 @@ void learnVehicle(const DispatchNoteHeader &header)
     insert.execute();
 }
 
-// A stored note carries only waybills dispatched on it. Another workstation holding the same
-// note may have given one back meanwhile: it is taken again while in stock, and refused when
-// another note took it.
-void claimWaybill(const QString &waybill,
-                  const QString &status,
-                  const QString &carryingNote,
-                  const QString &note)
+// The waybills of the stored note's rows, typed rows left out, in lower case.
+QStringList storedWaybills(const QString &djh)
 {
-    if (status == dispatchedStatus()) {
-        if (carryingNote.compare(note, Qt::CaseInsensitive) != 0)
-            throw Error(QStringLiteral("托运单%1已装在装车发货单%2上，请先从本发货单中删除这一行！")
-                            .arg(waybill, carryingNote));
-        return;
+    Query rows(&dbhouse->adoacccon, QStringLiteral("storedWaybills"));
+    runOn(rows, QStringLiteral("select tydjh from x_fhmxb where djh= :djh order by iid "));
+    rows.setText(QStringLiteral("djh"), djh);
+    rows.open();
+    QStringList waybills;
+    for (rows.first(); !rows.eof(); rows.next()) {
+        const QString waybill = rows.text(QStringLiteral("tydjh")).toLower();
+        if (!waybill.isEmpty() && waybill.compare(djh, Qt::CaseInsensitive) != 0
+            && !waybills.contains(waybill))
+            waybills.append(waybill);
     }
-    Query q(&dbhouse->adoacccon, QStringLiteral("claimWaybill"));
+    rows.close();
+    return waybills;
+}
+
+// Waybills a stored note carried and carries no more go back to stock with fhdh as given. One
+// that an editor holds under the same number is that editor's pick, not the note's: it stays.
+void giveBackStoredWaybills(const QStringList &waybills, const QString &note, const QString &fhdh)
+{
+    Query q(&dbhouse->adoacccon, QStringLiteral("giveBackStoredWaybills"));
     runOn(q,
           QStringLiteral("update x_tyb set hwzt= :hwzt,fhdh= :fhdh where djh= :djh "
-                         "and (hwzt is null or hwzt<> :dispatched) "));
-    q.setText(QStringLiteral("hwzt"), dispatchedStatus());
-    q.setText(QStringLiteral("dispatched"), dispatchedStatus());
-    q.setText(QStringLiteral("fhdh"), note);
+                         "and fhdh= :note and hwzt= :dispatched and dispatch_holder= :none "));
+    for (const QString &waybill : waybills) {
+        q.setText(QStringLiteral("hwzt"), inStockStatus());
+        q.setText(QStringLiteral("fhdh"), fhdh);
+        q.setText(QStringLiteral("djh"), waybill);
+        q.setText(QStringLiteral("note"), note);
+        q.setText(QStringLiteral("dispatched"), dispatchedStatus());
+        q.setText(QStringLiteral("none"), QString());
+        q.execute();
+    }
+}
+
+// Who a row's waybill may be taken from by the note being stored.
+struct ClaimingNote
+{
+    QString shown;        // the number the editor showed, which its picks carry
+    QString storedAs;     // the number the note is stored under
+    QString holder;       // the editor whose picks the rows carry
+    QStringList replaced; // waybills of the stored note being replaced, lower case
+};
+
+// A stored note carries only waybills dispatched on it and held by no editor. A waybill in
+// stock is taken (another workstation holding the same stored note may have given it back);
+// one dispatched on the shown number is taken only from this editor's pick or from the stored
+// note being replaced: another editor may show the same number. Everything else is refused.
+void claimWaybill(const QString &waybill, const WaybillMark &mark, const ClaimingNote &note)
+{
+    Query q(&dbhouse->adoacccon, QStringLiteral("claimWaybill"));
+    if (mark.hwzt != dispatchedStatus()) {
+        runOn(q,
+              QStringLiteral("update x_tyb set hwzt= :hwzt,fhdh= :fhdh,dispatch_holder= :none "
+                             "where djh= :djh and (hwzt is null or hwzt<> :dispatched) "));
+        q.setText(QStringLiteral("hwzt"), dispatchedStatus());
+    } else if (!mark.dispatchedOn(note.shown)) {
+        throw Error(QStringLiteral("托运单%1已装在装车发货单%2上，请先从本发货单中删除这一行！")
+                        .arg(waybill, mark.fhdh));
+    } else if (mark.heldBy(note.holder)
+               || (mark.holder.isEmpty() && note.replaced.contains(waybill.toLower()))) {
+        runOn(q,
+              QStringLiteral("update x_tyb set fhdh= :fhdh,dispatch_holder= :none "
+                             "where djh= :djh and hwzt= :dispatched and fhdh= :shown "
+                             "and dispatch_holder= :holder "));
+        q.setText(QStringLiteral("shown"), note.shown);
+        q.setText(QStringLiteral("holder"), mark.holder);
+    } else {
+        throw Error(QStringLiteral("托运单%1已被其他工作站装在同号的装车发货单%2上，"
+                                   "请先从本发货单中删除这一行！")
+                        .arg(waybill, mark.fhdh));
+    }
+    q.setText(QStringLiteral("fhdh"), note.storedAs);
+    q.setText(QStringLiteral("none"), QString());
     q.setText(QStringLiteral("djh"), waybill);
+    q.setText(QStringLiteral("dispatched"), dispatchedStatus());
     // Zero rows: a pick elsewhere marked it between the read and this statement.
     if (q.execute() == 0)
         throw Error(
@@ -549,7 +674,7 @@ static StoreResult storeNoteOnce(const DispatchNoteHeader &header,
                                  const StoreOptions &options)
 {
     Connection &server = dbhouse->adoacccon;
-    StoreResult result{header.djh, false};
+    StoreResult result{header.djh, false, false};
 
     WriteTurn transaction(server, noteTables);
 
@@ -572,20 +697,13 @@ static StoreResult storeNoteOnce(const DispatchNoteHeader &header,
             result.replaced = true;
         } else {
             // Another editor stored a note under the number this one drew: that note stays,
-            // and the waybills picked onto this one follow it to its fresh number.
+            // and the waybills this editor picked follow its note to a fresh number.
             result.djh = NextDispatchNumber();
-            Query q(&dbhouse->adoacccon, QStringLiteral("storeNoteOnce"));
-            runOn(q, QStringLiteral("update x_tyb set fhdh= :new where djh= :djh and fhdh= :old "));
-            q.setText(QStringLiteral("new"), result.djh);
-            q.setText(QStringLiteral("old"), header.djh);
-            for (const DispatchRow &row : rows) {
-                if (!carriesWaybill(row))
-                    continue;
-                q.setText(QStringLiteral("djh"), row.tydjh);
-                q.execute();
-            }
+            result.renumbered = true;
         }
     }
+    const ClaimingNote claiming{header.djh, result.djh, options.holder, returnFlags.keys()};
+    QSet<QString> claimed;
 
     Query waybill(&dbhouse->adoacccon, QStringLiteral("waybill"));
     Query receipts(&dbhouse->adoacccon, QStringLiteral("receipts"));
@@ -601,11 +719,19 @@ static StoreResult storeNoteOnce(const DispatchNoteHeader &header,
         const char *partyFields[5] = {"jsfs", "shdw", "shlxdh", "fhdw", "fhlxdh"};
         for (int i = 0; i < 5; ++i)
             parties[i] = found ? waybill.text(QLatin1String(partyFields[i])) : QString();
-        const QString status = found ? waybill.text(QStringLiteral("hwzt")) : QString();
-        const QString carryingNote = found ? waybill.text(QStringLiteral("fhdh")) : QString();
+        WaybillMark mark;
+        if (found) {
+            mark = {true,
+                    waybill.text(QStringLiteral("hwzt")),
+                    waybill.text(QStringLiteral("fhdh")),
+                    waybill.text(QStringLiteral("dispatch_holder"))};
+        }
         waybill.close();
-        if (found && carriesWaybill(row))
-            claimWaybill(row.tydjh, status, carryingNote, result.djh);
+        // A waybill on two rows of the note is claimed once.
+        if (found && carriesWaybill(row) && !claimed.contains(row.tydjh.toLower())) {
+            claimWaybill(row.tydjh, mark, claiming);
+            claimed.insert(row.tydjh.toLower());
+        }
 
         double received = 0;
         if (options.withReceipts) {
@@ -664,6 +790,14 @@ static StoreResult storeNoteOnce(const DispatchNoteHeader &header,
     insert.close();
 
     const QVector<qint64> settled = returnJournalledWaybills(CarriedEntries::Forget);
+    // What the replaced note carried and this one does not goes back, also what another
+    // workstation holding the same note had stored on it.
+    QStringList dropped;
+    for (auto flags = returnFlags.cbegin(); flags != returnFlags.cend(); ++flags) {
+        if (!claimed.contains(flags.key()))
+            dropped.append(flags.key());
+    }
+    giveBackStoredWaybills(dropped, header.djh, header.djh);
     transaction.commit();
     dispatchscratch::forget(settled);
     return result;
@@ -673,8 +807,11 @@ static void removeStoredNoteOnce(const QString &djh)
 {
     Connection &server = dbhouse->adoacccon;
     WriteTurn transaction(server, noteTables);
+    const QStringList waybills = storedWaybills(djh);
     deleteHeaderAndRows(djh);
     const QVector<qint64> settled = returnJournalledWaybills(CarriedEntries::Forget);
+    // Rows another workstation stored on the note go back too, not only this editor's.
+    giveBackStoredWaybills(waybills, djh, djh);
     transaction.commit();
     dispatchscratch::forget(settled);
 }
@@ -684,26 +821,7 @@ static void deleteNoteOnce(const QString &djh)
     Connection &server = dbhouse->adoacccon;
     WriteTurn transaction(server, noteTables);
     // The note's own rows, read inside the transaction, decide which waybills go back.
-    Query rows(&dbhouse->adoacccon, QStringLiteral("rows"));
-    runOn(rows, QStringLiteral("select tydjh from x_fhmxb where djh= :djh order by iid "));
-    rows.setText(QStringLiteral("djh"), djh);
-    rows.open();
-    QStringList waybills;
-    for (rows.first(); !rows.eof(); rows.next())
-        waybills.append(rows.text(QStringLiteral("tydjh")));
-    rows.close();
-
-    Query q(&dbhouse->adoacccon, QStringLiteral("deleteNoteOnce"));
-    runOn(q,
-          QStringLiteral("update x_tyb set hwzt= :hwzt,fhdh= :fhdh where djh= :djh "
-                         "and fhdh= :note "));
-    q.setText(QStringLiteral("hwzt"), inStockStatus());
-    q.setText(QStringLiteral("fhdh"), QString());
-    q.setText(QStringLiteral("note"), djh);
-    for (const QString &waybill : waybills) {
-        q.setText(QStringLiteral("djh"), waybill);
-        q.execute();
-    }
+    giveBackStoredWaybills(storedWaybills(djh), djh, QString());
     deleteHeaderAndRows(djh);
     transaction.commit();
 }

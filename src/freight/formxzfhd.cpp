@@ -58,6 +58,12 @@ constexpr int goodsNumberColumn = 0;
 constexpr int receiptColumn = 7;
 constexpr int payerColumn = 8;
 
+// A new note stored under another number than the editor showed.
+QString renumberedText(const QString &djh)
+{
+    return QStringLiteral("单号已被其他装车发货单占用，本单已存为 %1").arg(djh);
+}
+
 bool isNumberField(const QString &field)
 {
     return field == QLatin1String("js") || field == QLatin1String("zl")
@@ -453,9 +459,13 @@ void TFormxzfhd::resetNote()
 void TFormxzfhd::BitBtn1Click()
 {
     // Rows that are thrown away give back the waybills no stored note carries. Every editor
-    // starts here, so this also settles what a crashed editor left in the journal.
-    dispatchscratch::journalAndClearRows();
+    // starts here, so this also settles what the workstation's last editor left, after a crash
+    // too: its rows are its own picks, under its holder; then this editor draws its own.
+    const QString rowsHolder = m_holder.isEmpty() ? dispatchscratch::lastHolder() : m_holder;
+    dispatchscratch::journalAndClearRows(rowsHolder);
     dispatchnote::settleJournal(dispatchnote::CarriedEntries::Forget);
+    if (m_holder.isEmpty())
+        m_holder = dispatchscratch::newHolder();
     resetNote();
 }
 
@@ -553,21 +563,21 @@ void TFormxzfhd::DBGrid2EditButtonClick()
 
     // The journal learns of the pick (and of the waybill the row gives up) before the server
     // does, so a crash at any point leaves something to recover from.
-    QVector<JournalEntry> entries{{0, note, picked.tydjh, QString()}};
+    QVector<JournalEntry> entries{{0, note, picked.tydjh, QString(), m_holder}};
     const bool replaces = !rowWaybill.isEmpty()
                           && rowWaybill.compare(note, Qt::CaseInsensitive) != 0
                           && rowWaybill.compare(picked.tydjh, Qt::CaseInsensitive) != 0;
     if (replaces)
-        entries.append({0, note, rowWaybill, note});
+        entries.append({0, note, rowWaybill, note, m_holder});
     dispatchscratch::journal(entries);
-    if (!dispatchnote::markWaybillDispatched(picked.tydjh, note)) {
+    if (!dispatchnote::markWaybillDispatched(picked.tydjh, note, m_holder)) {
         dispatchnote::settleJournal(dispatchnote::CarriedEntries::Keep);
         ui::refuse(QStringLiteral("该托运单已经装车发货，请重新选择！"));
     }
     try {
         dispatchscratch::fillRowFromWaybill(iid, picked);
     } catch (...) {
-        dispatchnote::undoDispatch(picked.tydjh, previousNote);
+        dispatchnote::undoDispatch(picked.tydjh, previousNote, m_holder);
         throw;
     }
     // The waybill the row carried goes back as deleting the row would, unless the stored note
@@ -584,7 +594,7 @@ void TFormxzfhd::BitBtn8Click()
     commitPendingEdit();
     const int row = rows->currentRow();
     const qint64 iid = rows->toInt(QStringLiteral("iid"));
-    dispatchscratch::deleteRow(iid);
+    dispatchscratch::deleteRow(iid, m_holder);
     dispatchnote::settleJournal(dispatchnote::CarriedEntries::Keep);
     refreshRows(row);
     ui::showMessage(QStringLiteral("删除成功！"));
@@ -691,7 +701,7 @@ void TFormxzfhd::BitBtn2Click()
     commitPendingEdit();
     // Converted before anything is written or deleted.
     const DispatchNoteHeader header = headerFromBoxes();
-    dispatchscratch::removeBlankRows();
+    dispatchscratch::removeBlankRows(m_holder);
     const QVector<DispatchRow> rows = dispatchscratch::readRows();
     if (rows.isEmpty()) {
         // Cleared picks go back now; those the stored note carries wait for the close.
@@ -702,6 +712,7 @@ void TFormxzfhd::BitBtn2Click()
 
     dispatchnote::StoreOptions options;
     options.storedByEditor = m_storedNote;
+    options.holder = m_holder;
     options.storeVehicle = true;
     const dispatchnote::StoreResult stored = dispatchnote::storeNote(header, rows, options);
     adoptNumber(stored.djh);
@@ -717,14 +728,17 @@ void TFormxzfhd::BitBtn2Click()
         return;
     }
     resetNote();
-    ui::showMessage(QStringLiteral("新增成功！"));
+    if (stored.renumbered)
+        ui::showMessage(QStringLiteral("新增成功！\n") + renumberedText(stored.djh));
+    else
+        ui::showMessage(QStringLiteral("新增成功！"));
 }
 
 void TFormxzfhd::FormClose()
 {
     fillEmptyCostBoxes();
     commitPendingEdit();
-    dispatchscratch::removeBlankRows();
+    dispatchscratch::removeBlankRows(m_holder);
     const QVector<DispatchRow> rows = dispatchscratch::readRows();
     if (rows.isEmpty()) {
         // A stored note whose rows were all deleted goes; a new note without rows stores
@@ -738,10 +752,15 @@ void TFormxzfhd::FormClose()
         const DispatchNoteHeader header = headerFromBoxes();
         dispatchnote::StoreOptions options;
         options.storedByEditor = m_storedNote;
+        options.holder = m_holder;
         options.withReceipts = true;
         const dispatchnote::StoreResult stored = dispatchnote::storeNote(header, rows, options);
         adoptNumber(stored.djh);
         emit noteStored(stored.djh, stored.replaced);
+        // The close stores silently, but a note printed or noted under the shown number must
+        // be found under its new one.
+        if (stored.renumbered)
+            ui::showMessage(renumberedText(stored.djh));
     }
     dbhouse->qfhmxbd->close();
 }
@@ -757,7 +776,7 @@ void TFormxzfhd::BitBtn6Click()
     fillEmptyCostBoxes();
     commitPendingEdit();
     const DispatchNoteHeader header = headerFromBoxes();
-    dispatchscratch::removeBlankRows();
+    dispatchscratch::removeBlankRows(m_holder);
     dispatchnote::settleJournal(dispatchnote::CarriedEntries::Keep);
     dispatchscratch::reopenRows();
     if (dbhouse->qfhmxbd->isEmpty())

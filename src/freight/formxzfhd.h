@@ -51,9 +51,10 @@ private:
 
 // "编辑装车发货": the loading-and-dispatch note editor. Its rows live in the workstation's scratch
 // table x_fhmxbls (query qfhmxbd) until the note is saved; picking a waybill into a row marks
-// the waybill dispatched at once, and a row dropped without being stored returns it to stock
-// unless the stored note still carries it (then the save that drops it does). Every close
-// stores the note the screen shows (FormClose).
+// the waybill dispatched at once and held by this editor (its holder token), and a row dropped
+// without being stored returns it to stock unless the stored note still carries it (then the
+// save that drops it does). Every close stores the note the screen shows (FormClose). Its first
+// reset settles what the workstation's last editor left and draws its holder.
 //
 // The dispatch-note list opens it: new note: TFormxzfhd e(list); e.BitBtn1Click(); execModal;
 // stored note: ... e.BitBtn1Click(); e.loadStoredNote(dbhouse->qfhhz); execModal.
@@ -85,6 +86,9 @@ public:
     // True while the editor holds a note that is stored under its number (opened from the
     // list, or saved by this editor): saving replaces it, and a close without rows removes it.
     bool holdsStoredNote() const { return m_storedNote; }
+    // The token that marks the waybills this editor's picks hold on the server; drawn by the
+    // first reset.
+    const QString &holder() const { return m_holder; }
     // The list's change command: the header row's boxes and the note's rows, 15 blank rows
     // below them; "重填" is hidden.
     void loadStoredNote(const Query &header);
@@ -133,4 +137,5 @@ private:
     void resetNote();
 
     bool m_storedNote = false;
+    QString m_holder;
 };

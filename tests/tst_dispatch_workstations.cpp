@@ -1,0 +1,365 @@
+// Two workstations logged in under one operator code show the same proposed dispatch-note
+// number. Each has its own server connection and local database; whatever the order of their
+// picks, refusals, saves and crashes, a waybill ends on at most one stored note.
+
+#include "data/schemainstaller.h"
+#include "tst_dispatch_fixture.h"
+
+#include <functional>
+
+using namespace dispatchtest;
+
+namespace {
+
+// One workstation: its data module (server connection and local database) and its editor.
+struct Workstation
+{
+    Tdbhouse *house = nullptr;
+    std::unique_ptr<TFormxzfhd> editor;
+};
+
+class TwoWorkstations
+{
+public:
+    explicit TwoWorkstations(Engine engine)
+        : env(engine)
+    {
+        logIn();
+        seedWaybills(env);
+        // W2 names a note that was never stored: in stock here, so every status tells the truth.
+        env.exec("update x_tyb set hwzt='在库', fhdh='' where djh='TY250101070002'");
+        a.house = dbhouse;
+        const QString local = env.programFolder() + QStringLiteral("/dat/second.db");
+        schema::createSqliteFile(local, schema::Database::Local);
+        m_secondHouse = std::make_unique<Tdbhouse>();
+        m_secondHouse->openLocalFile(local);
+        m_secondHouse->openServer(env.serverName());
+        b.house = m_secondHouse.get();
+        start(a);
+        start(b);
+    }
+
+    ~TwoWorkstations()
+    {
+        for (Workstation *w : {&a, &b}) {
+            use(*w);
+            w->editor.reset();
+        }
+        dbhouse = a.house;
+    }
+
+    // What the program does next runs on this workstation.
+    void use(Workstation &w) { dbhouse = w.house; }
+
+    // A new editor, reset as the list opens it, with a plate and a station typed.
+    void start(Workstation &w)
+    {
+        use(w);
+        w.editor = std::make_unique<TFormxzfhd>();
+        ui::guarded([&] { w.editor->BitBtn1Click(); });
+        w.editor->Edit3->setText(QStringLiteral("京A12345"));
+        w.editor->ComboBox4->setEditText(QStringLiteral("广州"));
+    }
+
+    // A search as below; whilePickerOpen runs while the picker shows the waybill, then "确定"
+    // takes it.
+    void pick(Workstation &w,
+              int row,
+              const QString &waybill,
+              const QString &text,
+              const std::function<void()> &whilePickerOpen = {})
+    {
+        fake.onDialog([&, waybill](QDialog *dialog) {
+            auto *picker = qobject_cast<TFormdctyd *>(dialog);
+            if (!picker || !w.house->qwty->locate(QStringLiteral("djh"), waybill, false))
+                return int(ui::mrNo);
+            if (whilePickerOpen) {
+                whilePickerOpen();
+                use(w);
+            }
+            picker->BitBtn1->click();
+            return picker->result();
+        });
+        search(w, row, text);
+    }
+
+    // The operator types the search text into the row and presses its button.
+    void search(Workstation &w, int row, const QString &text)
+    {
+        use(w);
+        TFormxzfhd &e = *w.editor;
+        e.DBGrid2->setCurrentIndex(e.rowModel->index(row, 0));
+        e.rowModel->setData(e.rowModel->index(row, 0), text);
+        ui::guarded([&] { e.DBGrid2EditButtonClick(); });
+    }
+
+    void save(Workstation &w)
+    {
+        use(w);
+        w.editor->BitBtn2->click();
+    }
+
+    // The list's change command on the first stored note.
+    void openStoredNote(Workstation &w)
+    {
+        use(w);
+        Query *notes = w.house->qfhhz;
+        notes->setSql(QStringLiteral("select * from x_fhhzb order by djh"));
+        notes->open();
+        ui::guarded([&] { w.editor->loadStoredNote(*notes); });
+        w.editor->show();
+    }
+
+    QStringList journal(Workstation &w)
+    {
+        use(w);
+        return localColumn(QStringLiteral("select tydjh from dispatch_journal"),
+                           QStringLiteral("tydjh"));
+    }
+
+    QStringList notesCarrying(const QString &waybill)
+    {
+        return serverColumn(QStringLiteral("select djh from x_fhmxb where tydjh= :p order by djh"),
+                            QStringLiteral("djh"),
+                            waybill);
+    }
+
+    TestEnvironment env;
+    FakePrompter fake;
+    Workstation a, b;
+
+private:
+    std::unique_ptr<Tdbhouse> m_secondHouse;
+};
+
+QString holderOf(const QString &waybill)
+{
+    return serverValue(QStringLiteral("select dispatch_holder from x_tyb where djh= :p"),
+                       QStringLiteral("dispatch_holder"),
+                       waybill)
+        .toString();
+}
+
+// Where a workstation's editor died in the middle of its pick of W1.
+enum class KilledAt { BeforeMark, AfterMark, AfterRowFilled };
+
+} // namespace
+
+class TestDispatchWorkstations : public QObject
+{
+    Q_OBJECT
+private slots:
+    void refusedPickGivesNothingBack_data();
+    void refusedPickGivesNothingBack();
+    void restartGivesBackOnlyItsOwnPicks_data();
+    void restartGivesBackOnlyItsOwnPicks();
+    void saveTakesNoWaybillHeldByAnotherEditor_data() { addEngineRows(); }
+    void saveTakesNoWaybillHeldByAnotherEditor();
+    void storedNoteOpenTwiceStrandsNoWaybill_data() { addEngineRows(); }
+    void storedNoteOpenTwiceStrandsNoWaybill();
+    void pickOverlappingAPickUnderTheSameNumber();
+};
+
+void TestDispatchWorkstations::refusedPickGivesNothingBack_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<bool>("firstSavesFirst");
+    forEachEngine([](auto row) {
+        row("first saves first") << true;
+        row("second saves first") << false;
+    });
+}
+
+void TestDispatchWorkstations::refusedPickGivesNothingBack()
+{
+    QFETCH(int, engine);
+    QFETCH(bool, firstSavesFirst);
+    TwoWorkstations f{Engine(engine)};
+    const QString number = f.a.editor->Edit2->text();
+    QCOMPARE(f.b.editor->Edit2->text(), number);
+
+    // Both pickers show W1; the first workstation takes it while the second one's is open.
+    f.pick(f.b, 0, W1, QStringLiteral("螺丝"), [&] { f.pick(f.a, 0, W1, QStringLiteral("螺丝")); });
+    QCOMPARE(f.fake.lastText(), QStringLiteral("该托运单已经装车发货，请重新选择！"));
+    // The second workstation's settle leaves the first one's pick alone.
+    QCOMPARE(statusOf(W1), dispatched);
+    QCOMPARE(noteOf(W1), number);
+    QCOMPARE(holderOf(W1), f.a.editor->holder());
+    QCOMPARE(f.journal(f.b), QStringList());
+    QCOMPARE(f.fake.texts().size(), 1);
+
+    // W1 is not offered again; the second workstation loads W3 instead.
+    f.search(f.b, 0, QStringLiteral("螺丝"));
+    QCOMPARE(f.fake.lastText(), QStringLiteral("没有查询到您需要的数据！"));
+    f.pick(f.b, 0, W3, QStringLiteral("钢管"));
+    QCOMPARE(holderOf(W3), f.b.editor->holder());
+
+    f.fake.clear();
+    Workstation &first = firstSavesFirst ? f.a : f.b;
+    Workstation &second = firstSavesFirst ? f.b : f.a;
+    const QString secondsWaybill = firstSavesFirst ? W3 : W1;
+    f.save(first);
+    f.save(second);
+    // The later save went under a fresh number and says so; its waybill followed it.
+    const QString fresh = f.notesCarrying(secondsWaybill).value(0);
+    QVERIFY(fresh != number);
+    QCOMPARE(f.fake.texts(),
+             (QStringList{QStringLiteral("新增成功！"),
+                          QStringLiteral("新增成功！\n单号已被其他装车发货单占用，本单已存为 ")
+                              + fresh}));
+    QCOMPARE(f.notesCarrying(W1), QStringList{firstSavesFirst ? number : fresh});
+    QCOMPARE(f.notesCarrying(W3), QStringList{firstSavesFirst ? fresh : number});
+    for (const QString &waybill : {W1, W3}) {
+        QCOMPARE(noteOf(waybill), f.notesCarrying(waybill).value(0));
+        QCOMPARE(holderOf(waybill), QString());
+    }
+    QCOMPARE(statusFaults(), QStringList());
+    QVERIFY2(f.fake.unexpected.isEmpty(), qPrintable(f.fake.unexpected.join('\n')));
+}
+
+void TestDispatchWorkstations::restartGivesBackOnlyItsOwnPicks_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<int>("killedAt");
+    forEachEngine([](auto row) {
+        row("killed before the mark") << int(KilledAt::BeforeMark);
+        row("killed after the mark") << int(KilledAt::AfterMark);
+        row("killed after the row was filled") << int(KilledAt::AfterRowFilled);
+    });
+}
+
+void TestDispatchWorkstations::restartGivesBackOnlyItsOwnPicks()
+{
+    QFETCH(int, engine);
+    QFETCH(int, killedAt);
+    TwoWorkstations f{Engine(engine)};
+    const QString number = f.a.editor->Edit2->text();
+    const QString holder = f.a.editor->holder();
+
+    // The first workstation's pick of W1 as far as it got: journal, mark, row.
+    f.use(f.a);
+    if (KilledAt(killedAt) == KilledAt::AfterRowFilled) {
+        f.pick(f.a, 0, W1, QStringLiteral("螺丝"));
+    } else {
+        QVERIFY_SQL(dispatchscratch::journal({{0, number, W1, QString(), holder}}));
+        if (KilledAt(killedAt) == KilledAt::AfterMark)
+            QVERIFY(dispatchnote::markWaybillDispatched(W1, number, holder));
+    }
+    f.a.editor.reset(); // killed: no close, no save
+
+    // The second workstation, same operator and number, picks W1 while it is in stock; the
+    // dead editor's mark keeps it from being offered.
+    const bool pickedElsewhere = KilledAt(killedAt) == KilledAt::BeforeMark;
+    if (pickedElsewhere) {
+        f.pick(f.b, 0, W1, QStringLiteral("螺丝"));
+        QCOMPARE(holderOf(W1), f.b.editor->holder());
+    } else {
+        f.search(f.b, 0, QStringLiteral("螺丝"));
+        QCOMPARE(f.fake.lastText(), QStringLiteral("没有查询到您需要的数据！"));
+    }
+
+    // The restart settles the dead editor's picks: only those it still holds go back.
+    f.start(f.a);
+    QCOMPARE(f.journal(f.a), QStringList());
+    QVERIFY(f.a.editor->holder() != holder);
+    if (pickedElsewhere) {
+        QCOMPARE(statusOf(W1), dispatched);
+        QCOMPARE(noteOf(W1), number);
+        QCOMPARE(holderOf(W1), f.b.editor->holder());
+        f.fake.clear();
+        f.save(f.b);
+        QCOMPARE(f.fake.texts(), QStringList{QStringLiteral("新增成功！")});
+        QCOMPARE(f.notesCarrying(W1), QStringList{number});
+    } else {
+        QCOMPARE(statusOf(W1), inStock);
+        QCOMPARE(holderOf(W1), QString());
+    }
+    f.use(f.b);
+    QCOMPARE(statusFaults(), QStringList());
+}
+
+void TestDispatchWorkstations::saveTakesNoWaybillHeldByAnotherEditor()
+{
+    QFETCH(int, engine);
+    TwoWorkstations f{Engine(engine)};
+    const QString number = f.a.editor->Edit2->text();
+    f.pick(f.a, 0, W1, QStringLiteral("螺丝"));
+    // A row of the second workstation names W1 without holding it: the same proposed number
+    // gives it no claim.
+    f.use(f.b);
+    Query q(&dbhouse->bdado, QStringLiteral("foreignRow"));
+    q.setSql(QStringLiteral("update x_fhmxbls set hwmc='螺丝', tydjh= :w "
+                            "where iid=(select min(iid) from x_fhmxbls)"));
+    q.setText(QStringLiteral("w"), W1);
+    QVERIFY_SQL(q.execute());
+    f.save(f.b);
+    QVERIFY(f.fake.boxes.last().icon == ui::Icon::Critical);
+    QVERIFY(f.fake.lastText().contains(W1));
+    QCOMPARE(serverCount(QStringLiteral("x_fhhzb")), 0);
+    QCOMPARE(holderOf(W1), f.a.editor->holder());
+
+    f.fake.clear();
+    f.save(f.a);
+    QCOMPARE(f.fake.texts(), QStringList{QStringLiteral("新增成功！")});
+    QCOMPARE(f.notesCarrying(W1), QStringList{number});
+}
+
+void TestDispatchWorkstations::storedNoteOpenTwiceStrandsNoWaybill()
+{
+    QFETCH(int, engine);
+    TwoWorkstations f{Engine(engine)};
+    const QString note = QStringLiteral("FH250101070001");
+    storeNote(note, daysAgo(1), "京A12345", "赵师傅", "138", 5, {W1});
+    f.openStoredNote(f.a);
+    f.openStoredNote(f.b);
+    // The second workstation loads W3 onto the note and saves it; the first one saves the
+    // note as it shows it, without W3: the last save counts, and W3 goes back to stock.
+    f.pick(f.b, 1, W3, QStringLiteral("钢管"));
+    f.save(f.b);
+    QCOMPARE(f.notesCarrying(W3), QStringList{note});
+    f.save(f.a);
+    QCOMPARE(f.fake.texts(), (QStringList{"修改成功！", "修改成功！"}));
+    QCOMPARE(f.notesCarrying(W1), QStringList{note});
+    QCOMPARE(f.notesCarrying(W3), QStringList());
+    QCOMPARE(statusOf(W3), inStock);
+    QCOMPARE(statusFaults(), QStringList());
+}
+
+void TestDispatchWorkstations::pickOverlappingAPickUnderTheSameNumber()
+{
+    if (!postgresAvailable())
+        QSKIP("needs the PostgreSQL test server");
+    TwoWorkstations f(Engine::PostgreSQL);
+    const QString number = f.a.editor->Edit2->text();
+    std::unique_ptr<OverlappingTransaction> other;
+    // The second workstation's pick of W1 under the same number, marked and not yet committed
+    // when the first one confirms its own.
+    f.pick(f.a, 0, W1, QStringLiteral("螺丝"), [&] {
+        other = std::make_unique<OverlappingTransaction>(
+            dbhouse->adoacccon.params(), [&](Connection &connection) {
+                Query q(&connection, QStringLiteral("other"));
+                q.setSql(QStringLiteral("update x_tyb set hwzt='已发货', fhdh= :n, "
+                                        "dispatch_holder='other-editor' where djh= :w "
+                                        "and hwzt='在库'"));
+                q.setText(QStringLiteral("n"), number);
+                q.setText(QStringLiteral("w"), W1);
+                q.execute();
+            });
+    });
+    QVERIFY(other);
+    QVERIFY(other->finish());
+    QVERIFY2(other->error().isEmpty(), qPrintable(other->error()));
+    QCOMPARE(f.fake.lastText(), QStringLiteral("该托运单已经装车发货，请重新选择！"));
+    QCOMPARE(noteOf(W1), number);
+    QCOMPARE(holderOf(W1), QStringLiteral("other-editor"));
+    QCOMPARE(f.journal(f.a), QStringList());
+}
+
+int main(int argc, char *argv[])
+{
+    QuenlorApplication application(argc, argv);
+    TestDispatchWorkstations test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_dispatch_workstations.moc"
