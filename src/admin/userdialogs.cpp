@@ -3,6 +3,7 @@
 #include "admin/querysteps.h"
 #include "common/keyfilters.h"
 #include "data/dbhouse.h"
+#include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
 
 #include <QComboBox>
@@ -151,6 +152,7 @@ TFormxgxm::TFormxgxm(QWidget *parent)
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setReadOnly(true);
     Edit2->setObjectName(QStringLiteral("Edit2"));
+    ui::fitBoxes({Edit1, Edit2}, ui::BoxContent::Name);
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("员工编号"), Edit1);
     form->addRow(QStringLiteral("员工姓名"), Edit2);
@@ -180,6 +182,7 @@ TFormxgzdmc::TFormxgzdmc(QWidget *parent)
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->setEditable(true);
     ComboBox2->setInsertPolicy(QComboBox::NoInsert);
+    ui::fitBoxes({eyhmc, ComboBox2}, ui::BoxContent::Name);
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("用户姓名"), eyhmc);
     form->addRow(QStringLiteral("所在发货站点名称"), ComboBox2);
