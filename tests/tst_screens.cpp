@@ -2,9 +2,12 @@
 // what its boxes can show, its title, and the program's own icon and background.
 
 #include "accounts/formxzysk.h"
+#include "admin/userdialogs.h"
 #include "app/screens.h"
+#include "common/datepicker.h"
 #include "frame/commandregistry.h"
 #include "frame/formmain.h"
+#include "frame/loginfm.h"
 #include "frame/programicon.h"
 #include "freight/formxzfhd.h"
 #include "freight/formxztyd.h"
@@ -12,6 +15,8 @@
 #include "logistics/formxzrk.h"
 #include "logisticsfixture.h"
 #include "masterdata/editdialogs.h"
+#include "masterdata/lookups.h"
+#include "platform/grid/datagrid.h"
 #include "platform/ui/application.h"
 #include "platform/ui/boxwidth.h"
 #include "platform/ui/pickerbutton.h"
@@ -22,9 +27,12 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
@@ -37,13 +45,12 @@ namespace {
 // A maximised main window on a 1280x800 desktop whose task bar takes 40 pixels.
 const QSize desktopWindow(1280, 760);
 
-// The text a box is meant to hold, by what the screen says the box holds: a date, a year, an
-// amount, a plate, a telephone or a document number whole; a part of a name to search for in
-// 10 Chinese characters; anything else (a box that says nothing) a name of 15 Chinese characters.
-// A drop-down list shows its widest item.
-QString sampleFor(const QWidget *box)
+// The text a box or column is meant to hold, by what the screen says it holds: a date, a year,
+// an amount, a plate, a telephone of 20 digits or a document number whole; a part of a name to
+// search for in 10 Chinese characters; anything else a name of 15 Chinese characters.
+QString sampleOf(ui::BoxContent content)
 {
-    switch (ui::boxContent(box).value_or(ui::BoxContent::Name)) {
+    switch (content) {
     case ui::BoxContent::Date:
         return QStringLiteral("2026-12-31");
     case ui::BoxContent::Year:
@@ -53,7 +60,7 @@ QString sampleFor(const QWidget *box)
     case ui::BoxContent::Plate:
         return QStringLiteral("京AD12345挂");
     case ui::BoxContent::Telephone:
-        return QStringLiteral("0571-88888888-8888");
+        return QStringLiteral("05718888888888888888");
     case ui::BoxContent::Code:
         return QStringLiteral("TY2612120700001");
     case ui::BoxContent::Search:
@@ -64,6 +71,20 @@ QString sampleFor(const QWidget *box)
         break;
     }
     return QString(15, QChar(0x6C49));
+}
+
+// A box that says nothing holds a name; a password box its longest password, as the box shows
+// it. A drop-down list shows its widest item.
+QString sampleFor(const QWidget *box)
+{
+    const auto *edit = qobject_cast<const QLineEdit *>(box);
+    if (!ui::boxContent(box) && edit && edit->echoMode() == QLineEdit::Password
+        && edit->maxLength() < 100) {
+        const QChar dot(
+            edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit));
+        return QString(edit->maxLength(), dot);
+    }
+    return sampleOf(ui::boxContent(box).value_or(ui::BoxContent::Name));
 }
 
 // Pixels a line edit has for its text, with its picker button (if any) shown.
@@ -112,20 +133,46 @@ bool isPartOfAnotherBox(const QWidget *widget)
            || qobject_cast<const QAbstractSpinBox *>(parent);
 }
 
-// What is wrong with the boxes the operator sees now; empty when nothing is. The visible area is
-// in the coordinates of the boxes' window.
+// "<name>: <room> px for "<text>" (<needed> px)" when the room is short of the text's width.
+QStringList shortRoom(const QString &name, int room, const QString &text, const QFontMetrics &font)
+{
+    const int needed = font.horizontalAdvance(text);
+    if (room >= needed)
+        return {};
+    return {
+        QStringLiteral("%1: %2 px for \"%3\" (%4 px)").arg(name).arg(room).arg(text).arg(needed)};
+}
+
+// What is wrong with a grid column that says what it holds: a cell narrower than that, or, in a
+// plain grid (a lookup), a column the operator has to scroll to.
+QStringList columnFaults(const DataGrid *grid, int index)
+{
+    const GridColumn &column = grid->columns().at(index);
+    const QTableView *view = grid->view();
+    if (view->isColumnHidden(index) || !column.content)
+        return {};
+    const QHeaderView *header = view->horizontalHeader();
+    const QString name
+        = QStringLiteral("%1 column %2 \"%3\"").arg(grid->objectName(), column.field, column.title);
+    // The view draws a cell's text between margins inside the grid line, and elides the rest.
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const int room = header->sectionSize(index) - (view->showGrid() ? 1 : 0) - 2 * margin;
+    QStringList faults = shortRoom(name, room, sampleOf(*column.content), view->fontMetrics());
+    if (grid->mode() == DataGrid::Mode::Plain
+        && header->sectionViewportPosition(index) + header->sectionSize(index)
+               > view->viewport()->width())
+        faults << name + QStringLiteral(" lies beyond the grid's right edge");
+    return faults;
+}
+
+// What is wrong with the boxes and grid columns the operator sees now; empty when nothing is.
+// The visible area is in the coordinates of the boxes' window.
 QStringList narrowBoxes(QWidget *screen, const QRect &visibleArea)
 {
     QStringList faults;
     const auto check = [&](QWidget *box, int room, const QString &needs) {
         const QString name = QStringLiteral("%1 \"%2\"").arg(box->objectName(), captionOf(box));
-        const int needed = box->fontMetrics().horizontalAdvance(needs);
-        if (room < needed)
-            faults << QStringLiteral("%1: %2 px for \"%3\" (%4 px)")
-                          .arg(name)
-                          .arg(room)
-                          .arg(needs)
-                          .arg(needed);
+        faults << shortRoom(name, room, needs, box->fontMetrics());
         const QRect shown(box->mapTo(box->window(), QPoint(0, 0)), box->size());
         if (!visibleArea.contains(shown))
             faults << QStringLiteral("%1 lies outside the window").arg(name);
@@ -150,6 +197,10 @@ QStringList narrowBoxes(QWidget *screen, const QRect &visibleArea)
         }
         check(combo, textRoom(combo), widest);
     }
+    for (const DataGrid *grid : screen->findChildren<DataGrid *>()) {
+        for (int column = 0; grid->isVisibleTo(screen) && column < grid->columns().size(); ++column)
+            faults << columnFaults(grid, column);
+    }
     return faults;
 }
 
@@ -168,6 +219,11 @@ private slots:
     void boxesShowWhatTheyHold();
     void dialogBoxesShowWhatTheyHold_data();
     void dialogBoxesShowWhatTheyHold();
+    void columnsShowWhatTheyHold_data();
+    void columnsShowWhatTheyHold();
+    void childScreensOpenMaximised_data();
+    void childScreensOpenMaximised();
+    void loginDialogEndsWithItsHints();
     void titlesAreTheCaptions_data();
     void titlesAreTheCaptions();
     void programHasItsOwnIcon();
@@ -189,6 +245,8 @@ void TestScreens::initTestCase()
     logisticstest::logIn(QStringLiteral("所有"));
     logisticstest::seedMasterData(*m_env);
     m_env->exec("insert into x_bzfsb (bzfs) values ('北京站')");
+    m_env->exec("insert into x_cxmcb (cxmc) values ('厢式')");
+    m_env->exec("insert into x_cxmcb (cxmc) values ('冷藏保温厢式货车')");
     registerScreens();
     setProgramIcon();
     m_main = std::make_unique<TFormmain>();
@@ -262,13 +320,20 @@ void TestScreens::boxesShowWhatTheyHold()
 using DialogFactory = std::function<QDialog *()>;
 Q_DECLARE_METATYPE(DialogFactory)
 
-// The editors and the add dialogs of the master-data screens, each at its own size.
+// The editors, the add dialogs of the master-data screens, the lookups, the date picker and the
+// operator dialogs, each at its own size.
 void TestScreens::dialogBoxesShowWhatTheyHold_data()
 {
     QTest::addColumn<DialogFactory>("create");
     QTest::newRow("logistics bill") << DialogFactory([] { return new TFormxzrk; });
     QTest::newRow("line change") << DialogFactory([] { return new TFormrkxg(nullptr); });
-    QTest::newRow("waybill") << DialogFactory([] { return new TFormxztyd; });
+    // Reset while open, as after a save: the drop-down lists are filled again.
+    QTest::newRow("waybill") << DialogFactory([] {
+        auto *editor = new TFormxztyd;
+        editor->show();
+        editor->BitBtn1Click();
+        return editor;
+    });
     QTest::newRow("dispatch note") << DialogFactory([] { return new TFormxzfhd; });
     QTest::newRow("receipt") << DialogFactory([] { return new TFormxzysk; });
     QTest::newRow("vehicle") << DialogFactory([] { return new TFormxzcl(nullptr); });
@@ -278,6 +343,19 @@ void TestScreens::dialogBoxesShowWhatTheyHold_data()
     QTest::newRow("station") << DialogFactory([] { return new TFormxzjsaddr(nullptr); });
     QTest::newRow("dispatch station") << DialogFactory([] { return new TFormxzksdz(nullptr); });
     QTest::newRow("employee") << DialogFactory([] { return new TFormxzyg(nullptr); });
+    QTest::newRow("vehicle lookup") << DialogFactory([] { return new TFormdcld; });
+    QTest::newRow("unit lookup") << DialogFactory(
+        [] { return new TFormdcdwxx(UnitKind::Consignee); });
+    QTest::newRow("goods lookup") << DialogFactory([] { return new TFormdchwxx; });
+    QTest::newRow("date picker") << DialogFactory([] { return new TBrDateForm; });
+    QTest::newRow("password") << DialogFactory([] { return new TDialogfm; });
+    QTest::newRow("password change") << DialogFactory([] { return new Tmmlr1_fm; });
+    QTest::newRow("operator name") << DialogFactory([] { return new TFormxgxm; });
+    QTest::newRow("operator station") << DialogFactory([] {
+        auto *dialog = new TFormxgzdmc;
+        dialog->ComboBox2->addItems(stationChoices());
+        return dialog;
+    });
 }
 
 void TestScreens::dialogBoxesShowWhatTheyHold()
@@ -287,8 +365,108 @@ void TestScreens::dialogBoxesShowWhatTheyHold()
     dialog->show();
     settle();
     QVERIFY(dialog->width() <= desktopWindow.width());
+    // A dialog of fixed size squeezes what it cannot hold.
+    QVERIFY2(dialog->width() >= dialog->minimumSizeHint().width(),
+             qPrintable(QStringLiteral("%1 px wide, its boxes need %2 px")
+                            .arg(dialog->width())
+                            .arg(dialog->minimumSizeHint().width())));
     const QStringList faults = narrowBoxes(dialog.get(), dialog->rect());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+// The columns that hold names, telephones, plates and numbers, in the lookups (each at its own
+// size) and in the screens (in the main window).
+void TestScreens::columnsShowWhatTheyHold_data()
+{
+    QTest::addColumn<QString>("where"); // a screen command or a lookup's form
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<ui::BoxContent>("holds");
+    using Holds = ui::BoxContent;
+    const struct
+    {
+        const char *where, *grid, *field;
+        Holds holds;
+    } rows[] = {
+        {"Formdcld", "DBGrid1", "cphm", Holds::Plate},
+        {"Formdcld", "DBGrid1", "czxm", Holds::Name},
+        {"Formdcld", "DBGrid1", "lxdh", Holds::Telephone},
+        {"Formdcdwxx", "DBGrid1", "dwmc", Holds::Name},
+        {"Formdcdwxx", "DBGrid1", "lxdh", Holds::Telephone},
+        {"Formdcdwxx", "DBGrid1", "addr", Holds::Name},
+        {"Formdchwxx", "DBGrid1", "hwmc", Holds::Name},
+        {"TFormjsaddrgl", "dbgrid1", "jsaddr", Holds::Name},
+        {"TFormksaddrgl", "dbgrid1", "bzfs", Holds::Name},
+        {"TFormclxxgl", "dbgrid1", "czxm", Holds::Name},
+        {"TFormclxxgl", "dbgrid1", "lxdh", Holds::Telephone},
+        {"TFormwdclgl", "dbgrid1", "dwmc", Holds::Name},
+        {"TFormwdclgl", "dbgrid1", "lxdh", Holds::Telephone},
+        {"TFormhwmcgl", "dbgrid1", "hwmc", Holds::Name},
+        {"TFormygcx", "DBGrid1", "lxdh", Holds::Telephone},
+        {"TFormrkgl", "dbgrid3", "sgdh", Holds::Code},
+        {"TFormrkgl", "dbgrid3", "ddbh", Holds::Code},
+        {"TFormrkgl", "dbgrid3", "lxdh", Holds::Telephone},
+    };
+    for (const auto &row : rows)
+        QTest::addRow("%s %s", row.where, row.field)
+            << QString::fromLatin1(row.where) << QString::fromLatin1(row.grid)
+            << QString::fromLatin1(row.field) << row.holds;
+}
+
+void TestScreens::columnsShowWhatTheyHold()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, grid);
+    QFETCH(QString, field);
+    QFETCH(ui::BoxContent, holds);
+    std::unique_ptr<QDialog> lookup;
+    QWidget *window = nullptr;
+    if (where == QLatin1String("Formdcld"))
+        lookup = std::make_unique<TFormdcld>();
+    else if (where == QLatin1String("Formdcdwxx"))
+        lookup = std::make_unique<TFormdcdwxx>(UnitKind::Consignee);
+    else if (where == QLatin1String("Formdchwxx"))
+        lookup = std::make_unique<TFormdchwxx>();
+    if (lookup) {
+        lookup->show();
+        settle();
+        window = lookup.get();
+    } else {
+        window = open(where);
+    }
+    QVERIFY(window);
+    auto *dataGrid = window->findChild<DataGrid *>(grid);
+    QVERIFY(dataGrid);
+    const int column = dataGrid->columnIndex(field);
+    QVERIFY(column >= 0);
+    // The screen says so, and the column is as wide as that.
+    QCOMPARE(dataGrid->columns().at(column).content, std::optional<ui::BoxContent>(holds));
+    const QStringList faults = columnFaults(dataGrid, column);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+void TestScreens::childScreensOpenMaximised_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("maximised");
+    registerScreens();
+    for (const QString &command : frame::registeredScreens()) {
+        // The support page alone has a fixed size of its own.
+        QTest::newRow(qPrintable(command)) << command << (command != QLatin1String("TFormzxbz"));
+    }
+}
+
+void TestScreens::childScreensOpenMaximised()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, maximised);
+    QWidget *screen = open(command);
+    QVERIFY(screen);
+    auto *window = qobject_cast<QMdiSubWindow *>(screen->parentWidget());
+    QVERIFY(window);
+    QCOMPARE(window->isMaximized(), maximised);
+    if (maximised)
+        QCOMPARE(window->size(), m_main->mdiArea->viewport()->size());
 }
 
 void TestScreens::titlesAreTheCaptions_data()
@@ -384,6 +562,25 @@ void TestScreens::backgroundHasNoStaleBlock()
          {uncovered.topLeft(), uncovered.center(), uncovered.bottomRight() - QPoint(1, 1)}) {
         QCOMPARE(part.pixelColor(point).name(), whole.pixelColor(point).name());
     }
+}
+
+// A dialog border: the dialog keeps the size its content needs, so no window manager frames it
+// with a sizing handle along the bottom, and its last hint is the last thing in it.
+void TestScreens::loginDialogEndsWithItsHints()
+{
+    Tloginfm dialog(m_main.get());
+    dialog.Timer1->stop();
+    dialog.show();
+    settle();
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    QCOMPARE(dialog.size(), dialog.sizeHint());
+    int lowest = 0;
+    for (const QWidget *child : dialog.findChildren<QWidget *>()) {
+        if (child->isVisibleTo(&dialog))
+            lowest = qMax(lowest, child->mapTo(&dialog, QPoint(0, child->height())).y());
+    }
+    QCOMPARE(lowest, dialog.Label5->geometry().bottom() + 1);
+    QCOMPARE(dialog.height() - lowest, dialog.layout()->contentsMargins().bottom());
 }
 
 QTEST_MAIN(TestScreens)

@@ -183,6 +183,8 @@ Description receivables()
         containedIn(QStringLiteral("fhdw"), QStringLiteral("Edit3"), QStringLiteral("发货单位"))};
     page.boxes += dates;
     page.boxes += paid;
+    // One row holds the boxes, the next the buttons: together they are wider than the screen.
+    page.buttonsOnOwnRow = true;
     page.buttons = buttons(QStringLiteral("BitBtn1"),
                            QStringLiteral("查询"),
                            QStringLiteral("BitBtn5"),
@@ -290,9 +292,7 @@ Description vehicleExpenses()
         {QStringLiteral("kzhjje"), QStringLiteral("开支合计"), 0, GridFooter::sum()},
         {QStringLiteral("bzsm"), QStringLiteral("备注")},
     };
-    Description d{QStringLiteral("Formclzccx"), QStringLiteral("车辆支出统计"), {page}};
-    d.maximized = false;
-    return d;
+    return {QStringLiteral("Formclzccx"), QStringLiteral("车辆支出统计"), {page}};
 }
 
 Description freightPerConsignor()

@@ -289,6 +289,8 @@ Description returnTrips()
              QStringLiteral(" and pcdjh like :pcdjh escape '\\' "),
              QStringLiteral("pcdjh")),
     };
+    // One row holds the boxes, the next the buttons: together they are wider than the screen.
+    page.buttonsOnOwnRow = true;
     page.fixedLine = QStringLiteral(" and pclb= :pclb ");
     page.fixedParameter = QStringLiteral("pclb");
     page.fixedValue = QStringLiteral("外调");

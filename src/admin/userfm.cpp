@@ -58,7 +58,7 @@ Tuserfm::Tuserfm(QWidget *parent)
 {
     setObjectName(QStringLiteral("userfm"));
     setWindowTitle(QStringLiteral("用户管理"));
-    resize(760, 520);
+    setWindowState(Qt::WindowMaximized);
 
     auto makeButton = [this](const QString &caption, const char *name) {
         auto *button = new QPushButton(caption, this);

@@ -56,7 +56,7 @@ Tyhsqglfm::Tyhsqglfm(QWidget *parent)
 {
     setObjectName(QStringLiteral("yhsqglfm"));
     setWindowTitle(QStringLiteral("用户授权管理"));
-    resize(820, 520);
+    setWindowState(Qt::WindowMaximized);
     // Hints of this screen stand out in red while it is open.
     setHintColour(QColor(221, 26, 99));
 

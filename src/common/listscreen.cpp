@@ -226,10 +226,7 @@ ListScreen::ListScreen(Description description, QWidget *parent)
 {
     setObjectName(m_description.formName);
     setWindowTitle(m_description.caption);
-    if (m_description.maximized)
-        setWindowState(Qt::WindowMaximized);
-    else if (m_description.size.isValid())
-        resize(m_description.size);
+    setWindowState(Qt::WindowMaximized);
 
     for (Page &page : m_description.pages)
         if (page.buttons.isEmpty())

@@ -213,8 +213,6 @@ public:
         QString formName; // "Formclyscx"
         QString caption;
         QVector<Page> pages;
-        bool maximized = true;
-        QSize size = {}; // when not maximized
         // Run the first page's query whenever the focus comes into its filter area from
         // elsewhere on the screen.
         bool queriesOnGroupEnter = false;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -46,10 +47,15 @@ LookupDialog::LookupDialog(const Setup &setup, QWidget *owner)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(GroupBox1);
     layout->addWidget(DBGrid1, 1);
-    resize(640, 420);
 
     DBGrid1->setColumns(setup.columns);
     DBGrid1->setQuery(m_query);
+    // Wide enough for every column side by side, as far as the screen allows.
+    const QMargins margins = layout->contentsMargins();
+    int width = qMax(640, DBGrid1->widthForAllColumns() + margins.left() + margins.right());
+    if (const QScreen *screen = this->screen())
+        width = qMin(width, screen->availableGeometry().width());
+    resize(width, 420);
 
     ui::disableAutoDefaultButtons(this);
     ui::connectGuarded(acceptButton, &QPushButton::clicked, this, &LookupDialog::acceptChoice);

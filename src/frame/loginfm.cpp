@@ -95,6 +95,9 @@ Tloginfm::Tloginfm(QWidget *owner)
     layout->addLayout(buttons);
     layout->addWidget(Label3);
     layout->addWidget(Label5);
+    // A dialog border: the size its content needs, nothing the window manager could offer to
+    // resize (a sizing handle along the bottom, a maximise box).
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // The visible buttons run the hidden ones, which hold the steps.
     connect(spSkinButton3, &QPushButton::clicked, BitBtn1, &QPushButton::click);

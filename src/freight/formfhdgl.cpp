@@ -155,9 +155,5 @@ ListScreen::Description dispatchList()
     rows->masterField = QStringLiteral("djh");
     page.detail = rows;
 
-    ListScreen::Description description{
-        QStringLiteral("Formfhdgl"), QStringLiteral("装车发货管理"), {page}};
-    description.maximized = false;
-    description.size = QSize(1000, 640);
-    return description;
+    return {QStringLiteral("Formfhdgl"), QStringLiteral("装车发货管理"), {page}};
 }

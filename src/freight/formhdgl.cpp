@@ -226,8 +226,5 @@ ListScreen::Description receiptReturns()
         "from x_fhmxb where hwmc like :hwmc escape '\\' ");
     page.listTail = QStringLiteral(" order by djh,iid ");
 
-    ListScreen::Description description{
-        QStringLiteral("Formhdgl"), QStringLiteral("回单管理"), {page}};
-    description.maximized = false;
-    return description;
+    return {QStringLiteral("Formhdgl"), QStringLiteral("回单管理"), {page}};
 }

@@ -66,8 +66,5 @@ ListScreen::Description goodsStatus()
     page.listHead = QStringLiteral("select * from x_tyb where shdw like :shdw escape '\\' ");
     page.listTail = QStringLiteral(" order by djh ");
 
-    ListScreen::Description description{
-        QStringLiteral("Formhwztcx"), QStringLiteral("货物状态查询"), {page}};
-    description.maximized = false;
-    return description;
+    return {QStringLiteral("Formhwztcx"), QStringLiteral("货物状态查询"), {page}};
 }

@@ -82,6 +82,7 @@ void setListItems(QComboBox *list, const QStringList &items)
     list->addItems(items);
     list->setCurrentIndex(-1);
     list->setEditText(QString());
+    ui::refitBox(list);
 }
 
 // One column of every row of a statement, in the statement's order, on the shared qcx.
@@ -293,6 +294,7 @@ void TFormxztyd::buildForm()
     ui::fitBoxes({Edit4, Edit6, Edit20}, ui::BoxContent::Telephone);
     ui::fitBox(esgdjh, ui::BoxContent::Code);
     ui::fitBox(Edit18, ui::BoxContent::Plate);
+    ui::fitBoxes({ComboBox1, ComboBox5, cbcx1, cbcx2}, ui::BoxContent::Items);
     ui::fitBoxes({Edit9, Edit10, Edit17, Edit21, Edit22, Edit23}, ui::BoxContent::Amount);
     ui::fitBoxes({Edit24, Edit25, Edit26, Edit27, Edit12, Edit28}, ui::BoxContent::Amount);
     fieldlengths::limitBoxes(

@@ -8,6 +8,13 @@
 namespace {
 
 using likepattern::contains;
+using Holds = ui::BoxContent;
+
+// A column made wide enough for what it holds.
+GridColumn column(const char *field, const char *title, Holds holds)
+{
+    return GridColumn{QString::fromUtf8(field), QString::fromUtf8(title)}.holding(holds);
+}
 
 } // namespace
 
@@ -21,9 +28,9 @@ TFormdcld::TFormdcld(QWidget *owner)
                     QStringLiteral("车辆查询"),
                     dbhouse->qdcty,
                     QStringLiteral("请输入车牌号"),
-                    {{QStringLiteral("cphm"), QStringLiteral("车牌号"), 110},
-                     {QStringLiteral("czxm"), QStringLiteral("驾驶员姓名"), 110},
-                     {QStringLiteral("lxdh"), QStringLiteral("联系电话"), 140}}},
+                    {column("cphm", "车牌号", Holds::Plate),
+                     column("czxm", "驾驶员姓名", Holds::Name),
+                     column("lxdh", "联系电话", Holds::Telephone)}},
                    owner)
 {
 }
@@ -43,9 +50,9 @@ TFormdcdwxx::TFormdcdwxx(UnitKind kind, QWidget *owner)
                     dbhouse->qwty,
                     QStringLiteral("输入单位名称"),
                     {{QStringLiteral("bz"), QStringLiteral("单位类别"), 80},
-                     {QStringLiteral("dwmc"), QStringLiteral("单位名称"), 180},
-                     {QStringLiteral("lxdh"), QStringLiteral("联系电话"), 120},
-                     {QStringLiteral("addr"), QStringLiteral("地址"), 200}}},
+                     column("dwmc", "单位名称", Holds::Name),
+                     column("lxdh", "联系电话", Holds::Telephone),
+                     column("addr", "地址", Holds::Name)}},
                    owner)
     , m_kind(kind)
 {
@@ -76,8 +83,7 @@ TFormdchwxx::TFormdchwxx(QWidget *owner)
                     QStringLiteral("货物名称查询"),
                     dbhouse->qdchw,
                     QStringLiteral("请输入货物名称"),
-                    {{QStringLiteral("hwmc"), QStringLiteral("货物名称"), 220},
-                     {QStringLiteral("xhgg"), QStringLiteral("编号"), 140}}},
+                    {column("hwmc", "货物名称", Holds::Name), column("xhgg", "编号", Holds::Code)}},
                    owner)
 {
 }

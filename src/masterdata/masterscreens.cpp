@@ -21,6 +21,13 @@ using Description = MasterListScreen::Description;
 
 using likepattern::contains;
 using likepattern::startsWith;
+using Holds = ui::BoxContent;
+
+// A column made wide enough for what it holds.
+GridColumn column(const char *field, const char *title, Holds holds)
+{
+    return GridColumn{QString::fromUtf8(field), QString::fromUtf8(title)}.holding(holds);
+}
 
 const QString deleteThisRow = QStringLiteral("您确定要删除此条记录吗？");
 const QString deleteChosenRow = QStringLiteral("您确定要删除你选择的这条记录吗？");
@@ -89,7 +96,7 @@ Description dispatchStations()
     d.caption = QStringLiteral("包装方式设置");
     d.query = &Tdbhouse::qdzcx;
     d.filters = {{QStringLiteral("Edit1"), QStringLiteral("发货站点名称"), {}}};
-    d.columns = {{QStringLiteral("bzfs"), QStringLiteral("发货站点名称")}};
+    d.columns = {column("bzfs", "发货站点名称", Holds::Name)};
     d.statement = [](Query &q, const MasterListScreen &s) {
         q.addSql(QStringLiteral(
             "select * from x_bzfsb where bzfs like :bzfs escape '\\' order by bzfs  "));
@@ -124,8 +131,8 @@ Description stations()
                    QStringLiteral("发站"),
                    QStringLiteral("到站"),
                    QStringLiteral("中转站")}}};
-    d.columns = {{QStringLiteral("bz"), QStringLiteral("类别")},
-                 {QStringLiteral("jsaddr"), QStringLiteral("站名称")}};
+    d.columns
+        = {{QStringLiteral("bz"), QStringLiteral("类别")}, column("jsaddr", "站名称", Holds::Name)};
     d.statement = [](Query &q, const MasterListScreen &s) {
         q.addSql(QStringLiteral("select * from w_jsaddrb where (pyzjh like :pyzjh escape '\\' or "
                                 "jsaddr like :jsaddr escape '\\' )  "));
@@ -189,9 +196,9 @@ Description vehicles()
     d.caption = QStringLiteral("车辆/驾驶员信息管理");
     d.query = &Tdbhouse::qclgl;
     d.filters = {{QStringLiteral("Edit1"), QStringLiteral("车牌号"), {}}};
-    d.columns = {{QStringLiteral("cphm"), QStringLiteral("车牌号")},
-                 {QStringLiteral("czxm"), QStringLiteral("司机")},
-                 {QStringLiteral("lxdh"), QStringLiteral("电话")},
+    d.columns = {column("cphm", "车牌号", Holds::Plate),
+                 column("czxm", "司机", Holds::Name),
+                 column("lxdh", "电话", Holds::Telephone),
                  {QStringLiteral("bzsm"), QStringLiteral("备注")}};
     d.statement = [](Query &q, const MasterListScreen &s) {
         q.addSql(QStringLiteral(
@@ -231,9 +238,9 @@ Description units()
     d.query = &Tdbhouse::qclgl;
     d.filters = {{QStringLiteral("Edit1"), QStringLiteral("单位名称或电话"), {}}};
     d.columns = {{QStringLiteral("bz"), QStringLiteral("单位类别")},
-                 {QStringLiteral("dwmc"), QStringLiteral("姓名/单位名称")},
-                 {QStringLiteral("lxdh"), QStringLiteral("联系电话")},
-                 {QStringLiteral("addr"), QStringLiteral("地址")},
+                 column("dwmc", "姓名/单位名称", Holds::Name),
+                 column("lxdh", "联系电话", Holds::Telephone),
+                 column("addr", "地址", Holds::Name),
                  {QStringLiteral("bzsm"), QStringLiteral("备注")}};
     d.statement = [](Query &q, const MasterListScreen &s) {
         q.addSql(QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\' or lxdh "
@@ -277,8 +284,7 @@ Description goodsNames()
     d.caption = QStringLiteral("货物名称管理");
     d.query = &Tdbhouse::qty;
     d.filters = {{QStringLiteral("Edit1"), QStringLiteral("货物名称"), {}}};
-    d.columns = {{QStringLiteral("hwmc"), QStringLiteral("货物名称")},
-                 {QStringLiteral("xhgg"), QStringLiteral("编号")}};
+    d.columns = {column("hwmc", "货物名称", Holds::Name), column("xhgg", "编号", Holds::Code)};
     d.statement = [](Query &q, const MasterListScreen &s) {
         q.addSql(QStringLiteral("select * from x_hwmcb where hwmc like :hwmc escape '\\' or pyzjh "
                                 "like :pyzjh escape '\\' "
@@ -349,7 +355,7 @@ Description codeList(const CodeList &list)
     d.caption = list.caption;
     d.query = &Tdbhouse::qty;
     d.filters = {{QStringLiteral("Edit1"), list.label, {}}};
-    d.columns = {{list.column, list.title}};
+    d.columns = {GridColumn{list.column, list.title}.holding(Holds::Name)};
     d.statement = [list](Query &q, const MasterListScreen &s) {
         q.addSql(list.select);
         q.setText(list.column, contains(s.filterText(QStringLiteral("Edit1"))));
@@ -373,9 +379,9 @@ Description employees()
     d.query = &Tdbhouse::qygcx;
     d.filters = {{QStringLiteral("Edit1"), QStringLiteral("员工姓名或拼音助记符"), {}},
                  {QStringLiteral("Edit2"), QStringLiteral("联系方式"), {}}};
-    d.columns = {{QStringLiteral("ygxm"), QStringLiteral("员工姓名")},
+    d.columns = {column("ygxm", "员工姓名", Holds::Name),
                  {QStringLiteral("pyzjh"), QStringLiteral("助记符")},
-                 {QStringLiteral("lxdh"), QStringLiteral("联系方式")},
+                 column("lxdh", "联系方式", Holds::Telephone),
                  {QStringLiteral("bzsm"), QStringLiteral("备注说明")}};
     d.statement = [](Query &q, const MasterListScreen &s) {
         q.addSql(QStringLiteral("select * from jf_ygb where  (ygxm like :ygxm escape '\\' or pyzjh "

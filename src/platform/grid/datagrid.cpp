@@ -10,7 +10,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 // The table inside a DataGrid: Enter as Tab, Ctrl+F, and geometry changes for the footer.
 class DataGridView : public QTableView
@@ -205,14 +207,40 @@ void DataGrid::setColumns(const QVector<GridColumn> &columns)
         m_findDialog->refreshColumns();
 }
 
+// The section width at which a cell shows the text whole: the view keeps the grid line and a
+// margin on either side of the text, and elides what does not fit between them.
+static int cellWidthFor(const QTableView *view, const QString &text)
+{
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    return view->fontMetrics().horizontalAdvance(text) + 2 * margin + (view->showGrid() ? 1 : 0);
+}
+
 void DataGrid::applyWidths()
 {
     // Only when columns or query are set: later the operator's own widths stay.
     QHeaderView *header = m_view->horizontalHeader();
     for (int i = 0; i < m_columns.size() && i < header->count(); ++i) {
-        if (m_columns[i].width > 0)
-            header->resizeSection(i, m_columns[i].width);
+        const GridColumn &column = m_columns[i];
+        int width = column.width;
+        if (column.content) {
+            width = std::max({width > 0 ? width : header->defaultSectionSize(),
+                              cellWidthFor(m_view, ui::contentSample(*column.content)),
+                              header->sectionSizeHint(i)});
+        }
+        if (width > 0)
+            header->resizeSection(i, width);
     }
+}
+
+int DataGrid::widthForAllColumns() const
+{
+    const QHeaderView *header = m_view->horizontalHeader();
+    int width = 2 * frameWidth() + header->length();
+    if (!m_view->verticalHeader()->isHidden())
+        width += m_view->verticalHeader()->sizeHint().width();
+    if (m_view->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        width += m_view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_view);
+    return width;
 }
 
 void DataGrid::applyColumns()

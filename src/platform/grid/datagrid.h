@@ -3,6 +3,7 @@
 #include "platform/grid/finddialog.h"
 #include "platform/grid/gridproxy.h"
 #include "platform/sql/querymodel.h"
+#include "platform/ui/boxwidth.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -32,6 +33,15 @@ struct GridColumn
     GridFooter footer = {};
     QString displayFormat = {}; // numbers: "0.00", "#,##0.00", ...; empty: the general form
     bool visible = true;
+    // What the column holds: it is made wide enough to show that and its title whole.
+    std::optional<ui::BoxContent> content = {};
+
+    GridColumn holding(ui::BoxContent kind) const
+    {
+        GridColumn column = *this;
+        column.content = kind;
+        return column;
+    }
 };
 
 // The read-only data grid over one of the data module's queries. A list grid numbers its rows in
@@ -61,6 +71,8 @@ public:
     const QVector<GridColumn> &columns() const { return m_columns; }
     int columnIndex(const QString &field) const;
     void setColumnVisible(const QString &field, bool visible);
+    // The width the grid takes to show every shown column side by side, without scrolling.
+    int widthForAllColumns() const;
     // The shown columns with their titles in display order (what the exports write).
     QVector<QueryModel::Column> visibleColumns() const;
 

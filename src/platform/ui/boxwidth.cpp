@@ -9,11 +9,8 @@
 #include <QStyleOptionFrame>
 
 namespace ui {
-namespace {
 
-const char contentProperty[] = "quenlorBoxContent";
-
-QString sampleText(BoxContent content)
+QString contentSample(BoxContent content)
 {
     switch (content) {
     case BoxContent::Date:
@@ -25,7 +22,7 @@ QString sampleText(BoxContent content)
     case BoxContent::Plate:
         return QStringLiteral("京AD12345挂");
     case BoxContent::Telephone:
-        return QStringLiteral("0000-00000000-0000");
+        return QString(20, QLatin1Char('0'));
     case BoxContent::Code:
         return QStringLiteral("TY0000000000000");
     case BoxContent::Search:
@@ -37,6 +34,10 @@ QString sampleText(BoxContent content)
     }
     return QString(15, QChar(0x6C49)); // 汉: as wide as any Chinese character
 }
+
+namespace {
+
+const char contentProperty[] = "quenlorBoxContent";
 
 // A line edit keeps two pixels beside its text, and a few more for the cursor.
 constexpr int textPadding = 6;
@@ -83,7 +84,7 @@ void refitBox(QWidget *box)
     const std::optional<BoxContent> content = boxContent(box);
     if (!content)
         return;
-    int textWidth = box->fontMetrics().horizontalAdvance(sampleText(*content));
+    int textWidth = box->fontMetrics().horizontalAdvance(contentSample(*content));
     int width = 0;
     if (auto *combo = qobject_cast<QComboBox *>(box)) {
         for (int i = 0; i < combo->count(); ++i)

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <optional>
 
+class QString;
 class QWidget;
 
 namespace ui {
@@ -16,9 +17,12 @@ enum class BoxContent {
     Year,      // four digits
     Amount,    // -999999.99
     Plate,     // a plate number with its letters
-    Telephone, // a number with area code and extension
+    Telephone, // 20 digits: a number with area code and extension
     Code,      // a document number
 };
+
+// The widest text a box or column of the kind holds; empty for Items (a list's own items).
+QString contentSample(BoxContent content);
 
 // Gives the box at least the width to show the whole of what it holds (beside its picker
 // button, when it has one), and remembers the kind. A combo box also fits its widest item.
