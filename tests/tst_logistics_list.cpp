@@ -73,8 +73,8 @@ struct ListFixture : ScreenFixture
         storeBills();
     }
 
-    QStringList bills() const { return fieldTexts(*dbhouse->qrkhzcx, QStringLiteral("ddbh")); }
-    QStringList shownLines() const { return fieldTexts(*dbhouse->qrkmxcx, QStringLiteral("spmc")); }
+    QStringList bills() const { return fieldTexts(*screen->list(), QStringLiteral("ddbh")); }
+    QStringList shownLines() const { return fieldTexts(*screen->detail(), QStringLiteral("spmc")); }
 
     void clickBill(int displayRow)
     {
@@ -230,7 +230,7 @@ void TestLogisticsList::stationBoxAndDefaults()
     if (!bills.isEmpty())
         QCOMPARE(f.shownLines(), QStringList({"螺丝", "轴承", "垫圈"}));
     else
-        QVERIFY(dbhouse->qrkmxcx->isEmpty());
+        QVERIFY(f.screen->detail()->isEmpty());
     QVERIFY(f.fake.boxes.isEmpty());
 }
 
@@ -334,8 +334,8 @@ void TestLogisticsList::shownLinesAreUnticked()
     // No bill found: no line is shown and none is unticked.
     f.query(QStringLiteral("无此司机"));
     QVERIFY(f.bills().isEmpty());
-    QVERIFY(dbhouse->qrkmxcx->isActive());
-    QVERIFY(dbhouse->qrkmxcx->isEmpty());
+    QVERIFY(f.screen->detail()->isActive());
+    QVERIFY(f.screen->detail()->isEmpty());
     QCOMPARE(ticks(B2), QStringList{"True"});
     QCOMPARE(s.currentText(QStringLiteral("ddbh")), QString());
 }
@@ -618,7 +618,7 @@ void TestLogisticsList::datePickersAndBadDates()
     QCOMPARE(f.fake.boxes.size(), 1);
     QVERIFY2(f.fake.boxes[0].text.contains(QStringLiteral("2025-02-30")),
              qPrintable(f.fake.boxes[0].text));
-    QVERIFY(!dbhouse->qrkhzcx->isActive());
+    QVERIFY(!f.screen->list()->isActive());
 }
 
 void TestLogisticsList::connectionIsRebuiltFirst()
@@ -640,8 +640,8 @@ void TestLogisticsList::returnClosesTheQueries()
     ListScreen &s = f.open();
     s.button(QStringLiteral("spSkinButton4"))->click();
     QVERIFY(!s.isVisible());
-    QVERIFY(!dbhouse->qrkhzcx->isActive());
-    QVERIFY(!dbhouse->qrkmxcx->isActive());
+    QVERIFY(!f.screen->list()->isActive());
+    QVERIFY(!f.screen->detail()->isActive());
 }
 
 void TestLogisticsList::jointFormsNumberFillAndMark_data()
@@ -705,7 +705,7 @@ void TestLogisticsList::jointFormsNumberFillAndMark()
     const QStringList marks
         = confirmed ? QStringList({y, y, y, n, y, y, y, y}) : QStringList({n, n, n, n, n, n, n, n});
     QCOMPARE(lineField(B0, "sfdyld"), marks);
-    QCOMPARE(fieldTexts(*dbhouse->qrkmxcx, "sfdyld"), marks);
+    QCOMPARE(fieldTexts(*f.screen->detail(), "sfdyld"), marks);
     QCOMPARE(lineField(QStringLiteral("TY250101070002"), "sfdyld"), QStringList{n});
     QCOMPARE(QFile::exists(dialog.pdf), confirmed);
 

@@ -803,7 +803,7 @@ void TestLogisticsPrint::jointFormsFromTheList()
 
     // The list's grid shows the unprinted lines of the bill; printing marks exactly the printed
     // lines, on the server at once, and the grid no longer shows them.
-    Query *grid = dbhouse->qrkmxcx;
+    Query *grid = testDataset(QStringLiteral("qrkmxcx"));
     grid->setSql(QStringLiteral("select * from dd_ckmxb where ddbh= :ddbh and sfdyld= :t0 "
                                 "order by iid"));
     grid->setText(QStringLiteral("ddbh"), billA);
@@ -814,7 +814,10 @@ void TestLogisticsPrint::jointFormsFromTheList()
     execOn(dbhouse->adoacccon,
            QStringLiteral("update dd_ckmxb set sfxz= :t where iid= :iid"),
            {{"t", true}, {"iid", iidsA[1]}});
-    const report::PrintHook hook = PreviewPrintAction(run);
+    const report::PrintHook hook = PreviewPrintAction(run, [grid] {
+        grid->close();
+        grid->open();
+    });
     QVERIFY(hook);
     QVERIFY_SQL(hook(report::PrintSelection{{}, run.pageKeys}));
     QCOMPARE(column(*stored(billA), "sfdyld"),

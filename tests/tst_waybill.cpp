@@ -434,7 +434,7 @@ void TestWaybill::saveAnnouncesWaybillToListener()
         f.fillWaybill();
     }
     // The list's grid query as a list shows it before the save.
-    Query *list = dbhouse->qhchz;
+    Query *list = testDataset(QStringLiteral("qhchz"));
     list->setSql(QStringLiteral("select * from x_tyb order by djh "));
     list->open();
     const int shownBefore = list->recordCount();

@@ -76,14 +76,15 @@ QString jointFormTemplate()
 void showPrintPreview(const QString &templateName,
                       const PrintRun &run,
                       QWidget *parent,
-                      std::optional<bool> defaultCollate)
+                      std::optional<bool> defaultCollate,
+                      const std::function<void()> &showMarks)
 {
     report::ReportEngine engine(&dbhouse->bdado, parent);
     engine.load(templateFile(templateName));
     if (defaultCollate)
         engine.setDefaultCollate(*defaultCollate);
     engine.prepare();
-    engine.preview(PreviewPrintAction(run));
+    engine.preview(PreviewPrintAction(run, showMarks));
 }
 
 void printDeliveryList(TFormxzrk &editor)
