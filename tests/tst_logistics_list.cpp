@@ -178,6 +178,8 @@ private slots:
     void jointFormsNumberFillAndMark();
     void jointFormsNeedATickOfTheCurrentBill_data() { addEngineRows(); }
     void jointFormsNeedATickOfTheCurrentBill();
+    void jointFormsRefuseTotalsPastNineDigits_data() { addEngineRows(); }
+    void jointFormsRefuseTotalsPastNineDigits();
 };
 
 void TestLogisticsList::init()
@@ -713,6 +715,27 @@ void TestLogisticsList::jointFormsNumberFillAndMark()
     QCOMPARE(f.shownLines(),
              confirmed ? QStringList{"货4"}
                        : QStringList({"货1", "货2", "货3", "货4", "货5", "货6", "货7", "货8"}));
+}
+
+// Each stored line and the bill's totals fit, but what the forms collect does not: the print is
+// refused before it numbers a line or writes a print table.
+void TestLogisticsList::jointFormsRefuseTotalsPastNineDigits()
+{
+    ListFixture f(currentEngine());
+    StoredBill bill{B0, daysAgo(1), "北京站", "李师傅", "京D11111", "P-000", "", {}};
+    bill.lines = {line("货1", 1, 0, 600000000, 0), line("货2", 1, 0, 0, 600000000)};
+    store(bill);
+    copyTemplates(f.env);
+    ListScreen &s = f.open();
+    f.clickBill(0);
+    QCOMPARE(s.currentText(QStringLiteral("ddbh")), B0);
+    for (int row = 0; row < 2; ++row)
+        QVERIFY(s.grid(QStringLiteral("DBGrid2"))->setChecked(row, true));
+    s.menuItem(QStringLiteral("MenuItem33"))->trigger();
+    QCOMPARE(f.fake.texts(), QStringList{"应收合计 的数值太大：金额的整数部分最多 9 位！"});
+    QVERIFY(f.fake.dialogsShown.isEmpty());
+    QCOMPARE(lineField(B0, "zdjh"), QStringList(2, QString()));
+    QVERIFY(localColumn("select * from tb_khb", "zdjh").isEmpty());
 }
 
 void TestLogisticsList::jointFormsNeedATickOfTheCurrentBill()

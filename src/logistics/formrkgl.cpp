@@ -151,6 +151,7 @@ void printJointForms(ListScreen &screen)
     ticked.close();
     if (count == 0)
         ui::refuse(QStringLiteral("至少钩选一行记录！"));
+    requireJointFormsFit(scratch::readStoredLines(currentBillNumber(screen)));
     const logisticsprint::PrintRun run = numberTickedLines(screen);
     // Printing from the preview marks exactly the lines of this run.
     // The line grid shows the new marks: its own statement, the list's current bill and filter.

@@ -1,6 +1,7 @@
 #include "logistics/formrkxg.h"
 
 #include "common/money.h"
+#include "logistics/logisticsbill.h"
 #include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
@@ -79,8 +80,11 @@ TFormrkxg::TFormrkxg(QWidget *owner)
                                                            {etfje, QStringLiteral("提付金额")},
                                                            {ehfje, QStringLiteral("回付金额")},
                                                            {Edit17, QStringLiteral("代收")}};
+        double values[4];
+        double *value = values;
         for (const auto &[box, caption] : amounts)
-            amountOfBox(box, caption);
+            *value++ = amountOfBox(box, caption);
+        requireLineFits(values[0], values[1], values[2], values[3]);
         done(ui::mrYes);
     });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ui::mrNo); });

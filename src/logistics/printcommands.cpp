@@ -94,6 +94,8 @@ void printDeliveryList(TFormxzrk &editor)
     checkHeaderBoxes(editor);
     const EditorPrintHeader header = headerOf(editor);
     const int groupSize = deliveryListGroupSize(GlobalSettings->strdyhs);
+    // No page shows a total the save would refuse.
+    requireBillFits(scratch::readLines());
     // Every scratch line takes the header, so the lines carry it into the print tables.
     scratch::stampPrintHeader(header.khbh, header.khmc, header.lxdh, header.drq);
     // All lines again in the grid (this also ends a view of printed or unprinted lines).
@@ -117,6 +119,7 @@ void printJointForms(TFormxzrk &editor)
     scratch::stampPrintHeader(header.khbh, header.khmc, header.lxdh, header.drq);
     if (scratch::tickedLineCount() == 0)
         ui::refuse(QStringLiteral("至少钩选一行记录！"));
+    requireJointFormsFit(scratch::readLines());
     // All lines again in the grid (this also ends a view of printed or unprinted lines).
     scratch::showLines();
     const PrintRun run = fillEditorJointForms(header);
