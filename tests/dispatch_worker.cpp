@@ -165,7 +165,7 @@ private:
         m_editor = std::make_unique<TFormxzfhd>();
         ui::guarded([this] {
             m_editor->BitBtn1Click();
-            Query *notes = dbhouse->qfhhz;
+            Query *notes = testDataset(QStringLiteral("qfhhz"));
             notes->close();
             notes->setSql(QStringLiteral("select * from x_fhhzb order by djh "));
             notes->open();

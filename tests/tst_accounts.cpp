@@ -64,13 +64,13 @@ struct ReceivablesFixture
         return *screen;
     }
 
-    QStringList listed() const { return fieldTexts(*dbhouse->qhchz, QStringLiteral("djh")); }
-    QStringList receipts() const { return fieldTexts(*dbhouse->qskmx, QStringLiteral("zddh")); }
+    QStringList listed() const { return fieldTexts(*screen->list(), QStringLiteral("djh")); }
+    QStringList receipts() const { return fieldTexts(*screen->detail(), QStringLiteral("zddh")); }
 
     // Adds a receipt through the list for the waybill in the given row.
     void addReceipt(int row, const QString &amount, const QString &summary = QString())
     {
-        dbhouse->qhchz->setCurrentRow(row);
+        screen->list()->setCurrentRow(row);
         fake.onDialog(fillReceipt(amount, summary));
         screen->button("spSkinButton9")->click();
     }
@@ -212,7 +212,7 @@ void TestAccounts::deletingMovesTheSameAmountBack()
     QCOMPARE(f.receipts(), (QStringList{receiptNumber(1), receiptNumber(2)}));
 
     // No keeps everything.
-    dbhouse->qskmx->setCurrentRow(0);
+    f.screen->detail()->setCurrentRow(0);
     f.fake.answer(ui::mrNo);
     f.screen->button("spSkinButton10")->click();
     QCOMPARE(f.fake.boxes.last().caption, QStringLiteral("询问"));
@@ -245,7 +245,7 @@ void TestAccounts::receiptsAreRelativeToStoredFigures()
     ReceivablesFixture f(currentEngine());
     store(Waybill{QStringLiteral("TY001")});
     f.open();
-    dbhouse->qhchz->setCurrentRow(0);
+    f.screen->list()->setCurrentRow(0);
     // Another workstation stores a receipt of 30 while this dialog is open.
     f.fake.onDialog(fillReceipt(QStringLiteral("50"), QString(), [](TFormxzysk *dialog) {
         QCOMPARE(dialog->Edit4->text(), QStringLiteral("100"));
@@ -260,7 +260,7 @@ void TestAccounts::failedSaveStoresNothing()
     ReceivablesFixture f(currentEngine());
     store(Waybill{QStringLiteral("TY001")});
     f.open();
-    dbhouse->qhchz->setCurrentRow(0);
+    f.screen->list()->setCurrentRow(0);
     bool stayedOpen = false;
     f.fake.onDialog([&](QDialog *d) {
         auto *dialog = qobject_cast<TFormxzysk *>(d);
@@ -289,7 +289,7 @@ void TestAccounts::takenNumberIsRedrawn()
     store(Waybill{QStringLiteral("TY001")});
     store(Waybill{QStringLiteral("TY002")});
     f.open();
-    dbhouse->qhchz->setCurrentRow(0);
+    f.screen->list()->setCurrentRow(0);
     QString shown;
     f.fake.onDialog(fillReceipt(QStringLiteral("10"), QString(), [&](TFormxzysk *dialog) {
         QCOMPARE(dialog->Edit6->text(), receiptNumber(1));
@@ -315,13 +315,13 @@ void TestAccounts::saveAnnouncesReceiptToListener()
     ReceivablesFixture f(Engine::SQLite);
     store(Waybill{QStringLiteral("TY001")});
     f.open();
-    dbhouse->qhchz->setCurrentRow(0);
+    f.screen->list()->setCurrentRow(0);
     QStringList announced;
     int receiptsShownAtAnnouncement = -1;
     f.fake.onDialog(fillReceipt(QStringLiteral("10"), QString(), [&](TFormxzysk *dialog) {
         connect(dialog, &TFormxzysk::receiptStored, dialog, [&](const QString &number) {
             announced << number;
-            receiptsShownAtAnnouncement = dbhouse->qskmx->recordCount();
+            receiptsShownAtAnnouncement = f.screen->detail()->recordCount();
         });
     }));
     f.screen->button("spSkinButton9")->click();
@@ -368,11 +368,11 @@ void TestAccounts::moneyStaysExactToTheCent()
     f.open();
     for (const QString &step : steps) {
         if (step.startsWith(QLatin1Char('-'))) {
-            dbhouse->qskmx->setCurrentRow(step.mid(1).toInt() - 1);
+            f.screen->detail()->setCurrentRow(step.mid(1).toInt() - 1);
             f.fake.answer(ui::mrYes);
             f.screen->button("spSkinButton10")->click();
         } else if (step == QStringLiteral("结清")) {
-            dbhouse->qhchz->setCurrentRow(0);
+            f.screen->list()->setCurrentRow(0);
             f.fake.onDialog([](QDialog *d) {
                 auto *dialog = qobject_cast<TFormxzysk *>(d);
                 dialog->BitBtn2->click();
@@ -602,7 +602,7 @@ void TestAccounts::payInFullAndPaymentMethods()
     w.wfkje = 100.5;
     store(w);
     f.open();
-    dbhouse->qhchz->setCurrentRow(0);
+    f.screen->list()->setCurrentRow(0);
     QStringList offered;
     f.fake.onDialog([&](QDialog *d) {
         auto *dialog = qobject_cast<TFormxzysk *>(d);
@@ -865,14 +865,14 @@ void TestAccounts::receiptsFollowTheClickedWaybill()
     // The keyboard moves the cursor but does not reload the receipts.
     screen.grid("dbgrid1")->view()->setFocus();
     QTest::keyClick(screen.grid("dbgrid1")->view(), Qt::Key_Down);
-    QCOMPARE(dbhouse->qhchz->text(QStringLiteral("djh")), QStringLiteral("TY003"));
+    QCOMPARE(f.screen->list()->text(QStringLiteral("djh")), QStringLiteral("TY003"));
     QCOMPARE(f.receipts(), (QStringList{"CW2", "CW3"}));
 
     // A receipt for the keyboard's waybill: the list returns to the one last clicked.
     f.fake.onDialog(fillReceipt(QStringLiteral("7")));
     screen.button("spSkinButton9")->click();
     QCOMPARE(totals(QStringLiteral("TY003")), qMakePair(7.0, 93.0));
-    QCOMPARE(dbhouse->qhchz->text(QStringLiteral("djh")), QStringLiteral("TY002"));
+    QCOMPARE(f.screen->list()->text(QStringLiteral("djh")), QStringLiteral("TY002"));
     QCOMPARE(f.receipts(), (QStringList{"CW2", "CW3"}));
 }
 
@@ -881,7 +881,7 @@ void TestAccounts::emptyListsDoNothing()
     ReceivablesFixture f(Engine::SQLite);
     ListScreen &screen = f.open();
     QVERIFY(f.listed().isEmpty());
-    QVERIFY(dbhouse->qskmx->isActive());
+    QVERIFY(f.screen->detail()->isActive());
     for (QPushButton *button : {screen.button("spSkinButton9"),
                                 screen.button("spSkinButton10"),
                                 screen.button("spSkinButton11"),
@@ -891,8 +891,8 @@ void TestAccounts::emptyListsDoNothing()
     QVERIFY(f.fake.dialogsShown.isEmpty());
     QVERIFY(f.fake.fileRequests.isEmpty());
     screen.button("BitBtn6")->click();
-    QVERIFY(!dbhouse->qhchz->isActive());
-    QVERIFY(!dbhouse->qskmx->isActive());
+    QVERIFY(!f.screen->list()->isActive());
+    QVERIFY(!f.screen->detail()->isActive());
 }
 
 QTEST_MAIN(TestAccounts)

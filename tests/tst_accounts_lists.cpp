@@ -87,7 +87,7 @@ void TestAccountsLists::vehicleExpenses()
         screen->edit("Edit4")->clear();
     }
     screen->button("BitBtn1")->click();
-    QCOMPARE(fieldTexts(*dbhouse->qhchz, QStringLiteral("djh")), listed);
+    QCOMPARE(fieldTexts(*screen->list(), QStringLiteral("djh")), listed);
     QCOMPARE(screen->grid("dbgrid1")->footerText(QStringLiteral("kzhjje")), total);
     QCOMPARE(screen->grid("dbgrid1")->footerText(QStringLiteral("djh")), QStringLiteral("合计："));
     if (listed.isEmpty()) {
@@ -96,7 +96,7 @@ void TestAccountsLists::vehicleExpenses()
     }
     QVERIFY(fake.boxes.isEmpty());
     screen->button("BitBtn6")->click();
-    QVERIFY(!dbhouse->qhchz->isActive());
+    QVERIFY(!screen->list()->isActive());
 }
 
 void TestAccountsLists::statementPerConsignor_data()
@@ -151,14 +151,14 @@ void TestAccountsLists::statementPerConsignor()
         screen->edit("Edit2")->clear();
     screen->button("BitBtn1")->click();
     QStringList shown;
-    for (int row = 0; row < dbhouse->qkhystj->recordCount(); ++row)
+    for (int row = 0; row < screen->list()->recordCount(); ++row)
         shown << screen->grid("dbgrid3")->cellText(row, QStringLiteral("fhdw")) + QLatin1Char('=')
                      + screen->grid("dbgrid3")->cellText(row, QStringLiteral("expr1001"));
     QCOMPARE(shown, rows);
     QCOMPARE(screen->grid("dbgrid3")->footerText(QStringLiteral("expr1001")), total);
     QCOMPARE(screen->grid("dbgrid3")->footerText(QStringLiteral("fhdw")), QStringLiteral("合计："));
     screen->button("BitBtn3")->click();
-    QVERIFY(!dbhouse->qkhystj->isActive());
+    QVERIFY(!screen->list()->isActive());
 }
 
 void TestAccountsLists::consignorLookup()
@@ -260,7 +260,7 @@ void TestAccountsLists::receiptList()
     QCOMPARE(screen->edit("Edit60")->text(), daysAgo(30).toString(QStringLiteral("yyyy-MM-dd")));
     screen->edit("Edit59")->setText(customer);
     screen->button("BitBtn61")->click();
-    QCOMPARE(fieldTexts(*dbhouse->qhkmx, QStringLiteral("zddh")), listed);
+    QCOMPARE(fieldTexts(*screen->list(), QStringLiteral("zddh")), listed);
     QCOMPARE(screen->statusPanels("sb1")->panelText(0), QStringLiteral("总收款金额"));
     QCOMPARE(screen->statusPanels("sb1")->panelText(1), total);
     if (listed.isEmpty()) {
@@ -268,7 +268,7 @@ void TestAccountsLists::receiptList()
         QVERIFY(fake.fileRequests.isEmpty());
     }
     screen->button("BitBtn1")->click();
-    QVERIFY(!dbhouse->qhkmx->isActive());
+    QVERIFY(!screen->list()->isActive());
 }
 
 void TestAccountsLists::screensAreRegistered()

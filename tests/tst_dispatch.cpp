@@ -417,11 +417,11 @@ void TestDispatch::saveKeepsAStoredNoteWithoutRows()
 {
     EditorFixture f(Engine::SQLite);
     storeNote("FH250101070001", daysAgo(1), "京A12345", "赵师傅", "138", 5, {W1});
-    dbhouse->qfhhz->setSql("select * from x_fhhzb");
-    dbhouse->qfhhz->open();
+    testDataset(QStringLiteral("qfhhz"))->setSql("select * from x_fhhzb");
+    testDataset(QStringLiteral("qfhhz"))->open();
     TFormxzfhd &e = *f.editor;
     QVERIFY_SQL(e.BitBtn1Click());
-    QVERIFY_SQL(e.loadStoredNote(*dbhouse->qfhhz));
+    QVERIFY_SQL(e.loadStoredNote(*testDataset(QStringLiteral("qfhhz"))));
     e.Edit9->setText(QStringLiteral("abc"));
     // A total that is no number stops the save before anything is deleted.
     e.BitBtn2->click();
@@ -447,11 +447,11 @@ void TestDispatch::saveRollsBackAsAWhole()
     storeNote("FH250101070001", daysAgo(1), "京A12345", "赵师傅", "138", 5, {W1});
     f.env.exec("update x_fhmxb set shf='是', sfxz="
                + QString(engine == int(Engine::SQLite) ? "1" : "true"));
-    dbhouse->qfhhz->setSql("select * from x_fhhzb");
-    dbhouse->qfhhz->open();
+    testDataset(QStringLiteral("qfhhz"))->setSql("select * from x_fhhzb");
+    testDataset(QStringLiteral("qfhhz"))->open();
     TFormxzfhd &e = *f.editor;
     QVERIFY_SQL(e.BitBtn1Click());
-    QVERIFY_SQL(e.loadStoredNote(*dbhouse->qfhhz));
+    QVERIFY_SQL(e.loadStoredNote(*testDataset(QStringLiteral("qfhhz"))));
     QCOMPARE(dbhouse->qfhmxbd->recordCount(), 16);
     QVERIFY(e.BitBtn1->isHidden());
     f.pick(1, W3, QStringLiteral("钢管"));
@@ -522,7 +522,7 @@ void TestDispatch::saveAnnouncesNoteToListener()
     EditorFixture f{Engine::SQLite};
     TFormxzfhd &e = *f.editor;
     // The note list's grid query as the list shows it before the save.
-    Query *list = dbhouse->qfhhz;
+    Query *list = testDataset(QStringLiteral("qfhhz"));
     list->setSql(QStringLiteral("select * from x_fhhzb order by djh "));
     list->open();
     QStringList announced;
@@ -738,16 +738,16 @@ void TestDispatch::listFilters()
     ListScreen list(dispatchList());
     list.show();
     QCOMPARE(list.windowTitle(), QStringLiteral("装车发货管理"));
-    auto numbers = [] {
+    auto numbers = [&list] {
         QStringList values;
-        Query *q = dbhouse->qfhhz;
+        Query *q = list.list();
         for (int row = 0; row < q->recordCount(); ++row)
             values.append(q->valueAt(row, q->fieldIndex("djh")).toString());
         return values;
     };
     QCOMPARE(numbers(), (QStringList{"FH250101070001", "FH250101070002"}));
     QCOMPARE(list.grid(QStringLiteral("dbgrid1"))->footerText("zxje"), QStringLiteral("12"));
-    QCOMPARE(dbhouse->qfhmx->text("tydjh"), W1);
+    QCOMPARE(list.detail()->text("tydjh"), W1);
 
     list.edit(QStringLiteral("Edit1"))->setText(QStringLiteral("钱"));
     list.button(QStringLiteral("BitBtn1"))->click();
@@ -763,21 +763,21 @@ void TestDispatch::listFilters()
     list.edit(QStringLiteral("Edit4"))->setText(QStringLiteral("FH2501010700"));
     list.button(QStringLiteral("BitBtn1"))->click();
     QVERIFY(numbers().isEmpty());
-    QVERIFY(dbhouse->qfhmx->isEmpty());
+    QVERIFY(list.detail()->isEmpty());
 
     // A click shows the clicked note's rows.
     list.edit(QStringLiteral("Edit4"))->clear();
     list.button(QStringLiteral("BitBtn1"))->click();
-    dbhouse->qfhhz->setCurrentRow(1);
+    list.list()->setCurrentRow(1);
     emit list.grid(QStringLiteral("dbgrid1"))->cellClicked(1);
     QCOMPARE(ClickedDispatchNumber, QStringLiteral("FH250101070002"));
-    QCOMPARE(dbhouse->qfhmx->text("tydjh"), W3);
+    QCOMPARE(list.detail()->text("tydjh"), W3);
 
     list.edit(QStringLiteral("Edit2"))->setText(QStringLiteral("昨天"));
     list.button(QStringLiteral("BitBtn1"))->click();
     QVERIFY(fake.boxes.last().icon == ui::Icon::Critical);
     list.close();
-    QVERIFY(!dbhouse->qfhhz->isActive());
+    QVERIFY(!list.list()->isActive());
 }
 
 void TestDispatch::listChangesAStoredNote()
@@ -792,7 +792,7 @@ void TestDispatch::listChangesAStoredNote()
     env.exec("insert into dd_hkb (zddh, qkdh, hkje) values ('CW1', 'TY250101070003', 15)");
     ListScreen list(dispatchList());
     list.show();
-    dbhouse->qfhhz->setCurrentRow(1);
+    list.list()->setCurrentRow(1);
     emit list.grid(QStringLiteral("dbgrid1"))->cellClicked(1);
     QStringList seen;
     fake.onDialog([&](QDialog *dialog) {
@@ -817,7 +817,7 @@ void TestDispatch::listChangesAStoredNote()
     QCOMPARE(
         serverValue("select wfkje from x_fhmxb where djh='FH250101070002'", "wfkje").toDouble(),
         25.0);
-    QCOMPARE(dbhouse->qfhhz->text("djh"), QStringLiteral("FH250101070002"));
+    QCOMPARE(list.list()->text("djh"), QStringLiteral("FH250101070002"));
     QCOMPARE(serverCount("x_fhhzb"), 2);
 }
 
@@ -833,9 +833,9 @@ void TestDispatch::listDeleteReturnsWaybills()
     ListScreen list(dispatchList());
     list.show();
     // The lower grid shows another note's rows; the delete still returns this note's waybills.
-    dbhouse->qfhhz->setCurrentRow(1);
+    list.list()->setCurrentRow(1);
     emit list.grid(QStringLiteral("dbgrid1"))->cellClicked(1);
-    dbhouse->qfhhz->setCurrentRow(0);
+    list.list()->setCurrentRow(0);
 
     fake.answer(ui::mrNo);
     list.button(QStringLiteral("BitBtn4"))->click();
@@ -851,7 +851,7 @@ void TestDispatch::listDeleteReturnsWaybills()
         QCOMPARE(noteOf(waybill), QString());
     }
     QCOMPARE(statusOf(W2), dispatched);
-    QCOMPARE(dbhouse->qfhhz->recordCount(), 1);
+    QCOMPARE(list.list()->recordCount(), 1);
     QVERIFY2(fake.unexpected.isEmpty(), qPrintable(fake.unexpected.join('\n')));
 }
 
@@ -926,12 +926,12 @@ void TestDispatch::statusStaysTrueOverAnEditorsWork()
 
     // The stored note opened again: a waybill it carries stays dispatched until a save that no
     // longer carries it.
-    dbhouse->qfhhz->setSql("select * from x_fhhzb");
-    dbhouse->qfhhz->open();
+    testDataset(QStringLiteral("qfhhz"))->setSql("select * from x_fhhzb");
+    testDataset(QStringLiteral("qfhhz"))->open();
     f.editor = std::make_unique<TFormxzfhd>();
     e = f.editor.get();
     QVERIFY_SQL(e->BitBtn1Click());
-    QVERIFY_SQL(e->loadStoredNote(*dbhouse->qfhhz));
+    QVERIFY_SQL(e->loadStoredNote(*testDataset(QStringLiteral("qfhhz"))));
     f.pick(0, W3, QStringLiteral("钢管"));
     QCOMPARE(statuses(), (QStringList{note, note, note, "-"}));
     e->rowModel->setData(f.cell(1, 1), QString()); // W1's row
@@ -949,9 +949,9 @@ void TestDispatch::statusStaysTrueOverAnEditorsWork()
     f.editor = std::make_unique<TFormxzfhd>();
     e = f.editor.get();
     QVERIFY_SQL(e->BitBtn1Click());
-    dbhouse->qfhhz->close();
-    dbhouse->qfhhz->open();
-    QVERIFY_SQL(e->loadStoredNote(*dbhouse->qfhhz));
+    testDataset(QStringLiteral("qfhhz"))->close();
+    testDataset(QStringLiteral("qfhhz"))->open();
+    QVERIFY_SQL(e->loadStoredNote(*testDataset(QStringLiteral("qfhhz"))));
     e->rowModel->setData(f.cell(0, 1), QString());
     e->rowModel->setData(f.cell(1, 1), QString());
     QCOMPARE(statuses(), (QStringList{"-", note, "-", "-"}));
@@ -1056,7 +1056,7 @@ void TestDispatch::waybillOnANoteIsNotDeleted()
     ListScreen list(waybillList());
     list.show();
     auto deleteWaybill = [&](const QString &waybill) {
-        QVERIFY(dbhouse->qhchz->locate(QStringLiteral("djh"), waybill, false));
+        QVERIFY(list.list()->locate(QStringLiteral("djh"), waybill, false));
         fake.answer(ui::mrYes);
         list.button(QStringLiteral("BitBtn4"))->click();
     };

@@ -209,10 +209,10 @@ struct EditorFixture
     // The list's change command on the first stored note, into this editor.
     void openStoredNote()
     {
-        dbhouse->qfhhz->setSql("select * from x_fhhzb order by djh");
-        dbhouse->qfhhz->open();
+        testDataset(QStringLiteral("qfhhz"))->setSql("select * from x_fhhzb order by djh");
+        testDataset(QStringLiteral("qfhhz"))->open();
         QVERIFY_SQL(editor->BitBtn1Click());
-        QVERIFY_SQL(editor->loadStoredNote(*dbhouse->qfhhz));
+        QVERIFY_SQL(editor->loadStoredNote(*testDataset(QStringLiteral("qfhhz"))));
     }
 
     // Another workstation holding the same stored note took the waybill's row off and saved:

@@ -9,6 +9,7 @@
 #include "support/biff.h"
 #include "support/fakeprompter.h"
 #include "support/files.h"
+#include "support/queries.h"
 #include "support/sqlverify.h"
 #include "support/testenv.h"
 
@@ -88,7 +89,7 @@ void TestGridExport::init()
         insert.setDate(QStringLiteral("drq"), firstDay.addDays(day++));
         QVERIFY_SQL(insert.execute());
     }
-    Query *q = dbhouse->qrkhzcx;
+    Query *q = testDataset(QStringLiteral("qrkhzcx"));
     q->setSql(QStringLiteral("select * from dd_ckhzb order by ddbh"));
     QVERIFY_SQL(q->open());
     m_grid = std::make_unique<DataGrid>();
@@ -107,7 +108,7 @@ void TestGridExport::init()
 void TestGridExport::cleanup()
 {
     m_grid.reset();
-    dbhouse->qrkhzcx->close();
+    testDataset(QStringLiteral("qrkhzcx"))->close();
     QVERIFY2(m_fake->unexpected.isEmpty(), qPrintable(m_fake->unexpected.join('\n')));
     m_fake.reset();
     m_env.reset();
@@ -270,7 +271,7 @@ void TestGridExport::exportFollowsTheGridsOrderAndColumns()
 
 void TestGridExport::emptyGridIsRefused()
 {
-    Query *q = dbhouse->qrkhzcx;
+    Query *q = testDataset(QStringLiteral("qrkhzcx"));
     q->setSql(QStringLiteral("select * from dd_ckhzb where ddbh = :ddbh"));
     q->setText(QStringLiteral("ddbh"), QStringLiteral("none"));
     QVERIFY_SQL(q->open());
@@ -385,7 +386,7 @@ void TestGridExport::numbersShowAlikeInGridPrintAndExport()
     update.setFloat(QStringLiteral("yfje"), value);
     update.setText(QStringLiteral("ddbh"), QStringLiteral("TY001"));
     QVERIFY_SQL(update.execute());
-    Query *q = dbhouse->qrkhzcx;
+    Query *q = testDataset(QStringLiteral("qrkhzcx"));
     q->close();
     QVERIFY_SQL(q->open());
     m_grid->setColumns({{QStringLiteral("sgdh"), QStringLiteral("物流单号")},

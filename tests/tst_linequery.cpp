@@ -73,7 +73,7 @@ struct QueryFixture : ScreenFixture
         storeBills();
     }
 
-    QStringList shown() const { return fieldTexts(*dbhouse->qrkmxcx, QStringLiteral("spmc")); }
+    QStringList shown() const { return fieldTexts(*screen->list(), QStringLiteral("spmc")); }
 };
 
 FakePrompter::DialogHandler chooseUnit(int row, QStringList *offered, bool *consignees)
@@ -294,7 +294,7 @@ void TestLineQuery::badDateLeavesTheGridClosed()
     QCOMPARE(f.fake.boxes.size(), 1);
     QVERIFY2(f.fake.boxes[0].text.contains(QStringLiteral("2025-13-01")),
              qPrintable(f.fake.boxes[0].text));
-    QVERIFY(!dbhouse->qrkmxcx->isActive());
+    QVERIFY(!f.screen->list()->isActive());
     // Nothing shown, nothing to export.
     s.button(QStringLiteral("BitBtn5"))->click();
     QCOMPARE(f.fake.boxes.size(), 1);
@@ -321,13 +321,13 @@ void TestLineQuery::exportAndReturn()
     // Nothing shown: the export ends without a word.
     s.edit(QStringLiteral("Edit1"))->setText(QStringLiteral("无此收货人"));
     s.button(QStringLiteral("BitBtn1"))->click();
-    QVERIFY(dbhouse->qrkmxcx->isEmpty());
+    QVERIFY(f.screen->list()->isEmpty());
     s.button(QStringLiteral("BitBtn5"))->click();
     QCOMPARE(f.fake.fileRequests.size(), 1);
 
     s.button(QStringLiteral("BitBtn6"))->click();
     QVERIFY(!s.isVisible());
-    QVERIFY(!dbhouse->qrkmxcx->isActive());
+    QVERIFY(!f.screen->list()->isActive());
 }
 
 void TestLineQuery::connectionIsRebuiltFirst()

@@ -24,6 +24,8 @@ private slots:
     void addLineRefusals();
     void amountsPastNineDigitsAreRefused_data();
     void amountsPastNineDigitsAreRefused();
+    void lineTotalsPastNineDigitsAreRefused_data();
+    void lineTotalsPastNineDigitsAreRefused();
     void addLineDefaultsAndAmounts_data() { addEngineRows(); }
     void addLineDefaultsAndAmounts();
     void addLineConversionErrorInsertsNothing_data();
@@ -158,7 +160,7 @@ void TestLogisticsEditor::amountsPastNineDigitsAreRefused()
     TFormxzrk &e = *f.editor;
     f.fillHeader();
     Line line;
-    line.xfje = line.tfje = line.hfje = line.dsje = QStringLiteral("999999999.99");
+    line.xfje = QStringLiteral("999999999.99");
     f.addLine(line);
     QVERIFY2(f.fake.boxes.isEmpty(), qPrintable(f.fake.lastText()));
     QCOMPARE(scratchRows()->toFloat("xfje"), 999999999.99);
@@ -177,6 +179,77 @@ void TestLogisticsEditor::amountsPastNineDigitsAreRefused()
     QCOMPARE(QApplication::focusWidget()->objectName(), box);
     // The typed text stays for the operator to correct.
     QCOMPARE(e.findChild<QLineEdit *>(box)->text(), amount);
+}
+
+void TestLogisticsEditor::lineTotalsPastNineDigitsAreRefused_data()
+{
+    QTest::addColumn<bool>("change");         // false: typed as a new line
+    QTest::addColumn<QStringList>("amounts"); // paid now, on pickup, on return, collection
+    QTest::addColumn<QString>("refused");     // empty: the line is stored
+    QTest::newRow("add: freight") << false << QStringList{"600000000", "400000000", "0", "0"}
+                                  << "本行运费";
+    QTest::newRow("add: total of ten digits")
+        << false << QStringList{"999999999", "0", "0", "1"} << "本行合计";
+    QTest::newRow("add: nine digits") << false << QStringList{"999999998.99", "0", "0", "1"} << "";
+    QTest::newRow("change: freight")
+        << true << QStringList{"0", "999999999.99", "0.01", "0"} << "本行运费";
+    QTest::newRow("change: total")
+        << true << QStringList{"500000000", "0", "0", "500000000"} << "本行合计";
+    QTest::newRow("change: nine digits")
+        << true << QStringList{"500000000", "0", "0", "499999999.99"} << "";
+}
+
+// A line whose freight or total has ten integer digits never reaches the scratch lines, and what
+// was typed stays in its boxes (the change dialog stays open on it).
+void TestLogisticsEditor::lineTotalsPastNineDigitsAreRefused()
+{
+    QFETCH(bool, change);
+    QFETCH(QStringList, amounts);
+    QFETCH(QString, refused);
+    EditorFixture f(Engine::SQLite);
+    TFormxzrk &e = *f.editor;
+    f.fillHeader();
+    QStringList left;
+    if (change) {
+        Line stored;
+        stored.xfje = QStringLiteral("10");
+        f.addLine(stored);
+        f.fake.onDialog([&](QDialog *d) {
+            auto *dialog = static_cast<TFormrkxg *>(d);
+            const QList<QLineEdit *> boxes{
+                dialog->Edit14, dialog->etfje, dialog->ehfje, dialog->Edit17};
+            for (int i = 0; i < boxes.size(); ++i)
+                boxes[i]->setText(amounts[i]);
+            dialog->BitBtn1->click();
+            if (dialog->isVisible())
+                for (QLineEdit *box : boxes)
+                    left << box->text();
+            return dialog->isVisible() ? int(ui::mrNo) : dialog->result();
+        });
+        e.BitBtn3->click();
+    } else {
+        Line typed;
+        typed.xfje = amounts[0];
+        typed.tfje = amounts[1];
+        typed.hfje = amounts[2];
+        typed.dsje = amounts[3];
+        f.addLine(typed);
+        for (QLineEdit *box : {e.Edit14, e.etfje, e.ehfje, e.Edit17})
+            left << box->text();
+    }
+
+    auto rows = scratchRows();
+    if (refused.isEmpty()) {
+        QVERIFY2(f.fake.boxes.isEmpty(), qPrintable(f.fake.lastText()));
+        QCOMPARE(rows->recordCount(), 1);
+        QCOMPARE(rows->toFloat("hjje"), 999999999.99);
+        return;
+    }
+    QCOMPARE(f.fake.texts(), QStringList{refused + " 的数值太大：金额的整数部分最多 9 位！"});
+    QCOMPARE(left, amounts);
+    QCOMPARE(rows->recordCount(), change ? 1 : 0);
+    if (change)
+        QCOMPARE(rows->toFloat("hjje"), 10.0);
 }
 
 void TestLogisticsEditor::addLineDefaultsAndAmounts()

@@ -73,8 +73,8 @@ struct ListFixture : ScreenFixture
         storeBills();
     }
 
-    QStringList bills() const { return fieldTexts(*dbhouse->qrkhzcx, QStringLiteral("ddbh")); }
-    QStringList shownLines() const { return fieldTexts(*dbhouse->qrkmxcx, QStringLiteral("spmc")); }
+    QStringList bills() const { return fieldTexts(*screen->list(), QStringLiteral("ddbh")); }
+    QStringList shownLines() const { return fieldTexts(*screen->detail(), QStringLiteral("spmc")); }
 
     void clickBill(int displayRow)
     {
@@ -178,6 +178,8 @@ private slots:
     void jointFormsNumberFillAndMark();
     void jointFormsNeedATickOfTheCurrentBill_data() { addEngineRows(); }
     void jointFormsNeedATickOfTheCurrentBill();
+    void jointFormsRefuseTotalsPastNineDigits_data() { addEngineRows(); }
+    void jointFormsRefuseTotalsPastNineDigits();
 };
 
 void TestLogisticsList::init()
@@ -230,7 +232,7 @@ void TestLogisticsList::stationBoxAndDefaults()
     if (!bills.isEmpty())
         QCOMPARE(f.shownLines(), QStringList({"螺丝", "轴承", "垫圈"}));
     else
-        QVERIFY(dbhouse->qrkmxcx->isEmpty());
+        QVERIFY(f.screen->detail()->isEmpty());
     QVERIFY(f.fake.boxes.isEmpty());
 }
 
@@ -334,8 +336,8 @@ void TestLogisticsList::shownLinesAreUnticked()
     // No bill found: no line is shown and none is unticked.
     f.query(QStringLiteral("无此司机"));
     QVERIFY(f.bills().isEmpty());
-    QVERIFY(dbhouse->qrkmxcx->isActive());
-    QVERIFY(dbhouse->qrkmxcx->isEmpty());
+    QVERIFY(f.screen->detail()->isActive());
+    QVERIFY(f.screen->detail()->isEmpty());
     QCOMPARE(ticks(B2), QStringList{"True"});
     QCOMPARE(s.currentText(QStringLiteral("ddbh")), QString());
 }
@@ -618,7 +620,7 @@ void TestLogisticsList::datePickersAndBadDates()
     QCOMPARE(f.fake.boxes.size(), 1);
     QVERIFY2(f.fake.boxes[0].text.contains(QStringLiteral("2025-02-30")),
              qPrintable(f.fake.boxes[0].text));
-    QVERIFY(!dbhouse->qrkhzcx->isActive());
+    QVERIFY(!f.screen->list()->isActive());
 }
 
 void TestLogisticsList::connectionIsRebuiltFirst()
@@ -640,8 +642,8 @@ void TestLogisticsList::returnClosesTheQueries()
     ListScreen &s = f.open();
     s.button(QStringLiteral("spSkinButton4"))->click();
     QVERIFY(!s.isVisible());
-    QVERIFY(!dbhouse->qrkhzcx->isActive());
-    QVERIFY(!dbhouse->qrkmxcx->isActive());
+    QVERIFY(!f.screen->list()->isActive());
+    QVERIFY(!f.screen->detail()->isActive());
 }
 
 void TestLogisticsList::jointFormsNumberFillAndMark_data()
@@ -705,7 +707,7 @@ void TestLogisticsList::jointFormsNumberFillAndMark()
     const QStringList marks
         = confirmed ? QStringList({y, y, y, n, y, y, y, y}) : QStringList({n, n, n, n, n, n, n, n});
     QCOMPARE(lineField(B0, "sfdyld"), marks);
-    QCOMPARE(fieldTexts(*dbhouse->qrkmxcx, "sfdyld"), marks);
+    QCOMPARE(fieldTexts(*f.screen->detail(), "sfdyld"), marks);
     QCOMPARE(lineField(QStringLiteral("TY250101070002"), "sfdyld"), QStringList{n});
     QCOMPARE(QFile::exists(dialog.pdf), confirmed);
 
@@ -713,6 +715,27 @@ void TestLogisticsList::jointFormsNumberFillAndMark()
     QCOMPARE(f.shownLines(),
              confirmed ? QStringList{"货4"}
                        : QStringList({"货1", "货2", "货3", "货4", "货5", "货6", "货7", "货8"}));
+}
+
+// Each stored line and the bill's totals fit, but what the forms collect does not: the print is
+// refused before it numbers a line or writes a print table.
+void TestLogisticsList::jointFormsRefuseTotalsPastNineDigits()
+{
+    ListFixture f(currentEngine());
+    StoredBill bill{B0, daysAgo(1), "北京站", "李师傅", "京D11111", "P-000", "", {}};
+    bill.lines = {line("货1", 1, 0, 600000000, 0), line("货2", 1, 0, 0, 600000000)};
+    store(bill);
+    copyTemplates(f.env);
+    ListScreen &s = f.open();
+    f.clickBill(0);
+    QCOMPARE(s.currentText(QStringLiteral("ddbh")), B0);
+    for (int row = 0; row < 2; ++row)
+        QVERIFY(s.grid(QStringLiteral("DBGrid2"))->setChecked(row, true));
+    s.menuItem(QStringLiteral("MenuItem33"))->trigger();
+    QCOMPARE(f.fake.texts(), QStringList{"应收合计 的数值太大：金额的整数部分最多 9 位！"});
+    QVERIFY(f.fake.dialogsShown.isEmpty());
+    QCOMPARE(lineField(B0, "zdjh"), QStringList(2, QString()));
+    QVERIFY(localColumn("select * from tb_khb", "zdjh").isEmpty());
 }
 
 void TestLogisticsList::jointFormsNeedATickOfTheCurrentBill()

@@ -182,6 +182,8 @@ private slots:
     void refusals_data();
     void refusals();
     void editorFillIsAllOrNothing();
+    void totalsPastNineDigitsRefused_data();
+    void totalsPastNineDigitsRefused();
     void marksFollowThePrint_data();
     void marksFollowThePrint();
     void pageRangeMarksOnlyItsLines_data();
@@ -490,6 +492,91 @@ void TestLogisticsPrint::editorFillIsAllOrNothing()
     QVERIFY(f.fake.dialogsShown.isEmpty());
     QCOMPARE(column(*scratchRows(), "zdjh"), QStringList(4, QStringLiteral("OLD_1")));
     QCOMPARE(column(*local("select * from tb_mxb"), "zdjh"), QStringList{"earlier print"});
+}
+
+void TestLogisticsPrint::totalsPastNineDigitsRefused_data()
+{
+    QTest::addColumn<QString>("command");   // "delivery list", "joint forms" or "save"
+    QTest::addColumn<QStringList>("lines"); // "xfje tfje dsje", a trailing "+" ticks the line
+    QTest::addColumn<QString>("refused");   // the total named; empty: the command goes through
+    // Every amount fits; what the lines add up to does not.
+    const QStringList lineTotal{"0 999999999 999999999 +"};
+    const QStringList secondLineTotal{"10 0 0 +", "0 999999999.99 0.01 +"};
+    const QStringList freight{"600000000 0 0 +", "600000000 0 0 +"};
+    const QStringList pickup{"0 600000000 0 +", "0 600000000 0 +"};
+    const QStringList collection{"0 0 600000000 +", "0 0 600000000 +"};
+    const QStringList toCollect{"0 600000000 0 +", "0 0 600000000 +"};
+    const QStringList untickedTooLarge{"0 999999999 999999999", "10 0 0 +"};
+    const QStringList nineDigits{"999999999.99 0 0 +"};
+    const auto rows = [](const char *command, const QVector<QPair<QStringList, QString>> &cases) {
+        for (const auto &[lines, refused] : cases)
+            QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(
+                QLatin1String(command), refused.isEmpty() ? QStringLiteral("fits") : refused)))
+                << QString::fromLatin1(command) << lines << refused;
+    };
+    rows("delivery list",
+         {{lineTotal, "第1行的合计"},
+          {secondLineTotal, "第2行的合计"},
+          {freight, "总运费"},
+          {collection, "总代收"},
+          {toCollect, ""}});
+    rows("joint forms",
+         {{lineTotal, "第1行的合计"},
+          {pickup, "提付合计"},
+          {collection, "代收合计"},
+          {toCollect, "应收合计"},
+          {untickedTooLarge, ""}});
+    rows("save", {{secondLineTotal, "第2行的合计"}, {freight, "总运费"}, {nineDigits, ""}});
+}
+
+// No page shows, and no save stores, a total the nine integer digits cannot hold: the command
+// names it and leaves the lines, their print keys and the print tables as they were.
+void TestLogisticsPrint::totalsPastNineDigitsRefused()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, refused);
+    PrintFixture f;
+    QVector<TestLine> added;
+    for (const QString &text : lines) {
+        const QStringList amounts = text.split(QLatin1Char(' '));
+        TestLine line;
+        line.xfje = amounts[0].toDouble();
+        line.tfje = amounts[1].toDouble();
+        line.dsje = amounts[2].toDouble();
+        line.ticked = amounts.value(3) == QLatin1String("+");
+        line.zdjh = QStringLiteral("OLD_1");
+        added.append(line);
+    }
+    f.addLines(added);
+    execOn(dbhouse->bdado, QStringLiteral("insert into tb_khb(zdjh) values('earlier print')"));
+    const QString bill = f.bill();
+    SeenPreview seen;
+    if (refused.isEmpty() && command != QLatin1String("save"))
+        scriptPreview(f.fake, seen, 0);
+
+    if (command == QLatin1String("delivery list"))
+        f.deliveryList();
+    else if (command == QLatin1String("joint forms"))
+        f.jointForms();
+    else
+        f.editor->BitBtn6->click();
+
+    if (refused.isEmpty()) {
+        QVERIFY2(f.fake.boxes.isEmpty(), qPrintable(f.fake.lastText()));
+        if (command == QLatin1String("save"))
+            QCOMPARE(serverCount(QStringLiteral("dd_ckhzb"), bill), 1);
+        else
+            QCOMPARE(seen.shown, 1);
+        return;
+    }
+    QCOMPARE(f.fake.texts(), QStringList{refused + " 的数值太大：金额的整数部分最多 9 位！"});
+    QVERIFY(f.fake.dialogsShown.isEmpty());
+    QCOMPARE(column(*scratchRows(), "zdjh"), QStringList(lines.size(), QStringLiteral("OLD_1")));
+    QCOMPARE(column(*local("select * from tb_khb"), "zdjh"), QStringList{"earlier print"});
+    QVERIFY(column(*local("select * from tb_mxb"), "zdjh").isEmpty());
+    QCOMPARE(serverCount(QStringLiteral("dd_ckhzb"), bill), 0);
+    QCOMPARE(serverCount(QStringLiteral("dd_ckmxb"), bill), 0);
 }
 
 void TestLogisticsPrint::marksFollowThePrint_data()
@@ -803,7 +890,7 @@ void TestLogisticsPrint::jointFormsFromTheList()
 
     // The list's grid shows the unprinted lines of the bill; printing marks exactly the printed
     // lines, on the server at once, and the grid no longer shows them.
-    Query *grid = dbhouse->qrkmxcx;
+    Query *grid = testDataset(QStringLiteral("qrkmxcx"));
     grid->setSql(QStringLiteral("select * from dd_ckmxb where ddbh= :ddbh and sfdyld= :t0 "
                                 "order by iid"));
     grid->setText(QStringLiteral("ddbh"), billA);
@@ -814,7 +901,10 @@ void TestLogisticsPrint::jointFormsFromTheList()
     execOn(dbhouse->adoacccon,
            QStringLiteral("update dd_ckmxb set sfxz= :t where iid= :iid"),
            {{"t", true}, {"iid", iidsA[1]}});
-    const report::PrintHook hook = PreviewPrintAction(run);
+    const report::PrintHook hook = PreviewPrintAction(run, [grid] {
+        grid->close();
+        grid->open();
+    });
     QVERIFY(hook);
     QVERIFY_SQL(hook(report::PrintSelection{{}, run.pageKeys}));
     QCOMPARE(column(*stored(billA), "sfdyld"),

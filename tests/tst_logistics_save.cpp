@@ -667,12 +667,18 @@ void TestLogisticsSave::editorLeavesTheSharedQueriesAlone()
     EditorFixture f(currentEngine());
     TFormxzrk &e = *f.editor;
     // Every named dataset but the editor's own lines.
-    const QList<Query *> shared
-        = {dbhouse->funk,  dbhouse->yhgrant, dbhouse->qdzcx,   dbhouse->qclgl,   dbhouse->qty,
-           dbhouse->qygcx, dbhouse->qdcty,   dbhouse->qwty,    dbhouse->qdchw,   dbhouse->qdckh,
-           dbhouse->qzy,   dbhouse->qrkhzcx, dbhouse->qrkmxcx, dbhouse->qhchz,   dbhouse->qhcmx,
-           dbhouse->qfhhz, dbhouse->qfhmx,   dbhouse->qskmx,   dbhouse->qkhystj, dbhouse->qhkmx,
-           dbhouse->qwxhz, dbhouse->qgzhz,   dbhouse->qfhmxbd};
+    const QList<Query *> shared = {dbhouse->funk,
+                                   dbhouse->yhgrant,
+                                   dbhouse->qdzcx,
+                                   dbhouse->qclgl,
+                                   dbhouse->qty,
+                                   dbhouse->qygcx,
+                                   dbhouse->qdcty,
+                                   dbhouse->qwty,
+                                   dbhouse->qdchw,
+                                   dbhouse->qdckh,
+                                   dbhouse->qzy,
+                                   dbhouse->qfhmxbd};
     for (Query *q : shared) {
         q->setSql(QStringLiteral("select 'kept' as marker"));
         QVERIFY_SQL(q->open());

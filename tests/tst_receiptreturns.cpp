@@ -1,6 +1,7 @@
 #include "accountsfixture.h"
 #include "freight/formhdgl.h"
 #include "freight/formhwztcx.h"
+#include "freight/formtydgl.h"
 #include "platform/grid/datagrid.h"
 
 #include <QCheckBox>
@@ -61,9 +62,9 @@ std::unique_ptr<ListScreen> openList(ListScreen::Description description)
     return screen;
 }
 
-QStringList listedGoods()
+QStringList listedGoods(const ListScreen &screen)
 {
-    return fieldTexts(*dbhouse->qhchz, QStringLiteral("hwmc"));
+    return fieldTexts(*screen.list(), QStringLiteral("hwmc"));
 }
 
 // FH002 holds two rows and FH001 one, stored in that order; FH000 lies outside the 180 days.
@@ -145,6 +146,8 @@ private slots:
     void untickedRowsAreNotSet();
     void singleRowTick_data() { addEngineRows(); }
     void singleRowTick();
+    void screensOpenTogetherKeepTheirRows_data() { addEngineRows(); }
+    void screensOpenTogetherKeepTheirRows();
     void emptyChoiceAndCancelWriteNothing();
     void emptyListDoesNothing();
     void goodsStatus_data();
@@ -162,12 +165,12 @@ void TestReceiptReturns::openingListsRecentRowsUnticked()
     QVERIFY(screen.edit(QStringLiteral("Edit2"))->isHidden());
     QCOMPARE(screen.edit(QStringLiteral("Edit2"))->text(),
              daysAgo(180).toString(QStringLiteral("yyyy-MM-dd")));
-    QCOMPARE(listedGoods(), (QStringList{"螺丝", "钉子", "轴承"}));
+    QCOMPARE(listedGoods(screen), (QStringList{"螺丝", "钉子", "轴承"}));
     // The ticks of the range are cleared; a row outside it keeps its tick.
     QCOMPARE(storedRows(),
              (QStringList{"FH002/钉子/否/", "FH002/轴承/是/", "FH001/螺丝//", "FH000/电缆/否/x"}));
     // The goods status shown is the waybill's.
-    QCOMPARE(fieldTexts(*dbhouse->qhchz, QStringLiteral("hwzt")), (QStringList{"", "已发货", ""}));
+    QCOMPARE(fieldTexts(*screen.list(), QStringLiteral("hwzt")), (QStringList{"", "已发货", ""}));
     QCOMPARE(screen.grid(QStringLiteral("dbgrid1"))->cellText(0, QStringLiteral("js")),
              QStringLiteral("0.00"));
 }
@@ -214,7 +217,7 @@ void TestReceiptReturns::filters()
     screen.edit(QStringLiteral("Edit6"))->setText(consignee);
     screen.edit(QStringLiteral("Edit3"))->setText(QStringLiteral("不查车牌"));
     screen.button(QStringLiteral("BitBtn1"))->click();
-    QCOMPARE(listedGoods(), listed);
+    QCOMPARE(listedGoods(screen), listed);
 }
 
 void TestReceiptReturns::tickAllAndSetReturned()
@@ -224,7 +227,7 @@ void TestReceiptReturns::tickAllAndSetReturned()
     screen.edit(QStringLiteral("Edit6"))->setText(QStringLiteral("华南"));
     screen.button(QStringLiteral("BitBtn1"))->click();
     screen.checkBox(QStringLiteral("cbxz"))->click();
-    QCOMPARE(fieldTexts(*dbhouse->qhchz, QStringLiteral("sfxz")).size(), 2);
+    QCOMPARE(fieldTexts(*screen.list(), QStringLiteral("sfxz")).size(), 2);
     QCOMPARE(
         storedRows(),
         (QStringList{"FH002/钉子/否/x", "FH002/轴承/是/", "FH001/螺丝//x", "FH000/电缆/否/x"}));
@@ -233,7 +236,7 @@ void TestReceiptReturns::tickAllAndSetReturned()
     QCOMPARE(
         storedRows(),
         (QStringList{"FH002/钉子/是/", "FH002/轴承/是/", "FH001/螺丝/是/", "FH000/电缆/否/x"}));
-    QCOMPARE(fieldTexts(*dbhouse->qhchz, QStringLiteral("shf")), (QStringList{"是", "是"}));
+    QCOMPARE(fieldTexts(*screen.list(), QStringLiteral("shf")), (QStringList{"是", "是"}));
     QVERIFY(f.fake.boxes.isEmpty());
 }
 
@@ -258,6 +261,42 @@ void TestReceiptReturns::singleRowTick()
     QCOMPARE(
         storedRows(),
         (QStringList{"FH002/钉子/否/", "FH002/轴承/是/", "FH001/螺丝/否/", "FH000/电缆/否/x"}));
+}
+
+// The waybill list and the receipt returns open side by side: a query in one moves nothing in
+// the other, so the list's "删除" deletes the waybill its own current row shows (with its
+// receipts), and a tick in the returns grid writes the dispatch row that grid shows.
+void TestReceiptReturns::screensOpenTogetherKeepTheirRows()
+{
+    ReturnsFixture f(currentEngine());
+    for (const char *djh : {"TY002", "TY003"})
+        accountstest::store(Waybill{QLatin1String(djh)});
+    storeReceiptRow(QStringLiteral("CW1"), QStringLiteral("TY002"), 10);
+    storeReceiptRow(QStringLiteral("CW2"), QStringLiteral("TY003"), 20);
+    auto waybills = openList(waybillList());
+    QCOMPARE(fieldTexts(*waybills->list(), QStringLiteral("djh")),
+             (QStringList{"TY001", "TY002", "TY003"}));
+    waybills->list()->setCurrentRow(1);
+
+    ListScreen &returns = f.open();
+    returns.button(QStringLiteral("BitBtn1"))->click();
+    QCOMPARE(listedGoods(returns), (QStringList{"螺丝", "钉子", "轴承"}));
+    QCOMPARE(waybills->list()->text(QStringLiteral("djh")), QStringLiteral("TY002"));
+
+    f.fake.answer(ui::mrYes);
+    waybills->button(QStringLiteral("BitBtn4"))->click();
+    QCOMPARE(column(QStringLiteral("select djh from x_tyb order by djh"), QStringLiteral("djh")),
+             (QStringList{"TY001", "TY003"}));
+    QCOMPARE(
+        column(QStringLiteral("select zddh from dd_hkb order by zddh"), QStringLiteral("zddh")),
+        QStringList{"CW2"});
+    QCOMPARE(fieldTexts(*waybills->list(), QStringLiteral("djh")), (QStringList{"TY001", "TY003"}));
+    QCOMPARE(listedGoods(returns), (QStringList{"螺丝", "钉子", "轴承"}));
+
+    QVERIFY(returns.grid(QStringLiteral("dbgrid1"))->setChecked(0, true));
+    QCOMPARE(storedRows(),
+             (QStringList{"FH002/钉子/否/", "FH002/轴承/是/", "FH001/螺丝//x", "FH000/电缆/否/x"}));
+    QVERIFY2(f.fake.unexpected.isEmpty(), qPrintable(f.fake.unexpected.join('\n')));
 }
 
 void TestReceiptReturns::emptyChoiceAndCancelWriteNothing()
@@ -292,7 +331,7 @@ void TestReceiptReturns::emptyListDoesNothing()
     QCOMPARE(storedRows(),
              (QStringList{"FH002/钉子/否/", "FH002/轴承/是/", "FH001/螺丝//", "FH000/电缆/否/x"}));
     screen.button(QStringLiteral("BitBtn6"))->click();
-    QVERIFY(!dbhouse->qhchz->isActive());
+    QVERIFY(!screen.list()->isActive());
 }
 
 void TestReceiptReturns::goodsStatus_data()
@@ -362,10 +401,10 @@ void TestReceiptReturns::goodsStatus()
     if (from == QLatin1String("-"))
         screen->edit(QStringLiteral("Edit2"))->clear();
     screen->button(QStringLiteral("BitBtn1"))->click();
-    QCOMPARE(fieldTexts(*dbhouse->qhchz, QStringLiteral("djh")), listed);
+    QCOMPARE(fieldTexts(*screen->list(), QStringLiteral("djh")), listed);
     QVERIFY(fake.boxes.isEmpty());
     screen->close();
-    QVERIFY(!dbhouse->qhchz->isActive());
+    QVERIFY(!screen->list()->isActive());
 }
 
 void TestReceiptReturns::goodsStatusBadDate()
@@ -377,7 +416,7 @@ void TestReceiptReturns::goodsStatusBadDate()
     screen->button(QStringLiteral("BitBtn1"))->click();
     QCOMPARE(fake.boxes.size(), 1);
     QCOMPARE(fake.boxes.first().icon, ui::Icon::Critical);
-    QVERIFY(!dbhouse->qhchz->isActive());
+    QVERIFY(!screen->list()->isActive());
 }
 
 void TestReceiptReturns::goodsStatusExportAndClose()
@@ -403,7 +442,7 @@ void TestReceiptReturns::goodsStatusExportAndClose()
     // "返回" closes the screen and its query.
     screen->button(QStringLiteral("BitBtn6"))->click();
     QVERIFY(!screen->isVisible());
-    QVERIFY(!dbhouse->qhchz->isActive());
+    QVERIFY(!screen->list()->isActive());
 }
 
 QTEST_MAIN(TestReceiptReturns)

@@ -66,7 +66,7 @@ OpenScreen openScreen(const QString &kind, TestEnvironment &env)
         auto *screen = new ListScreen(logisticsBillList());
         open.widget.reset(screen);
         open.runQuery = [screen] { screen->button(QStringLiteral("BitBtn1"))->click(); };
-        open.rowsListed = [] { return rowsOf(dbhouse->qrkhzcx); };
+        open.rowsListed = [screen] { return rowsOf(screen->list()); };
     } else {
         env.exec(QStringLiteral("insert into w_yshzb (djh, nf, yf, cphm, gzje) values "
                                 "('P1', %1, 3, '京A12345', 200)")
@@ -76,7 +76,7 @@ OpenScreen openScreen(const QString &kind, TestEnvironment &env)
         QWidget *screen = frame::createScreen(QStringLiteral("TFormsjgzcx"));
         open.widget.reset(screen);
         open.runQuery = [screen] { button(screen, QStringLiteral("BitBtn1"))->click(); };
-        open.rowsListed = [] { return rowsOf(dbhouse->qhchz); };
+        open.rowsListed = [screen] { return rowsOf(static_cast<ListScreen *>(screen)->list()); };
     }
     showActive(open.widget.get());
     return open;

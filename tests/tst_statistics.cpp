@@ -521,25 +521,25 @@ void TestStatistics::goodsOfTheFirstTripOncePerQuery()
     Fixture f(currentEngine());
     ListScreen &s = f.open("TFormwdhcmx");
     QCOMPARE(s.group("GroupBox2")->title(), QStringLiteral("出车物资明细查询"));
-    QCOMPARE(s.grid("dbgrid2")->query(), dbhouse->qhcmx);
+    QCOMPARE(s.grid("dbgrid2")->query(), s.detail());
     // The goods of the first trip, in line order.
-    QCOMPARE(fieldTexts(*dbhouse->qhcmx, "wzmc"), QStringList({"卷板A", "卷板B"}));
+    QCOMPARE(fieldTexts(*s.detail(), "wzmc"), QStringList({"卷板A", "卷板B"}));
     // The operator moves to the second trip: the goods stay those of the first.
     s.grid("dbgrid1")->view()->setCurrentIndex(s.grid("dbgrid1")->view()->model()->index(1, 0));
-    QCOMPARE(dbhouse->qhchz->text("zdtddjh"), QStringLiteral("R2"));
-    QCOMPARE(fieldTexts(*dbhouse->qhcmx, "wzmc"), QStringList({"卷板A", "卷板B"}));
+    QCOMPARE(s.list()->text("zdtddjh"), QStringLiteral("R2"));
+    QCOMPARE(fieldTexts(*s.detail(), "wzmc"), QStringList({"卷板A", "卷板B"}));
     // The next query fills them again, for its own first trip.
     f.query(0, {"Edit4=华南"});
-    QCOMPARE(fieldTexts(*dbhouse->qhcmx, "wzmc"), QStringList({"线材"}));
+    QCOMPARE(fieldTexts(*s.detail(), "wzmc"), QStringList({"线材"}));
     // A query without trips leaves the goods grid empty.
     f.query(0, {"Edit4=", "Edit1=粤"});
-    QVERIFY(dbhouse->qhcmx->isActive());
-    QVERIFY(dbhouse->qhcmx->isEmpty());
+    QVERIFY(s.detail()->isActive());
+    QVERIFY(s.detail()->isEmpty());
     f.query(0, {"Edit1="});
-    QCOMPARE(fieldTexts(*dbhouse->qhcmx, "wzmc"), QStringList({"卷板A", "卷板B"}));
+    QCOMPARE(fieldTexts(*s.detail(), "wzmc"), QStringList({"卷板A", "卷板B"}));
     // A refused query leaves no goods of an earlier one.
     f.query(0, {"Edit2=昨天"});
-    QVERIFY(!dbhouse->qhcmx->isActive());
+    QVERIFY(!s.detail()->isActive());
     QCOMPARE(f.fake.texts(), QStringList{"'昨天' 不是有效的日期"});
 }
 
@@ -648,7 +648,7 @@ void TestStatistics::repairShopLookup()
     QCOMPARE(shop->text(), QStringLiteral("城南汽修"));
     // The chosen shop filters the list.
     f.query(0, {"Edit2=", "Edit4=" + shop->text()});
-    QCOMPARE(fieldTexts(*dbhouse->qwxhz, "djh"), QStringList{"W2"});
+    QCOMPARE(fieldTexts(*s.list(), "djh"), QStringList{"W2"});
 
     shop->setText(QStringLiteral("无此厂"));
     s.picker("BitBtn2")->run();
@@ -784,19 +784,19 @@ void TestStatistics::supplierScreenQueriesWhenComingBack()
 {
     Fixture f(Engine::SQLite);
     ListScreen &s = f.open("TFormclwxcxgys");
-    QCOMPARE(dbhouse->qwxhz->recordCount(), 3);
+    QCOMPARE(s.list()->recordCount(), 3);
     s.edit("Edit1")->setFocus();
     f.env.exec(QStringLiteral("insert into w_wxmxb (djh, drq, cphm, je) values ('M4', '%1', "
                               "'京A12345', 10)")
                    .arg(at(1)));
     // Moving between the criteria boxes runs nothing.
     s.edit("Edit2")->setFocus();
-    QCOMPARE(dbhouse->qwxhz->recordCount(), 3);
+    QCOMPARE(s.list()->recordCount(), 3);
     // Into the grid and back into a criteria box: the list is queried again.
     s.grid("dbgrid1")->view()->setFocus();
-    QCOMPARE(dbhouse->qwxhz->recordCount(), 3);
+    QCOMPARE(s.list()->recordCount(), 3);
     s.edit("Edit4")->setFocus();
-    QCOMPARE(dbhouse->qwxhz->recordCount(), 4);
+    QCOMPARE(s.list()->recordCount(), 4);
     QCOMPARE(s.statusPanels("sb1")->panelText(1), QStringLiteral("370"));
 
     // The repair-shop screen does not.
@@ -806,7 +806,7 @@ void TestStatistics::supplierScreenQueriesWhenComingBack()
                    .arg(at(1)));
     shops.grid("dbgrid1")->view()->setFocus();
     shops.edit("Edit1")->setFocus();
-    QCOMPARE(dbhouse->qwxhz->recordCount(), 2);
+    QCOMPARE(shops.list()->recordCount(), 2);
     QVERIFY(f.fake.boxes.isEmpty());
 }
 

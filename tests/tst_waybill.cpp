@@ -70,6 +70,8 @@ private slots:
     void printFillsRow();
     void printTicksAndBlankFees();
     void printBadNumberKeepsLastRow();
+    void totalsPastNineDigitsRefusedBeforePrint_data();
+    void totalsPastNineDigitsRefusedBeforePrint();
     void previewShowsHandNumber();
     void printOnSavePrintsBeforeReset();
     void printOnSaveSetting();
@@ -434,7 +436,7 @@ void TestWaybill::saveAnnouncesWaybillToListener()
         f.fillWaybill();
     }
     // The list's grid query as a list shows it before the save.
-    Query *list = dbhouse->qhchz;
+    Query *list = testDataset(QStringLiteral("qhchz"));
     list->setSql(QStringLiteral("select * from x_tyb order by djh "));
     list->open();
     const int shownBefore = list->recordCount();
@@ -632,6 +634,68 @@ void TestWaybill::printBadNumberKeepsLastRow()
     f.editor->ComboBox4->setEditText(QString());
     f.editor->BitBtn6->click();
     QCOMPARE(f.fake.texts(), QStringList{"到达站不能为空！"});
+}
+
+void TestWaybill::totalsPastNineDigitsRefusedBeforePrint_data()
+{
+    QTest::addColumn<QString>("command");   // the button: preview, direct print or save
+    QTest::addColumn<QStringList>("boxes"); // "box=text", typed in this order
+    QTest::addColumn<QString>("refused");   // the box or total named; empty: it prints
+    const QStringList sumOfLines{"Edit17=999999999.99", "Edit23=999999999.99", "Edit25=2999999.97"};
+    for (const char *command : {"BitBtn6", "prt", "BitBtn2"}) {
+        const auto row = [command](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(command, name)))
+                   << QString::fromLatin1(command);
+        };
+        // Each line fits, their sum with a fee does not: the total shows 2002999999.95.
+        row("sum of lines") << sumOfLines << "运费合计";
+        row("one line") << QStringList{"Edit23=1000000000"} << "第二行运费";
+        row("collection") << QStringList{"Edit28=-1000000000"} << "代收货款";
+        row("nine digits fit") << QStringList{"Edit17=999999999.99"} << "";
+    }
+}
+
+// What a page shows is what the save stores: a total past nine integer digits is refused, naming
+// it, before the print table is written, and the typed boxes stay as they were.
+void TestWaybill::totalsPastNineDigitsRefusedBeforePrint()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, refused);
+    EditorFixture f(Engine::SQLite);
+    installTemplate(f.env);
+    f.fillWaybill();
+    for (const QString &box : boxes)
+        f.editor->findChild<QLineEdit *>(box.section('=', 0, 0))->setText(box.section('=', 1));
+    const QString total = f.editor->Edit12->text();
+    int printDialogs = 0;
+    report::setPrintDialog([&](report::PrintRequest &, QWidget *) {
+        ++printDialogs;
+        return false;
+    });
+    f.fake.onDialog([](QDialog *) { return int(ui::mrOk); });
+    f.editor->findChild<QPushButton *>(command)->click();
+    report::setPrintDialog({});
+
+    if (refused.isEmpty()) {
+        QVERIFY(f.fake.boxes.size() <= 1); // the save's "保存成功！"
+        if (command == QLatin1String("BitBtn2")) {
+            QCOMPARE(server(QStringLiteral("select yfje from x_tyb"))->toFloat("yfje"),
+                     999999999.99);
+        } else {
+            QCOMPARE(printRow()->toFloat("yfje"), 999999999.99);
+            QCOMPARE(printRow()->text("jedx"),
+                     QStringLiteral("玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"));
+        }
+        return;
+    }
+    QCOMPARE(f.fake.texts(), QStringList{refused + " 的数值太大：金额的整数部分最多 9 位！"});
+    QCOMPARE(printRow()->recordCount(), 0);
+    QCOMPARE(printDialogs, 0);
+    QVERIFY(f.fake.dialogsShown.isEmpty());
+    QCOMPARE(count(QStringLiteral("select count(*) as n from x_tyb")), 0);
+    QCOMPARE(f.editor->Edit12->text(), total);
+    QVERIFY2(f.fake.unexpected.isEmpty(), qPrintable(f.fake.unexpected.join('\n')));
 }
 
 void TestWaybill::previewShowsHandNumber()

@@ -14,15 +14,6 @@ using namespace waybilltest;
 
 namespace {
 
-QStringList listedNumbers()
-{
-    QStringList numbers;
-    Query *q = dbhouse->qhchz;
-    for (int row = 0; row < q->recordCount(); ++row)
-        numbers << q->valueAt(row, q->fieldIndex(QStringLiteral("djh"))).toString();
-    return numbers;
-}
-
 // The list over a few stored waybills: TY01 today, TY02 90 days ago, TY03 91 days ago, TY04
 // yesterday for another consignor.
 struct ListFixture
@@ -52,6 +43,15 @@ struct ListFixture
         list->edit(QStringLiteral("Edit3"))->setText(to);
         list->edit(QStringLiteral("Edit4"))->setText(consignor);
         list->button(QStringLiteral("BitBtn1"))->click();
+    }
+
+    QStringList listedNumbers() const
+    {
+        QStringList numbers;
+        const Query *q = list->list();
+        for (int row = 0; row < q->recordCount(); ++row)
+            numbers << q->valueAt(row, q->fieldIndex(QStringLiteral("djh"))).toString();
+        return numbers;
     }
 
     TestEnvironment env;
@@ -91,7 +91,7 @@ void TestWaybillList::opensOnLast90Days()
     QCOMPARE(f.list->windowTitle(), QStringLiteral("托运单管理"));
     QCOMPARE(f.list->edit(QStringLiteral("Edit2"))->text(), dateToText(today.addDays(-90)));
     QCOMPARE(f.list->edit(QStringLiteral("Edit3"))->text(), dateToText(today));
-    QCOMPARE(listedNumbers(), QStringList({"TY01", "TY02", "TY04"}));
+    QCOMPARE(f.listedNumbers(), QStringList({"TY01", "TY02", "TY04"}));
     QCOMPARE(f.list->grid(QStringLiteral("dbgrid1"))->footerText(QStringLiteral("sgdjh")),
              QStringLiteral("合计："));
     QCOMPARE(f.list->grid(QStringLiteral("dbgrid1"))->footerText(QStringLiteral("yfje")),
@@ -102,7 +102,7 @@ void TestWaybillList::opensOnLast90Days()
     QCOMPARE(f.list->grid(QStringLiteral("dbgrid1"))->columnIndex(QStringLiteral("djh")), -1);
 
     f.search(QString(), QString(), QString(), QString());
-    QCOMPARE(listedNumbers(), QStringList({"TY01", "TY02", "TY03", "TY04"}));
+    QCOMPARE(f.listedNumbers(), QStringList({"TY01", "TY02", "TY03", "TY04"}));
     QCOMPARE(f.list->grid(QStringLiteral("dbgrid1"))->footerText(QStringLiteral("yfje")),
              QStringLiteral("177.5"));
     QVERIFY(f.fake.boxes.isEmpty());
@@ -147,7 +147,7 @@ void TestWaybillList::filters()
     QFETCH(QStringList, numbers);
     ListFixture f(Engine::SQLite);
     f.search(consignee, from, to, consignor);
-    QCOMPARE(listedNumbers(), numbers);
+    QCOMPARE(f.listedNumbers(), numbers);
     QVERIFY(f.fake.boxes.isEmpty());
 }
 
@@ -156,7 +156,7 @@ void TestWaybillList::badDateFilter()
     ListFixture f(Engine::SQLite);
     f.search(QString(), QStringLiteral("2024-13-01"), QString(), QString());
     QCOMPARE(f.fake.texts(), QStringList{"'2024-13-01' 不是有效的日期"});
-    QVERIFY(!dbhouse->qhchz->isActive());
+    QVERIFY(!f.list->list()->isActive());
 }
 
 void TestWaybillList::deleteWithReceipts()
@@ -165,7 +165,7 @@ void TestWaybillList::deleteWithReceipts()
     addReceipt(QStringLiteral("CW1"), QStringLiteral("TY02"), 10);
     addReceipt(QStringLiteral("CW2"), QStringLiteral("TY02"), 20);
     addReceipt(QStringLiteral("CW3"), QStringLiteral("TY01"), 30);
-    dbhouse->qhchz->setCurrentRow(1); // TY02
+    f.list->list()->setCurrentRow(1); // TY02
 
     f.fake.answer(ui::mrNo);
     f.list->button(QStringLiteral("BitBtn4"))->click();
@@ -179,13 +179,13 @@ void TestWaybillList::deleteWithReceipts()
     QCOMPARE(count("select count(*) as n from x_tyb where djh='TY02'"), 0);
     QCOMPARE(count("select count(*) as n from dd_hkb where qkdh='TY02'"), 0);
     QCOMPARE(count("select count(*) as n from dd_hkb where qkdh='TY01'"), 1);
-    QCOMPARE(listedNumbers(), QStringList({"TY01", "TY04"}));
+    QCOMPARE(f.listedNumbers(), QStringList({"TY01", "TY04"}));
 }
 
 void TestWaybillList::deleteWaitsForAReceiptBeingStored()
 {
     ListFixture f(currentEngine());
-    dbhouse->qhchz->setCurrentRow(1); // TY02
+    f.list->list()->setCurrentRow(1); // TY02
     // Another workstation is storing a receipt for TY02 when this one deletes the waybill.
     OverlappingTransaction other(dbhouse->adoacccon.params(), [](Connection &connection) {
         Query q(&connection, QStringLiteral("other"));
@@ -208,7 +208,7 @@ void TestWaybillList::emptyListDoesNothing()
 {
     ListFixture f(Engine::SQLite);
     f.search(QStringLiteral("没有这个人"), QString(), QString(), QString());
-    QVERIFY(dbhouse->qhchz->isEmpty());
+    QVERIFY(f.list->list()->isEmpty());
     f.list->button(QStringLiteral("BitBtn3"))->click();
     f.list->button(QStringLiteral("BitBtn4"))->click();
     f.list->button(QStringLiteral("BitBtn5"))->click();
@@ -223,7 +223,7 @@ void TestWaybillList::changeStoredWaybill()
     execOn(dbhouse->adoacccon,
            QStringLiteral("update x_tyb set jsfs='回单付', bxjg='5' where djh='TY04'"));
     f.list->button(QStringLiteral("BitBtn1"))->click();
-    dbhouse->qhchz->setCurrentRow(2); // TY04
+    f.list->list()->setCurrentRow(2); // TY04
     bool checked = false;
     f.fake.onDialog([&](QDialog *dialog) {
         auto *editor = qobject_cast<TFormxztyd *>(dialog);
@@ -243,7 +243,7 @@ void TestWaybillList::changeStoredWaybill()
     QCOMPARE(count("select count(*) as n from x_tyb"), 4);
     // The list shows the changed row. The save filled the empty fee boxes with "0", which worked
     // the total out again: freight 20 and insurance 5.
-    Query *q = dbhouse->qhchz;
+    Query *q = f.list->list();
     QVERIFY(q->locate(QStringLiteral("djh"), QStringLiteral("TY04")));
     QCOMPARE(q->text(QStringLiteral("shdw")), QStringLiteral("南方新店"));
     QCOMPARE(q->toFloat(QStringLiteral("yfje")), 25.0);
@@ -266,7 +266,7 @@ void TestWaybillList::newWaybills()
             // The editor stays open on the next number; the list moved to its last row.
             if (!editor->isVisible())
                 return int(ui::mrCancel);
-            Query *q = dbhouse->qhchz;
+            Query *q = f.list->list();
             if (q->currentRow() != q->recordCount() - 1)
                 return int(ui::mrCancel);
         }
@@ -277,8 +277,8 @@ void TestWaybillList::newWaybills()
     f.list->button(QStringLiteral("BitBtn2"))->click();
     QCOMPARE(numbersSeen, QStringList({waybillNumber(1), waybillNumber(2), waybillNumber(3)}));
     QCOMPARE(f.fake.texts(), QStringList({"保存成功！", "保存成功！"}));
-    QCOMPARE(listedNumbers().size(), 5);
-    QCOMPARE(listedNumbers().last(), waybillNumber(2));
+    QCOMPARE(f.listedNumbers().size(), 5);
+    QCOMPARE(f.listedNumbers().last(), waybillNumber(2));
 }
 
 void TestWaybillList::unitLookupWithoutRows()

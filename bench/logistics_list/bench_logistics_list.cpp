@@ -3,15 +3,15 @@
 //
 //  list_35d_station     "物流单管理" as it opens for an operator of one dispatch station: the bills
 //                       of the last 35 days of that station (TFormrkgl::BitBtn1Click: the
-//                       connection probe, the bill query into the borrowed qrkhzcx, its footer
+//                       connection probe, the bill query into the screen's qrkhzcx, its footer
 //                       sums, the untick of the first bill's lines and the query of those lines
-//                       into qrkmxcx), then what both grids paint (row numbers and the display
+//                       into its qrkmxcx), then what both grids paint (row numbers and the display
 //                       text of one screen of rows); against the same three statements on bare
 //                       forward-only QSqlQuerys that read every value.
 //  linequery_90d_station "物流单明细" as it opens for such an operator: the lines of the last 90
 //                       days of the station (TFormtydcx::BitBtn1Click: probe, the query into
-//                       qrkmxcx, six footer sums), then what its grid paints; against the same
-//                       statement on a bare QSqlQuery.
+//                       the screen's qrkmxcx, six footer sums), then what its grid paints; against
+//                       the same statement on a bare QSqlQuery.
 //  linequery_90d_all    the same for an operator of "所有": the lines of every station.
 //
 // Each comparison also reports when the screen's first rows and footer sums can be painted,
@@ -373,7 +373,7 @@ private:
                     paint(*screen.grid(QStringLiteral("dbgrid3")), screenRows);
                     paint(*screen.grid(QStringLiteral("DBGrid2")), screenRows);
                 });
-                c.oursRows = dbhouse->qrkhzcx->recordCount();
+                c.oursRows = screen.list()->recordCount();
                 if (timed) {
                     c.ours.append(total);
                     c.oursQuery.append(query);
@@ -416,7 +416,7 @@ private:
                     query = milliseconds([&] { screen.runQuery(); });
                     paint(*screen.grid(QStringLiteral("DBGrid2")), screenRows);
                 });
-                c.oursRows = dbhouse->qrkmxcx->recordCount();
+                c.oursRows = screen.list()->recordCount();
                 if (timed) {
                     c.ours.append(total);
                     c.oursQuery.append(query);
@@ -440,7 +440,7 @@ private:
     // for the text).
     void sorts(const QString &name, DataGrid &grid)
     {
-        const Query *q = dbhouse->qrkmxcx;
+        const Query *q = grid.query();
         const int rows = q->recordCount();
         for (const char *field : {"shr", "yfje"}) {
             const QString key = QString::fromLatin1(field);

@@ -190,7 +190,7 @@ Description receivables()
                            QStringLiteral("BitBtn5"),
                            QStringLiteral("导出运输汇总表到Excel"),
                            QStringLiteral("BitBtn6"));
-    page.list.query = dbhouse->qhchz;
+    page.list.dataset = QStringLiteral("qhchz");
     page.list.groupCaption = QStringLiteral("运输收费汇总表");
     page.listHead = QStringLiteral("select * from x_tyb where hwmc like :hwmc escape '\\' ");
     page.listTail = QStringLiteral(" order by djh,iid ");
@@ -217,7 +217,7 @@ Description receivables()
 
     auto receipts = std::make_shared<ListScreen::Detail>();
     receipts->grid.name = QStringLiteral("dbgrid2");
-    receipts->grid.query = dbhouse->qskmx;
+    receipts->grid.dataset = QStringLiteral("qskmx");
     receipts->grid.tabsName = QStringLiteral("pgg1");
     receipts->grid.groupName = QStringLiteral("TabSheet1");
     receipts->grid.groupCaption = QStringLiteral("应收款记录");
@@ -252,9 +252,7 @@ Description receivables()
     };
     page.detail = receipts;
 
-    Description d{QStringLiteral("Formysyskgl"), QStringLiteral("运输应收款管理"), {page}};
-    d.onClose = [](ListScreen &) { dbhouse->qhcmx->close(); };
-    return d;
+    return {QStringLiteral("Formysyskgl"), QStringLiteral("运输应收款管理"), {page}};
 }
 
 Description vehicleExpenses()
@@ -271,7 +269,7 @@ Description vehicleExpenses()
                                         QStringLiteral("BitBtn3"),
                                         QString(),
                                         180);
-    page.list.query = dbhouse->qhchz;
+    page.list.dataset = QStringLiteral("qhchz");
     page.listHead = QStringLiteral("select * from x_fhhzb where (cphm like :cphm escape '\\' or "
                                    "lxdh like :lxdh escape '\\' ) ");
     page.listTail = QStringLiteral(" order by djh ");
@@ -319,7 +317,7 @@ Description freightPerConsignor()
                            QStringLiteral("导出Excel"),
                            QStringLiteral("BitBtn3"));
     page.list.name = QStringLiteral("dbgrid3");
-    page.list.query = dbhouse->qkhystj;
+    page.list.dataset = QStringLiteral("qkhystj");
     page.list.wheelMovesRow = true;
     page.listHead = QStringLiteral("select fhdw,sum(yfje) as expr1001 from x_tyb  where ( fhdw "
                                    "like :fhdw escape '\\'  )   ");
@@ -364,7 +362,7 @@ Description customerReceipts()
     page.fixedParameter = QStringLiteral("bz");
     page.fixedValue = QStringLiteral("应收款");
     page.list.name = QStringLiteral("DBGridEh1");
-    page.list.query = dbhouse->qhkmx;
+    page.list.dataset = QStringLiteral("qhkmx");
     const QString where = QStringLiteral(" from dd_hkb where (khbh like :khbh escape '\\' or khmc "
                                          "like :khmc escape '\\'  ) ");
     page.listHead = QStringLiteral("select *") + where;

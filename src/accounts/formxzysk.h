@@ -53,7 +53,6 @@ public:
 
 signals:
     // The receipt was stored under `number` (another than typed when that was taken
-    // meanwhile). While nothing is connected here the dialog refreshes qskmx itself, as the
-    // receivables list expects.
+    // meanwhile). The receivables list that opened the dialog reads its receipts again on this.
     void receiptStored(const QString &number);
 };

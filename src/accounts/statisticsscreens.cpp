@@ -122,7 +122,7 @@ Description trips()
                         QStringLiteral("运输单号"),
                         QStringLiteral(" and djh= :djh "),
                         QStringLiteral("djh"))};
-    page.list.query = dbhouse->qhchz;
+    page.list.dataset = QStringLiteral("qhchz");
     page.listHead = QStringLiteral("select * from w_ysmxb where cphm like :cphm escape '\\' ");
     page.listTail = QStringLiteral(" order by djh,iid ");
     page.list.columns = {
@@ -165,7 +165,7 @@ Description profit()
                                    QStringLiteral("BitBtn7"),
                                    QStringLiteral("Edit2"),
                                    QStringLiteral("cbyf"));
-    perTrip.list.query = dbhouse->qhchz;
+    perTrip.list.dataset = QStringLiteral("qhchz");
     perTrip.listHead = QStringLiteral(
         "select djh,nf,yf,djrq,cphm,drqc,sum(yfje) as yfje,sum(zhyzje) as zhyzje,sum(zsrje) as "
         "zsrje ,sum(jyje) as jyje,sum(qtxhje) as qtxhje,sum(glje) as glje,sum(gzje) as "
@@ -197,7 +197,7 @@ Description profit()
                                     QStringLiteral("BitBtn8"),
                                     QStringLiteral("Edit5"),
                                     QStringLiteral("cbyf2"));
-    perPlate.list.query = dbhouse->qgzhz;
+    perPlate.list.dataset = QStringLiteral("qgzhz");
     perPlate.list.name = QStringLiteral("dbgrid2");
     perPlate.listHead = QStringLiteral(
         "select cphm,sum(zsrje) as expr1001,sum(zzcje) as expr1002,sum(btllje) as expr1003 "
@@ -224,7 +224,7 @@ Description pay()
                                    QStringLiteral("BitBtn7"),
                                    QStringLiteral("Edit2"),
                                    QStringLiteral("cbyf"));
-    details.list.query = dbhouse->qhchz;
+    details.list.dataset = QStringLiteral("qhchz");
     details.listHead = QStringLiteral("select * from w_yshzb where cphm like :cphm escape '\\' ");
     details.listTail = QStringLiteral(" order by cphm,djh ");
     details.list.columns = {
@@ -249,7 +249,7 @@ Description pay()
                                     QStringLiteral("BitBtn8"),
                                     QStringLiteral("Edit5"),
                                     QStringLiteral("cbyf2"));
-    perPlate.list.query = dbhouse->qgzhz;
+    perPlate.list.dataset = QStringLiteral("qgzhz");
     perPlate.list.name = QStringLiteral("DBGridEh1");
     perPlate.listHead = QStringLiteral(
         "select cphm,sum(gzje) as expr1001 from w_yshzb where cphm like :cphm escape '\\' ");
@@ -294,7 +294,7 @@ Description returnTrips()
     page.fixedLine = QStringLiteral(" and pclb= :pclb ");
     page.fixedParameter = QStringLiteral("pclb");
     page.fixedValue = QStringLiteral("外调");
-    page.list.query = dbhouse->qhchz;
+    page.list.dataset = QStringLiteral("qhchz");
     page.listHead = QStringLiteral("select * from w_hchzb where cphm like :cphm escape '\\' ");
     page.listTail = QStringLiteral(" order by zdtddjh ");
     page.list.columns = {
@@ -324,7 +324,7 @@ Description returnTrips()
     goods->grid.groupName = QStringLiteral("GroupBox2");
     goods->grid.groupCaption = QStringLiteral("出车物资明细查询");
     goods->grid.name = QStringLiteral("dbgrid2");
-    goods->grid.query = dbhouse->qhcmx;
+    goods->grid.dataset = QStringLiteral("qhcmx");
     goods->grid.columns = {
         column("drq", QStringLiteral("票据日期")),
         column("pcdjh", QStringLiteral("派车单号")),
@@ -367,7 +367,7 @@ Description repairs(const QString &formName,
         = {plate(QStringLiteral("Edit1"), QStringLiteral("车牌号"), QStringLiteral("BitBtn4"))};
     page.boxes += dates(QStringLiteral("维修日期从"), QStringLiteral("drq"));
     page.boxes += fourth;
-    page.list.query = dbhouse->qwxhz;
+    page.list.dataset = QStringLiteral("qwxhz");
     page.listHead
         = QStringLiteral("select * from %1 where cphm like :cphm escape '\\' ").arg(table);
     page.listTail = QStringLiteral(" order by djh");

@@ -235,8 +235,15 @@ ListScreen::ListScreen(Description description, QWidget *parent)
                    {QStringLiteral("BitBtn5"), QStringLiteral("导出Excel"), Button::Export},
                    {QStringLiteral("BitBtn6"), QStringLiteral("返回"), Button::Close}};
 
-    auto *layout = new QVBoxLayout(this);
     m_pageWidgets.resize(m_description.pages.size());
+    for (int page = 0; page < m_description.pages.size(); ++page) {
+        const Page &described = m_description.pages[page];
+        m_pageWidgets[page].rows = ownDataset(described.list.dataset);
+        if (described.detail)
+            m_pageWidgets[page].lines = ownDataset(described.detail->grid.dataset);
+    }
+
+    auto *layout = new QVBoxLayout(this);
     if (m_description.pages.size() == 1) {
         layout->addWidget(buildPage(0, this), 1);
     } else {
@@ -370,7 +377,12 @@ std::function<void()> ListScreen::actionOf(int page, const Button &button)
     return [this, action = button.action] { action(*this); };
 }
 
-DataGrid *ListScreen::buildGrid(const Grid &grid, QWidget *parent, QBoxLayout *layout)
+Query *ListScreen::ownDataset(const QString &name)
+{
+    return new Query(&dbhouse->adoacccon, name, this);
+}
+
+DataGrid *ListScreen::buildGrid(const Grid &grid, Query *rows, QWidget *parent, QBoxLayout *layout)
 {
     QWidget *holder = parent;
     QBoxLayout *holderLayout = layout;
@@ -396,11 +408,14 @@ DataGrid *ListScreen::buildGrid(const Grid &grid, QWidget *parent, QBoxLayout *l
     }
     auto *dataGrid = new DataGrid(holder);
     dataGrid->setObjectName(grid.name);
-    dataGrid->setQuery(grid.query);
+    dataGrid->setQuery(rows);
     dataGrid->setColumns(grid.columns);
     dataGrid->setWholeRowSelection(grid.wholeRows);
     if (!grid.checkField.isEmpty())
-        dataGrid->setCheckColumn(grid.checkField, grid.onCheck);
+        dataGrid->setCheckColumn(grid.checkField,
+                                 [rows, onCheck = grid.onCheck](int queryRow, bool checked) {
+                                     onCheck(*rows, queryRow, checked);
+                                 });
     if (!grid.toolTip.isEmpty())
         dataGrid->setToolTip(grid.toolTip);
     if (grid.wheelMovesRow)
@@ -450,7 +465,7 @@ QWidget *ListScreen::buildPage(int pageIndex, QWidget *parent)
         tools->addStretch();
         layout->addLayout(tools);
     }
-    widgets.grid = buildGrid(page.list, pageWidget, layout);
+    widgets.grid = buildGrid(page.list, widgets.rows, pageWidget, layout);
     ui::connectGuarded(widgets.grid, &DataGrid::cellClicked, this, [this, pageIndex](int row) {
         rowClicked(pageIndex, row);
     });
@@ -461,7 +476,7 @@ QWidget *ListScreen::buildPage(int pageIndex, QWidget *parent)
         layout->addWidget(widgets.status);
     }
     if (const Detail *detail = page.detail.get()) {
-        widgets.detailGrid = buildGrid(detail->grid, pageWidget, layout);
+        widgets.detailGrid = buildGrid(detail->grid, widgets.lines, pageWidget, layout);
         if (!detail->hint.isEmpty() || !detail->buttons.isEmpty()) {
             // The row goes under the grid, inside its group or tab.
             QWidget *holder = widgets.detailGrid->parentWidget();
@@ -637,12 +652,6 @@ QVector<ListScreen::Condition> ListScreen::conditions(const Page &page) const
     return result;
 }
 
-Query *ListScreen::detail(int page) const
-{
-    const Detail *lines = m_description.pages[page].detail.get();
-    return lines ? lines->grid.query : nullptr;
-}
-
 Query &ListScreen::statement(const QString &name)
 {
     Query *&query = m_statements[name];
@@ -669,7 +678,8 @@ void ListScreen::runQuery(int pageIndex)
     const Page &page = m_description.pages[pageIndex];
     PageWidgets &widgets = m_pageWidgets[pageIndex];
     widgets.grid->setFooterSumsEnabled(false);
-    page.list.query->close();
+    Query *rows = widgets.rows;
+    rows->close();
     if (Query *lines = detail(pageIndex))
         lines->close();
     // The totals go with the rows they sum: a refused query leaves neither.
@@ -686,9 +696,9 @@ void ListScreen::runQuery(int pageIndex)
         page.beforeQuery(*this);
     if (total)
         buildStatement(*total, page.totalHead, lines, QString());
-    buildStatement(*page.list.query, page.listHead, lines, page.listTail);
-    page.list.query->open();
-    page.list.query->first();
+    buildStatement(*rows, page.listHead, lines, page.listTail);
+    rows->open();
+    rows->first();
     widgets.grid->setFooterSumsEnabled(true);
     // The detail shows the lines of the first row; moving through the list leaves it as it is.
     if (page.detail && !page.detail->statement.isEmpty())
@@ -706,7 +716,7 @@ void ListScreen::runQuery(int pageIndex)
 void ListScreen::detailFirstRow(int pageIndex)
 {
     const Page &page = m_description.pages[pageIndex];
-    if (!page.list.query->isActive()) {
+    if (!list(pageIndex)->isActive()) {
         detail(pageIndex)->close();
         return;
     }
@@ -718,7 +728,7 @@ void ListScreen::showDetail(const QString &masterValue, int pageIndex)
     const Detail &lines = *m_description.pages[pageIndex].detail;
     DataGrid *grid = m_pageWidgets[pageIndex].detailGrid;
     grid->setFooterSumsEnabled(false);
-    Query *rows = lines.grid.query;
+    Query *rows = detail(pageIndex);
     rows->close();
     rows->clearSql();
     rows->addSql(lines.statement);
@@ -747,7 +757,7 @@ void ListScreen::exportRows(int pageIndex)
     if (page.exportKind == Export::GridToFile)
         ExportGridToFile(this, grid);
     else
-        ExportDataSetToXls(page.list.query, *grid); // a tick column as the grid shows it
+        ExportDataSetToXls(list(pageIndex), *grid); // a tick column as the grid shows it
 }
 
 void ListScreen::run(const QString &name)

@@ -136,14 +136,16 @@ public:
     struct Grid
     {
         QString name = QStringLiteral("dbgrid1");
-        Query *query = nullptr;
+        // The name of the dataset the grid shows ("qhchz"). Every screen makes its own, so that
+        // nothing done in one screen moves the rows of another.
+        QString dataset;
         QVector<GridColumn> columns;
         // A group box around the grid; no caption: none.
         QString groupName = {}, groupCaption = {};
         bool wholeRows = true;
-        // A tick column written through as it is set.
+        // A tick column written through as it is set, from the row of the grid's own dataset.
         QString checkField = {};
-        std::function<void(int queryRow, bool checked)> onCheck = {};
+        std::function<void(const Query &rows, int queryRow, bool checked)> onCheck = {};
         QVector<MenuItem> menu = {};
         QString menuName = {};
         QString toolTip = {};
@@ -252,9 +254,9 @@ public:
     // The page control pg1; nullptr on a screen without tabs.
     QTabWidget *pages() const { return m_pageControl; }
 
-    // The list query of a page and its detail query (nullptr without one).
-    Query *list(int page = 0) const { return m_description.pages[page].list.query; }
-    Query *detail(int page = 0) const;
+    // The screen's own datasets: the list of a page and its detail (nullptr without one).
+    Query *list(int page = 0) const { return m_pageWidgets[page].rows; }
+    Query *detail(int page = 0) const { return m_pageWidgets[page].lines; }
     // A statement of the screen's own on the business database, made on first use and kept
     // with the screen, so that an action run again and again prepares it once.
     Query &statement(const QString &name);
@@ -279,6 +281,8 @@ protected:
 private:
     struct PageWidgets
     {
+        Query *rows = nullptr;
+        Query *lines = nullptr;
         QGroupBox *group = nullptr;
         DataGrid *grid = nullptr;
         StatusPanels *status = nullptr;
@@ -293,7 +297,8 @@ private:
     QWidget *buildPage(int page, QWidget *parent);
     QWidget *buildFilters(int page, QWidget *parent);
     QAbstractButton *buildButton(int page, const Button &button, QWidget *parent);
-    DataGrid *buildGrid(const Grid &grid, QWidget *parent, QBoxLayout *layout);
+    Query *ownDataset(const QString &name);
+    DataGrid *buildGrid(const Grid &grid, Query *rows, QWidget *parent, QBoxLayout *layout);
     void attachPicker(const Box &box);
     QVector<Condition> conditions(const Page &page) const;
     void pickVehicle(const Box &box);

@@ -30,13 +30,33 @@ bool amountFits(double amount)
     return std::fabs(amount) < 1e9;
 }
 
+namespace {
+
+bool fitsToTheCent(double amount)
+{
+    // Rounding can carry 999999999.995 into a tenth digit.
+    return amountFits(amount) && amountFits(roundToCent(amount));
+}
+
+[[noreturn]] void refuseTooLarge(const QString &caption)
+{
+    ui::refuse(QStringLiteral("%1 的数值太大：金额的整数部分最多 9 位！").arg(caption));
+}
+
+} // namespace
+
+void requireAmountFits(double amount, const QString &caption)
+{
+    if (!fitsToTheCent(amount))
+        refuseTooLarge(caption);
+}
+
 double amountOfBox(QLineEdit *box, const QString &caption)
 {
     const double amount = textToFloat(box->text());
-    // Rounding can carry 999999999.995 into a tenth digit.
-    if (!amountFits(amount) || !amountFits(roundToCent(amount))) {
+    if (!fitsToTheCent(amount)) {
         box->setFocus();
-        ui::refuse(QStringLiteral("%1 的数值太大：金额的整数部分最多 9 位！").arg(caption));
+        refuseTooLarge(caption);
     }
     return roundToCent(amount);
 }

@@ -18,9 +18,12 @@ double roundToCent(double amount);
 
 // The largest amount the capitals can spell has nine integer digits.
 bool amountFits(double amount);
+// Refuses an amount (a total, a sum) that has more than nine integer digits once rounded to the
+// cent, with a message naming it: what is stored or printed must fit.
+void requireAmountFits(double amount, const QString &caption);
 // The amount typed into a box, converted (ConversionError on bad text) and rounded to the cent;
-// an amount of more than nine integer digits is refused with a message naming the box, which
-// gets the focus.
+// an amount of more than nine integer digits is refused with the same message naming the box,
+// which gets the focus.
 double amountOfBox(QLineEdit *box, const QString &caption);
 
 // Binds an amount rounded to the cent.

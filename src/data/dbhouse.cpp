@@ -39,17 +39,6 @@ Tdbhouse::Tdbhouse(QObject *parent)
     qdchw = server("qdchw");
     qdckh = server("qdckh");
     qzy = server("qzy");
-    qrkhzcx = server("qrkhzcx");
-    qrkmxcx = server("qrkmxcx");
-    qhchz = server("qhchz");
-    qhcmx = server("qhcmx");
-    qfhhz = server("qfhhz");
-    qfhmx = server("qfhmx");
-    qskmx = server("qskmx");
-    qkhystj = server("qkhystj");
-    qhkmx = server("qhkmx");
-    qwxhz = server("qwxhz");
-    qgzhz = server("qgzhz");
 
     qrkbd = local("qrkbd");
     qfhmxbd = local("qfhmxbd");

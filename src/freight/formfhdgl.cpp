@@ -112,7 +112,7 @@ ListScreen::Description dispatchList()
     page.hint = QStringLiteral("提示：请先点击“新增发货单”按钮！");
     page.hintName = QStringLiteral("Label4");
 
-    page.list.query = dbhouse->qfhhz;
+    page.list.dataset = QStringLiteral("qfhhz");
     const GridFooter total = GridFooter::label(QStringLiteral("合计："));
     page.list.columns = {
         column("djh", "发货单号", total),
@@ -136,7 +136,7 @@ ListScreen::Description dispatchList()
 
     auto rows = std::make_shared<ListScreen::Detail>();
     rows->grid.name = QStringLiteral("dbgrid2");
-    rows->grid.query = dbhouse->qfhmx;
+    rows->grid.dataset = QStringLiteral("qfhmx");
     rows->grid.groupCaption = QStringLiteral("发货装车明细表");
     rows->grid.columns = {
         column("hwbh", "货号", total),

@@ -30,14 +30,14 @@ void requireRows(const ListScreen &screen)
         throw SilentAbort{};
 }
 
-void writeTick(int queryRow, bool ticked)
+// The tick goes to the row the screen's own list shows at that place.
+void writeTick(const Query &rows, int queryRow, bool ticked)
 {
-    Query *rows = dbhouse->qhchz;
     Query tick(&dbhouse->adoacccon, QStringLiteral("tick"));
     tick.setSql(QStringLiteral("update x_fhmxb set sfxz= :t0 where iid= :iid "));
     tick.setBool(QStringLiteral("t0"), ticked);
     tick.setValue(QStringLiteral("iid"),
-                  rows->valueAt(queryRow, rows->fieldIndex(QStringLiteral("iid"))));
+                  rows.valueAt(queryRow, rows.fieldIndex(QStringLiteral("iid"))));
     tick.execute();
 }
 
@@ -62,7 +62,7 @@ void tickAll(ListScreen &screen)
     for (int row = 0; row < q->recordCount(); ++row) {
         // A row that cannot be ticked (e.g. deleted meanwhile) is simply left out.
         try {
-            writeTick(row, ticked);
+            writeTick(*q, row, ticked);
         } catch (const DatabaseError &) {
         }
     }
@@ -192,7 +192,7 @@ ListScreen::Description receiptReturns()
     page.beforeQuery = &clearTicks;
     page.exportKind = ListScreen::Export::DataSetToXls;
 
-    page.list.query = dbhouse->qhchz;
+    page.list.dataset = QStringLiteral("qhchz");
     page.list.columns = {
         column("sfxz", "选择"),
         column("djh", "发货单号"),

@@ -21,7 +21,7 @@ public:
     void reject() override;
 };
 
-// "回单管理" (TFormhdgl): the rows of stored dispatch notes (over qhchz), whose receipts are
-// marked returned ("是") or not ("否") for the ticked rows. The ticks live in the shared rows
+// "回单管理" (TFormhdgl): the rows of stored dispatch notes (over its own qhchz), whose receipts
+// are marked returned ("是") or not ("否") for the ticked rows. The ticks live in the shared rows
 // themselves.
 ListScreen::Description receiptReturns();

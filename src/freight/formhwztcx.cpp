@@ -42,7 +42,7 @@ ListScreen::Description goodsStatus()
                     QStringLiteral(" and fhdw like :fhdw escape '\\' "),
                     {QStringLiteral("fhdw")}},
                    status};
-    page.list.query = dbhouse->qhchz;
+    page.list.dataset = QStringLiteral("qhchz");
     page.list.columns = {
         column("hwzt", "货物状态"),
         column("djh", "单据号"),

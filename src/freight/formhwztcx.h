@@ -2,6 +2,6 @@
 
 #include "common/listscreen.h"
 
-// "货物状态查询" (TFormhwztcx): waybills (over qhchz) with their goods status, "在库" or
+// "货物状态查询" (TFormhwztcx): waybills (over its own qhchz) with their goods status, "在库" or
 // "已发货". It only reads.
 ListScreen::Description goodsStatus();

@@ -57,7 +57,7 @@ private:
 // reset settles what the workstation's last editor left and draws its holder.
 //
 // The dispatch-note list opens it: new note: TFormxzfhd e(list); e.BitBtn1Click(); execModal;
-// stored note: ... e.BitBtn1Click(); e.loadStoredNote(dbhouse->qfhhz); execModal.
+// stored note: ... e.BitBtn1Click(); e.loadStoredNote(*list.list()); execModal.
 class TFormxzfhd : public QDialog
 {
     Q_OBJECT
@@ -118,8 +118,8 @@ public:
 
 signals:
     // The note was stored under `djh` (by "保存" or by the close-time save): `replaced` when a
-    // stored note of that number was replaced. While nothing is connected here, a new note
-    // saved by "保存" refreshes qfhhz and moves it to its last row, as the note list expects.
+    // stored note of that number was replaced. The note list that opened the editor reads its
+    // rows again on this.
     void noteStored(const QString &djh, bool replaced);
 
 protected:

@@ -19,7 +19,7 @@ struct Waybill;
 // "编辑托运单": the waybill editor. The list opens it modally:
 //   new waybill:    TFormxztyd editor(list); editor.BitBtn1Click(); ui::execModal(&editor);
 //   stored waybill: TFormxztyd editor(list); editor.BitBtn1Click(); editor.BitBtn1->hide();
-//                   editor.loadWaybill(*dbhouse->qhchz); ui::execModal(&editor);
+//                   editor.loadWaybill(*list.list()); ui::execModal(&editor);
 // A new waybill is stored under a fresh number when another editor took its number meanwhile; a
 // loaded one keeps its number.
 class TFormxztyd : public QDialog
@@ -101,8 +101,8 @@ public:
 
 signals:
     // A save stored the waybill under `djh`: `replaced` when it updated a stored waybill (the
-    // editor has closed), false for a new one (the editor goes on with the next). While nothing
-    // is connected here the editor refreshes qhchz itself, as the waybill list expects.
+    // editor has closed), false for a new one (the editor goes on with the next). The list that
+    // opened the editor reads its rows again on this.
     void waybillStored(const QString &djh, bool replaced);
 
 protected:

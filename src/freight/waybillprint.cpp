@@ -1,6 +1,7 @@
 #include "freight/waybillprint.h"
 
 #include "common/capitals.h"
+#include "common/money.h"
 #include "data/dbhouse.h"
 #include "frame/session.h"
 #include "freight/formxztyd.h"
@@ -67,7 +68,9 @@ WaybillPrintRow printRowOf(const TFormxztyd &e)
     r.js = textToFloat(e.Edit9->text());
     r.zl = textToFloat(e.Edit10->text());
     r.tj = textToFloat(e.Edit11->text());
-    r.yfje = textToFloat(e.Edit12->text());
+    // The amounts print as the save stores them: to the cent, and refused past nine integer
+    // digits, so no page shows a waybill that cannot be saved.
+    r.yfje = amountOfBox(e.Edit12, QStringLiteral("运费合计"));
     r.yfcdf = e.ComboBox2->currentText();
     r.bzsm = e.Memo1->toPlainText();
     r.gsmc = GlobalSettings->s_gsmc;
@@ -93,10 +96,10 @@ WaybillPrintRow printRowOf(const TFormxztyd &e)
     r.bxjg = feeText(e.Edit25);
     r.shjg = feeText(e.Edit26);
     r.qtjg = feeText(e.Edit27);
-    r.yfje1 = textToFloat(e.Edit17->text());
-    r.yfje2 = textToFloat(e.Edit23->text());
+    r.yfje1 = amountOfBox(e.Edit17, QStringLiteral("第一行运费"));
+    r.yfje2 = amountOfBox(e.Edit23, QStringLiteral("第二行运费"));
     r.jjfs = e.ComboBox8->currentText();
-    r.dshk = textToFloat(e.Edit28->text());
+    r.dshk = amountOfBox(e.Edit28, QStringLiteral("代收货款"));
     r.czy = CurrentOperatorName;
     r.sfaddr = e.cbfzmc->currentText();
     r.hwbh2 = e.Edit15->text();

@@ -34,7 +34,8 @@ struct WaybillPrintRow
 };
 
 // The row from the editor's boxes, the report header and the printing operator; throws
-// ConversionError for a date or number box that does not convert.
+// ConversionError for a date or number box that does not convert, and refuses an amount past
+// nine integer digits as the save does.
 WaybillPrintRow printRowOf(const TFormxztyd &editor);
 // Replaces the print table's row, in one local transaction.
 void fillPrintTable(const WaybillPrintRow &row);

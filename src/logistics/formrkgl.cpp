@@ -152,17 +152,26 @@ void printJointForms(ListScreen &screen)
     ticked.close();
     if (count == 0)
         ui::refuse(QStringLiteral("至少钩选一行记录！"));
+    requireJointFormsFit(scratch::readStoredLines(currentBillNumber(screen)));
     const logisticsprint::PrintRun run = numberTickedLines(screen);
     // Printing from the preview marks exactly the lines of this run.
-    logisticsprint::showPrintPreview(logisticsprint::jointFormTemplate(), run, &screen, false);
+    // The line grid shows the new marks: its own statement, the list's current bill and filter.
+    const auto showMarks = [&screen] {
+        if (Query *lines = screen.detail(); lines->isActive()) {
+            lines->close();
+            lines->open();
+            lines->first();
+        }
+    };
+    logisticsprint::showPrintPreview(
+        logisticsprint::jointFormTemplate(), run, &screen, false, showMarks);
 }
 
 // A tick is written to the stored line at once, where the joint-form print reads it; every
 // workstation sees it.
-void writeTick(int queryRow, bool checked)
+void writeTick(const Query &lines, int queryRow, bool checked)
 {
-    const Query *lines = dbhouse->qrkmxcx;
-    const QVariant iid = lines->valueAt(queryRow, lines->fieldIndex(QStringLiteral("iid")));
+    const QVariant iid = lines.valueAt(queryRow, lines.fieldIndex(QStringLiteral("iid")));
     Query tick(&dbhouse->adoacccon, QStringLiteral("tick"));
     tick.setSql(QStringLiteral("update dd_ckmxb set sfxz= :t0 where iid= :iid "));
     tick.setBool(QStringLiteral("t0"), checked);
@@ -228,7 +237,7 @@ ListScreen::Description logisticsBillList()
     page.hint = QStringLiteral("提示：请先点击“新增”按钮");
 
     page.list.name = QStringLiteral("dbgrid3");
-    page.list.query = dbhouse->qrkhzcx;
+    page.list.dataset = QStringLiteral("qrkhzcx");
     page.list.groupCaption = QStringLiteral("物流单汇总列表");
     page.list.columns = {
         GridColumn{QStringLiteral("sgdh"),
@@ -263,7 +272,7 @@ ListScreen::Description logisticsBillList()
 
     auto lines = std::make_shared<ListScreen::Detail>();
     lines->grid.name = QStringLiteral("DBGrid2");
-    lines->grid.query = dbhouse->qrkmxcx;
+    lines->grid.dataset = QStringLiteral("qrkmxcx");
     lines->grid.groupCaption = QStringLiteral("物流单明细列表");
     lines->grid.columns = {
         {QStringLiteral("sfxz"), QStringLiteral("选择")},

@@ -3,6 +3,7 @@
 #include "common/money.h"
 #include "data/fieldlengths.h"
 #include "platform/ui/boxlimit.h"
+#include "logistics/logisticsbill.h"
 #include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
@@ -104,8 +105,11 @@ TFormrkxg::TFormrkxg(QWidget *owner)
                                                            {etfje, QStringLiteral("提付金额")},
                                                            {ehfje, QStringLiteral("回付金额")},
                                                            {Edit17, QStringLiteral("代收")}};
+        double values[4];
+        double *value = values;
         for (const auto &[box, caption] : amounts)
-            amountOfBox(box, caption);
+            *value++ = amountOfBox(box, caption);
+        requireLineFits(values[0], values[1], values[2], values[3]);
         done(ui::mrYes);
     });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ui::mrNo); });

@@ -81,7 +81,7 @@ ListScreen::Description logisticsLineQuery()
 
     const GridFooter sum = GridFooter::sum();
     page.list.name = QStringLiteral("DBGrid2");
-    page.list.query = dbhouse->qrkmxcx;
+    page.list.dataset = QStringLiteral("qrkmxcx");
     page.list.columns = {
         {QStringLiteral("sgdh"),
          QStringLiteral("物流单号"),

@@ -527,6 +527,7 @@ void TFormxzrk::BitBtn1Click()
     line.tfje = amountOfBox(etfje, QStringLiteral("提付金额"));
     line.hfje = amountOfBox(ehfje, QStringLiteral("回付金额"));
     line.dsje = amountOfBox(Edit17, QStringLiteral("代收"));
+    requireLineFits(line.xfje, line.tfje, line.hfje, line.dsje);
     line.zl = textToFloat(Edit26->text());
     line.spbh = Edit6->text();
     line.spmc = Edit7->text();
@@ -591,6 +592,7 @@ void TFormxzrk::BitBtn3Click()
         changed.tfje = amountOfBox(dialog.etfje, QStringLiteral("提付金额"));
         changed.hfje = amountOfBox(dialog.ehfje, QStringLiteral("回付金额"));
         changed.dsje = amountOfBox(dialog.Edit17, QStringLiteral("代收"));
+        requireLineFits(changed.xfje, changed.tfje, changed.hfje, changed.dsje);
         changed.bzsm = dialog.Edit3->text();
         changed.fhr = dialog.Edit22->text();
         changed.fhrdh = dialog.Edit23->text();
@@ -686,6 +688,7 @@ void TFormxzrk::SaveBill()
     const QVector<LogisticsBillLine> lines = scratch::readLines();
     if (lines.isEmpty())
         throw SilentAbort{};
+    requireBillFits(lines);
 
     const StoredBill stored = storeLogisticsBill(header, lines, !m_storedBill);
     // The bill is stored now: saving it again replaces it instead of storing a second copy.

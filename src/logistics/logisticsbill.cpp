@@ -56,6 +56,55 @@ void bindLineValues(Query &q, const LogisticsBillLine &line)
 
 namespace {
 
+// A stored or printed line's own totals, as it holds them.
+void requireStoredLineFits(const LogisticsBillLine &line, int number)
+{
+    const QString name = QStringLiteral("第%1行的").arg(number);
+    requireAmountFits(line.yfje, name + QStringLiteral("运费"));
+    requireAmountFits(line.hjje, name + QStringLiteral("合计"));
+}
+
+} // namespace
+
+void requireLineFits(double xfje, double tfje, double hfje, double dsje)
+{
+    // In cents, as the amounts were rounded when they were typed.
+    const qint64 freight = toCents(xfje) + toCents(tfje) + toCents(hfje);
+    requireAmountFits(fromCents(freight), QStringLiteral("本行运费"));
+    requireAmountFits(fromCents(freight + toCents(dsje)), QStringLiteral("本行合计"));
+}
+
+void requireBillFits(const QVector<LogisticsBillLine> &lines)
+{
+    qint64 freight = 0;
+    qint64 collection = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        requireStoredLineFits(lines[i], i + 1);
+        freight += toCents(lines[i].yfje);
+        collection += toCents(lines[i].dsje);
+    }
+    requireAmountFits(fromCents(freight), QStringLiteral("总运费"));
+    requireAmountFits(fromCents(collection), QStringLiteral("总代收"));
+}
+
+void requireJointFormsFit(const QVector<LogisticsBillLine> &lines)
+{
+    qint64 pickup = 0;
+    qint64 collection = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!lines[i].sfxz)
+            continue;
+        requireStoredLineFits(lines[i], i + 1);
+        pickup += toCents(lines[i].tfje);
+        collection += toCents(lines[i].dsje);
+    }
+    requireAmountFits(fromCents(pickup), QStringLiteral("提付合计"));
+    requireAmountFits(fromCents(collection), QStringLiteral("代收合计"));
+    requireAmountFits(fromCents(pickup + collection), QStringLiteral("应收合计"));
+}
+
+namespace {
+
 int storedBillCount(const QString &ddbh)
 {
     Query q(&dbhouse->adoacccon, QStringLiteral("storedbillcount"));

@@ -30,6 +30,7 @@ struct LogisticsBillLine
     qint64 iid = 0;
     QString khdz, spbh, spmc, xhgg, sppyzjh, fhr, fhrdh, shr, shrdh, zzmc, dzmc, czy, bzsm, sfdyld;
     double sl = 0, zl = 0, xfje = 0, tfje = 0, hfje = 0, dsje = 0, hjje = 0, yfje = 0;
+    bool sfxz = false; // ticked for the joint forms
 };
 
 // A line's freight and total follow from its four amounts as typed, added in this order.
@@ -48,6 +49,19 @@ struct BillTotals
     double yfje = 0;
     double dsje = 0;
 };
+
+// Nine integer digits at most for every amount a bill stores or prints: each check refuses, with
+// the message of a box's amount, the first total past them, named as the operator finds it.
+//
+// A typed line before it is added or changed: its freight ("本行运费") and total ("本行合计"),
+// which follow from its four amounts.
+void requireLineFits(double xfje, double tfje, double hfje, double dsje);
+// The lines of a bill in iid order, as the save stores them and the delivery list prints them:
+// each line's freight and total ("第2行的合计"), then "总运费" and "总代收".
+void requireBillFits(const QVector<LogisticsBillLine> &lines);
+// The lines of a bill in iid order, of which the joint forms print the ticked ones: each ticked
+// line's freight and total, then "提付合计", "代收合计" and their sum "应收合计".
+void requireJointFormsFit(const QVector<LogisticsBillLine> &lines);
 
 class Query;
 

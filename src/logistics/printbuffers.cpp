@@ -466,11 +466,11 @@ void registerPrintDatasets()
                              QStringLiteral("select * from tb_mxb order by zdjh, iid")});
 }
 
-report::PrintHook PreviewPrintAction(const PrintRun &run)
+report::PrintHook PreviewPrintAction(const PrintRun &run, const std::function<void()> &showMarks)
 {
     if (run.mode != MarkScratchLines && run.mode != MarkStoredLines)
         return {};
-    return [run](const report::PrintSelection &printed) {
+    return [run, showMarks](const report::PrintSelection &printed) {
         markPrinted(run, printed.keys);
         // The line grid shows the new marks. The marks are stored by now; a grid that cannot
         // be read again does not keep the pages from printing.
@@ -481,11 +481,8 @@ report::PrintHook PreviewPrintAction(const PrintRun &run)
                 lines->setSql(QStringLiteral("select * from dd_rkmxbls order by iid "));
                 lines->open();
                 lines->first();
-            } else if (dbhouse->qrkmxcx->isActive()) {
-                // Its own text and parameters: the list's current bill and filter.
-                dbhouse->qrkmxcx->close();
-                dbhouse->qrkmxcx->open();
-                dbhouse->qrkmxcx->first();
+            } else if (showMarks) {
+                showMarks();
             }
         } catch (const Error &) {
         }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 // The program-wide print mode: every print command sets it before its preview (4 the delivery
 // list, 1 the joint forms from the editor, 2 the joint forms from the list); 0 at start, never
@@ -100,8 +101,9 @@ void markPrinted(const PrintRun &run);
 void markPrinted(const PrintRun &run, const QStringList &printedKeys);
 // The marks step of the preview's print command for this run: after the print dialog's OK
 // and the start of the job it marks the run's lines on the pages that print, then shows the
-// marked lines again in the editor's or the list's line grid. Empty for a run that marks
-// nothing.
-report::PrintHook PreviewPrintAction(const PrintRun &run);
+// marked lines again: the editor's scratch lines, or whatever `showMarks` shows (the list's own
+// line grid). Empty for a run that marks nothing.
+report::PrintHook PreviewPrintAction(const PrintRun &run,
+                                     const std::function<void()> &showMarks = {});
 
 } // namespace logisticsprint

@@ -76,14 +76,15 @@ QString jointFormTemplate()
 void showPrintPreview(const QString &templateName,
                       const PrintRun &run,
                       QWidget *parent,
-                      std::optional<bool> defaultCollate)
+                      std::optional<bool> defaultCollate,
+                      const std::function<void()> &showMarks)
 {
     report::ReportEngine engine(&dbhouse->bdado, parent);
     engine.load(templateFile(templateName));
     if (defaultCollate)
         engine.setDefaultCollate(*defaultCollate);
     engine.prepare();
-    engine.preview(PreviewPrintAction(run));
+    engine.preview(PreviewPrintAction(run, showMarks));
 }
 
 void printDeliveryList(TFormxzrk &editor)
@@ -93,6 +94,8 @@ void printDeliveryList(TFormxzrk &editor)
     checkHeaderBoxes(editor);
     const EditorPrintHeader header = headerOf(editor);
     const int groupSize = deliveryListGroupSize(GlobalSettings->strdyhs);
+    // No page shows a total the save would refuse.
+    requireBillFits(scratch::readLines());
     // Every scratch line takes the header, so the lines carry it into the print tables.
     scratch::stampPrintHeader(header.khbh, header.khmc, header.lxdh, header.drq);
     // All lines again in the grid (this also ends a view of printed or unprinted lines).
@@ -116,6 +119,7 @@ void printJointForms(TFormxzrk &editor)
     scratch::stampPrintHeader(header.khbh, header.khmc, header.lxdh, header.drq);
     if (scratch::tickedLineCount() == 0)
         ui::refuse(QStringLiteral("至少钩选一行记录！"));
+    requireJointFormsFit(scratch::readLines());
     // All lines again in the grid (this also ends a view of printed or unprinted lines).
     scratch::showLines();
     const PrintRun run = fillEditorJointForms(header);

@@ -19,11 +19,12 @@ QString jointFormTemplate();    // "sdgrk3": 物流货运联单
 // Loads the template, prepares the report from the print tables and shows it in the modal
 // preview, whose print command marks the lines of `run` (see PreviewPrintAction). A missing
 // or unusable template is reported with its file name and nothing is shown. The list passes
-// its own default for collating copies.
+// its own default for collating copies and how it shows the marked lines again.
 void showPrintPreview(const QString &templateName,
                       const PrintRun &run,
                       QWidget *parent,
-                      std::optional<bool> defaultCollate = std::nullopt);
+                      std::optional<bool> defaultCollate = std::nullopt,
+                      const std::function<void()> &showMarks = {});
 
 // "打印物流发货清单": all scratch lines of the editor's bill, strdyhs lines to a group.
 void printDeliveryList(TFormxzrk &editor);

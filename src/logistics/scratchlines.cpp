@@ -12,8 +12,8 @@ namespace {
 // The columns of a line that the save stores, in the order lineAt() reads them.
 const QString lineColumns = QStringLiteral(
     "iid,khdz,spbh,spmc,xhgg,sppyzjh,fhr,fhrdh,shr,shrdh,zzmc,dzmc,czy,bzsm,sfdyld,"
-    "sl,zl,xfje,tfje,hfje,dsje,hjje,yfje");
-constexpr int lineColumnCount = 23;
+    "sl,zl,xfje,tfje,hfje,dsje,hjje,yfje,sfxz");
+constexpr int lineColumnCount = 24;
 
 // One row of a query that selected lineColumns first, read by position: bills may hold hundreds
 // of lines and the save reads them all while the operator waits.
@@ -46,7 +46,17 @@ LogisticsBillLine lineAt(const Query &q, int row)
                           &line.hjje,
                           &line.yfje})
         *field = valueToFloat(q.valueAt(row, column++));
+    line.sfxz = q.valueAt(row, column++).toBool();
     return line;
+}
+
+QVector<LogisticsBillLine> linesOf(const Query &q)
+{
+    QVector<LogisticsBillLine> lines;
+    lines.reserve(q.recordCount());
+    for (int row = 0; row < q.recordCount(); ++row)
+        lines.append(lineAt(q, row));
+    return lines;
 }
 
 const QString sumStatement = QStringLiteral(
@@ -257,11 +267,17 @@ QVector<LogisticsBillLine> readLines()
     q.setSql(QStringLiteral("select ") + lineColumns
              + QStringLiteral(" from dd_rkmxbls order by iid "));
     q.open();
-    QVector<LogisticsBillLine> lines;
-    lines.reserve(q.recordCount());
-    for (int row = 0; row < q.recordCount(); ++row)
-        lines.append(lineAt(q, row));
-    return lines;
+    return linesOf(q);
+}
+
+QVector<LogisticsBillLine> readStoredLines(const QString &ddbh)
+{
+    Query q(&dbhouse->adoacccon, QStringLiteral("storedread"));
+    q.setSql(QStringLiteral("select ") + lineColumns
+             + QStringLiteral(" from dd_ckmxb where ddbh= :ddbh order by iid "));
+    q.setText(QStringLiteral("ddbh"), ddbh);
+    q.open();
+    return linesOf(q);
 }
 
 void copyStoredBill(const QString &ddbh, const QDate &drq)

@@ -50,6 +50,8 @@ void stampPrintHeader(const QString &khbh,
 void stampHeader(const LogisticsBillHeader &header);
 // Every line in iid order. A number column that holds no number is a ConversionError.
 QVector<LogisticsBillLine> readLines();
+// The stored lines of bill `ddbh` in iid order, read as readLines() reads the scratch lines.
+QVector<LogisticsBillLine> readStoredLines(const QString &ddbh);
 // Empties the scratch lines and copies the lines of the stored bill into them, in iid order,
 // with the number and date of its header, in one local transaction.
 void copyStoredBill(const QString &ddbh, const QDate &drq);

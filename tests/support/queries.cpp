@@ -1,5 +1,7 @@
 #include "support/queries.h"
 
+#include "data/dbhouse.h"
+
 namespace {
 
 void bind(Query &query, const Values &values)
@@ -25,6 +27,13 @@ std::unique_ptr<Query> rowsOn(Connection &connection, const QString &sql, const 
     bind(*q, values);
     q->open();
     return q;
+}
+
+Query *testDataset(const QString &name)
+{
+    if (auto *kept = dbhouse->findChild<Query *>(name, Qt::FindDirectChildrenOnly))
+        return kept;
+    return new Query(&dbhouse->adoacccon, name, dbhouse);
 }
 
 QStringList fieldTexts(const Query &query, const QString &field)

@@ -19,6 +19,10 @@ void execOn(Connection &connection, const QString &sql, const Values &values = {
 std::unique_ptr<Query>
 rowsOn(Connection &connection, const QString &sql, const Values &values = {});
 
+// A dataset of the test's own on the business database, for a grid or an editor that a test
+// drives without a list screen; the data module keeps it under `name` until it goes.
+Query *testDataset(const QString &name);
+
 // One field of every row of a query, as a grid shows it, in the query's order.
 QStringList fieldTexts(const Query &query, const QString &field);
 
