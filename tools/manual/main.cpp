@@ -349,7 +349,8 @@ void takePictures(Camera &camera, ScriptedPrompter &prompter, TFormmain &main)
             button(editor, QStringLiteral("输入完一行确定"))->click();
             settle();
         }
-        camera.take(QStringLiteral("editor"), editor);
+        // The right margin of the editor is all that falls outside the picture.
+        camera.take(QStringLiteral("editor"), editor, QRect(0, 0, 1134, editor->height()));
 
         takeDialog(camera, prompter, QStringLiteral("deliverylist"), [&] {
             action(editor, QStringLiteral("打印物流发货清单"))->trigger();
