@@ -103,7 +103,7 @@ public:
     void openStoredNote(Workstation &w)
     {
         use(w);
-        Query *notes = w.house->qfhhz;
+        Query *notes = testDataset(QStringLiteral("qfhhz"));
         notes->setSql(QStringLiteral("select * from x_fhhzb order by djh"));
         notes->open();
         ui::guarded([&] { w.editor->loadStoredNote(*notes); });
