@@ -251,13 +251,18 @@ void TestImports::importReplacesByKey()
     TestEnvironment env(currentEngine());
     FakePrompter fake;
     QVERIFY_SQL(env.exec(seed));
-    std::unique_ptr<MasterListScreen> screen;
-    if (command == "TFormclxxgl")
-        screen.reset(new TFormclxxgl);
-    else if (command == "TFormhwmcgl")
-        screen.reset(new TFormhwmcgl);
-    else
-        screen.reset(new TFormwdclgl);
+    auto makeScreen = [&]() -> std::unique_ptr<MasterListScreen> {
+        if (command == "TFormclxxgl")
+            return std::make_unique<TFormclxxgl>();
+        if (command == "TFormhwmcgl")
+            return std::make_unique<TFormhwmcgl>();
+        return std::make_unique<TFormwdclgl>();
+    };
+    // A second list of the same kind, open beside it, is not the one the import refreshes.
+    auto beside = makeScreen();
+    beside->show();
+    const int besideRows = beside->query()->recordCount();
+    auto screen = makeScreen();
     screen->show();
     const ImportRun run = runImport(fake, *screen, button, fixture(file));
     QCOMPARE(run.texts, QStringList{"导入成功"});
@@ -269,6 +274,7 @@ void TestImports::importReplacesByKey()
     QCOMPARE(tableRows(table, fields), expected);
     // The list behind shows the imported rows.
     QCOMPARE(screen->query()->recordCount(), expected.size());
+    QCOMPARE(beside->query()->recordCount(), besideRows);
     QVERIFY(!dbhouse->adoacccon.inTransaction());
 }
 

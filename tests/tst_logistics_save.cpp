@@ -669,10 +669,7 @@ void TestLogisticsSave::editorLeavesTheSharedQueriesAlone()
     // Every named dataset but the editor's own lines.
     const QList<Query *> shared = {dbhouse->funk,
                                    dbhouse->yhgrant,
-                                   dbhouse->qdzcx,
-                                   dbhouse->qclgl,
                                    dbhouse->qty,
-                                   dbhouse->qygcx,
                                    dbhouse->qdcty,
                                    dbhouse->qwty,
                                    dbhouse->qdchw,

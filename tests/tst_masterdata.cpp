@@ -81,6 +81,11 @@ QPushButton *captioned(QWidget *form, const QString &caption)
     return nullptr;
 }
 
+QString countOf(const QString &table)
+{
+    return QStringLiteral("SELECT count(*) AS expr1001 FROM ") + table;
+}
+
 qint64 scalar(const QString &statement)
 {
     Query q(&dbhouse->adoacccon, "probe");
@@ -148,6 +153,73 @@ void failInsertsOf(TestEnvironment &env,
     }
 }
 
+// How a test adds and deletes through one list: the dialog's boxes for a new row and a seeded
+// value whose row it deletes.
+struct ListWork
+{
+    QString table, addButton, saveButton, deleteButton, field;
+    QStringList newRow;
+    QString added, doomed;
+};
+
+ListWork workOf(const QString &command)
+{
+    static const QHash<QString, ListWork> work{
+        {"TFormksaddrgl",
+         {"x_bzfsb",
+          "spSkinButton1",
+          "BitBtn1",
+          "spSkinButton3",
+          "bzfs",
+          {"Edit2=湘潭站"},
+          "湘潭站",
+          "岳阳"}},
+        {"TFormjsaddrgl",
+         {"w_jsaddrb",
+          "spSkinButton1",
+          "BitBtn1",
+          "spSkinButton3",
+          "jsaddr",
+          {"Edit2=湘潭", "ComboBox1=到站"},
+          "湘潭",
+          "衡阳"}},
+        {"TFormclxxgl",
+         {"w_clxxb",
+          "BitBtn2",
+          "BitBtn1",
+          "BitBtn6",
+          "cphm",
+          {"Edit1=湘Z99999"},
+          "湘Z99999",
+          "粤B12345"}},
+        {"TFormwdclgl",
+         {"x_dwmcb",
+          "BitBtn2",
+          "BitBtn1",
+          "BitBtn6",
+          "dwmc",
+          {"cbdwmc=收货单位", "Edit1=湘潭电机"},
+          "湘潭电机",
+          "株洲机电"}},
+        {"TFormhwmcgl",
+         {"x_hwmcb", "BitBtn2", "BitBtn1", "BitBtn3", "hwmc", {"Edit1=玻璃"}, "玻璃", "水泥"}},
+        {"TFormsfxmgl",
+         {"x_jsfsb", "BitBtn2", "BitBtn1", "BitBtn3", "jsfs", {"Edit1=回单付"}, "回单付", "现付"}},
+    };
+    return work.value(command);
+}
+
+// Fills the add dialog with the list's new row, saves once and closes it.
+void addThrough(FakePrompter &fake, MasterListScreen &screen, const ListWork &work)
+{
+    fake.onDialog([&](QDialog *dialog) {
+        fillBoxes(dialog, work.newRow);
+        click(dialog, work.saveButton);
+        return int(ui::mrCancel);
+    });
+    click(&screen, work.addButton);
+}
+
 // A data row per engine: "sqlite/name", "postgres/name".
 } // namespace
 
@@ -166,7 +238,11 @@ private slots:
     void deleteAll();
     void exportGuardsAndFiles_data() { addEngineRows(); }
     void exportGuardsAndFiles();
-    void closingEmptiesTheSharedQuery();
+    void closingEmptiesTheList();
+    void twoListsKeepTheirOwnRows_data();
+    void twoListsKeepTheirOwnRows();
+    void addDialogRefreshesTheListThatOpenedIt_data() { addEngineRows(); }
+    void addDialogRefreshesTheListThatOpenedIt();
     void refuseDuplicateDispatchStation_data() { addEngineRows(); }
     void refuseDuplicateDispatchStation();
     void refuseDuplicateStation_data() { addEngineRows(); }
@@ -511,19 +587,110 @@ void TestMasterData::exportGuardsAndFiles()
     QCOMPARE(fake.openedPaths.last(), employeeFile + ".xls");
 }
 
-void TestMasterData::closingEmptiesTheSharedQuery()
+void TestMasterData::closingEmptiesTheList()
 {
     TestEnvironment env;
     FakePrompter fake;
     auto vehicles = showScreen("TFormclxxgl");
-    QVERIFY(dbhouse->qclgl->isActive());
+    QVERIFY(vehicles->query()->isActive());
     click(vehicles.get(), "BitBtn5");
     QVERIFY(!vehicles->isVisible());
-    QVERIFY(!dbhouse->qclgl->isActive());
+    QVERIFY(!vehicles->query()->isActive());
     // The employee list keeps its query.
     auto employees = showScreen("TFormygcx");
     employees->close();
-    QVERIFY(dbhouse->qygcx->isActive());
+    QVERIFY(employees->query()->isActive());
+}
+
+void TestMasterData::twoListsKeepTheirOwnRows_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QString>("watched");
+    QTest::addColumn<QString>("worked");
+    // Pairs of lists that once showed one dataset of the data module.
+    forEachEngine([](auto row) {
+        row("units beside vehicles") << "TFormwdclgl"
+                                     << "TFormclxxgl";
+        row("vehicles beside units") << "TFormclxxgl"
+                                     << "TFormwdclgl";
+        row("settlement methods beside goods") << "TFormsfxmgl"
+                                               << "TFormhwmcgl";
+        row("goods beside settlement methods") << "TFormhwmcgl"
+                                               << "TFormsfxmgl";
+        row("stations beside dispatch stations") << "TFormjsaddrgl"
+                                                 << "TFormksaddrgl";
+        row("dispatch stations beside stations") << "TFormksaddrgl"
+                                                 << "TFormjsaddrgl";
+    });
+}
+
+// A query, an add and a delete in one list leave the rows and the current row of another list
+// open at the same time as they were, and the delete takes the row the working list stands on.
+void TestMasterData::twoListsKeepTheirOwnRows()
+{
+    QFETCH(QString, watched);
+    QFETCH(QString, worked);
+    TestEnvironment env(currentEngine());
+    FakePrompter fake;
+    QVERIFY_SQL(seedMasterData(env));
+    const ListWork watchedWork = workOf(watched);
+    const ListWork work = workOf(worked);
+    auto other = showScreen(watched);
+    other->query()->setCurrentRow(1);
+    const QStringList otherRows = fieldTexts(*other->query(), watchedWork.field);
+    auto unchanged = [&] {
+        return fieldTexts(*other->query(), watchedWork.field) == otherRows
+               && other->query()->currentRow() == 1 && other->grid()->currentQueryRow() == 1;
+    };
+
+    const qint64 watchedCount = scalar(countOf(watchedWork.table));
+    const qint64 workedCount = scalar(countOf(work.table)); // one added, one deleted
+
+    auto screen = showScreen(worked);
+    QVERIFY(unchanged());
+    screen->runQuery();
+    QVERIFY(unchanged());
+
+    addThrough(fake, *screen, work);
+    QVERIFY(fieldTexts(*screen->query(), work.field).contains(work.added));
+    QVERIFY(unchanged());
+
+    QVERIFY(screen->query()->locate(work.field, work.doomed, false));
+    const qint64 doomed = screen->query()->toInt("iid");
+    fake.answer(ui::mrYes);
+    click(screen.get(), work.deleteButton);
+    QVERIFY(!fieldTexts(*screen->query(), work.field).contains(work.doomed));
+    QVERIFY(unchanged());
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) AS expr1001 FROM %1 WHERE iid = %2")
+                        .arg(work.table)
+                        .arg(doomed)),
+             0);
+    QCOMPARE(scalar(countOf(work.table)), workedCount);
+    QCOMPARE(scalar(countOf(watchedWork.table)), watchedCount);
+    for (const auto &box : fake.boxes)
+        QVERIFY2(box.icon != ui::Icon::Critical, qPrintable(box.text));
+}
+
+// Each list re-reads its own rows after its dialog stored one; a second list of the same kind,
+// open beside it, shows what it showed until it queries itself.
+void TestMasterData::addDialogRefreshesTheListThatOpenedIt()
+{
+    TestEnvironment env(currentEngine());
+    FakePrompter fake;
+    QVERIFY_SQL(seedMasterData(env));
+    auto beside = showScreen("TFormclxxgl");
+    auto screen = showScreen("TFormclxxgl");
+    fillBoxes(screen.get(), {"Edit1=湘"});
+    screen->runQuery();
+    QCOMPARE(screen->query()->recordCount(), 2);
+
+    addThrough(fake, *screen, workOf("TFormclxxgl"));
+    QCOMPARE(fieldTexts(*screen->query(), "cphm"),
+             QStringList({"湘A11111", "湘A21111", "湘Z99999"}));
+    QCOMPARE(fieldTexts(*beside->query(), "cphm"),
+             QStringList({"湘A11111", "湘A21111", "粤B12345"}));
+    click(beside.get(), "BitBtn1");
+    QCOMPARE(beside->query()->recordCount(), 4);
 }
 
 void TestMasterData::refuseDuplicateDispatchStation()

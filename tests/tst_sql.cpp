@@ -299,7 +299,8 @@ void TestSql::navigationAndLocate()
         insert.setText("bz", QStringLiteral("到站"));
         QVERIFY_SQL(insert.execute());
     }
-    Query *q = dbhouse->qdzcx;
+    Query rows(&dbhouse->adoacccon, QStringLiteral("rows"));
+    Query *q = &rows;
     q->setSql("SELECT * FROM w_jsaddrb ORDER BY iid");
     QVERIFY_SQL(q->open());
     QCOMPARE(q->recordCount(), 4);

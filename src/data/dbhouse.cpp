@@ -30,10 +30,7 @@ Tdbhouse::Tdbhouse(QObject *parent)
     funk = server("funk");
     subfunk = new TableDataset(&adoacccon, QStringLiteral("subfunk"), QStringLiteral("scd"), this);
     yhgrant = server("yhgrant");
-    qdzcx = server("qdzcx");
-    qclgl = server("qclgl");
     qty = server("qty");
-    qygcx = server("qygcx");
     qdcty = server("qdcty");
     qwty = server("qwty");
     qdchw = server("qdchw");

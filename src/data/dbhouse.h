@@ -6,10 +6,10 @@
 
 #include <QObject>
 
-// The data module: both connections and the named datasets that lookups, editors and the
-// master-data grids show; every other statement runs on a query of the code that runs it. A list
-// or query screen (ListScreen) makes the datasets of its grids itself, so no two screens share
-// rows. One instance, `dbhouse`, lives for the whole run.
+// The data module: both connections and the named datasets that lookups and editors show; every
+// other statement runs on a query of the code that runs it. A list, query or master-data screen
+// makes the datasets of its grids itself, so no two screens share rows. One instance, `dbhouse`,
+// lives for the whole run.
 class Tdbhouse : public QObject
 {
     Q_OBJECT
@@ -44,7 +44,7 @@ public:
     TableDataset *quserk;
     Query *funk;
     TableDataset *subfunk;
-    Query *yhgrant, *qdzcx, *qclgl, *qty, *qygcx, *qdcty, *qwty, *qdchw, *qdckh, *qzy;
+    Query *yhgrant, *qty, *qdcty, *qwty, *qdchw, *qdckh, *qzy;
     // Local queries. The print datasets the report templates read are registered with the
     // report engine by the areas that fill their tables.
     Query *qrkbd, *qfhmxbd;

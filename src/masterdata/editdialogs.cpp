@@ -1,6 +1,5 @@
 #include "masterdata/editdialogs.h"
 
-#include "data/dbhouse.h"
 #include "masterdata/mastertables.h"
 #include "platform/pinyin/pinyin.h"
 #include "platform/ui/guard.h"
@@ -32,9 +31,7 @@ TFormxzksdz::TFormxzksdz(QWidget *owner)
     : RefuseDuplicateDialog(owner,
                             QStringLiteral("Formxzksdz"),
                             QStringLiteral("新增发货站点名称"),
-                            {mastertables::dispatchStations(),
-                             &Tdbhouse::qdzcx,
-                             QStringLiteral("select * from x_bzfsb   order by bzfs  ")})
+                            mastertables::dispatchStations())
 {
     Edit2 = addLineEdit(
         QStringLiteral("Edit2"), QStringLiteral("发货站点名称"), QStringLiteral("bzfs"));
@@ -46,7 +43,7 @@ TFormxzjsaddr::TFormxzjsaddr(QWidget *owner)
     : RefuseDuplicateDialog(owner,
                             QStringLiteral("Formxzjsaddr"),
                             QStringLiteral("新增站名称"),
-                            {mastertables::stations(), &Tdbhouse::qdzcx, {}})
+                            mastertables::stations())
 {
     Edit2
         = addLineEdit(QStringLiteral("Edit2"), QStringLiteral("站名称"), QStringLiteral("jsaddr"));
@@ -82,7 +79,7 @@ TFormxzcl::TFormxzcl(QWidget *owner)
     : ReplaceByKeyDialog(owner,
                          QStringLiteral("Formxzcl"),
                          QStringLiteral("编辑车辆/司机"),
-                         {mastertables::vehicles(), &Tdbhouse::qclgl, false, true, true, {}})
+                         {mastertables::vehicles(), true, {}})
 {
     Edit1 = addLineEdit(QStringLiteral("Edit1"), QStringLiteral("车牌号"), QStringLiteral("cphm"));
     Edit2 = addLineEdit(QStringLiteral("Edit2"), QStringLiteral("司机"), QStringLiteral("czxm"));
@@ -100,7 +97,7 @@ TFormxzwdcl::TFormxzwdcl(QWidget *owner)
     : ReplaceByKeyDialog(owner,
                          QStringLiteral("Formxzwdcl"),
                          QStringLiteral("编辑车队管理"),
-                         {mastertables::units(), &Tdbhouse::qclgl, false, true, true, {}},
+                         {mastertables::units(), true, {}},
                          false)
 {
     cbdwmc = addComboBox(QStringLiteral("cbdwmc"),
@@ -126,12 +123,7 @@ TFormxzhwmc::TFormxzhwmc(QWidget *owner)
     : ReplaceByKeyDialog(owner,
                          QStringLiteral("Formxzhwmc"),
                          QStringLiteral("新增货物名称"),
-                         {mastertables::goodsNames(),
-                          &Tdbhouse::qty,
-                          true,
-                          true,
-                          false,
-                          QStringLiteral("货物名称保存成功")})
+                         {mastertables::goodsNames(), false, QStringLiteral("货物名称保存成功")})
 {
     Edit1
         = addLineEdit(QStringLiteral("Edit1"), QStringLiteral("货物名称"), QStringLiteral("hwmc"));
@@ -157,8 +149,7 @@ TFormxghwmc::TFormxghwmc(QWidget *owner)
 CodeListDialog::CodeListDialog(QWidget *owner,
                                const Texts &texts,
                                const KeyedStatements &statements)
-    : ReplaceByKeyDialog(
-        owner, texts.name, texts.caption, {statements, &Tdbhouse::qty, true, false, false, {}})
+    : ReplaceByKeyDialog(owner, texts.name, texts.caption, {statements, false, {}})
 {
     Edit1 = addLineEdit(QStringLiteral("Edit1"), texts.label, statements.key.constFirst());
     require(Edit1, texts.emptyMessage);
@@ -200,12 +191,7 @@ TFormxzyg::TFormxzyg(QWidget *owner)
     : ReplaceByKeyDialog(owner,
                          QStringLiteral("Formxzyg"),
                          QStringLiteral("编辑员工"),
-                         {mastertables::employees(),
-                          &Tdbhouse::qygcx,
-                          true,
-                          false,
-                          false,
-                          QStringLiteral("保存成功！")})
+                         {mastertables::employees(), false, QStringLiteral("保存成功！")})
 {
     Edit1
         = addLineEdit(QStringLiteral("Edit1"), QStringLiteral("员工姓名"), QStringLiteral("ygxm"));

@@ -7,7 +7,8 @@ class QLineEdit;
 class QPushButton;
 
 // The add and change dialogs of the master-data lists. The add dialogs write their table and
-// refresh the list query behind them; the change dialogs only return 6 ("确定") or 7 ("返回").
+// announce each row they stored (rowStored); the change dialogs only return 6 ("确定") or 7
+// ("返回").
 
 // "新增发货站点名称": dispatch stations, a name may be stored once.
 class TFormxzksdz : public RefuseDuplicateDialog

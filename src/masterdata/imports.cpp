@@ -1,6 +1,5 @@
 #include "masterdata/imports.h"
 
-#include "data/dbhouse.h"
 #include "data/fieldlengths.h"
 #include "masterdata/mastertables.h"
 #include "platform/error.h"
@@ -203,7 +202,7 @@ void ImportDialog::BitBtn1Click()
         pg1->setValue(pg1->value() + 1);
         storeImportRecord(m_settings.layout, record);
     }
-    reopenQuery(sharedQuery(m_settings.listQuery), false, true);
+    emit rowsImported();
     ui::showMessage(QStringLiteral("导入成功"));
     pg1->setValue(0);
     accept();
@@ -215,8 +214,7 @@ TFormdrkh::TFormdrkh(QWidget *owner)
                     QStringLiteral("导入车辆记录"),
                     QStringLiteral("导入车辆记录"),
                     QStringLiteral("车辆记录导入格式"),
-                    vehicleImportLayout(),
-                    &Tdbhouse::qclgl})
+                    vehicleImportLayout()})
 {
 }
 
@@ -226,8 +224,7 @@ TFormdrhw::TFormdrhw(QWidget *owner)
                     QStringLiteral("导入货品名称记录"),
                     QStringLiteral("导入货物名称记录"),
                     QStringLiteral("货物名称导入格式"),
-                    goodsNameImportLayout(),
-                    &Tdbhouse::qty})
+                    goodsNameImportLayout()})
 {
 }
 
@@ -237,7 +234,6 @@ TFormdrdw::TFormdrdw(QWidget *owner)
                     QStringLiteral("导入收发货单位记录"),
                     QStringLiteral("导入收发货单位记录"),
                     QStringLiteral("收发货单位导入格式"),
-                    unitImportLayout(),
-                    &Tdbhouse::qclgl})
+                    unitImportLayout()})
 {
 }

@@ -82,6 +82,10 @@ public:
     // The folder of the sample workbooks.
     static QString templateFolder();
 
+signals:
+    // The workbook's records are stored; the list that opened the dialog reads its rows again.
+    void rowsImported();
+
 protected:
     struct Settings
     {
@@ -90,7 +94,6 @@ protected:
         QString buttonCaption;
         QString linkCaption;
         ImportLayout layout;
-        SharedQuery listQuery;
     };
     ImportDialog(QWidget *owner, Settings settings);
 

@@ -1,6 +1,5 @@
 #include "masterdata/masterdialog.h"
 
-#include "data/dbhouse.h"
 #include "data/fieldlengths.h"
 #include "platform/ui/boxlimit.h"
 #include "platform/ui/guard.h"
@@ -168,9 +167,9 @@ void MasterDialog::clearBoxes(const QList<QWidget *> &boxes)
 RefuseDuplicateDialog::RefuseDuplicateDialog(QWidget *owner,
                                              const QString &name,
                                              const QString &caption,
-                                             Settings settings)
-    : MasterDialog(owner, name, caption, settings.statements.table)
-    , m_settings(std::move(settings))
+                                             KeyedStatements statements)
+    : MasterDialog(owner, name, caption, statements.table)
+    , m_statements(std::move(statements))
 {
 }
 
@@ -185,15 +184,9 @@ void RefuseDuplicateDialog::addButtons(QLineEdit *nameBox)
 void RefuseDuplicateDialog::BitBtn1Click()
 {
     checkRequired();
-    if (!insertNewRow(m_settings.statements, values()))
+    if (!insertNewRow(m_statements, values()))
         ui::refuse(QStringLiteral("存在相同记录！"));
-    Query *list = sharedQuery(m_settings.listQuery);
-    if (!m_settings.listStatement.isEmpty()) {
-        list->close();
-        list->clearSql();
-        list->addSql(m_settings.listStatement);
-    }
-    reopenQuery(list);
+    emit rowStored();
     m_nameBox->clear();
     m_nameBox->setFocus(Qt::OtherFocusReason);
 }
@@ -215,17 +208,13 @@ void ReplaceByKeyDialog::save()
     checkRequired();
     const bool existed = replaceRow(m_settings.statements, values());
     if (m_settings.closeWhenReplaced && existed) {
-        reopenQuery(sharedQuery(m_settings.listQuery),
-                    m_settings.moveToLastRow,
-                    m_settings.refreshErrorsIgnored);
+        emit rowStored();
         ui::showMessage(QStringLiteral("修改保存成功！"));
         done(ui::mrOk);
         return;
     }
     reset();
-    reopenQuery(sharedQuery(m_settings.listQuery),
-                m_settings.moveToLastRow,
-                m_settings.refreshErrorsIgnored);
+    emit rowStored();
     if (m_settings.closeWhenReplaced)
         ui::showMessage(QStringLiteral("新增保存成功！"));
     else if (!m_settings.savedMessage.isEmpty())

@@ -26,6 +26,10 @@ public:
     // Parameter -> text of every box and derived value.
     RowValues values() const;
 
+signals:
+    // A row was written; the list that opened the dialog reads its own rows again.
+    void rowStored();
+
 protected:
     // A box whose parameter is a column of `table` takes no more than that column holds.
     MasterDialog(QWidget *owner,
@@ -79,7 +83,7 @@ private:
 };
 
 // An add dialog that refuses a key that is stored already with "存在相同记录！", inserts a new
-// one, refreshes the list behind it, empties the name box and stays open for the next entry.
+// one, announces it, empties the name box and stays open for the next entry.
 class RefuseDuplicateDialog : public MasterDialog
 {
     Q_OBJECT
@@ -90,28 +94,22 @@ public:
     void BitBtn1Click();
 
 protected:
-    struct Settings
-    {
-        KeyedStatements statements;
-        SharedQuery listQuery;
-        // Replaces the list's statement before opening it; empty: reopen it unchanged.
-        QString listStatement;
-    };
     RefuseDuplicateDialog(QWidget *owner,
                           const QString &name,
                           const QString &caption,
-                          Settings settings);
+                          KeyedStatements statements);
     // Adds "保存" and "返回"; the name box is emptied after each save.
     void addButtons(QLineEdit *nameBox);
 
 private:
-    Settings m_settings;
+    KeyedStatements m_statements;
     QLineEdit *m_nameBox = nullptr;
 };
 
-// An add dialog that replaces the stored rows of the typed key by one new row. What it does after
-// a save differs: the vehicle and unit dialogs close after replacing a stored key and reset for
-// the next entry otherwise; the others empty their boxes, optionally say so, and stay open.
+// An add dialog that replaces the stored rows of the typed key by one new row and announces it.
+// What it does after a save differs: the vehicle and unit dialogs close after replacing a stored
+// key and reset for the next entry otherwise; the others empty their boxes, optionally say so, and
+// stay open.
 class ReplaceByKeyDialog : public MasterDialog
 {
     Q_OBJECT
@@ -124,9 +122,6 @@ protected:
     struct Settings
     {
         KeyedStatements statements;
-        SharedQuery listQuery;
-        bool moveToLastRow = false;
-        bool refreshErrorsIgnored = false;
         // true: "修改保存成功！" and close after a replace, else reset and "新增保存成功！".
         bool closeWhenReplaced = false;
         QString savedMessage; // shown after every save when not empty

@@ -2,6 +2,8 @@
 
 #include "common/exports.h"
 #include "data/dbhouse.h"
+#include "masterdata/imports.h"
+#include "masterdata/masterdialog.h"
 #include "platform/ui/boxwidth.h"
 #include "platform/ui/firstshow.h"
 #include "platform/ui/guard.h"
@@ -18,6 +20,7 @@
 MasterListScreen::MasterListScreen(Description description, QWidget *parent)
     : QWidget(parent)
     , m_description(std::move(description))
+    , m_rows(new Query(&dbhouse->adoacccon, m_description.dataset, this))
 {
     setObjectName(m_description.name);
     setWindowTitle(m_description.caption);
@@ -71,7 +74,7 @@ MasterListScreen::MasterListScreen(Description description, QWidget *parent)
                           m_description.plainGrid ? DataGrid::Mode::Plain : DataGrid::Mode::List);
     m_grid->setObjectName(m_description.plainGrid ? QStringLiteral("DBGrid1")
                                                   : QStringLiteral("dbgrid1"));
-    m_grid->setQuery(query());
+    m_grid->setQuery(m_rows);
     m_grid->setColumns(m_description.columns);
     layout->addWidget(m_grid, 1);
 
@@ -89,11 +92,6 @@ MasterListScreen::MasterListScreen(Description description, QWidget *parent)
         m_statusBar->addWidget(m_recordCount);
         layout->addWidget(m_statusBar);
     }
-}
-
-Query *MasterListScreen::query() const
-{
-    return sharedQuery(m_description.query);
 }
 
 QPushButton *MasterListScreen::button(const QString &name) const
@@ -251,6 +249,29 @@ int MasterListScreen::runModal(QDialog *dialog)
     return ui::execModal(dialog);
 }
 
+void MasterListScreen::followStores(MasterDialog &dialog)
+{
+    connect(&dialog, &MasterDialog::rowStored, this, [this] { reread(m_description.afterStore); });
+}
+
+void MasterListScreen::followStores(ImportDialog &dialog)
+{
+    connect(&dialog, &ImportDialog::rowsImported, this, [this] { reread({false, true}); });
+}
+
+void MasterListScreen::reread(const Reread &how)
+{
+    // A list that has not read its rows yet has none to read again.
+    if (!m_rows->isActive())
+        return;
+    if (!how.statement.isEmpty()) {
+        m_rows->close();
+        m_rows->clearSql();
+        m_rows->addSql(how.statement);
+    }
+    reopenQuery(m_rows, how.toLastRow, how.errorsIgnored);
+}
+
 void MasterListScreen::firstShow()
 {
     if (m_description.clearsFilterOnShow) {
@@ -262,8 +283,8 @@ void MasterListScreen::firstShow()
 
 void MasterListScreen::closeEvent(QCloseEvent *event)
 {
-    // The next screen that borrows the shared query starts from an empty grid.
+    // A closed list lets go of its rows; the employee list keeps them.
     if (!m_description.keepsQueryOnClose)
-        ui::guarded([this] { query()->close(); });
+        ui::guarded([this] { m_rows->close(); });
     QWidget::closeEvent(event);
 }

@@ -7,12 +7,15 @@
 #include <QWidget>
 #include <functional>
 
+class ImportDialog;
+class MasterDialog;
 class QPushButton;
 class QStatusBar;
 
 // The pattern every master-data list follows: filter boxes and a row of buttons in a group box
-// "查询条件" over a read-only grid showing one of the data module's shared queries. Each screen
-// is this class with a description of its own table, columns, filters, statements and buttons.
+// "查询条件" over a read-only grid showing the screen's own dataset, so nothing done in another
+// screen moves its rows. Each screen is this class with a description of its own table, columns,
+// filters, statements and buttons.
 class MasterListScreen : public QWidget
 {
     Q_OBJECT
@@ -48,13 +51,22 @@ public:
         QString question;
         QString statement;
     };
+    // How the list reads its rows again when a dialog it opened has stored a row.
+    struct Reread
+    {
+        bool toLastRow = false; // stands on its last row afterwards
+        // The row is stored whatever the list shows: a failure to read it again says nothing.
+        bool errorsIgnored = false;
+        // Replaces the list's statement first; empty: the statement unchanged.
+        QString statement = {};
+    };
     using Action = std::function<void(MasterListScreen &)>;
 
     struct Description
     {
         QString name; // the form's object name, "Formclxxgl"
         QString caption;
-        SharedQuery query;
+        QString dataset; // the name of the screen's own dataset, "qclxx"
         QVector<Filter> filters;
         QVector<GridColumn> columns;
         // Fills the closed, cleared query with the statement lines and parameters.
@@ -65,7 +77,8 @@ public:
         RowDelete rowDelete;
         TableDelete tableDelete;
         Action add, change, import;
-        bool plainGrid = false;        // a plain grid named DBGrid1, else a list grid dbgrid1
+        Reread afterStore;      // after a dialog's save; after an import: unchanged, errors ignored
+        bool plainGrid = false; // a plain grid named DBGrid1, else a list grid dbgrid1
         bool showsRecordCount = false; // a status bar sb1 with "总记录数：" and the count
         bool keepsQueryOnClose = false;
         bool clearsFilterOnShow = false;
@@ -76,7 +89,8 @@ public:
 
     explicit MasterListScreen(Description description, QWidget *parent = nullptr);
 
-    Query *query() const;
+    // The rows the grid shows, the screen's own.
+    Query *query() const { return m_rows; }
     DataGrid *grid() const { return m_grid; }
     QPushButton *button(const QString &name) const;
     QWidget *filterBox(const QString &name) const;
@@ -101,6 +115,7 @@ public:
                     const std::function<void(Dialog &, int result)> &finish = {})
     {
         Dialog dialog(this);
+        followStores(dialog);
         if (prepare)
             prepare(dialog);
         const int result = runModal(&dialog);
@@ -117,10 +132,15 @@ protected:
 
 private:
     static int runModal(QDialog *dialog);
+    // Whatever the dialog stores, this list shows: it reads its rows again on each announcement.
+    void followStores(MasterDialog &dialog);
+    void followStores(ImportDialog &dialog);
+    void reread(const Reread &how);
     void perform(Operation operation);
     void firstShow();
 
     Description m_description;
+    Query *m_rows = nullptr;
     DataGrid *m_grid = nullptr;
     QStatusBar *m_statusBar = nullptr;
     class QLabel *m_recordCount = nullptr;

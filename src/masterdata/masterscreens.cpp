@@ -94,7 +94,7 @@ Description dispatchStations()
     Description d;
     d.name = QStringLiteral("Formksaddrgl");
     d.caption = QStringLiteral("包装方式设置");
-    d.query = &Tdbhouse::qdzcx;
+    d.dataset = QStringLiteral("qbzfs");
     d.filters = {{QStringLiteral("Edit1"), QStringLiteral("发货站点名称"), {}}};
     d.columns = {column("bzfs", "发货站点名称", Holds::Name)};
     d.statement = [](Query &q, const MasterListScreen &s) {
@@ -110,9 +110,10 @@ Description dispatchStations()
                    QStringLiteral("bzfs"),
                    QStringLiteral("所有"),
                    QStringLiteral("所有是软件默认记录，不能删除！")};
+    // While the dialog is open the list behind it shows every station, afterwards its filter.
+    d.afterStore.statement = QStringLiteral("select * from x_bzfsb   order by bzfs  ");
     d.add = [](MasterListScreen &s) {
         s.openDialog<TFormxzksdz>();
-        // The dialog showed every station behind it; the list shows its filter again.
         s.runQuery();
     };
     return d;
@@ -123,7 +124,7 @@ Description stations()
     Description d;
     d.name = QStringLiteral("Formjsaddrgl");
     d.caption = QStringLiteral("发站到达站和中转站管理");
-    d.query = &Tdbhouse::qdzcx;
+    d.dataset = QStringLiteral("qjsaddr");
     d.filters = {{QStringLiteral("Edit1"), QStringLiteral("发站或到站或中转站"), {}},
                  {QStringLiteral("ComboBox1"),
                   QStringLiteral("类别"),
@@ -194,7 +195,7 @@ Description vehicles()
     Description d;
     d.name = QStringLiteral("Formclxxgl");
     d.caption = QStringLiteral("车辆/驾驶员信息管理");
-    d.query = &Tdbhouse::qclgl;
+    d.dataset = QStringLiteral("qclxx");
     d.filters = {{QStringLiteral("Edit1"), QStringLiteral("车牌号"), {}}};
     d.columns = {column("cphm", "车牌号", Holds::Plate),
                  column("czxm", "司机", Holds::Name),
@@ -214,6 +215,7 @@ Description vehicles()
                    {}};
     d.tableDelete = {QStringLiteral("您确定要删除所有车辆记录吗？"),
                      QStringLiteral("delete from w_clxxb   ")};
+    d.afterStore = {false, true};
     d.add = [](MasterListScreen &s) {
         s.openDialog<TFormxzcl>([](TFormxzcl &dialog) { dialog.ini->click(); });
     };
@@ -235,7 +237,7 @@ Description units()
     Description d;
     d.name = QStringLiteral("Formwdclgl");
     d.caption = QStringLiteral("收发货单位设置");
-    d.query = &Tdbhouse::qclgl;
+    d.dataset = QStringLiteral("qdwmc");
     d.filters = {{QStringLiteral("Edit1"), QStringLiteral("单位名称或电话"), {}}};
     d.columns = {{QStringLiteral("bz"), QStringLiteral("单位类别")},
                  column("dwmc", "姓名/单位名称", Holds::Name),
@@ -258,6 +260,7 @@ Description units()
                    {}};
     d.tableDelete = {QStringLiteral("您确定要删除所有收发货人记录吗？"),
                      QStringLiteral("delete from x_dwmcb   ")};
+    d.afterStore = {false, true};
     d.add = [](MasterListScreen &s) {
         s.openDialog<TFormxzwdcl>([](TFormxzwdcl &dialog) { dialog.ini->click(); });
     };
@@ -282,7 +285,7 @@ Description goodsNames()
     Description d;
     d.name = QStringLiteral("Formhwmcgl");
     d.caption = QStringLiteral("货物名称管理");
-    d.query = &Tdbhouse::qty;
+    d.dataset = QStringLiteral("qhwmc");
     d.filters = {{QStringLiteral("Edit1"), QStringLiteral("货物名称"), {}}};
     d.columns = {column("hwmc", "货物名称", Holds::Name), column("xhgg", "编号", Holds::Code)};
     d.statement = [](Query &q, const MasterListScreen &s) {
@@ -309,6 +312,7 @@ Description goodsNames()
                    {}};
     d.tableDelete = {QStringLiteral("您确定要删除所有货品记录吗？"),
                      QStringLiteral("delete from x_hwmcb   ")};
+    d.afterStore = {true, true};
     d.add = [](MasterListScreen &s) {
         s.openDialog<TFormxzhwmc>([](TFormxzhwmc &dialog) {
             dialog.Edit1->clear();
@@ -341,7 +345,7 @@ Description goodsNames()
 // The three code lists differ only in their table, value column and texts.
 struct CodeList
 {
-    QString name, caption;
+    QString name, caption, dataset;
     QString select, remove; // the list's statement and its delete by iid
     QString column, title, label;
     bool clearsFilterOnShow;
@@ -353,7 +357,7 @@ Description codeList(const CodeList &list)
     Description d;
     d.name = list.name;
     d.caption = list.caption;
-    d.query = &Tdbhouse::qty;
+    d.dataset = list.dataset;
     d.filters = {{QStringLiteral("Edit1"), list.label, {}}};
     d.columns = {GridColumn{list.column, list.title}.holding(Holds::Name)};
     d.statement = [list](Query &q, const MasterListScreen &s) {
@@ -366,6 +370,7 @@ Description codeList(const CodeList &list)
                  {QStringLiteral("BitBtn4"), QStringLiteral("导出Excel"), Op::Export},
                  {QStringLiteral("BitBtn5"), QStringLiteral("返回"), Op::Close}};
     d.rowDelete = {deleteChosenRow, list.remove, Refresh::QueryAgain, {}, {}, {}};
+    d.afterStore = {true, false};
     d.add = [](MasterListScreen &s) { s.openDialog<AddDialog>(); };
     d.clearsFilterOnShow = list.clearsFilterOnShow;
     return d;
@@ -376,7 +381,7 @@ Description employees()
     Description d;
     d.name = QStringLiteral("Formygcx");
     d.caption = QStringLiteral("员工信息查询");
-    d.query = &Tdbhouse::qygcx;
+    d.dataset = QStringLiteral("qygcx");
     d.filters = {{QStringLiteral("Edit1"), QStringLiteral("员工姓名或拼音助记符"), {}},
                  {QStringLiteral("Edit2"), QStringLiteral("联系方式"), {}}};
     d.columns = {column("ygxm", "员工姓名", Holds::Name),
@@ -404,6 +409,7 @@ Description employees()
                    {},
                    {},
                    {}};
+    d.afterStore = {true, false};
     d.add = [](MasterListScreen &s) { s.openDialog<TFormxzyg>(); };
     d.plainGrid = true;
     d.showsRecordCount = true;
@@ -444,6 +450,7 @@ TFormsfxmgl::TFormsfxmgl(QWidget *parent)
         codeList<TFormxzsfxm>(
             {QStringLiteral("Formsfxmgl"),
              QStringLiteral("付款方式/结算方式设置"),
+             QStringLiteral("qjsfs"),
              QStringLiteral(
                  "select * from x_jsfsb where jsfs like :jsfs escape '\\' order by jsfs "),
              QStringLiteral("delete from x_jsfsb where iid= :iid "),
@@ -460,6 +467,7 @@ TFormjjgl::TFormjjgl(QWidget *parent)
         codeList<TFormxzjjfs>(
             {QStringLiteral("Formjjgl"),
              QStringLiteral("交接方式设置"),
+             QStringLiteral("qjjfs"),
              QStringLiteral(
                  "select * from x_jjfsb where jjfs like :jjfs escape '\\' order by jjfs "),
              QStringLiteral("delete from x_jjfsb where iid= :iid "),
@@ -476,6 +484,7 @@ TFormcxgl::TFormcxgl(QWidget *parent)
         codeList<TFormcxmcgl>(
             {QStringLiteral("Formcxgl"),
              QStringLiteral("车型名称设置管理"),
+             QStringLiteral("qcxmc"),
              QStringLiteral(
                  "select * from x_cxmcb where cxmc like :cxmc escape '\\' order by cxmc "),
              QStringLiteral("delete from x_cxmcb where iid= :iid "),

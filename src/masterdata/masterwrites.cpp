@@ -3,13 +3,6 @@
 #include "data/dbhouse.h"
 #include "platform/error.h"
 
-Query *sharedQuery(SharedQuery which)
-{
-    if (!dbhouse)
-        throw Error(QStringLiteral("数据模块未创建"));
-    return dbhouse->*which;
-}
-
 namespace {
 
 void prepare(Query &query, const QStringList &lines)

@@ -5,12 +5,6 @@
 #include <QStringList>
 
 class Query;
-class Tdbhouse;
-
-// Which shared query of the data module a screen or dialog works on. A member pointer, so the
-// descriptions stay valid when the data module is created anew (tests do that).
-using SharedQuery = Query *Tdbhouse::*;
-Query *sharedQuery(SharedQuery which);
 
 // The statements that keep one row per key in a master table. `count` answers under the alias
 // expr1001; `remove` and `count` take the key parameters, `insert` every value of the row.
@@ -36,6 +30,5 @@ bool replaceRow(const KeyedStatements &statements, const RowValues &values);
 bool insertNewRow(const KeyedStatements &statements, const RowValues &values);
 
 // Closes and opens a query with its unchanged statement and parameters, optionally moving to its
-// last row. With `ignoreErrors` a failure is swallowed: callers that may run without the list
-// behind them (the logistics-bill editor opens some dialogs too) use that.
+// last row. With `ignoreErrors` a failure is swallowed.
 void reopenQuery(Query *query, bool moveToLastRow = false, bool ignoreErrors = false);
