@@ -2,8 +2,8 @@
 
 #include "common/money.h"
 #include "data/fieldlengths.h"
-#include "platform/ui/boxlimit.h"
 #include "logistics/logisticsbill.h"
+#include "platform/ui/boxlimit.h"
 #include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
