@@ -411,6 +411,8 @@ void TestFieldLengths::limitedBoxes()
     else
         edit->insert(typed);
     QCOMPARE(edit->text(), kept);
+    // A paste cut to fit still counts as the operator's change.
+    QCOMPARE(edit->isModified(), kept != start);
 }
 
 void TestFieldLengths::editorBoxesTakeTheirColumnsLength_data()

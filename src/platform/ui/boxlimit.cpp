@@ -48,7 +48,7 @@ private:
         const int excess = textLength(document) - m_room;
         if (excess <= 0 || added <= 0)
             return;
-        // A change at the end counts the document's closing paragraph mark among what it added.
+        // What a change reports as added can take in the document's closing paragraph mark.
         const int end = qMin(position + added, textLength(document));
         QTextCursor cursor(document);
         cursor.setPosition(end - qMin(excess, end - position));
