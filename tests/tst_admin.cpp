@@ -10,6 +10,7 @@
 #include "frame/rights.h"
 #include "platform/error.h"
 #include "platform/ui/application.h"
+#include "platform/ui/boxlimit.h"
 #include "platform/ui/guard.h"
 #include "settings/globalsettings.h"
 #include "support/fakeprompter.h"
@@ -110,7 +111,7 @@ void enterPassword(FakePrompter &prompter, const QString &password, bool ok = tr
 {
     onDialog<TDialogfm>(prompter, [password, ok](TDialogfm *dialog) {
         if (dialog->windowTitle() != QStringLiteral("对话输入框")
-            || dialog->Edit1->maxLength() != 7)
+            || ui::boxLimit(dialog->Edit1).length != 7)
             return int(ui::mrCancel);
         dialog->Edit1->setText(password);
         (ok ? dialog->BitBtn1 : dialog->BitBtn2)->click();
@@ -706,7 +707,7 @@ void TestAdmin::passwordChangeDialogChecks()
     QFETCH(QString, focus);
     Tmmlr1_fm dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("密码录入框"));
-    QCOMPARE(dialog.Edit1->maxLength(), 7);
+    QCOMPARE(ui::boxLimit(dialog.Edit1).length, 7);
     dialog.show();
     dialog.Edit1->setText(old);
     dialog.Edit2->setText(fresh);

@@ -15,10 +15,12 @@
 #include "platform/ui/boxlimit.h"
 #include "support/sqlverify.h"
 #include "support/testenv.h"
+#include "tst_waybill_fixture.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
@@ -141,6 +143,92 @@ void addBoxRows(const char *form,
     }
 }
 
+// A box that the program limited and then put a text into, as the operator finds it: a line
+// edit, an editable combo box (its text set, or one of its list items chosen), a memo, or a grid
+// cell editor opened on a stored row.
+struct LoadedBox
+{
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<Query> rows;
+    std::unique_ptr<QueryModel> model;
+    std::unique_ptr<QWidget> box;
+    QWidget *keys = nullptr; // the line edit or memo the operator's keys go to
+};
+
+void loadCell(LoadedBox &loaded, const FieldLimit &limit, const QString &stored)
+{
+    loaded.env = std::make_unique<TestEnvironment>();
+    execOn(dbhouse->adoacccon,
+           QStringLiteral("insert into x_tyb (djh, shdw) values ('TY1', :shdw)"),
+           {{"shdw", stored}});
+    loaded.rows = std::make_unique<Query>(&dbhouse->adoacccon, QStringLiteral("rows"));
+    loaded.rows->setSql(QStringLiteral("select shdw from x_tyb"));
+    loaded.rows->open();
+    loaded.model = std::make_unique<QueryModel>(loaded.rows.get());
+    loaded.model->setColumns({{"shdw", "收货人", limit}});
+    auto view = std::make_unique<QTableView>();
+    view->setModel(loaded.model.get());
+    // What the view does when the operator starts editing a cell.
+    const LimitedCellDelegate delegate;
+    const QModelIndex cell = loaded.model->index(0, 0);
+    loaded.keys = delegate.createEditor(view->viewport(), QStyleOptionViewItem(), cell);
+    delegate.setEditorData(loaded.keys, cell);
+    loaded.box = std::move(view);
+}
+
+LoadedBox loadBox(const QString &kind, const FieldLimit &limit, const QString &stored)
+{
+    LoadedBox loaded;
+    if (kind == QLatin1String("cell")) {
+        loadCell(loaded, limit, stored);
+    } else if (kind == QLatin1String("memo")) {
+        auto memo = std::make_unique<QPlainTextEdit>();
+        ui::limitBox(memo.get(), limit);
+        memo->setPlainText(stored);
+        loaded.keys = memo.get();
+        loaded.box = std::move(memo);
+    } else if (kind == QLatin1String("combo") || kind == QLatin1String("list item")) {
+        auto combo = std::make_unique<QComboBox>();
+        combo->setEditable(true);
+        ui::limitBox(combo.get(), limit);
+        if (kind == QLatin1String("combo")) {
+            combo->setEditText(stored);
+        } else {
+            combo->addItems({QStringLiteral("x"), stored});
+            combo->setCurrentIndex(1);
+        }
+        loaded.keys = combo->lineEdit();
+        loaded.box = std::move(combo);
+    } else {
+        auto edit = std::make_unique<QLineEdit>();
+        ui::limitBox(edit.get(), limit);
+        edit->setText(stored);
+        loaded.keys = edit.get();
+        loaded.box = std::move(edit);
+    }
+    return loaded;
+}
+
+QString textOf(QWidget *keys)
+{
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(keys))
+        return memo->toPlainText();
+    return qobject_cast<QLineEdit *>(keys)->text();
+}
+
+// Puts the text cursor at a position; -1: at the end.
+void placeCursor(QWidget *keys, int position)
+{
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(keys)) {
+        QTextCursor cursor = memo->textCursor();
+        cursor.setPosition(position < 0 ? int(memo->toPlainText().size()) : position);
+        memo->setTextCursor(cursor);
+        return;
+    }
+    auto *edit = qobject_cast<QLineEdit *>(keys);
+    edit->setCursorPosition(position < 0 ? int(edit->text().size()) : position);
+}
+
 // A column of a CREATE TABLE statement and the length it declares (0: none).
 struct DeclaredColumn
 {
@@ -199,6 +287,13 @@ private slots:
     void editorBoxesTakeTheirColumnsLength_data();
     void editorBoxesTakeTheirColumnsLength();
     void gridCellEditorTakesItsColumnsLength();
+    void programsTextIsKeptWhole_data();
+    void programsTextIsKeptWhole();
+    void storedWaybillSavesItsLongValuesWhole();
+    void listsFitTheBoxesTheyFill_data();
+    void listsFitTheBoxesTheyFill();
+    void packingChosenFromItsListIsStoredWhole_data() { addEngineRows(); }
+    void packingChosenFromItsListIsStoredWhole();
     void schemaDeclaresTheTableLengths_data();
     void schemaDeclaresTheTableLengths();
     void postgresRefusesTooLongText_data();
@@ -316,6 +411,8 @@ void TestFieldLengths::limitedBoxes()
     else
         edit->insert(typed);
     QCOMPARE(edit->text(), kept);
+    // A paste cut to fit still counts as the operator's change.
+    QCOMPARE(edit->isModified(), kept != start);
 }
 
 void TestFieldLengths::editorBoxesTakeTheirColumnsLength_data()
@@ -440,6 +537,195 @@ void TestFieldLengths::gridCellEditorTakesItsColumnsLength()
     const std::unique_ptr<QWidget> free(
         delegate.createEditor(view.viewport(), option, model.index(0, 0)));
     QCOMPARE(pasteOver(free.get(), longText(300)), longText(300));
+}
+
+void TestFieldLengths::programsTextIsKeptWhole_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("cursor"); // -1: at the end
+    QTest::addColumn<int>("deleted");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    // Longer than the length of 5, as a database of an earlier version can hold it.
+    const QString stored = QStringLiteral("abcdefgh");
+    for (const char *kind : {"edit", "combo", "list item", "memo", "cell"}) {
+        auto row = [kind](const char *what) -> QTestData & {
+            return QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(kind, what)))
+                   << QString::fromLatin1(kind);
+        };
+        row("stays whole") << stored << -1 << 0 << "" << stored;
+        row("typing at the end adds nothing") << stored << -1 << 0 << "xy" << stored;
+        row("typing inside adds nothing") << stored << 2 << 0 << "xy" << stored;
+        row("deleting shortens it") << stored << -1 << 3 << ""
+                                    << "abcde";
+        row("what was deleted may be typed again, no more") << stored << -1 << 2 << "xyz"
+                                                            << "abcdefxy";
+        row("a short value still stops at the length") << "abc" << -1 << 0 << "xyzw"
+                                                       << "abcxy";
+    }
+    // Limited to 4 digits and 2 decimals.
+    QTest::newRow("number: a longer total stays whole") << "number"
+                                                        << "123456.5" << -1 << 0 << ""
+                                                        << "123456.5";
+    QTest::newRow("number: no digit can be added") << "number"
+                                                   << "123456.5" << 0 << 0 << "9"
+                                                   << "123456.5";
+    QTest::newRow("number: deleting shortens it") << "number"
+                                                  << "123456.5" << -1 << 2 << ""
+                                                  << "123456";
+}
+
+// What the program puts into a box is shown and kept whole, whatever its length; only the
+// operator's edits are held to the limit.
+void TestFieldLengths::programsTextIsKeptWhole()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, stored);
+    QFETCH(int, cursor);
+    QFETCH(int, deleted);
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    const FieldLimit limit
+        = kind == QLatin1String("number") ? FieldLimit::number(4, 2) : FieldLimit::text(5);
+    const LoadedBox loaded = loadBox(kind, limit, stored);
+    QVERIFY(loaded.keys);
+    QCOMPARE(textOf(loaded.keys), stored);
+    // Enter and leaving the box still report the text (they do only for an acceptable one).
+    if (auto *edit = qobject_cast<QLineEdit *>(loaded.keys))
+        QVERIFY(edit->hasAcceptableInput());
+    placeCursor(loaded.keys, cursor);
+    for (int i = 0; i < deleted; ++i)
+        QTest::keyClick(loaded.keys, Qt::Key_Backspace);
+    QTest::keyClicks(loaded.keys, typed);
+    QCOMPARE(textOf(loaded.keys), kept);
+}
+
+// A waybill stored by an earlier version with texts longer than today's boxes, opened and saved
+// unchanged, is stored as it was.
+void TestFieldLengths::storedWaybillSavesItsLongValuesWhole()
+{
+    using namespace waybilltest;
+    EditorFixture f(Engine::SQLite);
+    storeRow({QStringLiteral("TY0001")});
+    const Values stored{{"toaddr", QString(20, QChar(0x5E7F))}, // 广, a station
+                        {"shdw", longText(20)},
+                        {"shaddr", longText(50)},
+                        {"bzfs", QString(20, QChar(0x7BB1))}, // 箱
+                        {"bzsm", longText(70)}};
+    execOn(dbhouse->adoacccon,
+           QStringLiteral("update x_tyb set toaddr=:toaddr, shdw=:shdw, shaddr=:shaddr, "
+                          "bzfs=:bzfs, bzsm=:bzsm"),
+           stored);
+    TFormxztyd &e = *f.editor;
+    e.BitBtn1->hide();
+    e.loadWaybill(*rowsOn(dbhouse->adoacccon, QStringLiteral("select * from x_tyb")));
+    QCOMPARE(e.ComboBox4->currentText(), stored.at(0).second.toString());
+    QCOMPARE(e.Edit3->text(), stored.at(1).second.toString());
+    QCOMPARE(e.Edit13->text(), stored.at(2).second.toString());
+    QCOMPARE(e.ComboBox1->currentText(), stored.at(3).second.toString());
+    QCOMPARE(e.Memo1->toPlainText(), stored.at(4).second.toString());
+    e.BitBtn2->click();
+    QCOMPARE(f.fake.texts(), QStringList{QStringLiteral("修改成功！")});
+    const auto row = rowsOn(dbhouse->adoacccon, QStringLiteral("select * from x_tyb"));
+    for (const auto &[column, value] : stored)
+        QCOMPARE(row->text(column), value.toString());
+}
+
+void TestFieldLengths::listsFitTheBoxesTheyFill_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("list");
+    auto fill = [](const char *box, const char *list) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 from %2").arg(box, list))) << box << list;
+    };
+    // Waybills: drop-down lists and lookups.
+    fill("x_tyb.toaddr", "w_jsaddrb.jsaddr");
+    fill("x_tyb.sfaddr", "w_jsaddrb.jsaddr");
+    fill("x_tyb.bzfs", "x_bzfsb.bzfs");
+    fill("x_tyb.bzfs2", "x_bzfsb.bzfs");
+    fill("x_tyb.cx", "x_cxmcb.cxmc");
+    fill("x_tyb.cx2", "x_cxmcb.cxmc");
+    fill("x_tyb.jsfs", "x_jsfsb.jsfs");
+    fill("x_tyb.jjfs", "x_jjfsb.jjfs");
+    fill("x_tyb.cphm", "w_clxxb.cphm");
+    fill("x_tyb.jsyxm", "w_clxxb.czxm");
+    fill("x_tyb.jsydh", "w_clxxb.lxdh");
+    for (const char *unit : {"shdw", "fhdw"})
+        fill(qPrintable(QStringLiteral("x_tyb.") + unit), "x_dwmcb.dwmc");
+    for (const char *phone : {"shlxdh", "fhlxdh"})
+        fill(qPrintable(QStringLiteral("x_tyb.") + phone), "x_dwmcb.lxdh");
+    for (const char *address : {"shaddr", "fhaddr"})
+        fill(qPrintable(QStringLiteral("x_tyb.") + address), "x_dwmcb.addr");
+    for (const char *goods : {"hwmc", "hwmc2"})
+        fill(qPrintable(QStringLiteral("x_tyb.") + goods), "x_hwmcb.hwmc");
+    for (const char *material : {"hwbh", "hwbh2"})
+        fill(qPrintable(QStringLiteral("x_tyb.") + material), "x_hwmcb.xhgg");
+    // Dispatch notes: the vehicle lookup, the station list, the rows of picked waybills.
+    fill("x_fhhzb.toaddr", "w_jsaddrb.jsaddr");
+    fill("x_fhhzb.cphm", "w_clxxb.cphm");
+    fill("x_fhhzb.czxm", "w_clxxb.czxm");
+    fill("x_fhhzb.lxdh", "w_clxxb.lxdh");
+    for (const char *picked : {"hwbh", "hwmc", "bzsm", "sfxhd", "yfcdf"})
+        fill(qPrintable(QStringLiteral("x_fhmxbls.") + picked),
+             qPrintable(QStringLiteral("x_tyb.") + picked));
+    // Logistics bills.
+    fill("dd_ckhzb.khmc", "w_clxxb.cphm");
+    fill("dd_ckhzb.khbh", "w_clxxb.czxm");
+    fill("dd_ckhzb.lxdh", "w_clxxb.lxdh");
+    fill("dd_rkmxbls.spmc", "x_hwmcb.hwmc");
+    fill("dd_rkmxbls.spbh", "x_hwmcb.xhgg");
+    fill("dd_rkmxbls.fhr", "x_dwmcb.dwmc");
+    fill("dd_rkmxbls.shr", "x_dwmcb.dwmc");
+    fill("dd_rkmxbls.fhrdh", "x_dwmcb.lxdh");
+    fill("dd_rkmxbls.shrdh", "x_dwmcb.lxdh");
+    fill("dd_rkmxbls.khdz", "x_dwmcb.addr");
+    fill("dd_rkmxbls.dzmc", "w_jsaddrb.jsaddr");
+    fill("dd_rkmxbls.zzmc", "w_jsaddrb.jsaddr");
+    // Receipts and operators.
+    fill("dd_hkb.zy", "x_zyb.zymc");
+    fill("dd_hkb.skfs", "dd_fzb.nr");
+    fill("dd_hkb.khmc", "x_tyb.fhdw");
+    fill("userk.ckmc", "x_bzfsb.bzfs");
+}
+
+// A box filled from another table's list takes at least what the list's column holds.
+void TestFieldLengths::listsFitTheBoxesTheyFill()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, list);
+    auto limitOf = [](const QString &column) {
+        return fieldlengths::limit(column.section(QLatin1Char('.'), 0, 0),
+                                   column.section(QLatin1Char('.'), 1));
+    };
+    const FieldLimit boxLimit = limitOf(box);
+    const FieldLimit listLimit = limitOf(list);
+    QVERIFY2(boxLimit.isText(), "the box takes any text");
+    QVERIFY2(listLimit.isText(), "the list's entries can be of any length");
+    QVERIFY(boxLimit.length >= listLimit.length);
+}
+
+// A packing as long as the packing list takes is chosen, shown and stored whole.
+void TestFieldLengths::packingChosenFromItsListIsStoredWhole()
+{
+    using namespace waybilltest;
+    EditorFixture f(currentEngine());
+    const QString packing = longText(fieldlengths::limit("x_bzfsb", "bzfs").length);
+    execOn(dbhouse->adoacccon,
+           QStringLiteral("insert into x_bzfsb (bzfs) values (:bzfs)"),
+           {{"bzfs", packing}});
+    TFormxztyd &e = *f.editor;
+    e.BitBtn1Click();
+    f.fillWaybill();
+    for (QComboBox *list : {e.ComboBox1, e.ComboBox5}) {
+        list->setCurrentIndex(list->findText(packing));
+        QCOMPARE(list->currentText(), packing);
+    }
+    e.BitBtn2->click();
+    QCOMPARE(f.fake.texts(), QStringList{QStringLiteral("保存成功！")});
+    const auto row = rowsOn(dbhouse->adoacccon, QStringLiteral("select bzfs, bzfs2 from x_tyb"));
+    QCOMPARE(row->text(QStringLiteral("bzfs")), packing);
+    QCOMPARE(row->text(QStringLiteral("bzfs2")), packing);
 }
 
 void TestFieldLengths::schemaDeclaresTheTableLengths_data()

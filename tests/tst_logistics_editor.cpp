@@ -4,6 +4,7 @@
 #include "masterdata/editdialogs.h"
 #include "masterdata/lookups.h"
 #include "platform/grid/datagrid.h"
+#include "platform/ui/boxlimit.h"
 #include "platform/ui/pickerbutton.h"
 
 #include <QCalendarWidget>
@@ -611,8 +612,8 @@ void TestLogisticsEditor::numericBoxesFilterKeys()
     e.Edit15->setFocus();
     QTest::keyClicks(e.Edit15, "ab, c");
     QCOMPARE(e.Edit15->text(), QStringLiteral("ab, c"));
-    QCOMPARE(e.Edit15->maxLength(), 235);
-    QCOMPARE(e.Edit20->maxLength(), 235);
+    QCOMPARE(ui::boxLimit(e.Edit15).length, 235);
+    QCOMPARE(ui::boxLimit(e.Edit20).length, 235);
 }
 
 // Picks the given row of the lookup dialog's query and accepts.

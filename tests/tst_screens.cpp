@@ -18,6 +18,7 @@
 #include "masterdata/lookups.h"
 #include "platform/grid/datagrid.h"
 #include "platform/ui/application.h"
+#include "platform/ui/boxlimit.h"
 #include "platform/ui/boxwidth.h"
 #include "platform/ui/pickerbutton.h"
 #include "support/fakeprompter.h"
@@ -79,10 +80,10 @@ QString sampleFor(const QWidget *box)
 {
     const auto *edit = qobject_cast<const QLineEdit *>(box);
     if (!ui::boxContent(box) && edit && edit->echoMode() == QLineEdit::Password
-        && edit->maxLength() < 100) {
+        && ui::boxLimit(edit).isText()) {
         const QChar dot(
             edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit));
-        return QString(edit->maxLength(), dot);
+        return QString(ui::boxLimit(edit).length, dot);
     }
     return sampleOf(ui::boxContent(box).value_or(ui::BoxContent::Name));
 }

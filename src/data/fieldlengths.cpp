@@ -75,6 +75,8 @@ const QVector<Column> &columns()
         {"userk", "loginuser", K::OperatorName},
         {"userk", "userid", K::OperatorId},
         {"userk", "ckmc", K::OperatorStation},
+        // Shipped lists nobody types into; the boxes they fill hold a list value.
+        {"dd_fzb", "nr", K::ListValue},
         // Logistics bills.
         {"dd_ckhzb", "khbh", K::Name},
         {"dd_ckhzb", "khmc", K::Plate},
@@ -124,7 +126,8 @@ const QVector<Column> &columns()
         {"x_tyb", "jsfs", K::ListValue},
         {"x_tyb", "hwbh", K::Code},
         {"x_tyb", "hwmc", K::Name},
-        {"x_tyb", "bzfs", K::ListValue},
+        // Chosen from the dispatch-station list (x_bzfsb), so as long as its entries.
+        {"x_tyb", "bzfs", K::Name},
         {"x_tyb", "js", K::Pieces},
         {"x_tyb", "zl", K::Weight},
         {"x_tyb", "tj", K::Weight},
@@ -149,7 +152,7 @@ const QVector<Column> &columns()
         {"x_tyb", "sfaddr", K::Name},
         {"x_tyb", "hwbh2", K::Code},
         {"x_tyb", "hwmc2", K::Name},
-        {"x_tyb", "bzfs2", K::ListValue},
+        {"x_tyb", "bzfs2", K::Name},
         {"x_tyb", "js2", K::Pieces},
         {"x_tyb", "zl2", K::Weight},
         {"x_tyb", "cx2", K::ListValue},
