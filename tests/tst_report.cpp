@@ -14,6 +14,7 @@
 #include "support/testenv.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QImageReader>
@@ -23,6 +24,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 #include <memory>
 
 using namespace report;
@@ -124,6 +126,7 @@ QAction *action(QWidget *window, const char *name)
 const QString widestAmount = QStringLiteral("999999.99");
 const QString widestTelephone = QStringLiteral("01234567890123456789");
 const QString widestName = QStringLiteral("长江中下游地区物流运输有限公司");
+const QChar wide(u'中');
 const QStringList amountFields{"xfje",
                                "tfje",
                                "hfje",
@@ -222,6 +225,33 @@ QStringList printedFields(const ReportItem &item)
     return fields;
 }
 
+// The rows of one print group: header `key` and one line per text, in that order.
+void insertLines(const QString &key, const QStringList &texts)
+{
+    exec(QStringLiteral("insert into tb_khb(zdjh, ddsl) values(:k, '1')"),
+         {{QStringLiteral("k"), key}});
+    int ixh = 0;
+    for (const QString &text : texts) {
+        exec(QStringLiteral("insert into tb_mxb(zdjh, ixh, spmc, tfje) values(:k, :i, :s, 1)"),
+             {{QStringLiteral("k"), key},
+              {QStringLiteral("i"), ++ixh},
+              {QStringLiteral("s"), text}});
+    }
+}
+
+// The prepared items of one template item, page by page in print order.
+QVector<const PreparedItem *> itemsOf(const PreparedReport &report, const ReportItem *item)
+{
+    QVector<const PreparedItem *> found;
+    for (const PreparedPage &page : report.pages) {
+        for (const PreparedItem &prepared : page.items) {
+            if (prepared.item == item)
+                found.append(&prepared);
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 class TestReport : public QObject
@@ -262,6 +292,12 @@ private slots:
     void shippedTemplatesFitWidestValues();
     void textIsNeverCut_data();
     void textIsNeverCut();
+    void lineBreaks_data();
+    void lineBreaks();
+    void growingLinesPushDown();
+    void growingSlotsPushDown();
+    void textStandsWhereLaidOut_data();
+    void textStandsWhereLaidOut();
 
 private:
     std::unique_ptr<FakePrompter> m_prompter;
@@ -965,6 +1001,7 @@ void TestReport::designerRoundTrip()
         designer->findChild<QDoubleSpinBox *>(QStringLiteral("itemW"))->setValue(45.5);
         designer->findChild<QLineEdit *>(QStringLiteral("itemFormat"))
             ->setText(QStringLiteral("@"));
+        designer->findChild<QCheckBox *>(QStringLiteral("itemGrow"))->setChecked(true);
         modified = designer->isModified();
         designer->refreshPreview();
         if (designer->previewReport())
@@ -980,10 +1017,14 @@ void TestReport::designerRoundTrip()
     QVERIFY(modified);
     QVERIFY(savedClean);
 
+    // A template written before boxes could grow has them all fixed.
     ReportItem &item = expected.band(BandType::Detail)->items[0];
+    QVERIFY(!readFile(fixtures + QStringLiteral("list.qrep")).contains("grow"));
+    QVERIFY(!item.grow);
     item.text = QStringLiteral("品名:[qdddb_s.spmc]");
     item.rect.setWidth(45.5);
     item.format = QStringLiteral("@");
+    item.grow = true;
     const ReportTemplate saved = ReportTemplate::load(path);
     QCOMPARE(QString::fromUtf8(saved.toJson()), QString::fromUtf8(expected.toJson()));
     // The engine prints what was saved.
@@ -1225,11 +1266,12 @@ void TestReport::shippedTemplatesFitWidestValues()
                                       .arg(item.rect.width())
                                       .arg(item.rect.height());
             // Whole: every character is on the page, in the lines the renderer draws.
-            if (prepared.lines.join(QString()).remove(QLatin1Char(' '))
+            if (prepared.fitted.lines.join(QString()).remove(QLatin1Char(' '))
                 != QString(prepared.text).remove(QLatin1Char(' ')).remove(QLatin1Char('\n')))
                 problems.append(where + QStringLiteral(": characters lost"));
             const QSizeF area = textArea(item, prepared.rect).size();
-            const QSizeF size = fitter.measure(item.font, prepared.pointSize, prepared.lines);
+            const QSizeF size
+                = fitter.measure(item.font, prepared.fitted.pointSize, prepared.fitted.lines);
             if (size.width() > area.width() + 1e-6 || size.height() > area.height() + 1e-6)
                 problems.append(
                     where
@@ -1239,14 +1281,14 @@ void TestReport::shippedTemplatesFitWidestValues()
                 const bool number = amountFields.contains(field) || telephoneFields.contains(field);
                 if (!number && !nameFields.contains(field))
                     continue;
-                if (prepared.pointSize < item.font.size)
+                if (prepared.fitted.pointSize < item.font.size)
                     problems.append(where
                                     + QStringLiteral(": %1 shrinks to %2 pt")
                                           .arg(field)
-                                          .arg(prepared.pointSize));
+                                          .arg(prepared.fitted.pointSize));
                 const QString shown = formatValue(widestValue(field), FieldType::Text, item.format);
                 bool oneLine = false;
-                for (const QString &line : prepared.lines)
+                for (const QString &line : prepared.fitted.lines)
                     oneLine = oneLine || line.contains(shown);
                 if (number && !oneLine)
                     problems.append(where
@@ -1290,6 +1332,206 @@ void TestReport::textIsNeverCut()
     const QSizeF size = fitter.measure(font, fitted.pointSize, fitted.lines);
     QVERIFY(size.width() <= width);
     QVERIFY(size.height() <= height);
+}
+
+void TestReport::lineBreaks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("width"); // mm; five wide characters at 9 pt fit 16.5 mm
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("wide characters fill each line")
+        << "中中中中中中中" << 16.5 << QStringList{"中中中中中", "中中"};
+    QTest::newRow("no line starts with a comma")
+        << "中中中中中，中中" << 16.5 << QStringList{"中中中中", "中，中中"};
+    QTest::newRow("no line ends with an opening bracket")
+        << "中中中中（中）" << 16.5 << QStringList{"中中中中", "（中）"};
+    QTest::newRow("words break at spaces, which hang")
+        << "Harbour  Road Port" << 16.5 << QStringList{"Harbour", "Road Port"};
+    QTest::newRow("a number moves whole to the next line")
+        << "中中中12345" << 16.5 << QStringList{"中中中", "12345"};
+    QTest::newRow("paragraphs stay apart") << "中\n\n中" << 16.5 << QStringList{"中", "", "中"};
+}
+
+// At the font's own size, with all the height it needs, as a growing box sets its text.
+void TestReport::lineBreaks()
+{
+    QFETCH(QString, text);
+    QFETCH(double, width);
+    QFETCH(QStringList, lines);
+    FontSpec font;
+    font.size = 9;
+    TextFitter fitter;
+    const FittedText fitted
+        = fitter.fit(font, text, QSizeF(width, std::numeric_limits<double>::infinity()));
+    QCOMPARE(fitted.lines, lines);
+    QCOMPARE(fitted.pointSize, 9.0);
+    QCOMPARE(fitted.widths.size(), lines.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        QVERIFY(fitted.widths.at(i) <= width);
+        QCOMPARE(fitted.widths.at(i), fitter.measure(font, 9, {lines.at(i)}).width());
+    }
+}
+
+void TestReport::growingLinesPushDown()
+{
+    TestEnvironment env;
+    // 100 x 100 mm, 10 mm bands: lines run from 30 mm to the footer at 80 mm.
+    auto source = std::make_shared<ReportTemplate>(
+        ReportTemplate::load(fixtures + QStringLiteral("list.qrep")));
+    ReportBand &detail = *source->band(BandType::Detail);
+    detail.items[0].grow = true;
+    ReportItem rule;
+    rule.type = ItemType::Line;
+    rule.rect = QRectF(0, 10, 80, 0); // along the band's bottom edge
+    detail.items.append(rule);
+    const ReportItem *name = &detail.items.at(0);
+    const ReportItem *amount = &detail.items.at(1);
+    const QString longName = QString(80, wide); // six lines of 15 in the 50 mm box
+    insertLines(QStringLiteral("G_1"), {"短", longName, "短", longName});
+    const ReportData data = readReportData(dbhouse->bdado, {"qkhdb_s", "qdddb_s"});
+    const PreparedReport report = layoutReport(source, data, source->page, QStringLiteral("x"));
+
+    const QVector<const PreparedItem *> names = itemsOf(report, name);
+    const QVector<const PreparedItem *> amounts = itemsOf(report, amount);
+    const QVector<const PreparedItem *> rules = itemsOf(report, &detail.items.last());
+    QCOMPARE(names.size(), 4);
+    // The long line keeps its size and takes the rows it needs ...
+    const PreparedItem &grown = *names.at(1);
+    QCOMPARE(grown.fitted.pointSize, 9.0);
+    QCOMPARE(grown.fitted.lines.size(), 6);
+    QCOMPARE(grown.rect.top(), 40.0);
+    QCOMPARE(grown.rect.height(), grown.fitted.height() + 2 * growPadding());
+    QVERIFY(grown.rect.height() > 20);
+    // ... its row's other cell stretches with it, the rule at the bottom moves down, and the
+    // next line starts below it.
+    QCOMPARE(amounts.at(1)->rect, QRectF(60, 40, 30, grown.rect.height()));
+    QCOMPARE(rules.at(1)->rect, QRectF(10, grown.rect.bottom(), 80, 0));
+    QCOMPARE(names.at(2)->rect, QRectF(10, grown.rect.bottom(), 50, 10));
+    // A short line keeps its box.
+    QCOMPARE(names.at(0)->rect, QRectF(10, 30, 50, 10));
+    // The second long line no longer fits: it starts the next page under the repeated header.
+    QCOMPARE(report.pageCount(), 2);
+    QCOMPARE(pageTexts(report, 1).mid(0, 3),
+             (QStringList{"页眉", "组:G_1", QStringLiteral("行:") + longName}));
+    QCOMPARE(names.at(3)->rect.top(), 30.0);
+}
+
+void TestReport::growingSlotsPushDown()
+{
+    TestEnvironment env;
+    // 100 x 140 mm, two 60 mm forms a page; three 10 mm slots from 20 mm, framed by a rect.
+    auto source = std::make_shared<ReportTemplate>(
+        ReportTemplate::load(fixtures + QStringLiteral("form.qrep")));
+    ReportBand &form = *source->band(BandType::Form);
+    ReportItem footer;
+    footer.rect = QRectF(0, 50, 80, 10);
+    footer.text = QStringLiteral("尾");
+    form.items.append(footer);
+    ReportItem *name = nullptr;
+    for (ReportItem &item : form.items) {
+        if (item.slot && item.text.contains(QLatin1String("spmc")))
+            name = &item;
+    }
+    QVERIFY(name);
+    name->grow = true;
+    const ReportItem *frame = &form.items.at(2);
+    QCOMPARE(frame->type, ItemType::Rect);
+    insertLines(QStringLiteral("F_1"), {"短", QString(80, wide), "短"});
+    insertLines(QStringLiteral("F_2"), {"短"});
+    const ReportData data = readReportData(dbhouse->bdado, {"qkhdb_s", "qdddb_s"});
+    const PreparedReport report = layoutReport(source, data, source->page, QStringLiteral("x"));
+
+    const QVector<const PreparedItem *> names = itemsOf(report, name);
+    QCOMPARE(names.size(), 4);
+    const double added = names.at(1)->rect.height() - 10;
+    QVERIFY(added > 0);
+    QCOMPARE(names.at(1)->fitted.pointSize, 9.0);
+    QCOMPARE(names.at(0)->rect, QRectF(20, 30, 70, 10));
+    QCOMPARE(names.at(1)->rect.top(), 40.0);
+    QCOMPARE(names.at(2)->rect.top(), 50 + added);
+    // The frame around the slots and the line number beside the grown slot stretch; what lies
+    // below the slots moves down.
+    QCOMPARE(itemsOf(report, frame).at(0)->rect, QRectF(10, 30, 80, 30 + added));
+    QCOMPARE(itemsOf(report, &form.items.last()).at(0)->rect, QRectF(10, 60 + added, 80, 10));
+    // The first form has grown past half the page: the second starts the next one.
+    QCOMPARE(report.pageCount(), 2);
+    QCOMPARE(names.at(3)->rect.top(), 30.0);
+}
+
+void TestReport::textStandsWhereLaidOut_data()
+{
+    QTest::addColumn<int>("align");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("left, top") << int(Qt::AlignLeft | Qt::AlignTop) << "中中中";
+    QTest::newRow("centred") << int(Qt::AlignHCenter | Qt::AlignVCenter) << "中中中";
+    QTest::newRow("right, bottom") << int(Qt::AlignRight | Qt::AlignBottom) << "123.45";
+    QTest::newRow("two lines, right")
+        << int(Qt::AlignRight | Qt::AlignVCenter) << QString(14, wide);
+}
+
+// Renders one boxless text and compares where its ink fell with where the layout set it.
+void TestReport::textStandsWhereLaidOut()
+{
+    QFETCH(int, align);
+    QFETCH(QString, text);
+    registerPrintDatasets();
+    auto source = std::make_shared<ReportTemplate>();
+    source->page.paper = QPageSize::Custom;
+    source->page.customSize = QSizeF(80, 40);
+    ReportBand band;
+    band.type = BandType::PageHeader;
+    band.height = 30;
+    ReportItem item;
+    item.rect = QRectF(10, 5, 30, 20);
+    item.text = text;
+    item.align = Qt::Alignment(align);
+    band.items.append(item);
+    source->bands.append(band);
+    const PreparedReport report = layoutReport(source, ReportData(), source->page, "x");
+    const PreparedItem &prepared = report.pages.at(0).items.at(0);
+    QCOMPARE(prepared.fitted.pointSize, item.font.size);
+
+    constexpr int dpi = 600;
+    const QImage image = renderPageImage(report, 0, dpi);
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    const double mm = dpi / 25.4;
+    const QRectF inked(ink.x() / mm, ink.y() / mm, ink.width() / mm, ink.height() / mm);
+    // The lines as laid out: from the first line's top to the last one's bottom, the widest
+    // line's width, placed as the alignment says.
+    const QRectF area = textArea(item, prepared.rect);
+    const FittedText &fitted = prepared.fitted;
+    double left = area.right();
+    double right = area.left();
+    for (int i = 0; i < fitted.lines.size(); ++i) {
+        const QPointF origin = fitted.origin(i, area, item.align);
+        left = qMin(left, origin.x());
+        right = qMax(right, origin.x() + fitted.widths.at(i));
+    }
+    const double top = fitted.origin(0, area, item.align).y() - fitted.ascent;
+    const QRectF laidOut(left, top, right - left, fitted.height());
+    QVERIFY(area.contains(laidOut.adjusted(1e-6, 1e-6, -1e-6, -1e-6)));
+    // Glyphs sit inside their advances and between ascent and descent, give or take a
+    // fraction of a millimetre of side bearing.
+    const QRectF slack = laidOut.adjusted(-0.2, -0.2, 0.2, 0.2);
+    QVERIFY2(slack.contains(inked),
+             qPrintable(QStringLiteral("ink %1,%2 %3x%4 outside %5,%6 %7x%8")
+                            .arg(inked.x())
+                            .arg(inked.y())
+                            .arg(inked.width())
+                            .arg(inked.height())
+                            .arg(laidOut.x())
+                            .arg(laidOut.y())
+                            .arg(laidOut.width())
+                            .arg(laidOut.height())));
+    // ... and fill most of them.
+    QVERIFY(inked.width() > laidOut.width() - 1.5);
+    QVERIFY(inked.height() > laidOut.height() * 0.5);
 }
 
 int main(int argc, char *argv[])

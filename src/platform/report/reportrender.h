@@ -24,12 +24,21 @@ public:
     void render(QPainter &painter, int pageIndex);
 
 private:
-    const QFont &fontFor(const ReportItem *item, double pointSize);
+    // The font's index in m_fonts; items of the same font share one.
+    int fontFor(const ReportItem *item, double pointSize);
     const QImage &pictureFor(const ReportItem *item);
+
+    struct PrintedFont
+    {
+        FontSpec spec;
+        double pointSize;
+        QFont font;
+    };
 
     const PreparedReport &m_report;
     double m_dotsPerMm;
-    QHash<QPair<const ReportItem *, double>, QFont> m_fonts;
+    QVector<PrintedFont> m_fonts;
+    QHash<QPair<const ReportItem *, double>, int> m_fontOfItem;
     QHash<const ReportItem *, QImage> m_pictures;
 };
 
