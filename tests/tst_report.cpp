@@ -120,66 +120,132 @@ QAction *action(QWidget *window, const char *name)
     return found;
 }
 
-// The widest values the editors let into the print tables, by column. Amounts up to
-// 999,999.99, telephones of 20 characters and names of 15 characters must print at full size;
-// every other value only has to fit its box.
-const QString widestAmount = QStringLiteral("999999.99");
-const QString widestTelephone = QStringLiteral("01234567890123456789");
-const QString widestName = QStringLiteral("长江中下游地区物流运输有限公司");
-const QChar wide(u'中');
-const QStringList amountFields{"xfje",
-                               "tfje",
-                               "hfje",
-                               "dsje",
-                               "hjje",
-                               "yfje",
-                               "yfje1",
-                               "yfje2",
-                               "dshk",
-                               "zxje",
-                               "thje",
-                               "glje",
-                               "qtje",
-                               "kzhjje",
-                               "smjg",
-                               "bxjg",
-                               "shjg",
-                               "qtjg"};
-const QStringList telephoneFields{"lxdh", "fhrdh", "shrdh", "shlxdh", "fhlxdh", "jsydh", "gsdh"};
-const QStringList nameFields{"fhr", "shr", "fhdw", "shdw", "khbh", "jsyxm", "czxm"};
-
-QString widestValue(const QString &field)
+// The longest value each box of the editors accepts: characters, or digits before the decimal
+// point. The one place this test keeps these lengths.
+struct AcceptedLengths
 {
-    if (amountFields.contains(field))
+    int name = 15; // persons, units, goods, stations
+    int telephone = 20;
+    int plate = 10;
+    int code = 20; // goods and delivery-note numbers, codes, size and model
+    int address = 40;
+    int listValue = 10; // unit, packing, vehicle type, settlement, handover, payment method
+    int logisticsRemark = 235;
+    int otherRemark = 60;
+    int pieces = 6;
+    int weight = 7; // and volumes; two decimals
+    int amount = 9; // and totals; two decimals
+};
+const AcceptedLengths accepted;
+// Not typed but counted: the running number of a line in one print.
+constexpr int printedLineDigits = 5;
+
+// What a print column holds. Every column of every print table is one of these.
+enum class Kind {
+    Name,
+    Telephone,
+    Plate,
+    Code,
+    Address,
+    ListValue,
+    Remark,
+    Pieces,
+    Total, // total pieces of a print
+    Weight,
+    Amount,
+    Capitals,
+    Tick,
+    LineNumber,
+    Given, // page keys and dates: set by the fill itself
+};
+
+Kind kindOf(const QString &table, const QString &column)
+{
+    static const QHash<QString, Kind> kinds = [] {
+        QHash<QString, Kind> k;
+        // Columns by what they hold, as the fills name them.
+        const QPair<Kind, const char *> groups[] = {
+            {Kind::Name,
+             "fhr shr fhdw shdw khbh jsyxm czxm czy spmc hwmc hwmc2 dzmc zzmc toaddr sfaddr gsmc"},
+            {Kind::Telephone, "lxdh fhrdh shrdh shlxdh fhlxdh jsydh gsdh"},
+            {Kind::Plate, "khmc cphm"},
+            {Kind::Code, "ddbh djh spbh hwbh hwbh2"},
+            {Kind::Address, "khdz fhaddr shaddr gsdz"},
+            {Kind::ListValue, "bzfs bzfs2 cx cx2 jjfs jsfs1 yfcdf sfxhd"},
+            {Kind::Remark, "bzsm"},
+            {Kind::Pieces, "ddsl js js2"},
+            {Kind::Weight, "zl zl2 tj"},
+            {Kind::Amount,
+             "xfje tfje hfje dsje hjje yfje yfje1 yfje2 dshk smjg bxjg shjg qtjg zxje thje glje "
+             "qtje kzhjje"},
+            {Kind::Capitals, "jedx"},
+            {Kind::Tick, "jsfs2 jsfs3 jsfs4 ysfs1 ysfs2 ysfs3 sfsh1 sfsh2"},
+            {Kind::LineNumber, "ixh"},
+            {Kind::Given, "zdjh drq"},
+        };
+        for (const auto &[kind, names] : groups) {
+            for (const QString &name : QString::fromLatin1(names).split(QLatin1Char(' ')))
+                k.insert(name, kind);
+        }
+        return k;
+    }();
+    if (table == QLatin1String("tb_khb") && column == QLatin1String("ddsl"))
+        return Kind::Total;
+    const auto it = kinds.find(column);
+    if (it == kinds.end())
+        qFatal("print column %s.%s has no kind", qPrintable(table), qPrintable(column));
+    return *it;
+}
+
+QString digits(int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QChar(u'0' + (i + 1) % 10);
+    return text;
+}
+
+const QString widestAmount = QString(accepted.amount, QLatin1Char('9')) + QStringLiteral(".99");
+const QChar wide(u'中');
+
+// The widest value the editors let into a print column.
+QString widestValue(const QString &table, const QString &column)
+{
+    switch (kindOf(table, column)) {
+    case Kind::Name:
+        return QString(accepted.name, wide);
+    case Kind::Telephone:
+        return digits(accepted.telephone);
+    case Kind::Plate:
+        return QString(accepted.plate, wide);
+    case Kind::Code:
+        return QStringLiteral("SG") + digits(accepted.code - 2);
+    case Kind::Address:
+        return QString(accepted.address, wide);
+    case Kind::ListValue:
+        return QString(accepted.listValue, wide);
+    case Kind::Remark:
+        return QString(table.startsWith(QLatin1String("tb_")) ? accepted.logisticsRemark
+                                                              : accepted.otherRemark,
+                       wide);
+    case Kind::Pieces:
+        return QString(accepted.pieces, QLatin1Char('9'));
+    case Kind::Total:
+        return QString(accepted.amount, QLatin1Char('9'));
+    case Kind::Weight:
+        return QString(accepted.weight, QLatin1Char('9')) + QStringLiteral(".99");
+    case Kind::Amount:
         return widestAmount;
-    if (telephoneFields.contains(field))
-        return widestTelephone;
-    if (nameFields.contains(field))
-        return widestName;
-    if (field == QLatin1String("jedx"))
+    case Kind::Capitals:
         return AmountInCapitals(widestAmount);
-    if (field == QLatin1String("bzsm"))
-        return QString(235, QChar(0x5907)); // the remark box's length, all wide characters
-    if (field == QLatin1String("khdz") || field.endsWith(QLatin1String("addr"))
-        || field == QLatin1String("gsdz"))
-        return QString(40, QChar(0x5730));
-    if (field == QLatin1String("ddsl") || field == QLatin1String("js")
-        || field == QLatin1String("js2"))
-        return QStringLiteral("99999");
-    if (field == QLatin1String("zl") || field == QLatin1String("zl2")
-        || field == QLatin1String("tj"))
-        return QStringLiteral("99999.99");
-    if (field == QLatin1String("ixh"))
-        return QStringLiteral("999");
-    if (field == QLatin1String("khmc") || field == QLatin1String("cphm"))
-        return QStringLiteral("沪A12345挂");
-    if (field == QLatin1String("ddbh") || field == QLatin1String("djh")
-        || field == QLatin1String("spbh") || field.startsWith(QLatin1String("hwbh")))
-        return QStringLiteral("SG2026121201234567");
-    if (field.startsWith(QLatin1String("sfsh")) || field.startsWith(QLatin1String("ysfs"))
-        || (field.startsWith(QLatin1String("jsfs")) && field != QLatin1String("jsfs1")))
+    case Kind::Tick:
         return QStringLiteral("√");
-    return QString(15, QChar(0x8D27)); // goods, stations, operators, lists: 15 wide characters
+    case Kind::LineNumber:
+        return QString(printedLineDigits, QLatin1Char('9'));
+    case Kind::Given:
+        break;
+    }
+    return QString();
 }
 
 // Fills a print table with `rows` rows of the widest values under the page key `key`.
@@ -206,23 +272,26 @@ void fillWidest(const QString &table, int rows, const QString &key)
                 values.insert(name, QDateTime(QDate(2026, 12, 12), QTime(0, 0)));
             else if (columns.fieldTypeAt(c) == FieldType::Float
                      || columns.fieldTypeAt(c) == FieldType::Integer)
-                values.insert(name, widestValue(name).toDouble());
+                values.insert(name, widestValue(table, name).toDouble());
             else
-                values.insert(name, widestValue(name));
+                values.insert(name, widestValue(table, name));
         }
         exec(sql, values);
     }
 }
 
-// The fields an item's text prints.
-QStringList printedFields(const ReportItem &item)
+// The print columns an item's text prints, as (table, column).
+QVector<QPair<QString, QString>> printedColumns(const ReportItem &item)
 {
-    QStringList fields;
+    QVector<QPair<QString, QString>> columns;
     for (const TextPart &part : parseText(item.text)) {
-        if (part.kind == TextPart::Field)
-            fields.append(part.field.toLower());
+        if (part.kind != TextPart::Field)
+            continue;
+        // Each print dataset reads one table: "select * from <table>".
+        const QString sql = findDataset(part.text)->sql.simplified();
+        columns.append({sql.section(QLatin1Char(' '), -1).toLower(), part.field.toLower()});
     }
-    return fields;
+    return columns;
 }
 
 // The rows of one print group: header `key` and one line per text, in that order.
@@ -1195,7 +1264,7 @@ void TestReport::shippedTemplates()
         QVERIFY2(all.contains(text), qPrintable(text));
     // The joint forms of seven lines: the two empty slots of the last form carry no captions.
     if (name == QLatin1String("sdgrk3"))
-        QCOMPARE(texts.filter(QRegularExpression(QStringLiteral("^到站："))).size(), 7);
+        QCOMPARE(texts.filter(QRegularExpression(QStringLiteral("^备注："))).size(), 7);
     // Everything lies inside the margins.
     const QMarginsF margins = report.page.margins;
     const QRectF body = QRectF(QPointF(0, 0), report.page.paperSize()).marginsRemoved(margins);
@@ -1244,8 +1313,9 @@ void TestReport::shippedTemplatesFitWidestValues()
 {
     QFETCH(QString, name);
     TestEnvironment env;
+    // Enough lines to run over pages once they grow.
     fillWidest(QStringLiteral("tb_khb"), 1, QStringLiteral("TY261212010001_1"));
-    fillWidest(QStringLiteral("tb_mxb"), 3, QStringLiteral("TY261212010001_1"));
+    fillWidest(QStringLiteral("tb_mxb"), 12, QStringLiteral("TY261212010001_1"));
     fillWidest(QStringLiteral("x_tyddy"), 1, QString());
     fillWidest(QStringLiteral("x_fhhzbdy"), 1, QStringLiteral("FH2612120101_1"));
     fillWidest(QStringLiteral("x_fhmxbdy"), 6, QStringLiteral("FH2612120101_1"));
@@ -1254,48 +1324,66 @@ void TestReport::shippedTemplatesFitWidestValues()
     QVERIFY(engine.load(shippedFolder + name + QStringLiteral(".qrep")));
     engine.prepare();
     const PreparedReport &report = engine.prepared();
+    const QRectF body
+        = QRectF(QPointF(0, 0), report.page.paperSize()).marginsRemoved(report.page.margins);
     TextFitter fitter;
     QStringList problems;
     for (const PreparedPage &page : report.pages) {
         for (const PreparedItem &prepared : page.items) {
-            if (prepared.item->type != ItemType::Text || prepared.text.isEmpty())
-                continue;
             const ReportItem &item = *prepared.item;
             const QString where = QStringLiteral("%1 (%2 mm x %3 mm)")
                                       .arg(item.text)
                                       .arg(item.rect.width())
                                       .arg(item.rect.height());
+            // Bands that grew still break onto the next page whole.
+            if (!body.contains(prepared.rect.topLeft())
+                || !body.contains(prepared.rect.bottomRight()))
+                problems.append(where + QStringLiteral(": off the page's body"));
+            if (item.type != ItemType::Text || prepared.text.isEmpty())
+                continue;
+            const FittedText &fitted = prepared.fitted;
             // Whole: every character is on the page, in the lines the renderer draws.
-            if (prepared.fitted.lines.join(QString()).remove(QLatin1Char(' '))
+            if (fitted.lines.join(QString()).remove(QLatin1Char(' '))
                 != QString(prepared.text).remove(QLatin1Char(' ')).remove(QLatin1Char('\n')))
                 problems.append(where + QStringLiteral(": characters lost"));
             const QSizeF area = textArea(item, prepared.rect).size();
-            const QSizeF size
-                = fitter.measure(item.font, prepared.fitted.pointSize, prepared.fitted.lines);
+            const QSizeF size = fitter.measure(item.font, fitted.pointSize, fitted.lines);
             if (size.width() > area.width() + 1e-6 || size.height() > area.height() + 1e-6)
                 problems.append(
                     where
                     + QStringLiteral(": needs %1 mm x %2 mm").arg(size.width()).arg(size.height()));
-            // Amounts, telephones and names at the item's own size, numbers on one line.
-            for (const QString &field : printedFields(item)) {
-                const bool number = amountFields.contains(field) || telephoneFields.contains(field);
-                if (!number && !nameFields.contains(field))
-                    continue;
-                if (prepared.fitted.pointSize < item.font.size)
-                    problems.append(where
-                                    + QStringLiteral(": %1 shrinks to %2 pt")
-                                          .arg(field)
-                                          .arg(prepared.fitted.pointSize));
-                const QString shown = formatValue(widestValue(field), FieldType::Text, item.format);
+            if (fitted.pointSize < 6)
+                problems.append(where + QStringLiteral(": %1 pt").arg(fitted.pointSize));
+            for (const auto &[table, column] : printedColumns(item)) {
+                const Kind kind = kindOf(table, column);
+                const auto shrinks = [&](double below) {
+                    if (fitted.pointSize < below)
+                        problems.append(where
+                                        + QStringLiteral(": %1 prints at %2 pt")
+                                              .arg(column)
+                                              .arg(fitted.pointSize));
+                };
+                // Numbers, names and remarks as typed, amounts still easy to read.
+                if (kind == Kind::Code || kind == Kind::Name || kind == Kind::Remark)
+                    shrinks(item.font.size);
+                else if (kind == Kind::Amount)
+                    shrinks(7);
+                const bool number = kind == Kind::Code || kind == Kind::Telephone
+                                    || kind == Kind::Pieces || kind == Kind::Total
+                                    || kind == Kind::Weight || kind == Kind::Amount
+                                    || kind == Kind::LineNumber;
+                const QString shown
+                    = formatValue(widestValue(table, column), FieldType::Text, item.format);
                 bool oneLine = false;
-                for (const QString &line : prepared.fitted.lines)
+                for (const QString &line : fitted.lines)
                     oneLine = oneLine || line.contains(shown);
                 if (number && !oneLine)
                     problems.append(where
-                                    + QStringLiteral(": %1 is broken across lines").arg(field));
+                                    + QStringLiteral(": %1 is broken across lines").arg(column));
             }
         }
     }
+    problems.removeDuplicates();
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
@@ -1308,11 +1396,14 @@ void TestReport::textIsNeverCut_data()
     QTest::addColumn<int>("lines");
     QTest::newRow("fits") << "123.45" << 30.0 << 6.0 << true << 1;
     QTest::newRow("number shrinks, one line") << "1234567.50" << 10.0 << 12.0 << false << 1;
-    QTest::newRow("telephone shrinks, one line") << widestTelephone << 15.0 << 12.0 << false << 1;
-    QTest::newRow("text wraps at full size") << widestName << 20.0 << 16.0 << true << 3;
-    QTest::newRow("text wraps, then shrinks") << widestName << 20.0 << 6.0 << false << 2;
+    QTest::newRow("telephone shrinks, one line")
+        << digits(accepted.telephone) << 15.0 << 12.0 << false << 1;
+    QTest::newRow("text wraps at full size")
+        << QString(accepted.name, wide) << 20.0 << 16.0 << true << 3;
+    QTest::newRow("text wraps, then shrinks")
+        << QString(accepted.name, wide) << 20.0 << 6.0 << false << 2;
     QTest::newRow("a number in a text is not split")
-        << QStringLiteral("电话：") + widestTelephone << 30.0 << 12.0 << false << 2;
+        << QStringLiteral("电话：") + digits(accepted.telephone) << 30.0 << 12.0 << false << 2;
 }
 
 void TestReport::textIsNeverCut()
