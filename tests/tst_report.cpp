@@ -1217,14 +1217,18 @@ void TestReport::shippedTemplates()
     QFETCH(QStringList, notPrinted);
     TestEnvironment env;
     const QDateTime day(QDate(2024, 1, 15), QTime(0, 0));
-    // Print tables as the print commands fill them.
+    // Print tables as the print commands fill them. The remark takes two lines: the joint forms
+    // grow a little and still go two to a page.
+    const QString remark(100, QChar(u'备'));
     for (int g = 1; g <= 3; ++g) {
         const QString key = QStringLiteral("TY240115010001_%1").arg(g);
         exec(QStringLiteral("insert into tb_khb(ddbh,khbh,khmc,lxdh,ddsl,drq,czy,bzsm,zdjh,dsje,"
                             "yfje,dzmc,hjje,jedx,fhr,fhrdh,shr,shrdh,khdz) values('SG1','张三',"
-                            "'沪A12345','139','7',:d,'管理员','备注',:k,'100','450','北京','130.5',"
+                            "'沪A12345','139','7',:d,'管理员',:b,:k,'100','450','北京','130.5',"
                             "'壹佰叁拾元伍角','发货公司','021','收货公司','010','北京路1号')"),
-             {{QStringLiteral("d"), day}, {QStringLiteral("k"), key}});
+             {{QStringLiteral("d"), day},
+              {QStringLiteral("k"), key},
+              {QStringLiteral("b"), remark}});
         for (int line = 1; line <= (g == 3 ? 1 : 3); ++line) {
             exec(
                 QStringLiteral("insert into tb_mxb(ddbh,spmc,ddsl,zl,xfje,tfje,hfje,dsje,hjje,yfje,"
