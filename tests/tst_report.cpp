@@ -20,6 +20,8 @@
 #include <QImageReader>
 #include <QLineEdit>
 #include <QPageSetupDialog>
+#include <QPainter>
+#include <QPicture>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -1557,11 +1559,16 @@ void TestReport::textStandsWhereLaidOut_data()
 {
     QTest::addColumn<int>("align");
     QTest::addColumn<QString>("text");
-    QTest::newRow("left, top") << int(Qt::AlignLeft | Qt::AlignTop) << "中中中";
-    QTest::newRow("centred") << int(Qt::AlignHCenter | Qt::AlignVCenter) << "中中中";
-    QTest::newRow("right, bottom") << int(Qt::AlignRight | Qt::AlignBottom) << "123.45";
+    QTest::addColumn<bool>("recorded"); // as the preview draws: into a picture, played back
+    QTest::newRow("left, top") << int(Qt::AlignLeft | Qt::AlignTop) << "中中中" << false;
+    QTest::newRow("centred") << int(Qt::AlignHCenter | Qt::AlignVCenter) << "中中中" << false;
+    QTest::newRow("right, bottom") << int(Qt::AlignRight | Qt::AlignBottom) << "123.45" << false;
     QTest::newRow("two lines, right")
-        << int(Qt::AlignRight | Qt::AlignVCenter) << QString(14, wide);
+        << int(Qt::AlignRight | Qt::AlignVCenter) << QString(14, wide) << false;
+    QTest::newRow("preview, right, bottom")
+        << int(Qt::AlignRight | Qt::AlignBottom) << "123.45" << true;
+    QTest::newRow("preview, two lines, centred")
+        << int(Qt::AlignHCenter | Qt::AlignVCenter) << QString(14, wide) << true;
 }
 
 // Renders one boxless text and compares where its ink fell with where the layout set it.
@@ -1569,6 +1576,7 @@ void TestReport::textStandsWhereLaidOut()
 {
     QFETCH(int, align);
     QFETCH(QString, text);
+    QFETCH(bool, recorded);
     registerPrintDatasets();
     auto source = std::make_shared<ReportTemplate>();
     source->page.paper = QPageSize::Custom;
@@ -1587,7 +1595,18 @@ void TestReport::textStandsWhereLaidOut()
     QCOMPARE(prepared.fitted.pointSize, item.font.size);
 
     constexpr int dpi = 600;
-    const QImage image = renderPageImage(report, 0, dpi);
+    QImage image = renderPageImage(report, 0, dpi);
+    if (recorded) {
+        QPicture picture;
+        QPainter recorder(&picture);
+        PageRenderer(report, dpi / 25.4).render(recorder, 0);
+        recorder.end();
+        // Played back at the picture's own resolution, as the preview shows its pages.
+        image = QImage(image.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter player(&image);
+        picture.play(&player);
+    }
     QRect ink;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {

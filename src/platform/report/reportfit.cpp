@@ -122,25 +122,20 @@ public:
         return *it;
     }
 
-    // The exact width of a line as the painter sets it.
+    // The exact width of a line as the painter sets it, given the sum of its advances.
     double width(const QString &line, double summed)
     {
-        if (addsUp(line))
-            return summed;
-        auto it = m_shaped.find(line);
-        if (it == m_shaped.end())
-            it = m_shaped.insert(line, m_metrics.horizontalAdvance(line));
-        return *it;
+        return addsUp(line) ? summed : shaped(line);
     }
 
     double width(const QString &line)
     {
+        if (!addsUp(line))
+            return shaped(line);
         double summed = 0;
-        if (addsUp(line)) {
-            for (QChar c : line)
-                summed += advance(c.unicode());
-        }
-        return width(line, summed);
+        for (QChar c : line)
+            summed += advance(c.unicode());
+        return summed;
     }
 
     double ascent() const { return m_ascent; }
@@ -148,6 +143,14 @@ public:
     double leading() const { return m_leading; }
 
 private:
+    double shaped(const QString &line)
+    {
+        auto it = m_shaped.find(line);
+        if (it == m_shaped.end())
+            it = m_shaped.insert(line, m_metrics.horizontalAdvance(line));
+        return *it;
+    }
+
     QFontMetricsF m_metrics;
     QString m_family;
     bool m_bold;
@@ -171,6 +174,9 @@ struct Paragraph
     Paragraph(const QString &paragraph, Face &face)
         : text(paragraph)
     {
+        chars.reserve(text.size());
+        offsets.reserve(text.size() + 1);
+        sums.reserve(text.size() + 1);
         sums.append(0);
         for (int i = 0; i < text.size();) {
             char32_t c = text.at(i).unicode();
@@ -368,6 +374,17 @@ QSizeF TextFitter::measure(const FontSpec &fontSpec, double pointSize, const QSt
 FittedText TextFitter::fit(const FontSpec &fontSpec, const QString &text, const QSizeF &area)
 {
     Face &face = d->face(fontSpec);
+    const double room = area.width() * (1 - widthReserve);
+    // Most texts fit one line at their own size: nothing to break.
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) {
+        FittedText whole;
+        whole.lines.append(text);
+        whole.widths.append(face.width(text));
+        Private::setSize(whole, face, fontSpec.size);
+        if (whole.widths.first() <= room + 1e-9 && whole.height() <= area.height() + 1e-9)
+            return whole;
+    }
+
     const QStringList texts = paragraphsOf(text);
     const bool oneLine = printsOnOneLine(text);
     QVector<Paragraph> paragraphs;
@@ -380,7 +397,6 @@ FittedText TextFitter::fit(const FontSpec &fontSpec, const QString &text, const 
             unbroken.widths.append(face.width(paragraph, p.width(0, p.size())));
         }
     }
-    const double room = area.width() * (1 - widthReserve);
 
     // A number within a text stays whole on its line, as a number of its own does.
     const auto attempt = [&](double pointSize, FittedText &fitted) {

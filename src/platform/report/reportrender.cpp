@@ -5,9 +5,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGlyphRun>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextLayout>
 
 namespace report {
 
@@ -31,6 +34,21 @@ int PageRenderer::fontFor(const ReportItem *item, double pointSize)
         m_fonts.append({item->font, pointSize, printFont(item->font, pointSize)});
     m_fontOfItem.insert(key, index);
     return index;
+}
+
+const PageRenderer::ShapedLine &PageRenderer::shaped(int font, const QString &line)
+{
+    const auto key = qMakePair(font, line);
+    auto it = m_shaped.find(key);
+    if (it == m_shaped.end()) {
+        QTextLayout layout(line, m_fonts.at(font).font);
+        layout.beginLayout();
+        QTextLine textLine = layout.createLine();
+        textLine.setLineWidth(1e6); // one line, however long
+        layout.endLayout();
+        it = m_shaped.insert(key, {layout.glyphRuns(), textLine.ascent()});
+    }
+    return *it;
 }
 
 const QImage &PageRenderer::pictureFor(const ReportItem *item)
@@ -132,8 +150,11 @@ void PageRenderer::render(QPainter &painter, int pageIndex)
             painter.drawLines(s.lines);
     }
 
-    // The texts, line by line where the layout set them; nothing is clipped.
+    // The texts, line by line where the layout set them; nothing is clipped. PDF, printers and
+    // images take glyphs shaped once; the preview's recorded pictures want the text itself.
     painter.setPen(QPen(Qt::black));
+    const bool glyphs
+        = painter.paintEngine() && painter.paintEngine()->type() != QPaintEngine::Picture;
     int currentFont = -1;
     for (const PreparedItem &prepared : items) {
         const FittedText &fitted = prepared.fitted;
@@ -150,7 +171,14 @@ void PageRenderer::render(QPainter &painter, int pageIndex)
             if (line.isEmpty())
                 continue;
             const QPointF origin = fitted.origin(i, area, prepared.item->align);
-            painter.drawText(QPointF(origin.x() * r, origin.y() * r), line);
+            const QPointF baseline(origin.x() * r, origin.y() * r);
+            if (!glyphs) {
+                painter.drawText(baseline, line);
+                continue;
+            }
+            const ShapedLine &shapedLine = shaped(font, line);
+            for (const QGlyphRun &run : shapedLine.runs)
+                painter.drawGlyphRun(baseline - QPointF(0, shapedLine.ascent), run);
         }
     }
     painter.restore();

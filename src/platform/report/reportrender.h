@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QStringList>
@@ -24,8 +25,17 @@ public:
     void render(QPainter &painter, int pageIndex);
 
 private:
+    // A line shaped once and drawn again wherever it comes back: the captions on every page,
+    // the values that repeat from line to line.
+    struct ShapedLine
+    {
+        QList<QGlyphRun> runs;
+        double ascent = 0;
+    };
+
     // The font's index in m_fonts; items of the same font share one.
     int fontFor(const ReportItem *item, double pointSize);
+    const ShapedLine &shaped(int font, const QString &line);
     const QImage &pictureFor(const ReportItem *item);
 
     struct PrintedFont
@@ -39,6 +49,7 @@ private:
     double m_dotsPerMm;
     QVector<PrintedFont> m_fonts;
     QHash<QPair<const ReportItem *, double>, int> m_fontOfItem;
+    QHash<QPair<int, QString>, ShapedLine> m_shaped;
     QHash<const ReportItem *, QImage> m_pictures;
 };
 
