@@ -3,7 +3,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
-#include <limits>
+#include <string>
 #include <vector>
 
 namespace report {
