@@ -14,15 +14,19 @@
 #include "support/testenv.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QPageSetupDialog>
+#include <QPainter>
+#include <QPicture>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 #include <memory>
 
 using namespace report;
@@ -118,65 +122,132 @@ QAction *action(QWidget *window, const char *name)
     return found;
 }
 
-// The widest values the editors let into the print tables, by column. Amounts up to
-// 999,999.99, telephones of 20 characters and names of 15 characters must print at full size;
-// every other value only has to fit its box.
-const QString widestAmount = QStringLiteral("999999.99");
-const QString widestTelephone = QStringLiteral("01234567890123456789");
-const QString widestName = QStringLiteral("长江中下游地区物流运输有限公司");
-const QStringList amountFields{"xfje",
-                               "tfje",
-                               "hfje",
-                               "dsje",
-                               "hjje",
-                               "yfje",
-                               "yfje1",
-                               "yfje2",
-                               "dshk",
-                               "zxje",
-                               "thje",
-                               "glje",
-                               "qtje",
-                               "kzhjje",
-                               "smjg",
-                               "bxjg",
-                               "shjg",
-                               "qtjg"};
-const QStringList telephoneFields{"lxdh", "fhrdh", "shrdh", "shlxdh", "fhlxdh", "jsydh", "gsdh"};
-const QStringList nameFields{"fhr", "shr", "fhdw", "shdw", "khbh", "jsyxm", "czxm"};
-
-QString widestValue(const QString &field)
+// The longest value each box of the editors accepts: characters, or digits before the decimal
+// point. The one place this test keeps these lengths.
+struct AcceptedLengths
 {
-    if (amountFields.contains(field))
+    int name = 15; // persons, units, goods, stations
+    int telephone = 20;
+    int plate = 10;
+    int code = 20; // goods and delivery-note numbers, codes, size and model
+    int address = 40;
+    int listValue = 10; // unit, packing, vehicle type, settlement, handover, payment method
+    int logisticsRemark = 235;
+    int otherRemark = 60;
+    int pieces = 6;
+    int weight = 7; // and volumes; two decimals
+    int amount = 9; // and totals; two decimals
+};
+const AcceptedLengths accepted;
+// Not typed but counted: the running number of a line in one print.
+constexpr int printedLineDigits = 5;
+
+// What a print column holds. Every column of every print table is one of these.
+enum class Kind {
+    Name,
+    Telephone,
+    Plate,
+    Code,
+    Address,
+    ListValue,
+    Remark,
+    Pieces,
+    Total, // total pieces of a print
+    Weight,
+    Amount,
+    Capitals,
+    Tick,
+    LineNumber,
+    Given, // page keys and dates: set by the fill itself
+};
+
+Kind kindOf(const QString &table, const QString &column)
+{
+    static const QHash<QString, Kind> kinds = [] {
+        QHash<QString, Kind> k;
+        // Columns by what they hold, as the fills name them.
+        const QPair<Kind, const char *> groups[] = {
+            {Kind::Name,
+             "fhr shr fhdw shdw khbh jsyxm czxm czy spmc hwmc hwmc2 dzmc zzmc toaddr sfaddr gsmc"},
+            {Kind::Telephone, "lxdh fhrdh shrdh shlxdh fhlxdh jsydh gsdh"},
+            {Kind::Plate, "khmc cphm"},
+            {Kind::Code, "ddbh djh spbh hwbh hwbh2"},
+            {Kind::Address, "khdz fhaddr shaddr gsdz"},
+            {Kind::ListValue, "bzfs bzfs2 cx cx2 jjfs jsfs1 yfcdf sfxhd"},
+            {Kind::Remark, "bzsm"},
+            {Kind::Pieces, "ddsl js js2"},
+            {Kind::Weight, "zl zl2 tj"},
+            {Kind::Amount,
+             "xfje tfje hfje dsje hjje yfje yfje1 yfje2 dshk smjg bxjg shjg qtjg zxje thje glje "
+             "qtje kzhjje"},
+            {Kind::Capitals, "jedx"},
+            {Kind::Tick, "jsfs2 jsfs3 jsfs4 ysfs1 ysfs2 ysfs3 sfsh1 sfsh2"},
+            {Kind::LineNumber, "ixh"},
+            {Kind::Given, "zdjh drq"},
+        };
+        for (const auto &[kind, names] : groups) {
+            for (const QString &name : QString::fromLatin1(names).split(QLatin1Char(' ')))
+                k.insert(name, kind);
+        }
+        return k;
+    }();
+    if (table == QLatin1String("tb_khb") && column == QLatin1String("ddsl"))
+        return Kind::Total;
+    const auto it = kinds.find(column);
+    if (it == kinds.end())
+        qFatal("print column %s.%s has no kind", qPrintable(table), qPrintable(column));
+    return *it;
+}
+
+QString digits(int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QChar(u'0' + (i + 1) % 10);
+    return text;
+}
+
+const QString widestAmount = QString(accepted.amount, QLatin1Char('9')) + QStringLiteral(".99");
+const QChar wide(u'中');
+
+// The widest value the editors let into a print column.
+QString widestValue(const QString &table, const QString &column)
+{
+    switch (kindOf(table, column)) {
+    case Kind::Name:
+        return QString(accepted.name, wide);
+    case Kind::Telephone:
+        return digits(accepted.telephone);
+    case Kind::Plate:
+        return QString(accepted.plate, wide);
+    case Kind::Code:
+        return QStringLiteral("SG") + digits(accepted.code - 2);
+    case Kind::Address:
+        return QString(accepted.address, wide);
+    case Kind::ListValue:
+        return QString(accepted.listValue, wide);
+    case Kind::Remark:
+        return QString(table.startsWith(QLatin1String("tb_")) ? accepted.logisticsRemark
+                                                              : accepted.otherRemark,
+                       wide);
+    case Kind::Pieces:
+        return QString(accepted.pieces, QLatin1Char('9'));
+    case Kind::Total:
+        return QString(accepted.amount, QLatin1Char('9'));
+    case Kind::Weight:
+        return QString(accepted.weight, QLatin1Char('9')) + QStringLiteral(".99");
+    case Kind::Amount:
         return widestAmount;
-    if (telephoneFields.contains(field))
-        return widestTelephone;
-    if (nameFields.contains(field))
-        return widestName;
-    if (field == QLatin1String("jedx"))
+    case Kind::Capitals:
         return AmountInCapitals(widestAmount);
-    if (field == QLatin1String("bzsm"))
-        return QString(235, QChar(0x5907)); // the remark box's length, all wide characters
-    if (field == QLatin1String("khdz") || field.endsWith(QLatin1String("addr"))
-        || field == QLatin1String("gsdz"))
-        return QString(40, QChar(0x5730));
-    if (field == QLatin1String("ddsl") || field == QLatin1String("js")
-        || field == QLatin1String("js2"))
-        return QStringLiteral("99999");
-    if (field == QLatin1String("zl") || field == QLatin1String("zl2")
-        || field == QLatin1String("tj"))
-        return QStringLiteral("99999.99");
-    if (field == QLatin1String("ixh"))
-        return QStringLiteral("999");
-    if (field == QLatin1String("khmc") || field == QLatin1String("cphm"))
-        return QStringLiteral("沪A12345挂");
-    if (field == QLatin1String("ddbh") || field == QLatin1String("djh")
-        || field == QLatin1String("spbh") || field.startsWith(QLatin1String("hwbh")))
-        return QStringLiteral("SG2026121201234567");
-    if (field.startsWith(QLatin1String("sfsh")) || field.startsWith(QLatin1String("ysfs"))
-        || (field.startsWith(QLatin1String("jsfs")) && field != QLatin1String("jsfs1")))
+    case Kind::Tick:
         return QStringLiteral("√");
-    return QString(15, QChar(0x8D27)); // goods, stations, operators, lists: 15 wide characters
+    case Kind::LineNumber:
+        return QString(printedLineDigits, QLatin1Char('9'));
+    case Kind::Given:
+        break;
+    }
+    return QString();
 }
 
 // Fills a print table with `rows` rows of the widest values under the page key `key`.
@@ -203,23 +274,53 @@ void fillWidest(const QString &table, int rows, const QString &key)
                 values.insert(name, QDateTime(QDate(2026, 12, 12), QTime(0, 0)));
             else if (columns.fieldTypeAt(c) == FieldType::Float
                      || columns.fieldTypeAt(c) == FieldType::Integer)
-                values.insert(name, widestValue(name).toDouble());
+                values.insert(name, widestValue(table, name).toDouble());
             else
-                values.insert(name, widestValue(name));
+                values.insert(name, widestValue(table, name));
         }
         exec(sql, values);
     }
 }
 
-// The fields an item's text prints.
-QStringList printedFields(const ReportItem &item)
+// The print columns an item's text prints, as (table, column).
+QVector<QPair<QString, QString>> printedColumns(const ReportItem &item)
 {
-    QStringList fields;
+    QVector<QPair<QString, QString>> columns;
     for (const TextPart &part : parseText(item.text)) {
-        if (part.kind == TextPart::Field)
-            fields.append(part.field.toLower());
+        if (part.kind != TextPart::Field)
+            continue;
+        // Each print dataset reads one table: "select * from <table>".
+        const QString sql = findDataset(part.text)->sql.simplified();
+        columns.append({sql.section(QLatin1Char(' '), -1).toLower(), part.field.toLower()});
     }
-    return fields;
+    return columns;
+}
+
+// The rows of one print group: header `key` and one line per text, in that order.
+void insertLines(const QString &key, const QStringList &texts)
+{
+    exec(QStringLiteral("insert into tb_khb(zdjh, ddsl) values(:k, '1')"),
+         {{QStringLiteral("k"), key}});
+    int ixh = 0;
+    for (const QString &text : texts) {
+        exec(QStringLiteral("insert into tb_mxb(zdjh, ixh, spmc, tfje) values(:k, :i, :s, 1)"),
+             {{QStringLiteral("k"), key},
+              {QStringLiteral("i"), ++ixh},
+              {QStringLiteral("s"), text}});
+    }
+}
+
+// The prepared items of one template item, page by page in print order.
+QVector<const PreparedItem *> itemsOf(const PreparedReport &report, const ReportItem *item)
+{
+    QVector<const PreparedItem *> found;
+    for (const PreparedPage &page : report.pages) {
+        for (const PreparedItem &prepared : page.items) {
+            if (prepared.item == item)
+                found.append(&prepared);
+        }
+    }
+    return found;
 }
 
 } // namespace
@@ -262,6 +363,12 @@ private slots:
     void shippedTemplatesFitWidestValues();
     void textIsNeverCut_data();
     void textIsNeverCut();
+    void lineBreaks_data();
+    void lineBreaks();
+    void growingLinesPushDown();
+    void growingSlotsPushDown();
+    void textStandsWhereLaidOut_data();
+    void textStandsWhereLaidOut();
 
 private:
     std::unique_ptr<FakePrompter> m_prompter;
@@ -965,6 +1072,7 @@ void TestReport::designerRoundTrip()
         designer->findChild<QDoubleSpinBox *>(QStringLiteral("itemW"))->setValue(45.5);
         designer->findChild<QLineEdit *>(QStringLiteral("itemFormat"))
             ->setText(QStringLiteral("@"));
+        designer->findChild<QCheckBox *>(QStringLiteral("itemGrow"))->setChecked(true);
         modified = designer->isModified();
         designer->refreshPreview();
         if (designer->previewReport())
@@ -980,10 +1088,14 @@ void TestReport::designerRoundTrip()
     QVERIFY(modified);
     QVERIFY(savedClean);
 
+    // A template written before boxes could grow has them all fixed.
     ReportItem &item = expected.band(BandType::Detail)->items[0];
+    QVERIFY(!readFile(fixtures + QStringLiteral("list.qrep")).contains("grow"));
+    QVERIFY(!item.grow);
     item.text = QStringLiteral("品名:[qdddb_s.spmc]");
     item.rect.setWidth(45.5);
     item.format = QStringLiteral("@");
+    item.grow = true;
     const ReportTemplate saved = ReportTemplate::load(path);
     QCOMPARE(QString::fromUtf8(saved.toJson()), QString::fromUtf8(expected.toJson()));
     // The engine prints what was saved.
@@ -1107,14 +1219,18 @@ void TestReport::shippedTemplates()
     QFETCH(QStringList, notPrinted);
     TestEnvironment env;
     const QDateTime day(QDate(2024, 1, 15), QTime(0, 0));
-    // Print tables as the print commands fill them.
+    // Print tables as the print commands fill them. The remark takes two lines: the joint forms
+    // grow a little and still go two to a page.
+    const QString remark(100, QChar(u'备'));
     for (int g = 1; g <= 3; ++g) {
         const QString key = QStringLiteral("TY240115010001_%1").arg(g);
         exec(QStringLiteral("insert into tb_khb(ddbh,khbh,khmc,lxdh,ddsl,drq,czy,bzsm,zdjh,dsje,"
                             "yfje,dzmc,hjje,jedx,fhr,fhrdh,shr,shrdh,khdz) values('SG1','张三',"
-                            "'沪A12345','139','7',:d,'管理员','备注',:k,'100','450','北京','130.5',"
+                            "'沪A12345','139','7',:d,'管理员',:b,:k,'100','450','北京','130.5',"
                             "'壹佰叁拾元伍角','发货公司','021','收货公司','010','北京路1号')"),
-             {{QStringLiteral("d"), day}, {QStringLiteral("k"), key}});
+             {{QStringLiteral("d"), day},
+              {QStringLiteral("k"), key},
+              {QStringLiteral("b"), remark}});
         for (int line = 1; line <= (g == 3 ? 1 : 3); ++line) {
             exec(
                 QStringLiteral("insert into tb_mxb(ddbh,spmc,ddsl,zl,xfje,tfje,hfje,dsje,hjje,yfje,"
@@ -1154,7 +1270,7 @@ void TestReport::shippedTemplates()
         QVERIFY2(all.contains(text), qPrintable(text));
     // The joint forms of seven lines: the two empty slots of the last form carry no captions.
     if (name == QLatin1String("sdgrk3"))
-        QCOMPARE(texts.filter(QRegularExpression(QStringLiteral("^到站："))).size(), 7);
+        QCOMPARE(texts.filter(QRegularExpression(QStringLiteral("^备注："))).size(), 7);
     // Everything lies inside the margins.
     const QMarginsF margins = report.page.margins;
     const QRectF body = QRectF(QPointF(0, 0), report.page.paperSize()).marginsRemoved(margins);
@@ -1203,8 +1319,9 @@ void TestReport::shippedTemplatesFitWidestValues()
 {
     QFETCH(QString, name);
     TestEnvironment env;
+    // Enough lines to run over pages once they grow.
     fillWidest(QStringLiteral("tb_khb"), 1, QStringLiteral("TY261212010001_1"));
-    fillWidest(QStringLiteral("tb_mxb"), 3, QStringLiteral("TY261212010001_1"));
+    fillWidest(QStringLiteral("tb_mxb"), 12, QStringLiteral("TY261212010001_1"));
     fillWidest(QStringLiteral("x_tyddy"), 1, QString());
     fillWidest(QStringLiteral("x_fhhzbdy"), 1, QStringLiteral("FH2612120101_1"));
     fillWidest(QStringLiteral("x_fhmxbdy"), 6, QStringLiteral("FH2612120101_1"));
@@ -1213,47 +1330,66 @@ void TestReport::shippedTemplatesFitWidestValues()
     QVERIFY(engine.load(shippedFolder + name + QStringLiteral(".qrep")));
     engine.prepare();
     const PreparedReport &report = engine.prepared();
+    const QRectF body
+        = QRectF(QPointF(0, 0), report.page.paperSize()).marginsRemoved(report.page.margins);
     TextFitter fitter;
     QStringList problems;
     for (const PreparedPage &page : report.pages) {
         for (const PreparedItem &prepared : page.items) {
-            if (prepared.item->type != ItemType::Text || prepared.text.isEmpty())
-                continue;
             const ReportItem &item = *prepared.item;
             const QString where = QStringLiteral("%1 (%2 mm x %3 mm)")
                                       .arg(item.text)
                                       .arg(item.rect.width())
                                       .arg(item.rect.height());
+            // Bands that grew still break onto the next page whole.
+            if (!body.contains(prepared.rect.topLeft())
+                || !body.contains(prepared.rect.bottomRight()))
+                problems.append(where + QStringLiteral(": off the page's body"));
+            if (item.type != ItemType::Text || prepared.text.isEmpty())
+                continue;
+            const FittedText &fitted = prepared.fitted;
             // Whole: every character is on the page, in the lines the renderer draws.
-            if (prepared.lines.join(QString()).remove(QLatin1Char(' '))
+            if (fitted.lines.join(QString()).remove(QLatin1Char(' '))
                 != QString(prepared.text).remove(QLatin1Char(' ')).remove(QLatin1Char('\n')))
                 problems.append(where + QStringLiteral(": characters lost"));
             const QSizeF area = textArea(item, prepared.rect).size();
-            const QSizeF size = fitter.measure(item.font, prepared.pointSize, prepared.lines);
+            const QSizeF size = fitter.measure(item.font, fitted.pointSize, fitted.lines);
             if (size.width() > area.width() + 1e-6 || size.height() > area.height() + 1e-6)
                 problems.append(
                     where
                     + QStringLiteral(": needs %1 mm x %2 mm").arg(size.width()).arg(size.height()));
-            // Amounts, telephones and names at the item's own size, numbers on one line.
-            for (const QString &field : printedFields(item)) {
-                const bool number = amountFields.contains(field) || telephoneFields.contains(field);
-                if (!number && !nameFields.contains(field))
-                    continue;
-                if (prepared.pointSize < item.font.size)
-                    problems.append(where
-                                    + QStringLiteral(": %1 shrinks to %2 pt")
-                                          .arg(field)
-                                          .arg(prepared.pointSize));
-                const QString shown = formatValue(widestValue(field), FieldType::Text, item.format);
+            if (fitted.pointSize < 6)
+                problems.append(where + QStringLiteral(": %1 pt").arg(fitted.pointSize));
+            for (const auto &[table, column] : printedColumns(item)) {
+                const Kind kind = kindOf(table, column);
+                const auto shrinks = [&](double below) {
+                    if (fitted.pointSize < below)
+                        problems.append(where
+                                        + QStringLiteral(": %1 prints at %2 pt")
+                                              .arg(column)
+                                              .arg(fitted.pointSize));
+                };
+                // Numbers, names and remarks as typed, amounts still easy to read.
+                if (kind == Kind::Code || kind == Kind::Name || kind == Kind::Remark)
+                    shrinks(item.font.size);
+                else if (kind == Kind::Amount)
+                    shrinks(7);
+                const bool number = kind == Kind::Code || kind == Kind::Telephone
+                                    || kind == Kind::Pieces || kind == Kind::Total
+                                    || kind == Kind::Weight || kind == Kind::Amount
+                                    || kind == Kind::LineNumber;
+                const QString shown
+                    = formatValue(widestValue(table, column), FieldType::Text, item.format);
                 bool oneLine = false;
-                for (const QString &line : prepared.lines)
+                for (const QString &line : fitted.lines)
                     oneLine = oneLine || line.contains(shown);
                 if (number && !oneLine)
                     problems.append(where
-                                    + QStringLiteral(": %1 is broken across lines").arg(field));
+                                    + QStringLiteral(": %1 is broken across lines").arg(column));
             }
         }
     }
+    problems.removeDuplicates();
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
@@ -1266,11 +1402,14 @@ void TestReport::textIsNeverCut_data()
     QTest::addColumn<int>("lines");
     QTest::newRow("fits") << "123.45" << 30.0 << 6.0 << true << 1;
     QTest::newRow("number shrinks, one line") << "1234567.50" << 10.0 << 12.0 << false << 1;
-    QTest::newRow("telephone shrinks, one line") << widestTelephone << 15.0 << 12.0 << false << 1;
-    QTest::newRow("text wraps at full size") << widestName << 20.0 << 16.0 << true << 3;
-    QTest::newRow("text wraps, then shrinks") << widestName << 20.0 << 6.0 << false << 2;
+    QTest::newRow("telephone shrinks, one line")
+        << digits(accepted.telephone) << 15.0 << 12.0 << false << 1;
+    QTest::newRow("text wraps at full size")
+        << QString(accepted.name, wide) << 20.0 << 16.0 << true << 3;
+    QTest::newRow("text wraps, then shrinks")
+        << QString(accepted.name, wide) << 20.0 << 6.0 << false << 2;
     QTest::newRow("a number in a text is not split")
-        << QStringLiteral("电话：") + widestTelephone << 30.0 << 12.0 << false << 2;
+        << QStringLiteral("电话：") + digits(accepted.telephone) << 30.0 << 12.0 << false << 2;
 }
 
 void TestReport::textIsNeverCut()
@@ -1290,6 +1429,223 @@ void TestReport::textIsNeverCut()
     const QSizeF size = fitter.measure(font, fitted.pointSize, fitted.lines);
     QVERIFY(size.width() <= width);
     QVERIFY(size.height() <= height);
+}
+
+void TestReport::lineBreaks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("width"); // mm; five wide characters at 9 pt fit 16.5 mm
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("wide characters fill each line")
+        << "中中中中中中中" << 16.5 << QStringList{"中中中中中", "中中"};
+    QTest::newRow("no line starts with a comma")
+        << "中中中中中，中中" << 16.5 << QStringList{"中中中中", "中，中中"};
+    QTest::newRow("no line ends with an opening bracket")
+        << "中中中中（中）" << 16.5 << QStringList{"中中中中", "（中）"};
+    QTest::newRow("words break at spaces, which hang")
+        << "Harbour  Road Port" << 16.5 << QStringList{"Harbour", "Road Port"};
+    QTest::newRow("a number moves whole to the next line")
+        << "中中中12345" << 16.5 << QStringList{"中中中", "12345"};
+    QTest::newRow("paragraphs stay apart") << "中\n\n中" << 16.5 << QStringList{"中", "", "中"};
+}
+
+// At the font's own size, with all the height it needs, as a growing box sets its text.
+void TestReport::lineBreaks()
+{
+    QFETCH(QString, text);
+    QFETCH(double, width);
+    QFETCH(QStringList, lines);
+    FontSpec font;
+    font.size = 9;
+    TextFitter fitter;
+    const FittedText fitted
+        = fitter.fit(font, text, QSizeF(width, std::numeric_limits<double>::infinity()));
+    QCOMPARE(fitted.lines, lines);
+    QCOMPARE(fitted.pointSize, 9.0);
+    QCOMPARE(fitted.widths.size(), lines.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        QVERIFY(fitted.widths.at(i) <= width);
+        QCOMPARE(fitted.widths.at(i), fitter.measure(font, 9, {lines.at(i)}).width());
+    }
+}
+
+void TestReport::growingLinesPushDown()
+{
+    TestEnvironment env;
+    // 100 x 100 mm, 10 mm bands: lines run from 30 mm to the footer at 80 mm.
+    auto source = std::make_shared<ReportTemplate>(
+        ReportTemplate::load(fixtures + QStringLiteral("list.qrep")));
+    ReportBand &detail = *source->band(BandType::Detail);
+    detail.items[0].grow = true;
+    ReportItem rule;
+    rule.type = ItemType::Line;
+    rule.rect = QRectF(0, 10, 80, 0); // along the band's bottom edge
+    detail.items.append(rule);
+    const ReportItem *name = &detail.items.at(0);
+    const ReportItem *amount = &detail.items.at(1);
+    const QString longName = QString(80, wide); // six lines of 15 in the 50 mm box
+    insertLines(QStringLiteral("G_1"), {"短", longName, "短", longName});
+    const ReportData data = readReportData(dbhouse->bdado, {"qkhdb_s", "qdddb_s"});
+    const PreparedReport report = layoutReport(source, data, source->page, QStringLiteral("x"));
+
+    const QVector<const PreparedItem *> names = itemsOf(report, name);
+    const QVector<const PreparedItem *> amounts = itemsOf(report, amount);
+    const QVector<const PreparedItem *> rules = itemsOf(report, &detail.items.last());
+    QCOMPARE(names.size(), 4);
+    // The long line keeps its size and takes the rows it needs ...
+    const PreparedItem &grown = *names.at(1);
+    QCOMPARE(grown.fitted.pointSize, 9.0);
+    QCOMPARE(grown.fitted.lines.size(), 6);
+    QCOMPARE(grown.rect.top(), 40.0);
+    QCOMPARE(grown.rect.height(), grown.fitted.height() + 2 * growPadding());
+    QVERIFY(grown.rect.height() > 20);
+    // ... its row's other cell stretches with it, the rule at the bottom moves down, and the
+    // next line starts below it.
+    QCOMPARE(amounts.at(1)->rect, QRectF(60, 40, 30, grown.rect.height()));
+    QCOMPARE(rules.at(1)->rect, QRectF(10, grown.rect.bottom(), 80, 0));
+    QCOMPARE(names.at(2)->rect, QRectF(10, grown.rect.bottom(), 50, 10));
+    // A short line keeps its box.
+    QCOMPARE(names.at(0)->rect, QRectF(10, 30, 50, 10));
+    // The second long line no longer fits: it starts the next page under the repeated header.
+    QCOMPARE(report.pageCount(), 2);
+    QCOMPARE(pageTexts(report, 1).mid(0, 3),
+             (QStringList{"页眉", "组:G_1", QStringLiteral("行:") + longName}));
+    QCOMPARE(names.at(3)->rect.top(), 30.0);
+}
+
+void TestReport::growingSlotsPushDown()
+{
+    TestEnvironment env;
+    // 100 x 140 mm, two 60 mm forms a page; three 10 mm slots from 20 mm, framed by a rect.
+    auto source = std::make_shared<ReportTemplate>(
+        ReportTemplate::load(fixtures + QStringLiteral("form.qrep")));
+    ReportBand &form = *source->band(BandType::Form);
+    ReportItem footer;
+    footer.rect = QRectF(0, 50, 80, 10);
+    footer.text = QStringLiteral("尾");
+    form.items.append(footer);
+    ReportItem *name = nullptr;
+    for (ReportItem &item : form.items) {
+        if (item.slot && item.text.contains(QLatin1String("spmc")))
+            name = &item;
+    }
+    QVERIFY(name);
+    name->grow = true;
+    const ReportItem *frame = &form.items.at(2);
+    QCOMPARE(frame->type, ItemType::Rect);
+    insertLines(QStringLiteral("F_1"), {"短", QString(80, wide), "短"});
+    insertLines(QStringLiteral("F_2"), {"短"});
+    const ReportData data = readReportData(dbhouse->bdado, {"qkhdb_s", "qdddb_s"});
+    const PreparedReport report = layoutReport(source, data, source->page, QStringLiteral("x"));
+
+    const QVector<const PreparedItem *> names = itemsOf(report, name);
+    QCOMPARE(names.size(), 4);
+    const double added = names.at(1)->rect.height() - 10;
+    QVERIFY(added > 0);
+    QCOMPARE(names.at(1)->fitted.pointSize, 9.0);
+    QCOMPARE(names.at(0)->rect, QRectF(20, 30, 70, 10));
+    QCOMPARE(names.at(1)->rect.top(), 40.0);
+    QCOMPARE(names.at(2)->rect.top(), 50 + added);
+    // The frame around the slots and the line number beside the grown slot stretch; what lies
+    // below the slots moves down.
+    QCOMPARE(itemsOf(report, frame).at(0)->rect, QRectF(10, 30, 80, 30 + added));
+    QCOMPARE(itemsOf(report, &form.items.last()).at(0)->rect, QRectF(10, 60 + added, 80, 10));
+    // The first form has grown past half the page: the second starts the next one.
+    QCOMPARE(report.pageCount(), 2);
+    QCOMPARE(names.at(3)->rect.top(), 30.0);
+}
+
+void TestReport::textStandsWhereLaidOut_data()
+{
+    QTest::addColumn<int>("align");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("recorded"); // as the preview draws: into a picture, played back
+    QTest::newRow("left, top") << int(Qt::AlignLeft | Qt::AlignTop) << "中中中" << false;
+    QTest::newRow("centred") << int(Qt::AlignHCenter | Qt::AlignVCenter) << "中中中" << false;
+    QTest::newRow("right, bottom") << int(Qt::AlignRight | Qt::AlignBottom) << "123.45" << false;
+    QTest::newRow("two lines, right")
+        << int(Qt::AlignRight | Qt::AlignVCenter) << QString(14, wide) << false;
+    QTest::newRow("preview, right, bottom")
+        << int(Qt::AlignRight | Qt::AlignBottom) << "123.45" << true;
+    QTest::newRow("preview, two lines, centred")
+        << int(Qt::AlignHCenter | Qt::AlignVCenter) << QString(14, wide) << true;
+}
+
+// Renders one boxless text and compares where its ink fell with where the layout set it.
+void TestReport::textStandsWhereLaidOut()
+{
+    QFETCH(int, align);
+    QFETCH(QString, text);
+    QFETCH(bool, recorded);
+    registerPrintDatasets();
+    auto source = std::make_shared<ReportTemplate>();
+    source->page.paper = QPageSize::Custom;
+    source->page.customSize = QSizeF(80, 40);
+    ReportBand band;
+    band.type = BandType::PageHeader;
+    band.height = 30;
+    ReportItem item;
+    item.rect = QRectF(10, 5, 30, 20);
+    item.text = text;
+    item.align = Qt::Alignment(align);
+    band.items.append(item);
+    source->bands.append(band);
+    const PreparedReport report = layoutReport(source, ReportData(), source->page, "x");
+    const PreparedItem &prepared = report.pages.at(0).items.at(0);
+    QCOMPARE(prepared.fitted.pointSize, item.font.size);
+
+    constexpr int dpi = 600;
+    QImage image = renderPageImage(report, 0, dpi);
+    if (recorded) {
+        QPicture picture;
+        QPainter recorder(&picture);
+        PageRenderer(report, dpi / 25.4).render(recorder, 0);
+        recorder.end();
+        // Played back at the picture's own resolution, as the preview shows its pages.
+        image = QImage(image.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter player(&image);
+        picture.play(&player);
+    }
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    const double mm = dpi / 25.4;
+    const QRectF inked(ink.x() / mm, ink.y() / mm, ink.width() / mm, ink.height() / mm);
+    // The lines as laid out: from the first line's top to the last one's bottom, the widest
+    // line's width, placed as the alignment says.
+    const QRectF area = textArea(item, prepared.rect);
+    const FittedText &fitted = prepared.fitted;
+    double left = area.right();
+    double right = area.left();
+    for (int i = 0; i < fitted.lines.size(); ++i) {
+        const QPointF origin = fitted.origin(i, area, item.align);
+        left = qMin(left, origin.x());
+        right = qMax(right, origin.x() + fitted.widths.at(i));
+    }
+    const double top = fitted.origin(0, area, item.align).y() - fitted.ascent;
+    const QRectF laidOut(left, top, right - left, fitted.height());
+    QVERIFY(area.contains(laidOut.adjusted(1e-6, 1e-6, -1e-6, -1e-6)));
+    // Glyphs sit inside their advances and between ascent and descent, give or take a
+    // fraction of a millimetre of side bearing.
+    const QRectF slack = laidOut.adjusted(-0.2, -0.2, 0.2, 0.2);
+    QVERIFY2(slack.contains(inked),
+             qPrintable(QStringLiteral("ink %1,%2 %3x%4 outside %5,%6 %7x%8")
+                            .arg(inked.x())
+                            .arg(inked.y())
+                            .arg(inked.width())
+                            .arg(inked.height())
+                            .arg(laidOut.x())
+                            .arg(laidOut.y())
+                            .arg(laidOut.width())
+                            .arg(laidOut.height())));
+    // ... and fill most of them.
+    QVERIFY(inked.width() > laidOut.width() - 1.5);
+    QVERIFY(inked.height() > laidOut.height() * 0.5);
 }
 
 int main(int argc, char *argv[])

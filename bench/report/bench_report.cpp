@@ -5,6 +5,8 @@
 //                 the print tables, lay out, render every page to a PDF.
 //  delivery_list  a delivery list of 10,000 lines in groups of 200 with template sdgrk1.
 //
+// Every seventh line has a remark of some 90 characters, which wraps and makes its line grow.
+//
 // The bare side draws the same texts with the same fonts in the same boxes with QPainter onto
 // a QPdfWriter, taken from a list made before its clock starts: no database, no layout, no
 // borders. Each side runs in a process of its own, so its peak memory (getrusage maxrss) is
@@ -131,7 +133,7 @@ void fillPrintTables(const Case &c)
         line.setSql(QStringLiteral(
             "insert into tb_mxb(ddbh,khbh,khmc,lxdh,spbh,spmc,ddsl,czy,drq,bzsm,fhr,fhrdh,shr,"
             "shrdh,xfje,tfje,hfje,zzmc,dsje,hjje,dzmc,zl,yfje,zdjh,ixh) values('SG240115','张三',"
-            "'湘A12345','13912345678',:spbh,:spmc,:ddsl,'管理员',:d,'小心',:fhr,'0731-5555666',"
+            "'湘A12345','13912345678',:spbh,:spmc,:ddsl,'管理员',:d,:bzsm,:fhr,'0731-5555666',"
             ":shr,'010-88889999',:xf,:tf,0,'武汉',:ds,:hj,'北京',:zl,:yf,:k,:ixh)"));
         line.setText(QStringLiteral("spbh"),
                      QStringLiteral("HW-%1").arg(i % 500, 4, 10, QLatin1Char('0')));
@@ -139,6 +141,12 @@ void fillPrintTables(const Case &c)
                      i % 3 ? QStringLiteral("液晶电视机") : QStringLiteral("电冰箱"));
         line.setText(QStringLiteral("ddsl"), QString::number(1 + i % 9));
         line.setDateTime(QStringLiteral("d"), day);
+        // Every seventh line carries a remark long enough to take several rows.
+        line.setText(QStringLiteral("bzsm"),
+                     i % 7 ? QStringLiteral("小心")
+                           : QStringLiteral("易碎物品小心轻放，到站后请先电话通知收货人")
+                                 .repeated(4)
+                                 .append(QString::number(i)));
         line.setText(QStringLiteral("fhr"), QStringLiteral("发货单位%1").arg(i % 97));
         line.setText(QStringLiteral("shr"), QStringLiteral("收货单位%1").arg(i % 89));
         line.setFloat(QStringLiteral("xf"), 10 + i % 7);

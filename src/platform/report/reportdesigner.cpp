@@ -418,6 +418,10 @@ QWidget *ReportDesigner::buildItemPage()
     m_itemWrap = new QCheckBox(QStringLiteral("自动换行"), textBox);
     m_itemWrap->setObjectName(QStringLiteral("itemWrap"));
     text->addRow(QString(), m_itemWrap);
+    m_itemGrow = new QCheckBox(QStringLiteral("随内容增高"), textBox);
+    m_itemGrow->setObjectName(QStringLiteral("itemGrow"));
+    m_itemGrow->setToolTip(QStringLiteral("文字放不下时框向下增高，下面的内容随之下移"));
+    text->addRow(QString(), m_itemGrow);
     auto *borders = new QHBoxLayout();
     m_borderLeft = new QCheckBox(QStringLiteral("左"), textBox);
     m_borderLeft->setObjectName(QStringLiteral("borderLeft"));
@@ -496,6 +500,9 @@ QWidget *ReportDesigner::buildItemPage()
     edit(m_itemVAlign, &QComboBox::currentIndexChanged, alignment);
     edit(m_itemWrap, &QCheckBox::toggled, [this](ReportItem &i) {
         i.wrap = m_itemWrap->isChecked();
+    });
+    edit(m_itemGrow, &QCheckBox::toggled, [this](ReportItem &i) {
+        i.grow = m_itemGrow->isChecked();
     });
     const QPair<QCheckBox *, Border> borderBoxes[] = {{m_borderLeft, BorderLeft},
                                                       {m_borderTop, BorderTop},
@@ -627,6 +634,7 @@ void ReportDesigner::showProperties()
         m_itemVAlign->setCurrentIndex(m_itemVAlign->findData(
             int(item->align & (Qt::AlignTop | Qt::AlignVCenter | Qt::AlignBottom))));
         m_itemWrap->setChecked(item->wrap);
+        m_itemGrow->setChecked(item->grow);
         m_borderLeft->setChecked(item->borders & BorderLeft);
         m_borderTop->setChecked(item->borders & BorderTop);
         m_borderRight->setChecked(item->borders & BorderRight);

@@ -144,6 +144,7 @@ private:
     QComboBox *m_itemAlign = nullptr;
     QComboBox *m_itemVAlign = nullptr;
     QCheckBox *m_itemWrap = nullptr;
+    QCheckBox *m_itemGrow = nullptr;
     QCheckBox *m_borderLeft = nullptr;
     QCheckBox *m_borderTop = nullptr;
     QCheckBox *m_borderRight = nullptr;

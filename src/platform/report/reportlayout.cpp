@@ -8,11 +8,14 @@
 #include <QDate>
 #include <QHash>
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 namespace report {
 namespace {
 
-// Stands for [PAGES] until the page count is known.
+// Stand for [PAGE] and [PAGES] until a band has its page and the page count is known.
+const QChar pageMarker(0xE001);
 const QChar pagesMarker(0xE000);
 constexpr double tolerance = 1e-6;
 
@@ -22,6 +25,15 @@ int digitRunEnd(const QString &s, int i)
         ++i;
     return i;
 }
+
+// One band as it prints for one row, its items relative to the band's top, before it has a page.
+struct BandCopy
+{
+    QVector<PreparedItem> items;
+    QVector<int> paged; // items whose text waits for the page number or count
+    double height = 0;
+    int master = -1;
+};
 
 class Layout
 {
@@ -51,7 +63,7 @@ private:
     {
         QVector<Part> parts;
         bool literal = true; // the text never changes
-        bool pages = false;
+        bool paged = false;  // [PAGE] or [PAGES]
     };
 
     void bind(const ReportData &data);
@@ -59,15 +71,20 @@ private:
     QString evaluate(const ReportItem &item, const Compiled &c, int master, int detail) const;
     QVector<int> masterOrder() const;
     QVector<int> detailRows(int master) const;
+    const FittedText &fitted(const ReportItem &item, const QString &text, bool grows);
+
+    BandCopy copyBand(const ReportBand *band, int master, int detail, bool grows = true);
+    BandCopy copyForm(const ReportBand *form, int master, const QVector<int> &rows);
+    void addItem(BandCopy &copy, const ReportItem &item, int detail, double top, bool grows);
+    void grow(BandCopy &copy) const;
+    void put(BandCopy &&copy, double top);
+    void putAtCursor(BandCopy &&copy);
 
     void startPage(int master);
     void finishPage();
     void ensureSpace(double height, int master, bool repeatGroupHeader);
-    void place(const ReportBand *band, int master, int detail, double top, bool slotItems);
-    void placeBand(const ReportBand *band, int master, int detail);
     void runList(const QVector<int> &order);
     void runForms(const QVector<int> &order);
-    void fitTexts();
 
     const ReportTemplate &m_template;
     const PageSetup &m_page;
@@ -78,9 +95,12 @@ private:
     int m_masterLink = -1;
     QHash<QString, QVector<int>> m_detailByKey;
     QHash<const ReportItem *, Compiled> m_compiled;
+    TextFitter m_fitter;
+    // Captions and repeated values come back on every page and line: each is set once.
+    QHash<QPair<const ReportItem *, QString>, FittedText> m_fitted;
 
     QVector<PreparedPage> m_pages;
-    QVector<QPair<int, int>> m_pendingPages; // (page, item) still showing the marker
+    QVector<QPair<int, int>> m_pendingPages; // (page, item) still waiting for the page count
     bool m_pageOpen = false;
     bool m_pageHasBody = false;
     int m_pageMaster = -1;
@@ -139,8 +159,8 @@ void Layout::compile()
                 }
                 if (tp.kind != TextPart::Literal)
                     c.literal = false;
-                if (tp.kind == TextPart::Pages)
-                    c.pages = true;
+                if (tp.kind == TextPart::Page || tp.kind == TextPart::Pages)
+                    c.paged = true;
                 c.parts.append(part);
             }
             m_compiled.insert(&item, c);
@@ -166,7 +186,7 @@ QString Layout::evaluate(const ReportItem &item, const Compiled &c, int master, 
             break;
         }
         case TextPart::Page:
-            text += QString::number(m_pages.size());
+            text += pageMarker;
             break;
         case TextPart::Pages:
             text += pagesMarker;
@@ -209,6 +229,159 @@ QVector<int> Layout::detailRows(int master) const
         m_master->rows.at(master).at(m_masterLink).toString().toCaseFolded());
 }
 
+// A growing box has all the height its text needs at its own size.
+const FittedText &Layout::fitted(const ReportItem &item, const QString &text, bool grows)
+{
+    const auto key = qMakePair(&item, text);
+    auto it = m_fitted.find(key);
+    if (it == m_fitted.end()) {
+        QSizeF area = textArea(item, item.rect).size();
+        if (item.grow && grows)
+            area.setHeight(std::numeric_limits<double>::infinity());
+        it = m_fitted.insert(key, m_fitter.fit(item.font, text, area));
+    }
+    return *it;
+}
+
+void Layout::addItem(BandCopy &copy, const ReportItem &item, int detail, double top, bool grows)
+{
+    PreparedItem prepared;
+    prepared.item = &item;
+    prepared.rect = item.rect.translated(0, top);
+    if (item.type == ItemType::Text) {
+        const Compiled &c = m_compiled[&item];
+        prepared.text = evaluate(item, c, copy.master, detail);
+        if (c.paged)
+            copy.paged.append(int(copy.items.size()));
+        else if (!prepared.text.isEmpty())
+            prepared.fitted = fitted(item, prepared.text, grows);
+    }
+    copy.items.append(std::move(prepared));
+}
+
+BandCopy Layout::copyBand(const ReportBand *band, int master, int detail, bool grows)
+{
+    BandCopy copy;
+    copy.master = master;
+    copy.height = band->height;
+    copy.items.reserve(band->items.size());
+    for (const ReportItem &item : band->items)
+        addItem(copy, item, detail, 0, grows);
+    if (grows)
+        grow(copy);
+    return copy;
+}
+
+// A form with its lines in the slots; a slot without its line stays blank: no captions under
+// an empty line.
+BandCopy Layout::copyForm(const ReportBand *form, int master, const QVector<int> &rows)
+{
+    BandCopy copy;
+    copy.master = master;
+    copy.height = form->height;
+    const int first = rows.isEmpty() ? -1 : rows.first();
+    for (const ReportItem &item : form->items) {
+        if (!item.slot)
+            addItem(copy, item, first, 0, true);
+    }
+    for (int s = 0; s < form->slotCount && s < rows.size(); ++s) {
+        for (const ReportItem &item : form->items) {
+            if (item.slot)
+                addItem(copy, item, rows.at(s), form->slotTop + s * form->slotHeight, true);
+        }
+    }
+    grow(copy);
+    return copy;
+}
+
+// Each growing text that needs more room than its box opens a cut at its box's bottom edge:
+// everything at or below the cut moves down by the room missing, so whatever reaches across
+// it stretches. A grower's room already counts the cuts above its bottom.
+void Layout::grow(BandCopy &copy) const
+{
+    struct Grower
+    {
+        double top;
+        double bottom;
+        double needed;
+    };
+    QVector<Grower> growers;
+    for (const PreparedItem &prepared : std::as_const(copy.items)) {
+        if (!prepared.item->grow || prepared.fitted.lines.isEmpty())
+            continue;
+        const QRectF &rect = prepared.rect;
+        const double room = textArea(*prepared.item, rect).height();
+        const double height = prepared.fitted.height();
+        if (height > room + tolerance)
+            growers.append(
+                {rect.top(), rect.bottom(), height + rect.height() - room + 2 * growPadding()});
+    }
+    if (growers.isEmpty())
+        return;
+    std::sort(growers.begin(), growers.end(), [](const Grower &a, const Grower &b) {
+        return a.bottom < b.bottom;
+    });
+    QVector<QPair<double, double>> cuts; // (edge, added height), top to bottom
+    const auto shift = [&cuts](double y) {
+        double added = 0;
+        for (const auto &[edge, height] : std::as_const(cuts)) {
+            if (edge <= y + tolerance)
+                added += height;
+        }
+        return added;
+    };
+    for (int i = 0; i < growers.size();) {
+        const double edge = growers.at(i).bottom;
+        double missing = 0;
+        for (; i < growers.size() && growers.at(i).bottom <= edge + tolerance; ++i) {
+            const Grower &g = growers.at(i);
+            const double room = g.bottom + shift(g.bottom) - g.top - shift(g.top);
+            missing = qMax(missing, g.needed - room);
+        }
+        if (missing > tolerance)
+            cuts.append({edge, missing});
+    }
+    for (PreparedItem &prepared : copy.items) {
+        QRectF &rect = prepared.rect;
+        const double top = rect.top() + shift(rect.top());
+        const double bottom = rect.bottom() + shift(rect.bottom());
+        rect.setTop(top);
+        rect.setBottom(bottom);
+    }
+    copy.height += shift(copy.height);
+}
+
+// Puts a band copy on the current page with its top at `top` (mm below the top margin's edge
+// of the paper).
+void Layout::put(BandCopy &&copy, double top)
+{
+    PreparedPage &page = m_pages.last();
+    if (copy.master >= 0 && m_masterLink >= 0) {
+        const QString key = m_master->rows.at(copy.master).at(m_masterLink).toString();
+        if (!page.keys.contains(key))
+            page.keys.append(key);
+    }
+    const int pageIndex = int(m_pages.size()) - 1;
+    const int first = int(page.items.size());
+    const QString pageNumber = QString::number(m_pages.size());
+    for (PreparedItem &prepared : copy.items) {
+        prepared.rect.translate(m_page.margins.left(), top);
+        page.items.append(std::move(prepared));
+    }
+    for (int index : std::as_const(copy.paged)) {
+        PreparedItem &prepared = page.items[first + index];
+        prepared.text.replace(pageMarker, pageNumber);
+        m_pendingPages.append({pageIndex, first + index});
+    }
+}
+
+void Layout::putAtCursor(BandCopy &&copy)
+{
+    const double height = copy.height;
+    put(std::move(copy), m_y);
+    m_y += height;
+}
+
 void Layout::startPage(int master)
 {
     m_pages.append(PreparedPage());
@@ -220,15 +393,16 @@ void Layout::startPage(int master)
     m_bodyBottom
         = m_page.paperSize().height() - m_page.margins.bottom() - (footer ? footer->height : 0);
     if (const ReportBand *header = m_template.band(BandType::PageHeader))
-        placeBand(header, master, -1);
+        putAtCursor(copyBand(header, master, -1));
 }
 
+// The footer keeps its height: the body above it was measured against it.
 void Layout::finishPage()
 {
     if (!m_pageOpen)
         return;
     if (const ReportBand *footer = m_template.band(BandType::PageFooter))
-        place(footer, m_pageMaster, -1, m_bodyBottom, false);
+        put(copyBand(footer, m_pageMaster, -1, false), m_bodyBottom);
     m_pageOpen = false;
 }
 
@@ -245,43 +419,8 @@ void Layout::ensureSpace(double height, int master, bool repeatGroupHeader)
     const ReportBand *groupHeader = m_template.band(BandType::GroupHeader);
     if (repeatGroupHeader && groupHeader) {
         const QVector<int> rows = detailRows(master);
-        placeBand(groupHeader, master, rows.isEmpty() ? -1 : rows.first());
+        putAtCursor(copyBand(groupHeader, master, rows.isEmpty() ? -1 : rows.first()));
     }
-}
-
-void Layout::place(const ReportBand *band, int master, int detail, double top, bool slotItems)
-{
-    PreparedPage &page = m_pages.last();
-    const double left = m_page.margins.left();
-    if (master >= 0 && m_masterLink >= 0) {
-        const QString key = m_master->rows.at(master).at(m_masterLink).toString();
-        if (!page.keys.contains(key))
-            page.keys.append(key);
-    }
-    // A slot without its line stays blank: no captions under an empty line.
-    if (slotItems && detail < 0)
-        return;
-    for (const ReportItem &item : band->items) {
-        if (item.slot != slotItems)
-            continue;
-        PreparedItem prepared;
-        prepared.item = &item;
-        prepared.rect = item.rect.translated(left, top);
-        if (item.type == ItemType::Text) {
-            const Compiled &c = m_compiled[&item];
-            prepared.text = evaluate(item, c, master, detail);
-            if (c.pages)
-                m_pendingPages.append({int(m_pages.size()) - 1, int(page.items.size())});
-        }
-        page.items.append(std::move(prepared));
-    }
-}
-
-// Places a band at the cursor and moves the cursor below it.
-void Layout::placeBand(const ReportBand *band, int master, int detail)
-{
-    place(band, master, detail, m_y, false);
-    m_y += band->height;
 }
 
 void Layout::runList(const QVector<int> &order)
@@ -292,27 +431,33 @@ void Layout::runList(const QVector<int> &order)
     for (int master : order) {
         const QVector<int> rows = m_detail ? detailRows(master) : QVector<int>{-1};
         const int first = rows.isEmpty() ? -1 : rows.first();
+        std::optional<BandCopy> firstLine;
         if (groupHeader) {
             if (groupHeader->newPage && m_pageOpen && m_pageHasBody) {
                 finishPage();
                 startPage(master);
             }
             // Keep the header together with its first line.
-            const double firstLine = detailBand && !rows.isEmpty() ? detailBand->height : 0;
-            ensureSpace(groupHeader->height + firstLine, master, false);
-            placeBand(groupHeader, master, first);
+            BandCopy header = copyBand(groupHeader, master, first);
+            if (detailBand && !rows.isEmpty())
+                firstLine = copyBand(detailBand, master, first);
+            ensureSpace(header.height + (firstLine ? firstLine->height : 0), master, false);
+            putAtCursor(std::move(header));
             m_pageHasBody = true;
         }
         if (detailBand) {
-            for (int detail : rows) {
-                ensureSpace(detailBand->height, master, true);
-                placeBand(detailBand, master, detail);
+            for (int i = 0; i < rows.size(); ++i) {
+                BandCopy line = i == 0 && firstLine ? std::move(*firstLine)
+                                                    : copyBand(detailBand, master, rows.at(i));
+                ensureSpace(line.height, master, true);
+                putAtCursor(std::move(line));
                 m_pageHasBody = true;
             }
         }
         if (groupFooter) {
-            ensureSpace(groupFooter->height, master, true);
-            placeBand(groupFooter, master, first);
+            BandCopy footer = copyBand(groupFooter, master, first);
+            ensureSpace(footer.height, master, true);
+            putAtCursor(std::move(footer));
             m_pageHasBody = true;
         }
     }
@@ -336,13 +481,9 @@ void Layout::runForms(const QVector<int> &order)
                 finishPage();
                 startPage(master);
             }
-            ensureSpace(form->height, master, false);
-            place(form, master, chunk.isEmpty() ? -1 : chunk.first(), m_y, false);
-            for (int s = 0; s < perForm; ++s) {
-                const int detail = s < chunk.size() ? chunk.at(s) : -1;
-                place(form, master, detail, m_y + form->slotTop + s * form->slotHeight, true);
-            }
-            m_y += form->height;
+            BandCopy copy = copyForm(form, master, chunk);
+            ensureSpace(copy.height, master, false);
+            putAtCursor(std::move(copy));
             m_pageHasBody = true;
         }
     }
@@ -359,34 +500,15 @@ QVector<PreparedPage> Layout::run()
         startPage(order.isEmpty() ? -1 : order.first());
     finishPage();
 
+    // Texts with the page count are set once it is known.
     const QString total = QString::number(m_pages.size());
-    for (const auto &[page, item] : m_pendingPages)
-        m_pages[page].items[item].text.replace(pagesMarker, total);
-    fitTexts();
-    return m_pages;
-}
-
-// Runs once the texts are final ([PAGES] is only known at the end).
-void Layout::fitTexts()
-{
-    TextFitter fitter;
-    // Captions and repeated values come back on every page and line: each is measured once.
-    QHash<QPair<const ReportItem *, QString>, FittedText> fitted;
-    for (PreparedPage &page : m_pages) {
-        for (PreparedItem &prepared : page.items) {
-            if (prepared.item->type != ItemType::Text || prepared.text.isEmpty())
-                continue;
-            const auto key = qMakePair(prepared.item, prepared.text);
-            auto it = fitted.find(key);
-            if (it == fitted.end()) {
-                const QRectF area = textArea(*prepared.item, prepared.rect);
-                it = fitted.insert(key,
-                                   fitter.fit(prepared.item->font, prepared.text, area.size()));
-            }
-            prepared.pointSize = it->pointSize;
-            prepared.lines = it->lines;
-        }
+    for (const auto &[page, item] : std::as_const(m_pendingPages)) {
+        PreparedItem &prepared = m_pages[page].items[item];
+        prepared.text.replace(pagesMarker, total);
+        if (!prepared.text.isEmpty())
+            prepared.fitted = fitted(*prepared.item, prepared.text, false);
     }
+    return m_pages;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/reportdata.h"
+#include "platform/report/reportfit.h"
 #include "platform/report/reporttemplate.h"
 
 #include <QRectF>
@@ -17,8 +18,7 @@ struct PreparedItem
     const ReportItem *item = nullptr; // style and kind; owned by PreparedReport::source
     QRectF rect;                      // mm from the paper's top-left corner
     QString text;                     // text items: the final text
-    double pointSize = 0;             // text items: the size it prints at (shrunk to fit)
-    QStringList lines;                // text items: the text as printed, line by line
+    FittedText fitted;                // text items: its size and lines as printed
 };
 
 struct PreparedPage
@@ -42,6 +42,11 @@ struct PreparedReport
 // the group runs onto; in a form report, one form per master row and per `slotCount` detail rows;
 // a slot without a detail row prints nothing. Every text is set into its box whole: see
 // TextFitter.
+// A text item that grows takes the height its wrapped text needs at its own size; whatever lies
+// below its bottom edge in the same band (or form, later slots included) moves down by as much,
+// and what reaches across that edge (the other cells of its row, a frame) stretches with it.
+// The band takes the added height, and the page breaks before a band that no longer fits.
+// Page footers and texts with [PAGE] or [PAGES] never grow.
 // Master rows are printed in the digit-aware order of the link field (X_9 before X_10), detail
 // rows in the order their dataset gives. There is always at least one page.
 // `page` may differ from the template's own (the preview's page setup). Throws Error naming

@@ -5,9 +5,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGlyphRun>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextLayout>
 
 namespace report {
 
@@ -17,12 +20,34 @@ PageRenderer::PageRenderer(const PreparedReport &report, double dotsPerMm)
 {
 }
 
-const QFont &PageRenderer::fontFor(const ReportItem *item, double pointSize)
+int PageRenderer::fontFor(const ReportItem *item, double pointSize)
 {
     const auto key = qMakePair(item, pointSize);
-    auto it = m_fonts.find(key);
-    if (it == m_fonts.end())
-        it = m_fonts.insert(key, printFont(item->font, pointSize));
+    auto it = m_fontOfItem.find(key);
+    if (it != m_fontOfItem.end())
+        return *it;
+    int index = 0;
+    while (index < m_fonts.size()
+           && (m_fonts.at(index).spec != item->font || m_fonts.at(index).pointSize != pointSize))
+        ++index;
+    if (index == m_fonts.size())
+        m_fonts.append({item->font, pointSize, printFont(item->font, pointSize)});
+    m_fontOfItem.insert(key, index);
+    return index;
+}
+
+const PageRenderer::ShapedLine &PageRenderer::shaped(int font, const QString &line)
+{
+    const auto key = qMakePair(font, line);
+    auto it = m_shaped.find(key);
+    if (it == m_shaped.end()) {
+        QTextLayout layout(line, m_fonts.at(font).font);
+        layout.beginLayout();
+        QTextLine textLine = layout.createLine();
+        textLine.setLineWidth(1e6); // one line, however long
+        layout.endLayout();
+        it = m_shaped.insert(key, {layout.glyphRuns(), textLine.ascent()});
+    }
     return *it;
 }
 
@@ -38,94 +63,122 @@ void PageRenderer::render(QPainter &painter, int pageIndex)
 {
     if (pageIndex < 0 || pageIndex >= m_report.pages.size())
         return;
-    const double k = m_dotsPerMm;
-    painter.save();
-    painter.setBrush(Qt::NoBrush);
-    QPen pen(Qt::black);
-    double currentWidth = -1;
-    auto usePen = [&](double widthMm) {
-        if (widthMm != currentWidth) {
-            currentWidth = widthMm;
-            pen.setWidthF(qMax(1.0, widthMm * k));
-            painter.setPen(pen);
-        }
+    const QVector<PreparedItem> &items = m_report.pages.at(pageIndex).items;
+    // Everything is drawn in reference pixels, where the layout measured the texts.
+    constexpr double r = referenceDotsPerMm;
+    const double scale = m_dotsPerMm / r;
+    const auto toPixels = [](const QRectF &mm) {
+        return QRectF(mm.x() * r, mm.y() * r, mm.width() * r, mm.height() * r);
     };
-    QFont currentFont;
-    bool fontSet = false;
+    painter.save();
+    if (scale != 1)
+        painter.scale(scale, scale);
+    painter.setBrush(Qt::NoBrush);
 
-    for (const PreparedItem &prepared : m_report.pages.at(pageIndex).items) {
-        const ReportItem *item = prepared.item;
-        const QRectF r(prepared.rect.x() * k,
-                       prepared.rect.y() * k,
-                       prepared.rect.width() * k,
-                       prepared.rect.height() * k);
-        switch (item->type) {
-        case ItemType::Text: {
-            if (item->borders) {
-                usePen(item->lineWidth);
-                if (item->borders == BorderAll) {
-                    painter.drawRect(r);
-                } else {
-                    if (item->borders & BorderLeft)
-                        painter.drawLine(r.topLeft(), r.bottomLeft());
-                    if (item->borders & BorderTop)
-                        painter.drawLine(r.topLeft(), r.topRight());
-                    if (item->borders & BorderRight)
-                        painter.drawLine(r.topRight(), r.bottomRight());
-                    if (item->borders & BorderBottom)
-                        painter.drawLine(r.bottomLeft(), r.bottomRight());
-                }
-            }
-            if (prepared.text.isEmpty())
-                break;
-            const QFont &font
-                = fontFor(item, prepared.pointSize > 0 ? prepared.pointSize : item->font.size);
-            if (!fontSet || currentFont != font) {
-                painter.setFont(font);
-                currentFont = font;
-                fontSet = true;
-            }
-            usePen(item->lineWidth);
-            const QRectF area = textArea(*item, prepared.rect);
-            // The layout has broken the lines and chosen the size in reference pixels; never
-            // clip what it set.
-            const QString text
-                = prepared.lines.isEmpty() ? prepared.text : prepared.lines.join(QLatin1Char('\n'));
-            const double scale = k / referenceDotsPerMm;
-            painter.save();
-            painter.scale(scale, scale);
-            painter.drawText(QRectF(area.x() * referenceDotsPerMm,
-                                    area.y() * referenceDotsPerMm,
-                                    area.width() * referenceDotsPerMm,
-                                    area.height() * referenceDotsPerMm),
-                             int(item->align) | Qt::TextDontClip,
-                             text);
-            painter.restore();
-            break;
+    // Pictures lie beneath the lines and the texts.
+    for (const PreparedItem &prepared : items) {
+        if (prepared.item->type != ItemType::Picture)
+            continue;
+        const QImage &image = pictureFor(prepared.item);
+        if (image.isNull())
+            continue;
+        const QRectF box = toPixels(prepared.rect);
+        QRectF target = box;
+        if (prepared.item->keepAspect) {
+            const QSizeF size = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatio);
+            target = QRectF(box.x() + (box.width() - size.width()) / 2,
+                            box.y() + (box.height() - size.height()) / 2,
+                            size.width(),
+                            size.height());
         }
+        painter.drawImage(target, image);
+    }
+
+    // Lines, frames and borders, gathered by pen width: one call draws all of one width.
+    struct Strokes
+    {
+        double width;
+        QVector<QRectF> rects;
+        QVector<QLineF> lines;
+    };
+    QVector<Strokes> strokes;
+    const auto strokesOf = [&strokes](double width) -> Strokes & {
+        for (Strokes &s : strokes) {
+            if (s.width == width)
+                return s;
+        }
+        strokes.append({width, {}, {}});
+        return strokes.last();
+    };
+    for (const PreparedItem &prepared : items) {
+        const ReportItem *item = prepared.item;
+        const QRectF box = toPixels(prepared.rect);
+        switch (item->type) {
+        case ItemType::Text:
+            if (item->borders == BorderAll) {
+                strokesOf(item->lineWidth).rects.append(box);
+            } else if (item->borders) {
+                QVector<QLineF> &lines = strokesOf(item->lineWidth).lines;
+                if (item->borders & BorderLeft)
+                    lines.append(QLineF(box.topLeft(), box.bottomLeft()));
+                if (item->borders & BorderTop)
+                    lines.append(QLineF(box.topLeft(), box.topRight()));
+                if (item->borders & BorderRight)
+                    lines.append(QLineF(box.topRight(), box.bottomRight()));
+                if (item->borders & BorderBottom)
+                    lines.append(QLineF(box.bottomLeft(), box.bottomRight()));
+            }
+            break;
         case ItemType::Line:
-            usePen(item->lineWidth);
-            painter.drawLine(r.topLeft(), r.bottomRight());
+            strokesOf(item->lineWidth).lines.append(QLineF(box.topLeft(), box.bottomRight()));
             break;
         case ItemType::Rect:
-            usePen(item->lineWidth);
-            painter.drawRect(r);
+            strokesOf(item->lineWidth).rects.append(box);
             break;
-        case ItemType::Picture: {
-            const QImage &image = pictureFor(item);
-            if (image.isNull())
-                break;
-            QRectF target = r;
-            if (item->keepAspect) {
-                const QSizeF size = QSizeF(image.size()).scaled(r.size(), Qt::KeepAspectRatio);
-                target = QRectF(r.x() + (r.width() - size.width()) / 2,
-                                r.y() + (r.height() - size.height()) / 2,
-                                size.width(),
-                                size.height());
-            }
-            painter.drawImage(target, image);
+        case ItemType::Picture:
             break;
         }
+    }
+    QPen pen(Qt::black);
+    for (const Strokes &s : std::as_const(strokes)) {
+        // Never thinner than one dot of the device.
+        pen.setWidthF(qMax(1 / scale, s.width * r));
+        painter.setPen(pen);
+        if (!s.rects.isEmpty())
+            painter.drawRects(s.rects);
+        if (!s.lines.isEmpty())
+            painter.drawLines(s.lines);
+    }
+
+    // The texts, line by line where the layout set them; nothing is clipped. PDF, printers and
+    // images take glyphs shaped once; the preview's recorded pictures want the text itself.
+    painter.setPen(QPen(Qt::black));
+    const bool glyphs
+        = painter.paintEngine() && painter.paintEngine()->type() != QPaintEngine::Picture;
+    int currentFont = -1;
+    for (const PreparedItem &prepared : items) {
+        const FittedText &fitted = prepared.fitted;
+        if (prepared.item->type != ItemType::Text || fitted.lines.isEmpty())
+            continue;
+        const int font = fontFor(prepared.item, fitted.pointSize);
+        if (font != currentFont) {
+            painter.setFont(m_fonts.at(font).font);
+            currentFont = font;
+        }
+        const QRectF area = textArea(*prepared.item, prepared.rect);
+        for (int i = 0; i < fitted.lines.size(); ++i) {
+            const QString &line = fitted.lines.at(i);
+            if (line.isEmpty())
+                continue;
+            const QPointF origin = fitted.origin(i, area, prepared.item->align);
+            const QPointF baseline(origin.x() * r, origin.y() * r);
+            if (!glyphs) {
+                painter.drawText(baseline, line);
+                continue;
+            }
+            const ShapedLine &shapedLine = shaped(font, line);
+            for (const QGlyphRun &run : shapedLine.runs)
+                painter.drawGlyphRun(baseline - QPointF(0, shapedLine.ascent), run);
         }
     }
     painter.restore();

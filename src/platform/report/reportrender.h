@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QStringList>
@@ -24,12 +25,31 @@ public:
     void render(QPainter &painter, int pageIndex);
 
 private:
-    const QFont &fontFor(const ReportItem *item, double pointSize);
+    // A line shaped once and drawn again wherever it comes back: the captions on every page,
+    // the values that repeat from line to line.
+    struct ShapedLine
+    {
+        QList<QGlyphRun> runs;
+        double ascent = 0;
+    };
+
+    // The font's index in m_fonts; items of the same font share one.
+    int fontFor(const ReportItem *item, double pointSize);
+    const ShapedLine &shaped(int font, const QString &line);
     const QImage &pictureFor(const ReportItem *item);
+
+    struct PrintedFont
+    {
+        FontSpec spec;
+        double pointSize;
+        QFont font;
+    };
 
     const PreparedReport &m_report;
     double m_dotsPerMm;
-    QHash<QPair<const ReportItem *, double>, QFont> m_fonts;
+    QVector<PrintedFont> m_fonts;
+    QHash<QPair<const ReportItem *, double>, int> m_fontOfItem;
+    QHash<QPair<int, QString>, ShapedLine> m_shaped;
     QHash<const ReportItem *, QImage> m_pictures;
 };
 

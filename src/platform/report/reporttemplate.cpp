@@ -438,6 +438,7 @@ ReportTemplate ReportTemplate::fromJson(const QByteArray &data, const QString &f
             item.align = alignFromText(io.value(QStringLiteral("align")).toString(),
                                        io.value(QStringLiteral("valign")).toString());
             item.wrap = io.value(QStringLiteral("wrap")).toBool(false);
+            item.grow = io.value(QStringLiteral("grow")).toBool(false);
             item.borders = bordersFromText(io.value(QStringLiteral("borders")).toString());
             item.lineWidth = io.value(QStringLiteral("lineWidth")).toDouble(0.2);
             item.image
@@ -520,6 +521,8 @@ QByteArray ReportTemplate::toJson() const
                     io[QStringLiteral("valign")] = valignToText(item.align);
                 if (item.wrap)
                     io[QStringLiteral("wrap")] = true;
+                if (item.grow)
+                    io[QStringLiteral("grow")] = true;
                 if (item.borders)
                     io[QStringLiteral("borders")] = bordersToText(item.borders);
             }

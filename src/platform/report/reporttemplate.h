@@ -57,6 +57,8 @@ struct ReportItem
     FontSpec font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     bool wrap = false;
+    // Text: the box grows downwards with its wrapped text, pushing what lies below it down.
+    bool grow = false;
     int borders = 0; // Border flags
     double lineWidth = 0.2;
     QByteArray image; // picture: PNG or JPEG bytes
