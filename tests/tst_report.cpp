@@ -1,5 +1,6 @@
 #include "common/capitals.h"
 #include "data/dbhouse.h"
+#include "data/fieldlengths.h"
 #include "platform/error.h"
 #include "platform/report/reportdesigner.h"
 #include "platform/report/reportengine.h"
@@ -124,19 +125,25 @@ QAction *action(QWidget *window, const char *name)
 
 // The longest value each box of the editors accepts: characters, or digits before the decimal
 // point. The one place this test keeps these lengths.
+// How long each kind of value may be, as the editors' boxes take it.
+int textLength(fieldlengths::Kind kind)
+{
+    return fieldlengths::limitOf(kind).length;
+}
+
 struct AcceptedLengths
 {
-    int name = 15; // persons, units, goods, stations
-    int telephone = 20;
-    int plate = 10;
-    int code = 20; // goods and delivery-note numbers, codes, size and model
-    int address = 40;
-    int listValue = 10; // unit, packing, vehicle type, settlement, handover, payment method
-    int logisticsRemark = 235;
-    int otherRemark = 60;
-    int pieces = 6;
-    int weight = 7; // and volumes; two decimals
-    int amount = 9; // and totals; two decimals
+    int name = textLength(fieldlengths::Kind::Name); // persons, units, goods, stations
+    int telephone = textLength(fieldlengths::Kind::Telephone);
+    int plate = textLength(fieldlengths::Kind::Plate);
+    int code = textLength(fieldlengths::Kind::Code); // numbers, codes, size and model
+    int address = textLength(fieldlengths::Kind::Address);
+    int listValue = textLength(fieldlengths::Kind::ListValue);
+    int logisticsRemark = textLength(fieldlengths::Kind::BillRemark);
+    int otherRemark = textLength(fieldlengths::Kind::Remark);
+    FieldLimit pieces = fieldlengths::limitOf(fieldlengths::Kind::Pieces);
+    FieldLimit weight = fieldlengths::limitOf(fieldlengths::Kind::Weight);        // and volumes
+    int amount = fieldlengths::limitOf(fieldlengths::Kind::Amount).integerDigits; // and totals
 };
 const AcceptedLengths accepted;
 // Not typed but counted: the running number of a line in one print.
@@ -207,6 +214,25 @@ QString digits(int count)
     return text;
 }
 
+// The longest text any stored column of this name takes; `fallback` where none has a limit.
+// Print columns copy the stored columns of the same name.
+int storedLength(const QString &column, int fallback)
+{
+    int longest = 0;
+    for (const fieldlengths::Column &stored : fieldlengths::columns()) {
+        if (column == QLatin1String(stored.column))
+            longest = qMax(longest, fieldlengths::limitOf(stored.kind).length);
+    }
+    return longest > 0 ? longest : fallback;
+}
+
+QString widestNumber(const FieldLimit &limit)
+{
+    return QString(limit.integerDigits, QLatin1Char('9'))
+           + (limit.decimals > 0 ? QLatin1Char('.') + QString(limit.decimals, QLatin1Char('9'))
+                                 : QString());
+}
+
 const QString widestAmount = QString(accepted.amount, QLatin1Char('9')) + QStringLiteral(".99");
 const QChar wide(u'中');
 
@@ -215,7 +241,7 @@ QString widestValue(const QString &table, const QString &column)
 {
     switch (kindOf(table, column)) {
     case Kind::Name:
-        return QString(accepted.name, wide);
+        return QString(storedLength(column, accepted.name), wide);
     case Kind::Telephone:
         return digits(accepted.telephone);
     case Kind::Plate:
@@ -223,19 +249,19 @@ QString widestValue(const QString &table, const QString &column)
     case Kind::Code:
         return QStringLiteral("SG") + digits(accepted.code - 2);
     case Kind::Address:
-        return QString(accepted.address, wide);
+        return QString(storedLength(column, accepted.address), wide);
     case Kind::ListValue:
-        return QString(accepted.listValue, wide);
+        return QString(storedLength(column, accepted.listValue), wide);
     case Kind::Remark:
         return QString(table.startsWith(QLatin1String("tb_")) ? accepted.logisticsRemark
                                                               : accepted.otherRemark,
                        wide);
     case Kind::Pieces:
-        return QString(accepted.pieces, QLatin1Char('9'));
+        return widestNumber(accepted.pieces);
     case Kind::Total:
         return QString(accepted.amount, QLatin1Char('9'));
     case Kind::Weight:
-        return QString(accepted.weight, QLatin1Char('9')) + QStringLiteral(".99");
+        return widestNumber(accepted.weight);
     case Kind::Amount:
         return widestAmount;
     case Kind::Capitals:
