@@ -5,6 +5,8 @@
 # copied where there is none, and replaces the copy only while that copy is still byte for byte
 # what was installed; a copy that differs from its record, or has no record and differs from the
 # shipped file, is the operator's and stays. Deleting a copy brings the shipped file back.
+# Builds from before the manifest left no record: -DHISTORY=<file> lists ("hash name" a line)
+# every earlier shipped version, and a copy with no record that is one of them is still ours.
 cmake_minimum_required(VERSION 3.22)
 
 if(NOT SOURCE OR NOT TARGET)
@@ -29,6 +31,20 @@ if(EXISTS "${manifest}")
     endforeach()
 endif()
 
+# Earlier shipped versions, by name.
+if(HISTORY AND EXISTS "${HISTORY}")
+    file(STRINGS "${HISTORY}" lines ENCODING UTF-8)
+    foreach(line IN LISTS lines)
+        string(LENGTH "${line}" length)
+        if(length GREATER 65)
+            string(SUBSTRING "${line}" 0 64 hash)
+            string(SUBSTRING "${line}" 65 -1 name)
+            string(MD5 key "${name}")
+            list(APPEND "earlier_${key}" "${hash}")
+        endif()
+    endforeach()
+endif()
+
 file(GLOB_RECURSE shipped_files LIST_DIRECTORIES false RELATIVE "${SOURCE}" "${SOURCE}/*")
 list(SORT shipped_files)
 set(records "")
@@ -47,6 +63,9 @@ foreach(name IN LISTS shipped_files)
         if(present STREQUAL shipped)
             # Already the shipped file: nothing to copy.
         elseif(recorded AND present STREQUAL recorded)
+            set(install TRUE)
+        elseif(NOT recorded AND present IN_LIST "earlier_${key}")
+            # Installed by a build from before the manifest and never changed since.
             set(install TRUE)
         else()
             # The operator's own: kept, and its record too, so it is never taken for ours.

@@ -15,6 +15,7 @@
 #include "support/testenv.h"
 
 #include <QAction>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -28,16 +29,18 @@ using schema::Database;
 
 namespace {
 
-// Runs the build's install step for one folder, as the build does; its exit code.
-int installShipped(const QString &source, const QString &target)
+// Runs the build's install step for one folder, as the build does; its exit code. `history`
+// names the list of earlier shipped versions, if any.
+int installShipped(const QString &source, const QString &target, const QString &history = {})
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(QUENLOR_CMAKE),
-                  {QStringLiteral("-DSOURCE=") + source,
-                   QStringLiteral("-DTARGET=") + target,
-                   QStringLiteral("-P"),
-                   QStringLiteral(QUENLOR_INSTALL_SHIPPED)});
+    QStringList arguments{QStringLiteral("-DSOURCE=") + source,
+                          QStringLiteral("-DTARGET=") + target};
+    if (!history.isEmpty())
+        arguments << QStringLiteral("-DHISTORY=") + history;
+    arguments << QStringLiteral("-P") << QStringLiteral(QUENLOR_INSTALL_SHIPPED);
+    process.start(QStringLiteral(QUENLOR_CMAKE), arguments);
     if (!process.waitForFinished(60000))
         return -1;
     if (process.exitCode() != 0)
@@ -164,7 +167,14 @@ void TestUpgrade::cleanup()
     resetProgramTermination();
 }
 
-enum class CopyBefore { Untouched, Changed, Deleted, OlderWithoutRecord, SameWithoutRecord };
+enum class CopyBefore {
+    Untouched,
+    Changed,
+    Deleted,
+    OlderWithoutRecord,
+    SameWithoutRecord,
+    EarlierShippedWithoutRecord
+};
 
 void TestUpgrade::shippedFileInstall_data()
 {
@@ -175,6 +185,8 @@ void TestUpgrade::shippedFileInstall_data()
     QTest::newRow("deleted: shipped again") << int(CopyBefore::Deleted) << false;
     QTest::newRow("differs, no record: kept") << int(CopyBefore::OlderWithoutRecord) << true;
     QTest::newRow("same, no record: adopted") << int(CopyBefore::SameWithoutRecord) << false;
+    QTest::newRow("an earlier shipped version, no record: updated")
+        << int(CopyBefore::EarlierShippedWithoutRecord) << false;
 }
 
 // Three shipped versions in a row: whatever the copy held before the second build, an operator's
@@ -191,6 +203,11 @@ void TestUpgrade::shippedFileInstall()
     const QString copy = program + "/sub/运单.qrep";
     writeFile(source, "version 1");
     const QByteArray operatorText = "the operator's own";
+    // What builds shipped before they kept a record: "version 0".
+    const QString history = dir.filePath("history.sha256");
+    writeFile(history,
+              QCryptographicHash::hash("version 0", QCryptographicHash::Sha256).toHex()
+                  + " sub/运单.qrep\n");
     switch (CopyBefore(before)) {
     case CopyBefore::Untouched:
         QCOMPARE(installShipped(shipped, program), 0);
@@ -214,13 +231,17 @@ void TestUpgrade::shippedFileInstall()
         writeFile(copy, "version 1");
         QCOMPARE(installShipped(shipped, program), 0);
         break;
+    case CopyBefore::EarlierShippedWithoutRecord:
+        QVERIFY(QDir().mkpath(program + "/sub"));
+        writeFile(copy, "version 0");
+        break;
     }
     for (const QByteArray &version : {QByteArray("version 2"), QByteArray("version 3")}) {
         writeFile(source, version);
-        QCOMPARE(installShipped(shipped, program), 0);
+        QCOMPARE(installShipped(shipped, program, history), 0);
         QCOMPARE(readFile(copy), kept ? operatorText : version);
         // A build with nothing new changes nothing.
-        QCOMPARE(installShipped(shipped, program), 0);
+        QCOMPARE(installShipped(shipped, program, history), 0);
         QCOMPARE(readFile(copy), kept ? operatorText : version);
     }
     QCOMPARE(QDir(program + "/sub").entryList(QDir::Files), QStringList{"运单.qrep"});
