@@ -100,22 +100,22 @@ int Workstation::run(int count)
     // How often a clerk does each, against the others: mostly picks and new waybills, a note
     // deleted from the list now and then.
     const Operation operations[] = {
-        {"bill save", 6, [this] { saveBill(); }},
-        {"bill re-save", 3, [this] { resaveBill(); }},
-        {"bill delete", 2, [this] { deleteBill(); }},
-        {"waybill save", 14, [this] { saveWaybill(); }},
-        {"waybill re-save", 3, [this] { resaveWaybill(); }},
-        {"waybill delete", 3, [this] { deleteWaybill(); }},
-        {"pick", 28, [this] { pick(); }},
-        {"row delete", 3, [this] { m_editor.deleteRow(editorRow(RowFor::Drop)); }},
-        {"goods name cleared", 2, [this] { m_editor.clearGoodsName(editorRow(RowFor::Drop)); }},
-        {"note preview", 2, [this] { m_editor.preview(); }, true},
+        {"bill save", 12, [this] { saveBill(); }},
+        {"bill re-save", 6, [this] { resaveBill(); }},
+        {"bill delete", 4, [this] { deleteBill(); }},
+        {"waybill save", 16, [this] { saveWaybill(); }},
+        {"waybill re-save", 6, [this] { resaveWaybill(); }},
+        {"waybill delete", 6, [this] { deleteWaybill(); }},
+        {"pick", 56, [this] { pick(); }},
+        {"row delete", 6, [this] { m_editor.deleteRow(editorRow(RowFor::Drop)); }},
+        {"goods name cleared", 4, [this] { m_editor.clearGoodsName(editorRow(RowFor::Drop)); }},
+        {"note preview", 4, [this] { m_editor.preview(); }, true},
         {"note save", 4, [this] { m_editor.save(); }, true},
         {"editor close", 2, [this] { closeEditor(); }, true},
         {"stored note opened", 2, [this] { openStoredNote(); }, true},
         {"note delete", 1, [this] { deleteNote(); }},
-        {"receipt save", 8, [this] { saveReceipt(); }, true},
-        {"receipt delete", 3, [this] { deleteReceipt(); }},
+        {"receipt save", 16, [this] { saveReceipt(); }, true},
+        {"receipt delete", 6, [this] { deleteReceipt(); }},
     };
     int total = 0;
     for (const Operation &operation : operations)
