@@ -7,6 +7,7 @@
 #include "common/numbering.h"
 #include "data/dbhouse.h"
 #include "frame/session.h"
+#include "platform/error.h"
 #include "platform/sql/query.h"
 
 #include <QDir>
@@ -199,7 +200,14 @@ Options freshRun(const Options &options, int row)
 bool plantOne(const Options &options, int row, const PlantedFault &fault)
 {
     Options run = freshRun(options, row);
-    const auto dropped = qScopeGuard([&run] { dropDatabase(run.server); });
+    // The throw-away database goes also when the fault could not be planted; a failure to drop
+    // it must not hide why.
+    const auto dropped = qScopeGuard([&run] {
+        try {
+            dropDatabase(run.server);
+        } catch (const Error &) {
+        }
+    });
     out() << "-- " << fault.fault << "\n";
     const Documents documents = storeDocuments(run);
     const QStringList before = Checker(run.server).run();
@@ -212,9 +220,8 @@ bool plantOne(const Options &options, int row, const PlantedFault &fault)
         connection.open(run.server);
         fault.plant(connection, documents);
     }
-    const QStringList reported = Checker(run.server).run();
+    QStringList found = Checker(run.server).run();
     QStringList expected = fault.reported;
-    QStringList found = reported;
     expected.sort();
     found.sort();
     if (found != expected) {
@@ -226,10 +233,8 @@ bool plantOne(const Options &options, int row, const PlantedFault &fault)
 
 } // namespace
 
-int plantFaults(Options &options)
+int plantFaults(const Options &options)
 {
-    if (options.server.engine == Engine::PostgreSQL && options.server.database.isEmpty())
-        options.server.database = QStringLiteral("quenlor_stress");
     int wrong = 0;
     int planted = 0;
     const QVector<PlantedFault> &faults = plantedFaults();

@@ -6,4 +6,4 @@ struct Options;
 // consistent documents through the screens' own functions, the checks must find nothing, then
 // the faulty rows are written and the checks must report exactly the invariants they break.
 // Returns 0 when every fault was reported as it should be.
-int plantFaults(Options &options);
+int plantFaults(const Options &options);

@@ -142,7 +142,8 @@ public:
         });
         watchdog.start(1000);
         m_sinceProgress.start();
-        m_loop.exec();
+        if (m_running > 0)
+            m_loop.exec();
         int failed = 0;
         for (const Worker &worker : m_workers)
             failed += worker.failed ? 1 : 0;
@@ -190,6 +191,12 @@ private:
         QObject::connect(
             process, &QProcess::finished, [this, index](int code, QProcess::ExitStatus status) {
                 finished(index, code, status);
+            });
+        // A process that never started sends no finished().
+        QObject::connect(
+            process, &QProcess::errorOccurred, [this, index](QProcess::ProcessError e) {
+                if (e == QProcess::FailedToStart)
+                    finished(index, -1, QProcess::CrashExit);
             });
         ++m_running;
         process->start(QCoreApplication::applicationFilePath(), arguments);
