@@ -1,26 +1,14 @@
 #include "dispatcheditor.h"
 
 #include "common/numbering.h"
+#include "freight/dispatchediting.h"
 #include "platform/error.h"
-#include "platform/sql/query.h"
 
-using dispatchnote::CarriedEntries;
+namespace {
 
-DispatchRow pickedWaybill(const Query &picker)
-{
-    DispatchRow picked;
-    picked.hwbh = picker.text(QStringLiteral("hwbh"));
-    picked.hwmc = picker.text(QStringLiteral("hwmc"));
-    picked.js = picker.toFloat(QStringLiteral("js"));
-    picked.zl = picker.toFloat(QStringLiteral("zl"));
-    picked.tj = picker.toFloat(QStringLiteral("tj"));
-    picked.yfje = picker.toFloat(QStringLiteral("yfje"));
-    picked.bzsm = picker.text(QStringLiteral("bzsm"));
-    picked.sfxhd = picker.text(QStringLiteral("sfxhd"));
-    picked.yfcdf = picker.text(QStringLiteral("yfcdf"));
-    picked.tydjh = picker.text(QStringLiteral("djh"));
-    return picked;
-}
+const QString noRows = QStringLiteral("至少输入一行记录！");
+
+} // namespace
 
 DispatchEditorSteps::DispatchEditorSteps(const QString &plate)
     : m_plate(plate)
@@ -29,8 +17,7 @@ DispatchEditorSteps::DispatchEditorSteps(const QString &plate)
 
 void DispatchEditorSteps::start()
 {
-    dispatchscratch::journalAndClearRows();
-    dispatchnote::settleJournal(CarriedEntries::Forget);
+    m_holder = dispatchediting::discardRows(QString());
     resetNote();
 }
 
@@ -58,40 +45,15 @@ bool DispatchEditorSteps::pick(int row, const DispatchRow &picked, const QString
     const QVector<DispatchRow> rows = dispatchscratch::readRows();
     if (row < 0 || row >= rows.size())
         return false;
-    const qint64 iid = rows.at(row).iid;
-    const QString rowWaybill = rows.at(row).tydjh;
-    const QString &note = m_header.djh;
-
-    // Journalled before the server is told, so a kill at any point leaves something to recover.
-    QVector<JournalEntry> entries{{0, note, picked.tydjh, QString()}};
-    const bool replaces = !rowWaybill.isEmpty()
-                          && rowWaybill.compare(note, Qt::CaseInsensitive) != 0
-                          && rowWaybill.compare(picked.tydjh, Qt::CaseInsensitive) != 0;
-    if (replaces)
-        entries.append({0, note, rowWaybill, note});
-    dispatchscratch::journal(entries);
-    if (!dispatchnote::markWaybillDispatched(picked.tydjh, note)) {
-        dispatchnote::settleJournal(CarriedEntries::Keep);
-        return false;
-    }
-
-    try {
-        dispatchscratch::fillRowFromWaybill(iid, picked);
-    } catch (...) {
-        dispatchnote::undoDispatch(picked.tydjh, previousNote);
-        throw;
-    }
-    dispatchnote::settleJournal(CarriedEntries::Keep);
-    return true;
+    return dispatchediting::pick(
+        {rows.at(row).iid, rows.at(row).tydjh, m_header.djh, picked, previousNote}, m_holder);
 }
 
 void DispatchEditorSteps::deleteRow(int row)
 {
     const qint64 iid = rowId(row);
-    if (iid == 0)
-        return;
-    dispatchscratch::deleteRow(iid);
-    dispatchnote::settleJournal(CarriedEntries::Keep);
+    if (iid != 0)
+        dispatchediting::deleteRow(iid, m_holder);
 }
 
 void DispatchEditorSteps::clearGoodsName(int row)
@@ -103,36 +65,25 @@ void DispatchEditorSteps::clearGoodsName(int row)
 
 void DispatchEditorSteps::preview()
 {
-    dispatchscratch::removeBlankRows();
-    dispatchnote::settleJournal(CarriedEntries::Keep);
+    dispatchediting::dropBlankRows(m_holder);
     if (dispatchscratch::readRows().isEmpty())
-        throw Error(QStringLiteral("至少输入一行记录！"));
+        throw Error(noRows);
     dispatchscratch::appendBlankRows(m_header.djh, 15);
 }
 
 void DispatchEditorSteps::adoptNumber(const QString &djh)
 {
     m_storedNote = true;
-    if (djh == m_header.djh)
-        return;
-    dispatchscratch::renumberRows(m_header.djh, djh);
     m_header.djh = djh;
 }
 
 void DispatchEditorSteps::save()
 {
-    dispatchscratch::removeBlankRows();
-    const QVector<DispatchRow> rows = dispatchscratch::readRows();
-    if (rows.isEmpty()) {
-        dispatchnote::settleJournal(CarriedEntries::Keep);
-        throw Error(QStringLiteral("至少输入一行记录！"));
-    }
-    dispatchnote::StoreOptions options;
-    options.storedByEditor = m_storedNote;
-    options.storeVehicle = true;
-    const dispatchnote::StoreResult stored = dispatchnote::storeNote(m_header, rows, options);
-    adoptNumber(stored.djh);
-    if (stored.replaced) {
+    const auto stored = dispatchediting::save(m_header, m_storedNote, m_holder);
+    if (!stored)
+        throw Error(noRows);
+    adoptNumber(stored->djh);
+    if (stored->replaced) {
         close();
         start();
         return;
@@ -142,20 +93,12 @@ void DispatchEditorSteps::save()
 
 void DispatchEditorSteps::close()
 {
-    dispatchscratch::removeBlankRows();
-    const QVector<DispatchRow> rows = dispatchscratch::readRows();
-    if (rows.isEmpty()) {
-        if (m_storedNote)
-            dispatchnote::removeStoredNote(m_header.djh);
-        else
-            dispatchnote::settleJournal(CarriedEntries::Forget);
+    const auto stored
+        = dispatchediting::close(m_header.djh, m_storedNote, m_holder, [this] { return m_header; });
+    if (stored)
+        adoptNumber(stored->djh);
+    else
         m_storedNote = false;
-        return;
-    }
-    dispatchnote::StoreOptions options;
-    options.storedByEditor = m_storedNote;
-    options.withReceipts = true;
-    adoptNumber(dispatchnote::storeNote(m_header, rows, options).djh);
 }
 
 void DispatchEditorSteps::openStoredNote(const DispatchNoteHeader &header)

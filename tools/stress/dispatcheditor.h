@@ -4,23 +4,20 @@
 
 #include <QString>
 
-class Query;
-
-// What the editor takes from the picker's current row: the goods and the waybill's number.
-DispatchRow pickedWaybill(const Query &picker);
-
-// The dispatch editor (装车发货) of one workstation without its widgets: each step calls what the
-// editor's handler calls, in the same order, on the workstation's own scratch rows and journal,
-// so that its picks, drops, saves and start-up recovery meet the other workstations exactly as
-// the editor's do. A refusal the editor would show comes back as an Error.
+// The dispatch editor (装车发货) of one workstation without its widgets: each step runs the
+// editor's own steps (dispatchediting) on the workstation's scratch rows and journal, under the
+// editor's holder, so that its picks, drops, saves and start-up recovery meet the other
+// workstations exactly as the editor's do. A refusal the editor would show comes back as an
+// Error.
 class DispatchEditorSteps
 {
 public:
     // The header boxes the operator fills in for every new note.
     explicit DispatchEditorSteps(const QString &plate);
 
-    // The editor opens: what an earlier editor of this workstation left in its journal and
-    // rows is settled (the recovery after a crash), then a new note draws its number.
+    // A new editor opens: what the last editor of this workstation left in its journal and
+    // rows is settled (the recovery after a crash), the editor draws its holder, and a new
+    // note draws its number.
     void start();
     // The picker's choice put on scratch row `row`; `previousNote` is the waybill's fhdh as the
     // picker listed it. False when another workstation had dispatched the waybill meanwhile.
@@ -47,6 +44,7 @@ private:
     qint64 rowId(int row) const;
 
     QString m_plate;
+    QString m_holder;
     DispatchNoteHeader m_header;
     bool m_storedNote = false;
 };

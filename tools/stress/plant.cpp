@@ -7,6 +7,7 @@
 #include "common/numbering.h"
 #include "data/dbhouse.h"
 #include "frame/session.h"
+#include "freight/dispatchediting.h"
 #include "platform/error.h"
 #include "platform/sql/query.h"
 
@@ -52,7 +53,7 @@ Documents storeDocuments(const Options &options)
     picker.setSql(QStringLiteral("select * from x_tyb where djh= :djh "));
     picker.setText(QStringLiteral("djh"), documents.onNote);
     picker.open();
-    editor.pick(0, pickedWaybill(picker), picker.text(QStringLiteral("fhdh")));
+    editor.pick(0, dispatchediting::pickedRow(picker), picker.text(QStringLiteral("fhdh")));
     picker.close();
     editor.save();
     editor.close();

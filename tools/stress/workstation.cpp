@@ -6,6 +6,7 @@
 #include "data/dbhouse.h"
 #include "data/schemainstaller.h"
 #include "frame/session.h"
+#include "freight/dispatchediting.h"
 #include "freight/waybillsave.h"
 #include "logistics/logisticsbill.h"
 #include "platform/error.h"
@@ -333,7 +334,7 @@ void Workstation::pick()
             return;
         if (wanted.isEmpty() || !stock.locate(QStringLiteral("djh"), wanted, false))
             stock.setCurrentRow(int(m_random.bounded(stock.recordCount())));
-        const DispatchRow picked = pickedWaybill(stock);
+        const DispatchRow picked = dispatchediting::pickedRow(stock);
         const QString previousNote = stock.text(QStringLiteral("fhdh"));
         stock.close();
         // The clerk looks the list over before choosing; meanwhile other workstations pick.
