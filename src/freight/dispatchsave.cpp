@@ -620,9 +620,17 @@ struct ClaimingNote
 // A stored note carries only waybills dispatched on it and held by no editor. A waybill in
 // stock is taken (another workstation holding the same stored note may have given it back);
 // one dispatched on the shown number is taken only from this editor's pick or from the stored
-// note being replaced: another editor may show the same number. Everything else is refused.
+// note being replaced: another editor may show the same number. A waybill that is gone stays
+// only as a row the replaced note already had. Everything else is refused.
 void claimWaybill(const QString &waybill, const WaybillMark &mark, const ClaimingNote &note)
 {
+    if (!mark.found) {
+        // Given back by another workstation's save of this note and then deleted meanwhile.
+        if (!note.replaced.contains(waybill.toLower()))
+            throw Error(
+                QStringLiteral("托运单%1已被删除，请先从本发货单中删除这一行！").arg(waybill));
+        return;
+    }
     Query q(&dbhouse->adoacccon, QStringLiteral("claimWaybill"));
     if (mark.hwzt != dispatchedStatus()) {
         runOn(q,
@@ -727,8 +735,12 @@ static StoreResult storeNoteOnce(const DispatchNoteHeader &header,
                     waybill.text(QStringLiteral("dispatch_holder"))};
         }
         waybill.close();
-        // A waybill on two rows of the note is claimed once.
-        if (found && carriesWaybill(row) && !claimed.contains(row.tydjh.toLower())) {
+        if (carriesWaybill(row)) {
+            // Only after another workstation gave the waybill back can the editor pick it
+            // onto a second row.
+            if (claimed.contains(row.tydjh.toLower()))
+                throw Error(
+                    QStringLiteral("托运单%1在本发货单上有两行，请删除其中一行！").arg(row.tydjh));
             claimWaybill(row.tydjh, mark, claiming);
             claimed.insert(row.tydjh.toLower());
         }

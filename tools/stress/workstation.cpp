@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QTextStream>
 #include <QThread>
 
@@ -382,7 +383,8 @@ void Workstation::deleteNote()
 }
 
 // The close stores the note as it stands. When it is refused, because a waybill on it went to
-// another note meanwhile, the clerk deletes the rows that say so and closes again.
+// another note or was deleted meanwhile, or shows on two rows, the clerk deletes the rows that
+// say so and closes again.
 void Workstation::closeEditor()
 {
     for (int attempt = 0;; ++attempt) {
@@ -397,20 +399,30 @@ void Workstation::closeEditor()
                 throw;
         }
         const QVector<DispatchRow> rows = dispatchscratch::readRows();
-        for (int row = int(rows.size()) - 1; row >= 0; --row) {
+        QSet<QString> seen;
+        QVector<int> refused;
+        for (int row = 0; row < rows.size(); ++row) {
+            const QString waybill = rows.at(row).tydjh.toLower();
+            if (waybill.isEmpty() || waybill.compare(rows.at(row).djh, Qt::CaseInsensitive) == 0)
+                continue;
             Query status(&dbhouse->adoacccon, QStringLiteral("status"));
             status.setSql(QStringLiteral("select hwzt,fhdh from x_tyb where djh= :djh "));
-            status.setText(QStringLiteral("djh"), rows.at(row).tydjh);
+            status.setText(QStringLiteral("djh"), waybill);
             status.open();
-            const bool elsewhere = !status.isEmpty()
+            const bool gone = status.isEmpty();
+            const bool elsewhere = !gone
                                    && status.text(QStringLiteral("hwzt")) == dispatchedStatus()
                                    && status.text(QStringLiteral("fhdh"))
                                               .compare(m_editor.note(), Qt::CaseInsensitive)
                                           != 0;
             status.close();
-            if (elsewhere)
-                m_editor.deleteRow(row);
+            if (gone || elsewhere || seen.contains(waybill))
+                refused.append(row);
+            seen.insert(waybill);
         }
+        // From the bottom up, so the rows above keep their places.
+        for (auto row = refused.crbegin(); row != refused.crend(); ++row)
+            m_editor.deleteRow(*row);
     }
 }
 
