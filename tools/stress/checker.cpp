@@ -48,6 +48,8 @@ QStringList Checker::run()
                QStringLiteral("select djh from x_tyb t where hwzt='已发货' and not exists "
                               "(select 1 from x_fhmxb m join x_fhhzb h on h.djh=m.djh "
                               "where m.tydjh=t.djh and h.djh=t.fhdh)"));
+    expectNone(invariant::heldByAnEditor,
+               QStringLiteral("select djh,fhdh from x_tyb where dispatch_holder<>''"));
     expectNone(invariant::receiptsWithoutWaybill,
                QStringLiteral("select qkdh from dd_hkb h where not exists "
                               "(select 1 from x_tyb t where t.djh=h.qkdh)"));

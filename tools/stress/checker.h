@@ -16,6 +16,8 @@ inline const QString rowNotDispatchedOnNote
     = QStringLiteral("note rows whose waybill is not dispatched on that note");
 inline const QString rowsWithoutNote = QStringLiteral("note rows without their note");
 inline const QString dispatchedOnNoNote = QStringLiteral("waybills dispatched on no stored note");
+// Checked once every editor has closed: what an editor held is stored or back in stock by then.
+inline const QString heldByAnEditor = QStringLiteral("waybills still held by an editor");
 inline const QString receiptsWithoutWaybill = QStringLiteral("receipts for no stored waybill");
 inline const QString moneyPastCent = QStringLiteral("money past the cent");
 inline const QString receivedNotReceipts = QStringLiteral("received not the sum of the receipts");

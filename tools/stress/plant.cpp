@@ -152,6 +152,14 @@ const QVector<PlantedFault> &plantedFaults()
                                       "where djh= :a"),
                        d.inStock);
          }},
+        {"a waybill on a note still held by an editor that is gone",
+         {heldByAnEditor},
+         [](Connection &c, const Documents &d) {
+             plantRows(c,
+                       QStringLiteral("update x_tyb set dispatch_holder='dead-editor' "
+                                      "where djh= :a"),
+                       d.onNote);
+         }},
         {"a receipt whose waybill is gone",
          {receiptsWithoutWaybill},
          [](Connection &c, const Documents &) {
