@@ -17,6 +17,15 @@ QVector<DispatchRow> rowsToStore(const QString &holder)
     return dispatchscratch::readRows();
 }
 
+// The editor's stores replace the stored note it holds, and its picks are its own.
+StoreOptions editorOptions(bool storedNote, const QString &holder)
+{
+    StoreOptions options;
+    options.storedByEditor = storedNote;
+    options.holder = holder;
+    return options;
+}
+
 StoreResult store(const DispatchNoteHeader &header,
                   const QVector<DispatchRow> &rows,
                   const StoreOptions &options)
@@ -40,16 +49,7 @@ QString discardRows(const QString &holder)
 
 DispatchRow pickedRow(const Query &picker)
 {
-    DispatchRow picked;
-    picked.hwbh = picker.text(QStringLiteral("hwbh"));
-    picked.hwmc = picker.text(QStringLiteral("hwmc"));
-    picked.js = picker.toFloat(QStringLiteral("js"));
-    picked.zl = picker.toFloat(QStringLiteral("zl"));
-    picked.tj = picker.toFloat(QStringLiteral("tj"));
-    picked.yfje = picker.toFloat(QStringLiteral("yfje"));
-    picked.bzsm = picker.text(QStringLiteral("bzsm"));
-    picked.sfxhd = picker.text(QStringLiteral("sfxhd"));
-    picked.yfcdf = picker.text(QStringLiteral("yfcdf"));
+    DispatchRow picked = rowGoods(picker);
     picked.tydjh = picker.text(QStringLiteral("djh"));
     return picked;
 }
@@ -102,9 +102,7 @@ save(const DispatchNoteHeader &header, bool storedNote, const QString &holder)
         dispatchnote::settleJournal(CarriedEntries::Keep);
         return std::nullopt;
     }
-    StoreOptions options;
-    options.storedByEditor = storedNote;
-    options.holder = holder;
+    StoreOptions options = editorOptions(storedNote, holder);
     options.storeVehicle = true;
     return store(header, rows, options);
 }
@@ -124,9 +122,7 @@ std::optional<StoreResult> close(const QString &djh,
             dispatchnote::settleJournal(CarriedEntries::Forget);
         return std::nullopt;
     }
-    StoreOptions options;
-    options.storedByEditor = storedNote;
-    options.holder = holder;
+    StoreOptions options = editorOptions(storedNote, holder);
     options.withReceipts = true;
     return store(header(), rows, options);
 }

@@ -29,20 +29,11 @@ const QString scratchInsert = QStringLiteral(
 
 DispatchRow rowOf(const Query &q)
 {
-    DispatchRow row;
+    DispatchRow row = rowGoods(q);
     if (q.hasField(QStringLiteral("iid")))
         row.iid = q.toInt(QStringLiteral("iid"));
     row.djh = q.text(QStringLiteral("djh"));
-    row.hwbh = q.text(QStringLiteral("hwbh"));
-    row.hwmc = q.text(QStringLiteral("hwmc"));
-    row.bzsm = q.text(QStringLiteral("bzsm"));
-    row.sfxhd = q.text(QStringLiteral("sfxhd"));
-    row.yfcdf = q.text(QStringLiteral("yfcdf"));
     row.tydjh = q.text(QStringLiteral("tydjh"));
-    row.js = valueToFloat(q.value(QStringLiteral("js")));
-    row.zl = valueToFloat(q.value(QStringLiteral("zl")));
-    row.tj = valueToFloat(q.value(QStringLiteral("tj")));
-    row.yfje = valueToFloat(q.value(QStringLiteral("yfje")));
     if (q.hasField(QStringLiteral("shf")))
         row.shf = q.text(QStringLiteral("shf"));
     return row;
@@ -113,6 +104,21 @@ void bindRowGoods(Query &q, const DispatchRow &row)
     q.setText(QStringLiteral("bzsm"), row.bzsm);
     q.setText(QStringLiteral("sfxhd"), row.sfxhd);
     q.setText(QStringLiteral("yfcdf"), row.yfcdf);
+}
+
+DispatchRow rowGoods(const Query &q)
+{
+    DispatchRow row;
+    row.hwbh = q.text(QStringLiteral("hwbh"));
+    row.hwmc = q.text(QStringLiteral("hwmc"));
+    row.bzsm = q.text(QStringLiteral("bzsm"));
+    row.sfxhd = q.text(QStringLiteral("sfxhd"));
+    row.yfcdf = q.text(QStringLiteral("yfcdf"));
+    row.js = valueToFloat(q.value(QStringLiteral("js")));
+    row.zl = valueToFloat(q.value(QStringLiteral("zl")));
+    row.tj = valueToFloat(q.value(QStringLiteral("tj")));
+    row.yfje = valueToFloat(q.value(QStringLiteral("yfje")));
+    return row;
 }
 
 void bindNoteHeader(Query &q, const DispatchNoteHeader &header)
