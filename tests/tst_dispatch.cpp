@@ -58,6 +58,8 @@ private slots:
     void receiptFlagSurvivesOnEveryRow();
     void storedNoteHeldTwiceTakesNoForeignWaybill_data() { addEngineRows(); }
     void storedNoteHeldTwiceTakesNoForeignWaybill();
+    void storedRowOfALongGoneWaybillStays_data() { addEngineRows(); }
+    void storedRowOfALongGoneWaybillStays();
     void waybillOnANoteIsNotDeleted_data() { addEngineRows(); }
     void waybillOnANoteIsNotDeleted();
     void screenIsRegistered();
@@ -1004,6 +1006,22 @@ void TestDispatch::receiptFlagSurvivesOnEveryRow()
              (QStringList{W1, note}));
     QCOMPARE(serverColumn("select shf from x_fhmxb order by iid", "shf"),
              (QStringList{"否", "是"}));
+}
+
+void TestDispatch::storedRowOfALongGoneWaybillStays()
+{
+    QFETCH(int, engine);
+    EditorFixture f{Engine(engine)};
+    const QString note = QStringLiteral("FH250101070001");
+    storeNote(note, daysAgo(1), "京A12345", "赵师傅", "138", 5, {W1, W3});
+    // An earlier version deleted W1 behind the note's back: the note keeps the row it had.
+    f.env.exec("delete from x_tyb where djh='TY250101070001'");
+    f.openStoredNote();
+    f.editor->show();
+    f.editor->BitBtn2->click();
+    QCOMPARE(f.fake.texts(), QStringList{QStringLiteral("修改成功！")});
+    QCOMPARE(serverColumn("select tydjh from x_fhmxb order by iid", "tydjh"),
+             (QStringList{W1, W3}));
 }
 
 void TestDispatch::storedNoteHeldTwiceTakesNoForeignWaybill()

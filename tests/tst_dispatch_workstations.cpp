@@ -117,6 +117,35 @@ public:
                            QStringLiteral("tydjh"));
     }
 
+    // "删除一行" on the row.
+    void deleteRow(Workstation &w, int row)
+    {
+        use(w);
+        dbhouse->qfhmxbd->setCurrentRow(row);
+        w.editor->BitBtn8->click();
+    }
+
+    // "返回", which runs the close-time save.
+    void close(Workstation &w)
+    {
+        use(w);
+        w.editor->show();
+        w.editor->BitBtn3->click();
+    }
+
+    // Both workstations hold the stored note `note` with W1; the second one loads W3, takes W1
+    // off and saves: W1 is back in stock while the first one still shows it.
+    void givenBackWhileShown(const QString &note)
+    {
+        storeNote(note, daysAgo(1), "京A12345", "赵师傅", "138", 5, {W1});
+        openStoredNote(a);
+        openStoredNote(b);
+        pick(b, 1, W3, QStringLiteral("钢管"));
+        deleteRow(b, 0);
+        save(b);
+        fake.clear();
+    }
+
     QStringList notesCarrying(const QString &waybill)
     {
         return serverColumn(QStringLiteral("select djh from x_fhmxb where tydjh= :p order by djh"),
@@ -140,6 +169,17 @@ QString holderOf(const QString &waybill)
         .toString();
 }
 
+QString idOf(const QString &waybill)
+{
+    return serverValue(QStringLiteral("select iid from x_tyb where djh= :p"),
+                       QStringLiteral("iid"),
+                       waybill)
+        .toString();
+}
+
+// What became of W1 after the other workstation gave it back.
+enum class Meanwhile { PickedOntoASecondRow, Deleted };
+
 // Where a workstation's editor died in the middle of its pick of W1.
 enum class KilledAt { BeforeMark, AfterMark, AfterRowFilled };
 
@@ -158,6 +198,9 @@ private slots:
     void storedNoteOpenTwiceStrandsNoWaybill_data() { addEngineRows(); }
     void storedNoteOpenTwiceStrandsNoWaybill();
     void pickOverlappingAPickUnderTheSameNumber();
+    void storedNoteOpenTwiceRefusesWhatWasGivenBack_data();
+    void storedNoteOpenTwiceRefusesWhatWasGivenBack();
+    void saveOverlappingTheDeleteOfAGivenBackWaybill();
 };
 
 void TestDispatchWorkstations::refusedPickGivesNothingBack_data()
@@ -353,6 +396,84 @@ void TestDispatchWorkstations::pickOverlappingAPickUnderTheSameNumber()
     QCOMPARE(noteOf(W1), number);
     QCOMPARE(holderOf(W1), QStringLiteral("other-editor"));
     QCOMPARE(f.journal(f.a), QStringList());
+}
+
+void TestDispatchWorkstations::storedNoteOpenTwiceRefusesWhatWasGivenBack_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<int>("meanwhile");
+    QTest::addColumn<int>("namedRow");
+    QTest::addColumn<QString>("refusal");
+    forEachEngine([](auto row) {
+        row("picked onto a second row")
+            << int(Meanwhile::PickedOntoASecondRow) << 1
+            << QStringLiteral("托运单%1在本发货单上有两行，请删除其中一行！").arg(W1);
+        row("deleted") << int(Meanwhile::Deleted) << 0
+                       << QStringLiteral("托运单%1已被删除，请先从本发货单中删除这一行！").arg(W1);
+    });
+}
+
+void TestDispatchWorkstations::storedNoteOpenTwiceRefusesWhatWasGivenBack()
+{
+    QFETCH(int, engine);
+    QFETCH(int, meanwhile);
+    QFETCH(int, namedRow);
+    QFETCH(QString, refusal);
+    TwoWorkstations f{Engine(engine)};
+    const QString note = QStringLiteral("FH250101070001");
+    f.givenBackWhileShown(note);
+    QCOMPARE(statusOf(W1), inStock);
+    if (Meanwhile(meanwhile) == Meanwhile::Deleted) {
+        QCOMPARE(dispatchnote::deleteWaybill(idOf(W1).toLongLong(), W1), QString());
+    } else {
+        // The first workstation still shows W1 on its first row and picks it again.
+        f.pick(f.a, 1, W1, QStringLiteral("螺丝"));
+        QCOMPARE(holderOf(W1), f.a.editor->holder());
+    }
+
+    // The note stays as the second workstation stored it until the row is taken off.
+    f.save(f.a);
+    QCOMPARE(f.fake.texts(), QStringList{refusal});
+    QVERIFY(f.fake.boxes.last().icon == ui::Icon::Critical);
+    QCOMPARE(f.notesCarrying(W3), QStringList{note});
+    QCOMPARE(f.notesCarrying(W1), QStringList());
+
+    f.fake.clear();
+    f.deleteRow(f.a, namedRow);
+    f.close(f.a);
+    QCOMPARE(f.fake.texts(), QStringList{QStringLiteral("删除成功！")});
+    QVERIFY(!f.a.editor->isVisible());
+    // The close stored what the first workstation showed: W1 once, or no row and so no note.
+    const bool picked = Meanwhile(meanwhile) == Meanwhile::PickedOntoASecondRow;
+    QCOMPARE(f.notesCarrying(W1), picked ? QStringList{note} : QStringList());
+    QCOMPARE(serverCount(QStringLiteral("x_fhhzb")), picked ? 1 : 0);
+    QCOMPARE(statusOf(W3), inStock);
+    QCOMPARE(holderOf(W1), QString());
+    QCOMPARE(statusFaults(), QStringList());
+}
+
+void TestDispatchWorkstations::saveOverlappingTheDeleteOfAGivenBackWaybill()
+{
+    if (!postgresAvailable())
+        QSKIP("needs the PostgreSQL test server");
+    TwoWorkstations f(Engine::PostgreSQL);
+    const QString note = QStringLiteral("FH250101070001");
+    f.givenBackWhileShown(note);
+    // The waybill list of another workstation deletes W1, not yet committed when the first
+    // workstation saves the note that still shows it: the save waits its turn, then refuses.
+    OverlappingTransaction other(f.a.house->adoacccon.params(), [](Connection &connection) {
+        Query q(&connection, QStringLiteral("other"));
+        q.setSql(QStringLiteral("delete from x_tyb where djh= :w and hwzt<>'已发货'"));
+        q.setText(QStringLiteral("w"), W1);
+        q.execute();
+    });
+    f.save(f.a);
+    QVERIFY(other.finish());
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    QCOMPARE(f.fake.texts(),
+             QStringList{QStringLiteral("托运单%1已被删除，请先从本发货单中删除这一行！").arg(W1)});
+    QCOMPARE(f.notesCarrying(W1), QStringList());
+    QCOMPARE(f.notesCarrying(W3), QStringList{note});
 }
 
 int main(int argc, char *argv[])

@@ -29,20 +29,11 @@ const QString scratchInsert = QStringLiteral(
 
 DispatchRow rowOf(const Query &q)
 {
-    DispatchRow row;
+    DispatchRow row = rowGoods(q);
     if (q.hasField(QStringLiteral("iid")))
         row.iid = q.toInt(QStringLiteral("iid"));
     row.djh = q.text(QStringLiteral("djh"));
-    row.hwbh = q.text(QStringLiteral("hwbh"));
-    row.hwmc = q.text(QStringLiteral("hwmc"));
-    row.bzsm = q.text(QStringLiteral("bzsm"));
-    row.sfxhd = q.text(QStringLiteral("sfxhd"));
-    row.yfcdf = q.text(QStringLiteral("yfcdf"));
     row.tydjh = q.text(QStringLiteral("tydjh"));
-    row.js = valueToFloat(q.value(QStringLiteral("js")));
-    row.zl = valueToFloat(q.value(QStringLiteral("zl")));
-    row.tj = valueToFloat(q.value(QStringLiteral("tj")));
-    row.yfje = valueToFloat(q.value(QStringLiteral("yfje")));
     if (q.hasField(QStringLiteral("shf")))
         row.shf = q.text(QStringLiteral("shf"));
     return row;
@@ -113,6 +104,21 @@ void bindRowGoods(Query &q, const DispatchRow &row)
     q.setText(QStringLiteral("bzsm"), row.bzsm);
     q.setText(QStringLiteral("sfxhd"), row.sfxhd);
     q.setText(QStringLiteral("yfcdf"), row.yfcdf);
+}
+
+DispatchRow rowGoods(const Query &q)
+{
+    DispatchRow row;
+    row.hwbh = q.text(QStringLiteral("hwbh"));
+    row.hwmc = q.text(QStringLiteral("hwmc"));
+    row.bzsm = q.text(QStringLiteral("bzsm"));
+    row.sfxhd = q.text(QStringLiteral("sfxhd"));
+    row.yfcdf = q.text(QStringLiteral("yfcdf"));
+    row.js = valueToFloat(q.value(QStringLiteral("js")));
+    row.zl = valueToFloat(q.value(QStringLiteral("zl")));
+    row.tj = valueToFloat(q.value(QStringLiteral("tj")));
+    row.yfje = valueToFloat(q.value(QStringLiteral("yfje")));
+    return row;
 }
 
 void bindNoteHeader(Query &q, const DispatchNoteHeader &header)
@@ -620,9 +626,17 @@ struct ClaimingNote
 // A stored note carries only waybills dispatched on it and held by no editor. A waybill in
 // stock is taken (another workstation holding the same stored note may have given it back);
 // one dispatched on the shown number is taken only from this editor's pick or from the stored
-// note being replaced: another editor may show the same number. Everything else is refused.
+// note being replaced: another editor may show the same number. A waybill that is gone stays
+// only as a row the replaced note already had. Everything else is refused.
 void claimWaybill(const QString &waybill, const WaybillMark &mark, const ClaimingNote &note)
 {
+    if (!mark.found) {
+        // Given back by another workstation's save of this note and then deleted meanwhile.
+        if (!note.replaced.contains(waybill.toLower()))
+            throw Error(
+                QStringLiteral("托运单%1已被删除，请先从本发货单中删除这一行！").arg(waybill));
+        return;
+    }
     Query q(&dbhouse->adoacccon, QStringLiteral("claimWaybill"));
     if (mark.hwzt != dispatchedStatus()) {
         runOn(q,
@@ -727,8 +741,12 @@ static StoreResult storeNoteOnce(const DispatchNoteHeader &header,
                     waybill.text(QStringLiteral("dispatch_holder"))};
         }
         waybill.close();
-        // A waybill on two rows of the note is claimed once.
-        if (found && carriesWaybill(row) && !claimed.contains(row.tydjh.toLower())) {
+        if (carriesWaybill(row)) {
+            // Only after another workstation gave the waybill back can the editor pick it
+            // onto a second row.
+            if (claimed.contains(row.tydjh.toLower()))
+                throw Error(
+                    QStringLiteral("托运单%1在本发货单上有两行，请删除其中一行！").arg(row.tydjh));
             claimWaybill(row.tydjh, mark, claiming);
             claimed.insert(row.tydjh.toLower());
         }

@@ -37,6 +37,8 @@ class Query;
 
 // Binds a row's own values: hwbh, hwmc, js, zl, tj, yfje, bzsm, sfxhd, yfcdf.
 void bindRowGoods(Query &q, const DispatchRow &row);
+// Reads those values from the current row of a scratch, stored or waybill row.
+DispatchRow rowGoods(const Query &q);
 // Binds the header's values: djh, drq, toaddr, cphm, czxm, lxdh, the five amounts, bzsm.
 void bindNoteHeader(Query &q, const DispatchNoteHeader &header);
 

@@ -4,6 +4,7 @@
 #include "common/numbering.h"
 #include "data/dbhouse.h"
 #include "data/fieldlengths.h"
+#include "freight/dispatchediting.h"
 #include "freight/dispatchprint.h"
 #include "freight/formdctyd.h"
 #include "masterdata/lookups.h"
@@ -458,14 +459,8 @@ void TFormxzfhd::resetNote()
 
 void TFormxzfhd::BitBtn1Click()
 {
-    // Rows that are thrown away give back the waybills no stored note carries. Every editor
-    // starts here, so this also settles what the workstation's last editor left, after a crash
-    // too: its rows are its own picks, under its holder; then this editor draws its own.
-    const QString rowsHolder = m_holder.isEmpty() ? dispatchscratch::lastHolder() : m_holder;
-    dispatchscratch::journalAndClearRows(rowsHolder);
-    dispatchnote::settleJournal(dispatchnote::CarriedEntries::Forget);
-    if (m_holder.isEmpty())
-        m_holder = dispatchscratch::newHolder();
+    // Every editor starts here, so this also settles what the workstation's last editor left.
+    m_holder = dispatchediting::discardRows(m_holder);
     resetNote();
 }
 
@@ -547,42 +542,13 @@ void TFormxzfhd::DBGrid2EditButtonClick()
     TFormdctyd picker(this);
     if (ui::execModal(&picker) != ui::mrYes || q->currentRow() < 0)
         return;
-    DispatchRow picked;
-    picked.hwbh = q->text(QStringLiteral("hwbh"));
-    picked.hwmc = q->text(QStringLiteral("hwmc"));
-    picked.js = q->toFloat(QStringLiteral("js"));
-    picked.zl = q->toFloat(QStringLiteral("zl"));
-    picked.tj = q->toFloat(QStringLiteral("tj"));
-    picked.yfje = q->toFloat(QStringLiteral("yfje"));
-    picked.bzsm = q->text(QStringLiteral("bzsm"));
-    picked.sfxhd = q->text(QStringLiteral("sfxhd"));
-    picked.yfcdf = q->text(QStringLiteral("yfcdf"));
-    picked.tydjh = q->text(QStringLiteral("djh"));
-    const QString previousNote = q->text(QStringLiteral("fhdh"));
-    const QString note = Edit2->text();
-
-    // The journal learns of the pick (and of the waybill the row gives up) before the server
-    // does, so a crash at any point leaves something to recover from.
-    QVector<JournalEntry> entries{{0, note, picked.tydjh, QString(), m_holder}};
-    const bool replaces = !rowWaybill.isEmpty()
-                          && rowWaybill.compare(note, Qt::CaseInsensitive) != 0
-                          && rowWaybill.compare(picked.tydjh, Qt::CaseInsensitive) != 0;
-    if (replaces)
-        entries.append({0, note, rowWaybill, note, m_holder});
-    dispatchscratch::journal(entries);
-    if (!dispatchnote::markWaybillDispatched(picked.tydjh, note, m_holder)) {
-        dispatchnote::settleJournal(dispatchnote::CarriedEntries::Keep);
+    const dispatchediting::WaybillPick pick{iid,
+                                            rowWaybill,
+                                            Edit2->text(),
+                                            dispatchediting::pickedRow(*q),
+                                            q->text(QStringLiteral("fhdh"))};
+    if (!dispatchediting::pick(pick, m_holder))
         ui::refuse(QStringLiteral("该托运单已经装车发货，请重新选择！"));
-    }
-    try {
-        dispatchscratch::fillRowFromWaybill(iid, picked);
-    } catch (...) {
-        dispatchnote::undoDispatch(picked.tydjh, previousNote, m_holder);
-        throw;
-    }
-    // The waybill the row carried goes back as deleting the row would, unless the stored note
-    // still carries it: then it waits for a save that no longer does.
-    dispatchnote::settleJournal(dispatchnote::CarriedEntries::Keep);
     refreshRows(row + 1 < rows->recordCount() ? row + 1 : row);
 }
 
@@ -594,8 +560,7 @@ void TFormxzfhd::BitBtn8Click()
     commitPendingEdit();
     const int row = rows->currentRow();
     const qint64 iid = rows->toInt(QStringLiteral("iid"));
-    dispatchscratch::deleteRow(iid, m_holder);
-    dispatchnote::settleJournal(dispatchnote::CarriedEntries::Keep);
+    dispatchediting::deleteRow(iid, m_holder);
     refreshRows(row);
     ui::showMessage(QStringLiteral("删除成功！"));
 }
@@ -688,9 +653,6 @@ DispatchNoteHeader TFormxzfhd::headerFromBoxes() const
 void TFormxzfhd::adoptNumber(const QString &djh)
 {
     m_storedNote = true;
-    if (djh == Edit2->text())
-        return;
-    dispatchscratch::renumberRows(Edit2->text(), djh);
     Edit2->setText(djh);
 }
 
@@ -701,20 +663,13 @@ void TFormxzfhd::BitBtn2Click()
     commitPendingEdit();
     // Converted before anything is written or deleted.
     const DispatchNoteHeader header = headerFromBoxes();
-    dispatchscratch::removeBlankRows(m_holder);
-    const QVector<DispatchRow> rows = dispatchscratch::readRows();
-    if (rows.isEmpty()) {
-        // Cleared picks go back now; those the stored note carries wait for the close.
-        dispatchnote::settleJournal(dispatchnote::CarriedEntries::Keep);
+    const std::optional<dispatchnote::StoreResult> saved
+        = dispatchediting::save(header, m_storedNote, m_holder);
+    if (!saved) {
         dispatchscratch::reopenRows();
         ui::refuse(QStringLiteral("至少输入一行记录！"));
     }
-
-    dispatchnote::StoreOptions options;
-    options.storedByEditor = m_storedNote;
-    options.holder = m_holder;
-    options.storeVehicle = true;
-    const dispatchnote::StoreResult stored = dispatchnote::storeNote(header, rows, options);
+    const dispatchnote::StoreResult &stored = *saved;
     adoptNumber(stored.djh);
     dispatchscratch::reopenRows();
     emit noteStored(stored.djh, stored.replaced);
@@ -738,29 +693,17 @@ void TFormxzfhd::FormClose()
 {
     fillEmptyCostBoxes();
     commitPendingEdit();
-    dispatchscratch::removeBlankRows(m_holder);
-    const QVector<DispatchRow> rows = dispatchscratch::readRows();
-    if (rows.isEmpty()) {
-        // A stored note whose rows were all deleted goes; a new note without rows stores
-        // nothing and deletes nothing (its number may be another workstation's note).
-        if (m_storedNote)
-            dispatchnote::removeStoredNote(Edit2->text());
-        else
-            dispatchnote::settleJournal(dispatchnote::CarriedEntries::Forget);
+    const std::optional<dispatchnote::StoreResult> stored = dispatchediting::close(
+        Edit2->text(), m_storedNote, m_holder, [this] { return headerFromBoxes(); });
+    if (!stored) {
         m_storedNote = false;
     } else {
-        const DispatchNoteHeader header = headerFromBoxes();
-        dispatchnote::StoreOptions options;
-        options.storedByEditor = m_storedNote;
-        options.holder = m_holder;
-        options.withReceipts = true;
-        const dispatchnote::StoreResult stored = dispatchnote::storeNote(header, rows, options);
-        adoptNumber(stored.djh);
-        emit noteStored(stored.djh, stored.replaced);
+        adoptNumber(stored->djh);
+        emit noteStored(stored->djh, stored->replaced);
         // The close stores silently, but a note printed or noted under the shown number must
         // be found under its new one.
-        if (stored.renumbered)
-            ui::showMessage(renumberedText(stored.djh));
+        if (stored->renumbered)
+            ui::showMessage(renumberedText(stored->djh));
     }
     dbhouse->qfhmxbd->close();
 }
@@ -776,8 +719,7 @@ void TFormxzfhd::BitBtn6Click()
     fillEmptyCostBoxes();
     commitPendingEdit();
     const DispatchNoteHeader header = headerFromBoxes();
-    dispatchscratch::removeBlankRows(m_holder);
-    dispatchnote::settleJournal(dispatchnote::CarriedEntries::Keep);
+    dispatchediting::dropBlankRows(m_holder);
     dispatchscratch::reopenRows();
     if (dbhouse->qfhmxbd->isEmpty())
         ui::refuse(QStringLiteral("至少输入一行记录！"));

@@ -1,57 +1,43 @@
 // Several workstations on one business database at once: worker processes, each with its own
 // settings folder and connections, run a mix of saves and deletes through the same data-layer
-// functions the screens call; afterwards the database must still hold together.
+// functions the screens call and the dispatch editor's own steps; some are killed on the way and
+// started again; afterwards the database must still hold together.
 //
-//   quenlor-stress [--folder DIR] [--workers N] [--count N] [--seed N]
+//   quenlor-stress [--folder DIR] [--workers N] [--count N] [--operators N] [--kills N]
+//                  [--seed N] [--plant]
 //                  [--sqlite FILE | --pg-host HOST --pg-port PORT --pg-user USER --pg-db NAME
 //                   | --pg-from-test-env]
 //
 // Without a folder the run uses a temporary one. With PostgreSQL the database NAME is created
 // afresh (an existing one is dropped); a SQLite FILE is created when missing, by default in the
 // folder. --pg-from-test-env takes the test server of test.sh (QUENLOR_TEST_PGHOST and friends)
-// and a database of its own, and exits with 77 (skipped) when there is none. Exit status 0 when
-// every invariant holds.
+// and a database of its own, and exits with 77 (skipped) when there is none. The workers log in
+// under --operators codes in turn; --kills workers are killed on the way. Exit status 0 when
+// every invariant holds; with --plant, when every check reports the fault planted for it.
 
-#include "accounts/receipts.h"
-#include "common/money.h"
-#include "common/numbering.h"
-#include "data/dbhouse.h"
+#include "stress.h"
+#include "checker.h"
+#include "plant.h"
+#include "workstation.h"
+
 #include "data/schemainstaller.h"
-#include "frame/session.h"
-#include "freight/dispatchsave.h"
-#include "freight/waybillsave.h"
-#include "logistics/logisticsbill.h"
 #include "platform/error.h"
-#include "settings/globalsettings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
-#include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <map>
-
-namespace {
-
-struct Options
-{
-    QString folder;
-    int workers = 4;
-    int count = 50;
-    quint32 seed = 1;
-    ConnectionParams server;
-    int workerIndex = -1;   // a worker process; -1: the coordinator
-    bool dropAfter = false; // the test server's database of this run goes when it ends
-};
+#include <vector>
 
 QTextStream &out()
 {
@@ -59,371 +45,32 @@ QTextStream &out()
     return stream;
 }
 
-// ---- one workstation ----------------------------------------------------------------------
-
-class Workstation
+QTextStream &err()
 {
-public:
-    Workstation(const Options &options)
-        : m_random(options.seed * 7919u + quint32(options.workerIndex))
-        , m_index(options.workerIndex)
-    {
-        const QDir dir(QDir(options.folder).absoluteFilePath(QStringLiteral("ws%1").arg(m_index)));
-        dir.mkpath(QStringLiteral("dat"));
-        const QString local = dir.absoluteFilePath(QStringLiteral("dat/drelmdemo.db"));
-        if (!QFileInfo::exists(local))
-            schema::createSqliteFile(local, schema::Database::Local);
-        GlobalSettings = new TGlobal(dir.absoluteFilePath(QStringLiteral("quenlor.ini")));
-        if (options.server.engine == Engine::SQLite) {
-            GlobalSettings->database.engine = QStringLiteral("sqlite");
-            GlobalSettings->database.sqliteFile = options.server.file;
-        } else {
-            GlobalSettings->database.engine = QStringLiteral("postgres");
-            GlobalSettings->database.port = options.server.port;
-            GlobalSettings->database.database = options.server.database;
-            GlobalSettings->database.user = options.server.user;
-        }
-        GlobalSettings->server_name = options.server.host;
-        dbhouse = new Tdbhouse();
-        dbhouse->openLocal();
-        dbhouse->openServer(GlobalSettings->server_name);
+    static QTextStream stream(stderr);
+    return stream;
+}
 
-        // Two workstations share each operator id, so they draw the same numbers.
-        CurrentOperatorCode = QStringLiteral("ws%1").arg(m_index);
-        CurrentOperatorId = QStringLiteral("%1").arg(11 + m_index / 2, 2, 10, QLatin1Char('0'));
-        CurrentOperatorName = QStringLiteral("操作员%1").arg(m_index);
-        CurrentOperatorStation = QStringLiteral("北京站");
-    }
+namespace {
 
-    ~Workstation()
-    {
-        delete dbhouse;
-        dbhouse = nullptr;
-        delete GlobalSettings;
-        GlobalSettings = nullptr;
-    }
-
-    // Runs `count` operations; returns the number of operations that failed unexpectedly.
-    int run(int count)
-    {
-        const std::pair<const char *, std::function<void()>> operations[] = {
-            {"bill save", [this] { saveBill(); }},
-            {"bill re-save", [this] { resaveBill(); }},
-            {"bill delete", [this] { deleteBill(); }},
-            {"waybill save", [this] { saveWaybill(); }},
-            {"waybill re-save", [this] { resaveWaybill(); }},
-            {"dispatch", [this] { dispatch(); }},
-            {"dispatch delete", [this] { deleteNote(); }},
-            {"receipt save", [this] { saveReceipt(); }},
-            {"receipt save", [this] { saveReceipt(); }},
-            {"receipt delete", [this] { deleteReceipt(); }},
-        };
-        const int kinds = int(std::size(operations));
-        int failures = 0;
-        for (int i = 0; i < count; ++i) {
-            const auto &[name, operation] = operations[m_random.bounded(kinds)];
-            try {
-                operation();
-            } catch (const DatabaseError &error) {
-                // A conflict refused after its retry is an allowed outcome, said in Chinese.
-                if (isTurnConflict(error) && error.message().startsWith(QStringLiteral("其他"))) {
-                    ++m_refused;
-                    continue;
-                }
-                ++failures;
-                out() << "ws" << m_index << " " << name << ": " << error.message() << "\n";
-            } catch (const Error &error) {
-                ++failures;
-                out() << "ws" << m_index << " " << name << ": " << error.message() << "\n";
-            }
-        }
-        out() << "ws" << m_index << ": " << count << " operations, " << failures << " failed, "
-              << m_refused << " refused as conflicts\n";
-        out().flush();
-        return failures;
-    }
-
-private:
-    // A money amount with cents, below `whole` units.
-    double amount(int whole) { return fromCents(m_random.bounded(whole * 100) + 1); }
-
-    // A random value of a column, or empty text when the table holds none.
-    QString anyOf(const QString &select)
-    {
-        Query pick(&dbhouse->adoacccon, QStringLiteral("pick"));
-        Query *q = &pick;
-        q->setSql(select);
-        q->open();
-        QString value;
-        if (!q->isEmpty()) {
-            q->setCurrentRow(int(m_random.bounded(q->recordCount())));
-            value = q->valueAt(q->currentRow(), 0).toString();
-        }
-        q->close();
-        return value;
-    }
-
-    QVector<LogisticsBillLine> billLines()
-    {
-        QVector<LogisticsBillLine> lines;
-        const int count = 1 + int(m_random.bounded(4));
-        for (int i = 0; i < count; ++i) {
-            LogisticsBillLine line;
-            line.spbh = QStringLiteral("G%1").arg(i + 1);
-            line.spmc = QStringLiteral("货物");
-            line.sfdyld = QStringLiteral("否");
-            line.sl = 1 + m_random.bounded(9);
-            line.xfje = amount(500);
-            line.dsje = amount(100);
-            line.yfje = lineFreight(line.xfje, line.tfje, line.hfje);
-            line.hjje = lineTotal(line.xfje, line.tfje, line.hfje, line.dsje);
-            lines.append(line);
-        }
-        return lines;
-    }
-
-    LogisticsBillHeader billHeader(const QString &ddbh)
-    {
-        LogisticsBillHeader header;
-        header.ddbh = ddbh;
-        header.sgdh = ddbh;
-        header.khmc = QStringLiteral("京A%1").arg(m_index);
-        header.drq = QDate::currentDate();
-        header.czy = CurrentOperatorName;
-        header.zdmc = CurrentOperatorStation;
-        return header;
-    }
-
-    void saveBill()
-    {
-        storeLogisticsBill(billHeader(NextLogisticsBillNumber()), billLines(), true);
-    }
-
-    void resaveBill()
-    {
-        const QString ddbh = anyOf(QStringLiteral("select ddbh from dd_ckhzb"));
-        if (!ddbh.isEmpty())
-            storeLogisticsBill(billHeader(ddbh), billLines(), false);
-    }
-
-    void deleteBill()
-    {
-        const QString ddbh = anyOf(QStringLiteral("select ddbh from dd_ckhzb"));
-        if (!ddbh.isEmpty())
-            removeLogisticsBill(ddbh);
-    }
-
-    Waybill waybill(const QString &djh)
-    {
-        Waybill w;
-        w.djh = djh;
-        w.sgdjh = djh;
-        w.drq = QDate::currentDate();
-        w.toaddr = QStringLiteral("广州");
-        w.sfaddr = QStringLiteral("天津");
-        w.fhdw = QStringLiteral("发货单位%1").arg(m_random.bounded(5));
-        w.shdw = QStringLiteral("收货单位%1").arg(m_random.bounded(5));
-        w.hwmc = QStringLiteral("螺丝");
-        w.js = 1 + m_random.bounded(9);
-        w.yfje1 = amount(1000);
-        w.yfje = w.yfje1;
-        return w;
-    }
-
-    void saveWaybill() { storeWaybill(waybill(NextWaybillNumber()), true, CurrentOperatorName); }
-
-    void resaveWaybill()
-    {
-        const QString djh = anyOf(QStringLiteral("select djh from x_tyb"));
-        if (!djh.isEmpty())
-            storeWaybill(waybill(djh), false, CurrentOperatorName);
-    }
-
-    // Picks up to two waybills in stock onto a new note and stores it, as the dispatch editor
-    // does (without its local journal of picks); a note that could not be stored gives its
-    // picks back.
-    void dispatch()
-    {
-        DispatchNoteHeader header;
-        header.djh = NextDispatchNumber();
-        header.drq = QDate::currentDate();
-        header.cphm = QStringLiteral("京B%1").arg(m_index);
-        header.zxje = amount(100);
-        header.kzhjje = header.zxje;
-        QVector<DispatchRow> rows;
-        for (int i = 0; i < 2; ++i) {
-            const QString djh = anyOf(QStringLiteral("select djh from x_tyb where hwzt='在库'"));
-            if (djh.isEmpty() || !dispatchnote::markWaybillDispatched(djh, header.djh))
-                continue;
-            DispatchRow row;
-            row.djh = header.djh;
-            row.tydjh = djh;
-            row.hwmc = QStringLiteral("螺丝");
-            row.js = 1;
-            rows.append(row);
-        }
-        if (rows.isEmpty())
-            return;
-        try {
-            dispatchnote::storeNote(header, rows, {});
-        } catch (...) {
-            // Nothing of the note was stored: its picks go back to stock.
-            for (const DispatchRow &row : rows)
-                dispatchnote::undoDispatch(row.tydjh, QString());
-            throw;
-        }
-    }
-
-    void deleteNote()
-    {
-        const QString djh = anyOf(QStringLiteral("select djh from x_fhhzb"));
-        if (!djh.isEmpty())
-            dispatchnote::deleteNote(djh);
-    }
-
-    void saveReceipt()
-    {
-        const QString djh = anyOf(QStringLiteral("select djh from x_tyb"));
-        if (djh.isEmpty())
-            return;
-        ReceiptEntry entry;
-        entry.number = NextReceiptNumber();
-        entry.waybill = djh;
-        entry.amount = amount(300);
-        entry.date = QDate::currentDate();
-        entry.payer = QStringLiteral("付款人");
-        entry.method = QStringLiteral("现金");
-        entry.bearer = QStringLiteral("发货方");
-        storeReceipt(entry);
-    }
-
-    void deleteReceipt()
-    {
-        const QString iid = anyOf(QStringLiteral("select iid from dd_hkb"));
-        if (!iid.isEmpty())
-            ::deleteReceipt(iid.toLongLong());
-    }
-
-    QRandomGenerator m_random;
-    int m_index;
-    int m_refused = 0;
-};
-
-// ---- the checks afterwards ----------------------------------------------------------------
-
-class Checker
+// The name is the operator's own command-line argument, used as an identifier only.
+QString checkedDatabaseName(const QString &name)
 {
-public:
-    explicit Checker(const ConnectionParams &params) { m_connection.open(params); }
-
-    int run()
-    {
-        expectNone(QStringLiteral("lines without their bill"),
-                   QStringLiteral("select ddbh from dd_ckmxb where ddbh not in "
-                                  "(select ddbh from dd_ckhzb)"));
-        for (const auto &[table, column] : {std::pair{"dd_ckhzb", "ddbh"},
-                                            std::pair{"x_tyb", "djh"},
-                                            std::pair{"x_fhhzb", "djh"},
-                                            std::pair{"dd_hkb", "zddh"}}) {
-            expectNone(QStringLiteral("numbers twice in %1").arg(QLatin1String(table)),
-                       QStringLiteral("select %2 from %1 group by %2 having count(*) > 1")
-                           .arg(QLatin1String(table), QLatin1String(column)));
-        }
-        expectNone(QStringLiteral("waybills dispatched on no stored note"),
-                   QStringLiteral("select djh from x_tyb t where hwzt='已发货' and not exists "
-                                  "(select 1 from x_fhmxb m join x_fhhzb h on h.djh=m.djh "
-                                  "where m.tydjh=t.djh and h.djh=t.fhdh)"));
-        expectNone(QStringLiteral("receipts for no stored waybill"),
-                   QStringLiteral("select qkdh from dd_hkb h where not exists "
-                                  "(select 1 from x_tyb t where t.djh=h.qkdh)"));
-        checkMoney();
-        out() << "counts:";
-        for (const char *table : {"dd_ckhzb", "dd_ckmxb", "x_tyb", "x_fhhzb", "dd_hkb"})
-            out() << " " << table << "="
-                  << rows(QStringLiteral("select count(*) from ") + table)
-                         .value(0)
-                         .value(0)
-                         .toString();
-        out() << "\n" << (m_broken == 0 ? "all invariants hold\n" : "INVARIANTS BROKEN\n");
-        out().flush();
-        return m_broken;
+    for (const QChar c : name) {
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('_')))
+            throw Error(QStringLiteral("数据库名称无效：%1").arg(name));
     }
+    return name;
+}
 
-private:
-    QVector<QVector<QVariant>> rows(const QString &sql)
-    {
-        Query q(&m_connection, QStringLiteral("check"));
-        q.setSql(sql);
-        q.open();
-        QVector<QVector<QVariant>> result;
-        for (int row = 0; row < q.recordCount(); ++row) {
-            QVector<QVariant> values;
-            for (int column = 0; column < q.fieldCount(); ++column)
-                values.append(q.valueAt(row, column));
-            result.append(values);
-        }
-        return result;
-    }
+ConnectionParams adminOf(const ConnectionParams &server)
+{
+    ConnectionParams admin = server;
+    admin.database = QStringLiteral("postgres");
+    return admin;
+}
 
-    void broken(const QString &what)
-    {
-        ++m_broken;
-        out() << "BROKEN: " << what << "\n";
-    }
-
-    void expectNone(const QString &what, const QString &sql)
-    {
-        const auto found = rows(sql);
-        if (!found.isEmpty())
-            broken(QStringLiteral("%1: %2 (e.g. %3)")
-                       .arg(what)
-                       .arg(found.size())
-                       .arg(found.first().value(0).toString()));
-    }
-
-    // A figure stored to the cent is the double nearest its two-place decimal.
-    static bool toTheCent(double value) { return value == fromCents(std::llround(value * 100)); }
-
-    void checkMoney()
-    {
-        std::map<QString, qint64> receipts;
-        for (const auto &row : rows(QStringLiteral("select qkdh,hkje from dd_hkb"))) {
-            const double hkje = row.value(1).toDouble();
-            if (!toTheCent(hkje))
-                broken(QStringLiteral("receipt amount past the cent: %1").arg(hkje, 0, 'g', 17));
-            receipts[row.value(0).toString()] += std::llround(hkje * 100);
-        }
-        for (const auto &row : rows(QStringLiteral("select djh,yfje,yfkje,wfkje from x_tyb"))) {
-            const QString djh = row.value(0).toString();
-            const double yfje = row.value(1).toDouble();
-            const double yfkje = row.value(2).toDouble();
-            const double wfkje = row.value(3).toDouble();
-            if (!toTheCent(yfje) || !toTheCent(yfkje) || !toTheCent(wfkje))
-                broken(QStringLiteral("%1: money past the cent (%2, %3, %4)")
-                           .arg(djh)
-                           .arg(yfje, 0, 'g', 17)
-                           .arg(yfkje, 0, 'g', 17)
-                           .arg(wfkje, 0, 'g', 17));
-            const qint64 received = std::llround(yfkje * 100);
-            if (received != receipts[djh])
-                broken(QStringLiteral("%1: received %2 but its receipts sum to %3")
-                           .arg(djh)
-                           .arg(yfkje)
-                           .arg(fromCents(receipts[djh])));
-            if (received + std::llround(wfkje * 100) != std::llround(yfje * 100))
-                broken(QStringLiteral("%1: received %2 and owed %3 do not make freight %4")
-                           .arg(djh)
-                           .arg(yfkje)
-                           .arg(wfkje)
-                           .arg(yfje));
-        }
-    }
-
-    Connection m_connection{QStringLiteral("check")};
-    int m_broken = 0;
-};
-
-// ---- the coordinator ----------------------------------------------------------------------
+} // namespace
 
 void prepareDatabase(Options &options)
 {
@@ -433,17 +80,10 @@ void prepareDatabase(Options &options)
             schema::createSqliteFile(options.server.file, schema::Database::Business);
         return;
     }
-    ConnectionParams admin = options.server;
-    admin.database = QStringLiteral("postgres");
     {
+        const QString name = checkedDatabaseName(options.server.database);
         Connection connection(QStringLiteral("admin"));
-        connection.open(admin);
-        // The name is the operator's own command-line argument, used as an identifier only.
-        const QString name = options.server.database;
-        for (const QChar c : name) {
-            if (!(c.isLetterOrNumber() || c == QLatin1Char('_')))
-                throw Error(QStringLiteral("数据库名称无效：%1").arg(name));
-        }
+        connection.open(adminOf(options.server));
         connection.executeRaw(QStringLiteral("DROP DATABASE IF EXISTS ") + name
                               + QStringLiteral(" WITH (FORCE)"));
         connection.executeRaw(QStringLiteral("CREATE DATABASE ") + name);
@@ -453,51 +93,185 @@ void prepareDatabase(Options &options)
     schema::install(setup, schema::Database::Business);
 }
 
+void dropDatabase(const ConnectionParams &server)
+{
+    if (server.engine != Engine::PostgreSQL)
+        return;
+    Connection connection(QStringLiteral("admin"));
+    connection.open(adminOf(server));
+    connection.executeRaw(QStringLiteral("DROP DATABASE IF EXISTS ")
+                          + checkedDatabaseName(server.database) + QStringLiteral(" WITH (FORCE)"));
+}
+
+namespace {
+
+// Starts the worker processes, kills some of them at random moments and starts each killed one
+// again for the operations it had left: its editor's start-up recovery runs first, as it does
+// when a clerk starts the program again after a crash.
+class Coordinator
+{
+public:
+    explicit Coordinator(const Options &options)
+        : m_options(options)
+        , m_random(options.seed * 31u + 17u)
+        , m_workers(size_t(options.workers))
+    {
+        for (int k = 0; k < options.kills && options.count > 0; ++k)
+            m_workers[m_random.bounded(options.workers)].killAt.append(
+                int(m_random.bounded(options.count)));
+        for (Worker &worker : m_workers)
+            std::sort(worker.killAt.begin(), worker.killAt.end());
+    }
+
+    // Returns the number of workers whose last process failed.
+    int run()
+    {
+        for (int i = 0; i < m_options.workers; ++i)
+            start(i);
+        // A worker that makes no progress for a minute is stuck: every worker goes.
+        QTimer watchdog;
+        QObject::connect(&watchdog, &QTimer::timeout, [this] {
+            if (m_sinceProgress.elapsed() < 60000)
+                return;
+            err() << "no progress for a minute: the workers are stopped\n";
+            m_stuck = true;
+            for (Worker &worker : m_workers) {
+                if (worker.process)
+                    worker.process->kill();
+            }
+        });
+        watchdog.start(1000);
+        m_sinceProgress.start();
+        if (m_running > 0)
+            m_loop.exec();
+        int failed = 0;
+        for (const Worker &worker : m_workers)
+            failed += worker.failed ? 1 : 0;
+        return m_stuck ? qMax(failed, 1) : failed;
+    }
+
+    int kills() const { return m_kills; }
+
+private:
+    struct Worker
+    {
+        QProcess *process = nullptr;
+        int done = 0; // operations finished over all its lives
+        int life = 0;
+        bool killing = false;
+        bool failed = false;
+        QVector<int> killAt; // kill once this many operations are done
+    };
+
+    void start(int index)
+    {
+        Worker &worker = m_workers[size_t(index)];
+        auto *process = new QProcess;
+        worker.process = process;
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The worker gets the coordinator's arguments and its own after them.
+        QStringList arguments = QCoreApplication::arguments().mid(1);
+        arguments << QStringLiteral("--worker") << QString::number(index)
+                  << QStringLiteral("--life") << QString::number(worker.life)
+                  << QStringLiteral("--count") << QString::number(m_options.count - worker.done)
+                  << QStringLiteral("--folder") << m_options.folder;
+        const ConnectionParams &server = m_options.server;
+        if (server.engine == Engine::SQLite) {
+            arguments << QStringLiteral("--sqlite") << server.file;
+        } else {
+            arguments << QStringLiteral("--pg-host") << server.host << QStringLiteral("--pg-port")
+                      << QString::number(server.port) << QStringLiteral("--pg-user") << server.user
+                      << QStringLiteral("--pg-db") << server.database;
+        }
+        QObject::connect(process, &QProcess::started, [this, index] { maybeKill(index); });
+        QObject::connect(process, &QProcess::readyReadStandardOutput, [this, index] {
+            countProgress(index);
+            maybeKill(index);
+        });
+        QObject::connect(
+            process, &QProcess::finished, [this, index](int code, QProcess::ExitStatus status) {
+                finished(index, code, status);
+            });
+        // A process that never started sends no finished().
+        QObject::connect(
+            process, &QProcess::errorOccurred, [this, index](QProcess::ProcessError e) {
+                if (e == QProcess::FailedToStart)
+                    finished(index, -1, QProcess::CrashExit);
+            });
+        ++m_running;
+        process->start(QCoreApplication::applicationFilePath(), arguments);
+    }
+
+    void countProgress(int index)
+    {
+        Worker &worker = m_workers[size_t(index)];
+        const int steps = int(worker.process->readAllStandardOutput().count('+'));
+        worker.done += steps;
+        if (steps > 0)
+            m_sinceProgress.restart();
+    }
+
+    // Once the worker has done the operations of its next kill, it dies within a few
+    // milliseconds, somewhere inside whatever it is doing then.
+    void maybeKill(int index)
+    {
+        Worker &worker = m_workers[size_t(index)];
+        if (worker.killing || worker.killAt.isEmpty() || worker.done < worker.killAt.first())
+            return;
+        worker.killAt.removeFirst();
+        worker.killing = true;
+        QProcess *process = worker.process;
+        QTimer::singleShot(int(m_random.bounded(20)), process, [process] {
+            if (process->state() != QProcess::NotRunning)
+                process->kill();
+        });
+    }
+
+    void finished(int index, int code, QProcess::ExitStatus status)
+    {
+        Worker &worker = m_workers[size_t(index)];
+        countProgress(index);
+        worker.process->deleteLater();
+        worker.process = nullptr;
+        --m_running;
+        const bool killed = std::exchange(worker.killing, false);
+        if (killed && status == QProcess::CrashExit && !m_stuck) {
+            ++m_kills;
+            ++worker.life;
+            start(index);
+            return;
+        }
+        worker.failed = status != QProcess::NormalExit || code != 0;
+        if (m_running == 0)
+            m_loop.quit();
+    }
+
+    const Options &m_options;
+    QRandomGenerator m_random;
+    std::vector<Worker> m_workers;
+    QEventLoop m_loop;
+    QElapsedTimer m_sinceProgress;
+    int m_running = 0;
+    int m_kills = 0;
+    bool m_stuck = false;
+};
+
 int coordinate(Options &options)
 {
     QDir().mkpath(options.folder);
     prepareDatabase(options);
     QElapsedTimer timer;
     timer.start();
-    QVector<QProcess *> workers;
-    for (int i = 0; i < options.workers; ++i) {
-        auto *worker = new QProcess;
-        worker->setProcessChannelMode(QProcess::ForwardedChannels);
-        // Each worker is told the folder and the database the coordinator settled on.
-        QStringList arguments = QCoreApplication::arguments().mid(1);
-        arguments << QStringLiteral("--worker") << QString::number(i) << QStringLiteral("--folder")
-                  << options.folder;
-        if (options.server.engine == Engine::SQLite) {
-            arguments << QStringLiteral("--sqlite") << options.server.file;
-        } else {
-            arguments << QStringLiteral("--pg-host") << options.server.host
-                      << QStringLiteral("--pg-port") << QString::number(options.server.port)
-                      << QStringLiteral("--pg-user") << options.server.user
-                      << QStringLiteral("--pg-db") << options.server.database;
-        }
-        worker->start(QCoreApplication::applicationFilePath(), arguments);
-        workers.append(worker);
-    }
-    int failedWorkers = 0;
-    for (QProcess *worker : workers) {
-        worker->waitForFinished(-1);
-        if (worker->exitStatus() != QProcess::NormalExit || worker->exitCode() != 0)
-            ++failedWorkers;
-        delete worker;
-    }
-    out() << options.workers << " workstations, " << options.count << " operations each, "
-          << timer.elapsed() << " ms\n";
+    Coordinator coordinator(options);
+    const int failedWorkers = coordinator.run();
+    out() << options.workers << " workstations under " << options.operators << " operator codes, "
+          << options.count << " operations each, " << coordinator.kills()
+          << " killed and started again, " << timer.elapsed() << " ms\n";
     out().flush();
-    const int broken = Checker(options.server).run();
-    if (options.dropAfter) {
-        ConnectionParams admin = options.server;
-        admin.database = QStringLiteral("postgres");
-        Connection connection(QStringLiteral("admin"));
-        connection.open(admin);
-        connection.executeRaw(QStringLiteral("DROP DATABASE IF EXISTS ") + options.server.database
-                              + QStringLiteral(" WITH (FORCE)"));
-    }
-    return broken == 0 && failedWorkers == 0 ? 0 : 1;
+    const QStringList broken = Checker(options.server).run();
+    if (options.dropAfter)
+        dropDatabase(options.server);
+    return broken.isEmpty() && failedWorkers == 0 ? 0 : 1;
 }
 
 constexpr int skipped = 77;
@@ -510,7 +284,15 @@ Options parse(const QCoreApplication &app, bool *skip)
     const QCommandLineOption folder(QStringLiteral("folder"), "Work folder.", "dir");
     const QCommandLineOption workers(QStringLiteral("workers"), "Worker processes.", "n", "4");
     const QCommandLineOption count(QStringLiteral("count"), "Operations per worker.", "n", "50");
+    const QCommandLineOption operators(QStringLiteral("operators"),
+                                       "Operator codes the workers share in turn "
+                                       "(default: one per two workers).",
+                                       "n");
+    const QCommandLineOption kills(
+        QStringLiteral("kills"), "Workers killed during the run and started again.", "n", "0");
     const QCommandLineOption seed(QStringLiteral("seed"), "Random seed.", "n", "1");
+    const QCommandLineOption plant(QStringLiteral("plant"),
+                                   "Plant each fault in a fresh database and see it reported.");
     const QCommandLineOption sqlite(QStringLiteral("sqlite"), "Shared SQLite file.", "file");
     const QCommandLineOption pgHost(QStringLiteral("pg-host"), "PostgreSQL host.", "host");
     const QCommandLineOption pgPort(QStringLiteral("pg-port"), "PostgreSQL port.", "port", "5432");
@@ -520,8 +302,22 @@ Options parse(const QCoreApplication &app, bool *skip)
         QStringLiteral("pg-db"), "Database to create.", "name", "quenlor_stress");
     const QCommandLineOption pgTest(QStringLiteral("pg-from-test-env"), "The test server.");
     const QCommandLineOption worker(QStringLiteral("worker"), "Internal.", "index");
-    parser.addOptions(
-        {folder, workers, count, seed, sqlite, pgHost, pgPort, pgUser, pgDb, pgTest, worker});
+    const QCommandLineOption life(QStringLiteral("life"), "Internal.", "n");
+    parser.addOptions({folder,
+                       workers,
+                       count,
+                       operators,
+                       kills,
+                       seed,
+                       plant,
+                       sqlite,
+                       pgHost,
+                       pgPort,
+                       pgUser,
+                       pgDb,
+                       pgTest,
+                       worker,
+                       life});
     parser.process(app);
 
     Options options;
@@ -529,12 +325,20 @@ Options parse(const QCoreApplication &app, bool *skip)
     const auto last = [&parser](const QCommandLineOption &option) {
         return parser.values(option).value(parser.values(option).size() - 1);
     };
+    const auto number = [&last](const QCommandLineOption &option, int otherwise) {
+        return last(option).isEmpty() ? otherwise : last(option).toInt();
+    };
     options.folder = last(folder);
-    options.workers = qMax(1, last(workers).isEmpty() ? 4 : last(workers).toInt());
-    options.count = qMax(0, last(count).isEmpty() ? 50 : last(count).toInt());
+    options.workers = qMax(1, number(workers, 4));
+    options.count = qMax(0, number(count, 50));
+    options.operators = qBound(1, number(operators, (options.workers + 1) / 2), options.workers);
+    options.kills = qMax(0, number(kills, 0));
     options.seed = last(seed).isEmpty() ? 1 : last(seed).toUInt();
-    if (parser.isSet(worker))
+    options.plant = parser.isSet(plant);
+    if (parser.isSet(worker)) {
         options.workerIndex = last(worker).toInt();
+        options.life = number(life, 0);
+    }
     if (parser.isSet(pgTest) && !parser.isSet(worker)) {
         if (qEnvironmentVariableIsEmpty("QUENLOR_TEST_PGHOST")) {
             *skip = true;
@@ -550,7 +354,7 @@ Options parse(const QCoreApplication &app, bool *skip)
     } else if (parser.isSet(pgHost)) {
         options.server.engine = Engine::PostgreSQL;
         options.server.host = last(pgHost);
-        options.server.port = last(pgPort).isEmpty() ? 5432 : last(pgPort).toInt();
+        options.server.port = number(pgPort, 5432);
         options.server.user = last(pgUser).isEmpty() ? QStringLiteral("postgres") : last(pgUser);
         options.server.database
             = last(pgDb).isEmpty() ? QStringLiteral("quenlor_stress") : last(pgDb);
@@ -580,12 +384,14 @@ int main(int argc, char **argv)
         QTemporaryDir temporary;
         if (options.folder.isEmpty())
             options.folder = temporary.path();
+        if (options.plant)
+            return plantFaults(options);
         if (options.server.engine == Engine::SQLite && options.server.file.isEmpty())
             options.server.file
                 = QDir(options.folder).absoluteFilePath(QStringLiteral("tolvdb.db"));
         return coordinate(options);
     } catch (const Error &error) {
-        out() << "error: " << error.message() << "\n";
+        err() << "error: " << error.message() << "\n";
         return 2;
     }
 }

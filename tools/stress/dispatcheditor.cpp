@@ -1,0 +1,111 @@
+#include "dispatcheditor.h"
+
+#include "common/numbering.h"
+#include "freight/dispatchediting.h"
+#include "platform/error.h"
+
+namespace {
+
+const QString noRows = QStringLiteral("至少输入一行记录！");
+
+} // namespace
+
+DispatchEditorSteps::DispatchEditorSteps(const QString &plate)
+    : m_plate(plate)
+{
+}
+
+void DispatchEditorSteps::start()
+{
+    m_holder = dispatchediting::discardRows(QString());
+    resetNote();
+}
+
+void DispatchEditorSteps::resetNote()
+{
+    m_header = DispatchNoteHeader{};
+    m_header.djh = NextDispatchNumber();
+    m_header.drq = QDate::currentDate();
+    m_header.toaddr = QStringLiteral("广州");
+    m_header.cphm = m_plate;
+    m_header.czxm = QStringLiteral("赵师傅");
+    m_storedNote = false;
+    dispatchscratch::clearRows();
+    dispatchscratch::appendBlankRows(m_header.djh, 30);
+}
+
+qint64 DispatchEditorSteps::rowId(int row) const
+{
+    const QVector<DispatchRow> rows = dispatchscratch::readRows();
+    return row >= 0 && row < rows.size() ? rows.at(row).iid : 0;
+}
+
+bool DispatchEditorSteps::pick(int row, const DispatchRow &picked, const QString &previousNote)
+{
+    const QVector<DispatchRow> rows = dispatchscratch::readRows();
+    if (row < 0 || row >= rows.size())
+        return false;
+    return dispatchediting::pick(
+        {rows.at(row).iid, rows.at(row).tydjh, m_header.djh, picked, previousNote}, m_holder);
+}
+
+void DispatchEditorSteps::deleteRow(int row)
+{
+    const qint64 iid = rowId(row);
+    if (iid != 0)
+        dispatchediting::deleteRow(iid, m_holder);
+}
+
+void DispatchEditorSteps::clearGoodsName(int row)
+{
+    const qint64 iid = rowId(row);
+    if (iid != 0)
+        dispatchscratch::writeCell(iid, QStringLiteral("hwmc"), QString());
+}
+
+void DispatchEditorSteps::preview()
+{
+    dispatchediting::dropBlankRows(m_holder);
+    if (dispatchscratch::readRows().isEmpty())
+        throw Error(noRows);
+    dispatchscratch::appendBlankRows(m_header.djh, 15);
+}
+
+void DispatchEditorSteps::adoptNumber(const QString &djh)
+{
+    m_storedNote = true;
+    m_header.djh = djh;
+}
+
+void DispatchEditorSteps::save()
+{
+    const auto stored = dispatchediting::save(m_header, m_storedNote, m_holder);
+    if (!stored)
+        throw Error(noRows);
+    adoptNumber(stored->djh);
+    if (stored->replaced) {
+        close();
+        start();
+        return;
+    }
+    resetNote();
+}
+
+void DispatchEditorSteps::close()
+{
+    const auto stored
+        = dispatchediting::close(m_header.djh, m_storedNote, m_holder, [this] { return m_header; });
+    if (stored)
+        adoptNumber(stored->djh);
+    else
+        m_storedNote = false;
+}
+
+void DispatchEditorSteps::openStoredNote(const DispatchNoteHeader &header)
+{
+    close();
+    start();
+    dispatchscratch::copyStoredNote(header.djh, header.drq);
+    m_header = header;
+    m_storedNote = true;
+}

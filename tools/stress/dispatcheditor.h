@@ -1,0 +1,50 @@
+#pragma once
+
+#include "freight/dispatchsave.h"
+
+#include <QString>
+
+// The dispatch editor (装车发货) of one workstation without its widgets: each step runs the
+// editor's own steps (dispatchediting) on the workstation's scratch rows and journal, under the
+// editor's holder, so that its picks, drops, saves and start-up recovery meet the other
+// workstations exactly as the editor's do. A refusal the editor would show comes back as an
+// Error.
+class DispatchEditorSteps
+{
+public:
+    // The header boxes the operator fills in for every new note.
+    explicit DispatchEditorSteps(const QString &plate);
+
+    // A new editor opens: what the last editor of this workstation left in its journal and
+    // rows is settled (the recovery after a crash), the editor draws its holder, and a new
+    // note draws its number.
+    void start();
+    // The picker's choice put on scratch row `row`; `previousNote` is the waybill's fhdh as the
+    // picker listed it. False when another workstation had dispatched the waybill meanwhile.
+    bool pick(int row, const DispatchRow &picked, const QString &previousNote);
+    // The row deleted with the "删除一行" button.
+    void deleteRow(int row);
+    // The row's goods name emptied by hand: the row goes, with its pick, at the next save.
+    void clearGoodsName(int row);
+    // The preview's settling of the rows, without the print itself.
+    void preview();
+    // The "保存" button. A stored note that was replaced closes the editor, and a new one starts.
+    void save();
+    // The editor closes: the note is stored as it stands, or given up when it has no rows.
+    void close();
+    // A stored note opened from the list for change; the note on screen closes first.
+    void openStoredNote(const DispatchNoteHeader &header);
+
+    const QString &note() const { return m_header.djh; }
+    bool holdsStoredNote() const { return m_storedNote; }
+
+private:
+    void resetNote();
+    void adoptNumber(const QString &djh);
+    qint64 rowId(int row) const;
+
+    QString m_plate;
+    QString m_holder;
+    DispatchNoteHeader m_header;
+    bool m_storedNote = false;
+};

@@ -1,0 +1,441 @@
+#include "workstation.h"
+
+#include "accounts/receipts.h"
+#include "common/money.h"
+#include "common/numbering.h"
+#include "data/dbhouse.h"
+#include "data/schemainstaller.h"
+#include "frame/session.h"
+#include "freight/dispatchediting.h"
+#include "freight/waybillsave.h"
+#include "logistics/logisticsbill.h"
+#include "platform/error.h"
+#include "platform/sql/query.h"
+#include "settings/globalsettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QTextStream>
+#include <QThread>
+
+#include <cstdio>
+#include <functional>
+
+WorkstationSession::WorkstationSession(const Options &options)
+{
+    const int index = options.workerIndex;
+    const QDir dir(QDir(options.folder).absoluteFilePath(QStringLiteral("ws%1").arg(index)));
+    dir.mkpath(QStringLiteral("dat"));
+    const QString local = dir.absoluteFilePath(QStringLiteral("dat/drelmdemo.db"));
+    if (!QFileInfo::exists(local))
+        schema::createSqliteFile(local, schema::Database::Local);
+    GlobalSettings = new TGlobal(dir.absoluteFilePath(QStringLiteral("quenlor.ini")));
+    if (options.server.engine == Engine::SQLite) {
+        GlobalSettings->database.engine = QStringLiteral("sqlite");
+        GlobalSettings->database.sqliteFile = options.server.file;
+    } else {
+        GlobalSettings->database.engine = QStringLiteral("postgres");
+        GlobalSettings->database.port = options.server.port;
+        GlobalSettings->database.database = options.server.database;
+        GlobalSettings->database.user = options.server.user;
+    }
+    GlobalSettings->server_name = options.server.host;
+    dbhouse = new Tdbhouse();
+    dbhouse->openLocal();
+    dbhouse->openServer(GlobalSettings->server_name);
+
+    // Workstations logged in under one code draw the same document numbers.
+    const int code = index % qMax(1, options.operators);
+    CurrentOperatorCode = QStringLiteral("czy%1").arg(code);
+    CurrentOperatorId = QStringLiteral("%1").arg(11 + code, 2, 10, QLatin1Char('0'));
+    CurrentOperatorName = QStringLiteral("操作员%1").arg(code);
+    CurrentOperatorStation = QStringLiteral("北京站");
+}
+
+WorkstationSession::~WorkstationSession()
+{
+    delete dbhouse;
+    dbhouse = nullptr;
+    delete GlobalSettings;
+    GlobalSettings = nullptr;
+}
+
+Workstation::Workstation(const Options &options)
+    : m_session(options)
+    , m_random(options.seed * 7919u + quint32(options.workerIndex)
+               + 104729u * quint32(options.life))
+    , m_index(options.workerIndex)
+    , m_life(options.life)
+    , m_editor(QStringLiteral("京B%1").arg(options.workerIndex))
+{
+}
+
+namespace {
+
+struct Operation
+{
+    const char *name;
+    int weight;
+    std::function<void()> run;
+    // A refusal the clerk would be shown (a waybill another workstation took or deleted) is an
+    // allowed outcome of working side by side, not a failure.
+    bool mayBeRefused = false;
+};
+
+// A conflict refused after its retry is an allowed outcome, said in Chinese.
+bool refusedConflict(const DatabaseError &error)
+{
+    return isTurnConflict(error) && error.message().startsWith(QStringLiteral("其他"));
+}
+
+void progress()
+{
+    std::fputc('+', stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int Workstation::run(int count)
+{
+    // How often a clerk does each, against the others: mostly picks and new waybills, a note
+    // deleted from the list now and then.
+    const Operation operations[] = {
+        {"bill save", 12, [this] { saveBill(); }},
+        {"bill re-save", 6, [this] { resaveBill(); }},
+        {"bill delete", 4, [this] { deleteBill(); }},
+        {"waybill save", 16, [this] { saveWaybill(); }},
+        {"waybill re-save", 6, [this] { resaveWaybill(); }},
+        {"waybill delete", 6, [this] { deleteWaybill(); }},
+        {"pick", 56, [this] { pick(); }},
+        {"row delete", 6, [this] { m_editor.deleteRow(editorRow(RowFor::Drop)); }},
+        {"goods name cleared", 4, [this] { m_editor.clearGoodsName(editorRow(RowFor::Drop)); }},
+        {"note preview", 4, [this] { m_editor.preview(); }, true},
+        {"note save", 4, [this] { m_editor.save(); }, true},
+        {"editor close", 2, [this] { closeEditor(); }, true},
+        {"stored note opened", 2, [this] { openStoredNote(); }, true},
+        {"note delete", 1, [this] { deleteNote(); }},
+        {"receipt save", 16, [this] { saveReceipt(); }, true},
+        {"receipt delete", 6, [this] { deleteReceipt(); }},
+    };
+    int total = 0;
+    for (const Operation &operation : operations)
+        total += operation.weight;
+    const auto chosen = [&]() -> const Operation & {
+        int draw = int(m_random.bounded(total));
+        for (const Operation &operation : operations) {
+            if (draw < operation.weight)
+                return operation;
+            draw -= operation.weight;
+        }
+        return operations[0];
+    };
+    int failures = 0;
+    // True when the operation went through.
+    const auto attempt = [&](const Operation &operation) {
+        try {
+            operation.run();
+            return true;
+        } catch (const DatabaseError &error) {
+            if (refusedConflict(error)) {
+                ++m_refused;
+                return false;
+            }
+            ++failures;
+            err() << "ws" << m_index << " " << operation.name << ": " << error.message() << "\n";
+        } catch (const Error &error) {
+            if (operation.mayBeRefused) {
+                ++m_refused;
+                return false;
+            }
+            ++failures;
+            err() << "ws" << m_index << " " << operation.name << ": " << error.message() << "\n";
+        }
+        return false;
+    };
+    // Refused as a conflict, the editor is opened again.
+    const Operation start{"editor start", 0, [this] { m_editor.start(); }};
+    for (int tries = 0; tries < 3; ++tries) {
+        if (attempt(start))
+            break;
+    }
+    for (int i = 0; i < count; ++i) {
+        attempt(chosen());
+        progress();
+    }
+    attempt({"editor close at the end", 0, [this] { closeEditor(); }});
+    err() << "ws" << m_index;
+    if (m_life > 0)
+        err() << " (started again after kill " << m_life << ")";
+    err() << ": " << count << " operations, " << failures << " failed, " << m_refused
+          << " refused, " << m_picksTaken << " picks taken elsewhere first\n";
+    err().flush();
+    return failures;
+}
+
+// A random row of the statement, or none when it finds nothing.
+QVector<QVariant> Workstation::anyRow(const QString &select)
+{
+    Query q(&dbhouse->adoacccon, QStringLiteral("pick"));
+    q.setSql(select);
+    q.open();
+    QVector<QVariant> values;
+    if (!q.isEmpty()) {
+        const int row = int(m_random.bounded(q.recordCount()));
+        for (int column = 0; column < q.fieldCount(); ++column)
+            values.append(q.valueAt(row, column));
+    }
+    q.close();
+    return values;
+}
+
+double sampleAmount(QRandomGenerator &random, int whole)
+{
+    return fromCents(random.bounded(whole * 100) + 1);
+}
+
+QVector<LogisticsBillLine> sampleBillLines(QRandomGenerator &random)
+{
+    QVector<LogisticsBillLine> lines;
+    const int count = 1 + int(random.bounded(4));
+    for (int i = 0; i < count; ++i) {
+        LogisticsBillLine line;
+        line.spbh = QStringLiteral("G%1").arg(i + 1);
+        line.spmc = QStringLiteral("货物");
+        line.sfdyld = QStringLiteral("否");
+        line.sl = 1 + random.bounded(9);
+        line.xfje = sampleAmount(random, 500);
+        line.dsje = sampleAmount(random, 100);
+        line.yfje = lineFreight(line.xfje, line.tfje, line.hfje);
+        line.hjje = lineTotal(line.xfje, line.tfje, line.hfje, line.dsje);
+        lines.append(line);
+    }
+    return lines;
+}
+
+LogisticsBillHeader sampleBillHeader(const QString &ddbh, int workstation)
+{
+    LogisticsBillHeader header;
+    header.ddbh = ddbh;
+    header.sgdh = ddbh;
+    header.khmc = QStringLiteral("京A%1").arg(workstation);
+    header.drq = QDate::currentDate();
+    header.czy = CurrentOperatorName;
+    header.zdmc = CurrentOperatorStation;
+    return header;
+}
+
+Waybill sampleWaybill(const QString &djh, QRandomGenerator &random)
+{
+    Waybill w;
+    w.djh = djh;
+    w.sgdjh = djh;
+    w.drq = QDate::currentDate();
+    w.toaddr = QStringLiteral("广州");
+    w.sfaddr = QStringLiteral("天津");
+    w.fhdw = QStringLiteral("发货单位%1").arg(random.bounded(5));
+    w.shdw = QStringLiteral("收货单位%1").arg(random.bounded(5));
+    w.hwmc = QStringLiteral("螺丝");
+    w.js = 1 + random.bounded(9);
+    w.yfje1 = sampleAmount(random, 1000);
+    w.yfje = w.yfje1;
+    return w;
+}
+
+ReceiptEntry sampleReceipt(const QString &waybill, QRandomGenerator &random)
+{
+    ReceiptEntry entry;
+    entry.number = NextReceiptNumber();
+    entry.waybill = waybill;
+    entry.amount = sampleAmount(random, 300);
+    entry.date = QDate::currentDate();
+    entry.payer = QStringLiteral("付款人");
+    entry.method = QStringLiteral("现金");
+    entry.bearer = QStringLiteral("发货方");
+    return entry;
+}
+
+void Workstation::saveBill()
+{
+    storeLogisticsBill(
+        sampleBillHeader(NextLogisticsBillNumber(), m_index), sampleBillLines(m_random), true);
+}
+
+void Workstation::resaveBill()
+{
+    const QString ddbh = anyOf(QStringLiteral("select ddbh from dd_ckhzb"));
+    if (!ddbh.isEmpty())
+        storeLogisticsBill(sampleBillHeader(ddbh, m_index), sampleBillLines(m_random), false);
+}
+
+void Workstation::deleteBill()
+{
+    const QString ddbh = anyOf(QStringLiteral("select ddbh from dd_ckhzb"));
+    if (!ddbh.isEmpty())
+        removeLogisticsBill(ddbh);
+}
+
+void Workstation::saveWaybill()
+{
+    storeWaybill(sampleWaybill(NextWaybillNumber(), m_random), true, CurrentOperatorName);
+}
+
+void Workstation::resaveWaybill()
+{
+    const QString djh = anyOf(QStringLiteral("select djh from x_tyb"));
+    if (!djh.isEmpty())
+        storeWaybill(sampleWaybill(djh, m_random), false, CurrentOperatorName);
+}
+
+// The waybill list's delete; a waybill on a note stays, as the list tells the clerk.
+void Workstation::deleteWaybill()
+{
+    const QVector<QVariant> waybill = anyRow(QStringLiteral("select iid,djh from x_tyb"));
+    if (!waybill.isEmpty())
+        dispatchnote::deleteWaybill(waybill.at(0).toLongLong(), waybill.at(1).toString());
+}
+
+// The clerk fills the grid downwards: a pick goes to the first blank row, now and then onto a
+// picked row instead (replacing its waybill); a row is deleted or emptied among the picked ones.
+// -1: there is no such row.
+int Workstation::editorRow(RowFor purpose)
+{
+    const QVector<DispatchRow> rows = dispatchscratch::readRows();
+    QVector<int> picked;
+    int firstBlank = -1;
+    for (int row = 0; row < rows.size(); ++row) {
+        const DispatchRow &r = rows.at(row);
+        if (!r.tydjh.isEmpty() && r.tydjh.compare(r.djh, Qt::CaseInsensitive) != 0)
+            picked.append(row);
+        else if (firstBlank < 0 && r.hwmc.isEmpty())
+            firstBlank = row;
+    }
+    const bool blank = purpose == RowFor::Pick && (picked.isEmpty() || m_random.bounded(8) != 0);
+    if (blank)
+        return firstBlank;
+    return picked.isEmpty() ? -1 : picked.at(int(m_random.bounded(picked.size())));
+}
+
+// The picker lists the waybills in stock and the clerk takes one of them. Told that another
+// workstation dispatched it first, the clerk opens the picker again and takes the same waybill
+// when the list still shows it, another one when not.
+void Workstation::pick()
+{
+    const int row = editorRow(RowFor::Pick);
+    if (row < 0)
+        return;
+    QString wanted;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Query stock(&dbhouse->adoacccon, QStringLiteral("stock"));
+        stock.setSql(QStringLiteral("select * from x_tyb where hwzt= :hwzt order by djh,drq "));
+        stock.setText(QStringLiteral("hwzt"), inStockStatus());
+        stock.open();
+        if (stock.isEmpty())
+            return;
+        if (wanted.isEmpty() || !stock.locate(QStringLiteral("djh"), wanted, false))
+            stock.setCurrentRow(int(m_random.bounded(stock.recordCount())));
+        const DispatchRow picked = dispatchediting::pickedRow(stock);
+        const QString previousNote = stock.text(QStringLiteral("fhdh"));
+        stock.close();
+        // The clerk looks the list over before choosing; meanwhile other workstations pick.
+        QThread::msleep(m_random.bounded(50));
+        if (m_editor.pick(row, picked, previousNote))
+            return;
+        ++m_picksTaken;
+        wanted = picked.tydjh;
+    }
+}
+
+void Workstation::openStoredNote()
+{
+    Query notes(&dbhouse->adoacccon, QStringLiteral("notes"));
+    notes.setSql(QStringLiteral("select * from x_fhhzb order by djh "));
+    notes.open();
+    if (notes.isEmpty())
+        return;
+    notes.setCurrentRow(int(m_random.bounded(notes.recordCount())));
+    DispatchNoteHeader header;
+    header.djh = notes.text(QStringLiteral("djh"));
+    header.drq = notes.toDate(QStringLiteral("drq"));
+    for (const auto &[field, text] : {std::pair{"toaddr", &DispatchNoteHeader::toaddr},
+                                      std::pair{"cphm", &DispatchNoteHeader::cphm},
+                                      std::pair{"czxm", &DispatchNoteHeader::czxm},
+                                      std::pair{"lxdh", &DispatchNoteHeader::lxdh},
+                                      std::pair{"bzsm", &DispatchNoteHeader::bzsm}})
+        header.*text = notes.text(QLatin1String(field));
+    for (const auto &[field, amount] : {std::pair{"zxje", &DispatchNoteHeader::zxje},
+                                        std::pair{"thje", &DispatchNoteHeader::thje},
+                                        std::pair{"glje", &DispatchNoteHeader::glje},
+                                        std::pair{"qtje", &DispatchNoteHeader::qtje},
+                                        std::pair{"kzhjje", &DispatchNoteHeader::kzhjje}})
+        header.*amount = notes.toFloat(QLatin1String(field));
+    notes.close();
+    m_editor.openStoredNote(header);
+}
+
+// The list's delete of a note; never the one this workstation's editor holds.
+void Workstation::deleteNote()
+{
+    const QString djh = anyOf(QStringLiteral("select djh from x_fhhzb"));
+    if (!djh.isEmpty() && djh.compare(m_editor.note(), Qt::CaseInsensitive) != 0)
+        dispatchnote::deleteNote(djh);
+}
+
+// The close stores the note as it stands. When it is refused, because a waybill on it went to
+// another note or was deleted meanwhile, or shows on two rows, the clerk deletes the rows that
+// say so and closes again.
+void Workstation::closeEditor()
+{
+    for (int attempt = 0;; ++attempt) {
+        try {
+            m_editor.close();
+            m_editor.start();
+            return;
+        } catch (const DatabaseError &) {
+            throw;
+        } catch (const Error &) {
+            if (attempt == 2)
+                throw;
+        }
+        const QVector<DispatchRow> rows = dispatchscratch::readRows();
+        QSet<QString> seen;
+        QVector<int> refused;
+        for (int row = 0; row < rows.size(); ++row) {
+            const QString waybill = rows.at(row).tydjh.toLower();
+            if (waybill.isEmpty() || waybill.compare(rows.at(row).djh, Qt::CaseInsensitive) == 0)
+                continue;
+            Query status(&dbhouse->adoacccon, QStringLiteral("status"));
+            status.setSql(QStringLiteral("select hwzt,fhdh from x_tyb where djh= :djh "));
+            status.setText(QStringLiteral("djh"), waybill);
+            status.open();
+            const bool gone = status.isEmpty();
+            const bool elsewhere = !gone
+                                   && status.text(QStringLiteral("hwzt")) == dispatchedStatus()
+                                   && status.text(QStringLiteral("fhdh"))
+                                              .compare(m_editor.note(), Qt::CaseInsensitive)
+                                          != 0;
+            status.close();
+            if (gone || elsewhere || seen.contains(waybill))
+                refused.append(row);
+            seen.insert(waybill);
+        }
+        // From the bottom up, so the rows above keep their places.
+        for (auto row = refused.crbegin(); row != refused.crend(); ++row)
+            m_editor.deleteRow(*row);
+    }
+}
+
+void Workstation::saveReceipt()
+{
+    const QString djh = anyOf(QStringLiteral("select djh from x_tyb"));
+    if (!djh.isEmpty())
+        storeReceipt(sampleReceipt(djh, m_random));
+}
+
+void Workstation::deleteReceipt()
+{
+    const QString iid = anyOf(QStringLiteral("select iid from dd_hkb"));
+    if (!iid.isEmpty())
+        ::deleteReceipt(iid.toLongLong());
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "dispatcheditor.h"
+#include "stress.h"
+
+#include "accounts/receipts.h"
+#include "freight/waybillsave.h"
+#include "logistics/logisticsbill.h"
+
+#include <QRandomGenerator>
+#include <QVector>
+
+// One workstation's settings folder, local database and connections, logged in under the
+// operator code it shares with other workstations; the settings and the data module are
+// this process's own and go with it.
+class WorkstationSession
+{
+public:
+    explicit WorkstationSession(const Options &options);
+    ~WorkstationSession();
+    WorkstationSession(const WorkstationSession &) = delete;
+    WorkstationSession &operator=(const WorkstationSession &) = delete;
+};
+
+// New documents as a clerk types them, with amounts to the cent drawn from `random`.
+double sampleAmount(QRandomGenerator &random, int whole);
+QVector<LogisticsBillLine> sampleBillLines(QRandomGenerator &random);
+LogisticsBillHeader sampleBillHeader(const QString &ddbh, int workstation);
+Waybill sampleWaybill(const QString &djh, QRandomGenerator &random);
+// Proposes the receipt's number.
+ReceiptEntry sampleReceipt(const QString &waybill, QRandomGenerator &random);
+
+// A clerk at one workstation: a random mix of saves and deletes through the functions the
+// screens call, and the dispatch editor's picks, drops and saves through its own steps.
+class Workstation
+{
+public:
+    explicit Workstation(const Options &options);
+
+    // Starts the dispatch editor (its recovery), runs `count` operations, writing one '+' to
+    // stdout after each, and closes the editor. Returns the number of operations that failed
+    // unexpectedly.
+    int run(int count);
+
+private:
+    QVector<QVariant> anyRow(const QString &select);
+    QString anyOf(const QString &select) { return anyRow(select).value(0).toString(); }
+
+    void saveBill();
+    void resaveBill();
+    void deleteBill();
+    void saveWaybill();
+    void resaveWaybill();
+    void deleteWaybill();
+    void pick();
+    enum class RowFor { Pick, Drop };
+    int editorRow(RowFor purpose);
+    void openStoredNote();
+    void deleteNote();
+    void saveReceipt();
+    void deleteReceipt();
+    void closeEditor();
+
+    WorkstationSession m_session;
+    QRandomGenerator m_random;
+    int m_index;
+    int m_life;
+    DispatchEditorSteps m_editor;
+    int m_refused = 0;
+    int m_picksTaken = 0;
+};
