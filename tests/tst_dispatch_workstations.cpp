@@ -209,6 +209,7 @@ private slots:
     void saveOverlappingTheDeleteOfAGivenBackWaybill();
     void storedNoteDeletedAndItsNumberRedrawn_data();
     void storedNoteDeletedAndItsNumberRedrawn();
+    void saveOverlappingADeleteAndRedrawOfItsNote();
 };
 
 void TestDispatchWorkstations::refusedPickGivesNothingBack_data()
@@ -590,6 +591,50 @@ void TestDispatchWorkstations::storedNoteDeletedAndItsNumberRedrawn()
     } else {
         QCOMPARE(statusFaults(), QStringList());
     }
+}
+
+void TestDispatchWorkstations::saveOverlappingADeleteAndRedrawOfItsNote()
+{
+    if (!postgresAvailable())
+        QSKIP("needs the PostgreSQL test server");
+    TwoWorkstations f(Engine::PostgreSQL);
+    const QString note = f.a.editor->Edit2->text();
+    storeNote(note, daysAgo(1), "京A12345", "赵师傅", "138", 5, {W1});
+    f.openStoredNote(f.a);
+    // Another workstation deletes the note and stores a new one with W2 under its number, not
+    // yet committed when the first one saves: the save waits its turn, then sees a new note.
+    OverlappingTransaction other(f.a.house->adoacccon.params(), [&](Connection &connection) {
+        Query q(&connection, QStringLiteral("other"));
+        for (const char *sql : {"delete from x_fhmxb where djh= :n",
+                                "delete from x_fhhzb where djh= :n",
+                                "update x_tyb set hwzt='在库', fhdh='' where djh= :w1",
+                                "insert into x_fhhzb (djh, cphm) values (:n, '沪B67890')",
+                                "insert into x_fhmxb (djh, tydjh, hwmc) values (:n, :w2, '轴承')",
+                                "update x_tyb set hwzt='已发货', fhdh= :n where djh= :w2"}) {
+            const QString statement = QString::fromUtf8(sql);
+            q.setSql(statement);
+            if (statement.contains(QLatin1String(":n")))
+                q.setText(QStringLiteral("n"), note);
+            if (statement.contains(QLatin1String(":w1")))
+                q.setText(QStringLiteral("w1"), W1);
+            if (statement.contains(QLatin1String(":w2")))
+                q.setText(QStringLiteral("w2"), W2);
+            q.execute();
+        }
+    });
+    f.save(f.a);
+    QVERIFY(other.finish());
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    const QString fresh = f.notesCarrying(W1).value(0);
+    QVERIFY(!fresh.isEmpty() && fresh != note);
+    QCOMPARE(
+        f.fake.texts(),
+        QStringList{QStringLiteral("新增成功！\n单号已被其他装车发货单占用，本单已存为 ") + fresh});
+    QCOMPARE(f.notesCarrying(W2), QStringList{note});
+    QCOMPARE(serverValue(QStringLiteral("select cphm from x_fhhzb where djh= :p"), "cphm", note)
+                 .toString(),
+             QStringLiteral("沪B67890"));
+    QCOMPARE(statusFaults(), QStringList());
 }
 
 int main(int argc, char *argv[])
