@@ -180,6 +180,12 @@ QString idOf(const QString &waybill)
 // What became of W1 after the other workstation gave it back.
 enum class Meanwhile { PickedOntoASecondRow, Deleted };
 
+// What another workstation did to the stored note while the first one had it open for change.
+enum class Elsewhere { Nothing, DeletedAndRedrawn, DeletedAndW1Redrawn };
+// How the first workstation finishes: "保存", "返回" (the close-time save), or "返回" after it
+// took every row off.
+enum class Finish { Save, Close, CloseWithoutRows };
+
 // Where a workstation's editor died in the middle of its pick of W1.
 enum class KilledAt { BeforeMark, AfterMark, AfterRowFilled };
 
@@ -201,6 +207,9 @@ private slots:
     void storedNoteOpenTwiceRefusesWhatWasGivenBack_data();
     void storedNoteOpenTwiceRefusesWhatWasGivenBack();
     void saveOverlappingTheDeleteOfAGivenBackWaybill();
+    void storedNoteDeletedAndItsNumberRedrawn_data();
+    void storedNoteDeletedAndItsNumberRedrawn();
+    void saveOverlappingADeleteAndRedrawOfItsNote();
 };
 
 void TestDispatchWorkstations::refusedPickGivesNothingBack_data()
@@ -474,6 +483,158 @@ void TestDispatchWorkstations::saveOverlappingTheDeleteOfAGivenBackWaybill()
              QStringList{QStringLiteral("托运单%1已被删除，请先从本发货单中删除这一行！").arg(W1)});
     QCOMPARE(f.notesCarrying(W1), QStringList());
     QCOMPARE(f.notesCarrying(W3), QStringList{note});
+}
+
+void TestDispatchWorkstations::storedNoteDeletedAndItsNumberRedrawn_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<int>("elsewhere");
+    QTest::addColumn<int>("finish");
+    // Where W1 and W3 end: "N" on the number both editors drew, "F" on a fresh one, "" nowhere.
+    QTest::addColumn<QString>("w1On");
+    QTest::addColumn<QString>("w3On");
+    // The last message, with <F> for the fresh number and <N> for the drawn one.
+    QTest::addColumn<QString>("message");
+    const QString renumbered = QStringLiteral("单号已被其他装车发货单占用，本单已存为 <F>");
+    forEachEngine([&](auto row) {
+        row("not deleted, saved") << int(Elsewhere::Nothing) << int(Finish::Save) << "N"
+                                  << "N" << QStringLiteral("修改成功！");
+        row("redrawn, saved") << int(Elsewhere::DeletedAndRedrawn) << int(Finish::Save) << "F"
+                              << "F" << QStringLiteral("新增成功！\n") + renumbered;
+        row("redrawn, closed") << int(Elsewhere::DeletedAndRedrawn) << int(Finish::Close) << "F"
+                               << "F" << renumbered;
+        row("redrawn, closed without rows")
+            << int(Elsewhere::DeletedAndRedrawn) << int(Finish::CloseWithoutRows) << ""
+            << "" << QStringLiteral("删除成功！");
+        row("its waybill redrawn, saved")
+            << int(Elsewhere::DeletedAndW1Redrawn) << int(Finish::Save) << "N"
+            << ""
+            << QStringLiteral("托运单%1已被其他工作站装在同号的装车发货单<N>上，"
+                              "请先从本发货单中删除这一行！")
+                   .arg(W1);
+    });
+}
+
+void TestDispatchWorkstations::storedNoteDeletedAndItsNumberRedrawn()
+{
+    QFETCH(int, engine);
+    QFETCH(int, elsewhere);
+    QFETCH(int, finish);
+    QFETCH(QString, w1On);
+    QFETCH(QString, w3On);
+    QFETCH(QString, message);
+    TwoWorkstations f{Engine(engine)};
+    // Both editors drew this number; the note under it was stored before.
+    const QString note = f.a.editor->Edit2->text();
+    QCOMPARE(f.b.editor->Edit2->text(), note);
+    storeNote(note, daysAgo(1), "京A12345", "赵师傅", "138", 5, {W1});
+    f.openStoredNote(f.a);
+    f.pick(f.a, 1, W3, QStringLiteral("钢管"));
+
+    // The other workstation deletes the note from its list, then stores a new one under the
+    // number its editor still shows.
+    const QString othersWaybill = Elsewhere(elsewhere) == Elsewhere::DeletedAndW1Redrawn ? W1 : W2;
+    if (Elsewhere(elsewhere) != Elsewhere::Nothing) {
+        f.use(f.b);
+        dispatchnote::deleteNote(note);
+        f.pick(f.b,
+               0,
+               othersWaybill,
+               othersWaybill == W1 ? QStringLiteral("螺丝") : QStringLiteral("轴承"));
+        f.save(f.b);
+        QCOMPARE(f.notesCarrying(othersWaybill), QStringList{note});
+    }
+    const QVariant storedRow
+        = serverValue(QStringLiteral("select iid from x_fhhzb where djh= :p"), "iid", note);
+
+    if (Finish(finish) == Finish::Save) {
+        f.save(f.a);
+    } else {
+        if (Finish(finish) == Finish::CloseWithoutRows) {
+            f.deleteRow(f.a, 0);
+            f.deleteRow(f.a, 0);
+        }
+        f.close(f.a);
+    }
+
+    const QStringList w1Notes = f.notesCarrying(W1);
+    const QStringList w3Notes = f.notesCarrying(W3);
+    const QString fresh = (w1On == "F" ? w1Notes : w3Notes).value(0);
+    auto onNote = [&](const QString &where) {
+        return where.isEmpty() ? QStringList() : QStringList{where == "N" ? note : fresh};
+    };
+    QCOMPARE(w1Notes, onNote(w1On));
+    QCOMPARE(w3Notes, onNote(w3On));
+    if (w1On == "F")
+        QVERIFY(fresh != note);
+    QCOMPARE(f.fake.lastText(), QString(message).replace("<F>", fresh).replace("<N>", note));
+    // The note under the drawn number is still the row it was: replaced in place by the first
+    // workstation's ordinary save, untouched when it is the other workstation's.
+    QCOMPARE(serverValue(QStringLiteral("select iid from x_fhhzb where djh= :p"), "iid", note),
+             storedRow);
+    if (Elsewhere(elsewhere) != Elsewhere::Nothing) {
+        QCOMPARE(f.notesCarrying(othersWaybill), QStringList{note});
+        QCOMPARE(serverColumn(QStringLiteral("select tydjh from x_fhmxb where djh= :p"),
+                              QStringLiteral("tydjh"),
+                              note),
+                 QStringList{othersWaybill});
+    }
+    // A refused save keeps the boxes and the rows as they were.
+    if (Elsewhere(elsewhere) == Elsewhere::DeletedAndW1Redrawn) {
+        f.use(f.a);
+        QCOMPARE(f.a.editor->Edit2->text(), note);
+        QCOMPARE(localColumn(QStringLiteral("select tydjh from x_fhmxbls where tydjh<>djh "
+                                            "order by iid"),
+                             QStringLiteral("tydjh")),
+                 (QStringList{W1, W3}));
+        QCOMPARE(holderOf(W3), f.a.editor->holder());
+    } else {
+        QCOMPARE(statusFaults(), QStringList());
+    }
+}
+
+void TestDispatchWorkstations::saveOverlappingADeleteAndRedrawOfItsNote()
+{
+    if (!postgresAvailable())
+        QSKIP("needs the PostgreSQL test server");
+    TwoWorkstations f(Engine::PostgreSQL);
+    const QString note = f.a.editor->Edit2->text();
+    storeNote(note, daysAgo(1), "京A12345", "赵师傅", "138", 5, {W1});
+    f.openStoredNote(f.a);
+    // Another workstation deletes the note and stores a new one with W2 under its number, not
+    // yet committed when the first one saves: the save waits its turn, then sees a new note.
+    OverlappingTransaction other(f.a.house->adoacccon.params(), [&](Connection &connection) {
+        Query q(&connection, QStringLiteral("other"));
+        for (const char *sql : {"delete from x_fhmxb where djh= :n",
+                                "delete from x_fhhzb where djh= :n",
+                                "update x_tyb set hwzt='在库', fhdh='' where djh= :w1",
+                                "insert into x_fhhzb (djh, cphm) values (:n, '沪B67890')",
+                                "insert into x_fhmxb (djh, tydjh, hwmc) values (:n, :w2, '轴承')",
+                                "update x_tyb set hwzt='已发货', fhdh= :n where djh= :w2"}) {
+            const QString statement = QString::fromUtf8(sql);
+            q.setSql(statement);
+            if (statement.contains(QLatin1String(":n")))
+                q.setText(QStringLiteral("n"), note);
+            if (statement.contains(QLatin1String(":w1")))
+                q.setText(QStringLiteral("w1"), W1);
+            if (statement.contains(QLatin1String(":w2")))
+                q.setText(QStringLiteral("w2"), W2);
+            q.execute();
+        }
+    });
+    f.save(f.a);
+    QVERIFY(other.finish());
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    const QString fresh = f.notesCarrying(W1).value(0);
+    QVERIFY(!fresh.isEmpty() && fresh != note);
+    QCOMPARE(
+        f.fake.texts(),
+        QStringList{QStringLiteral("新增成功！\n单号已被其他装车发货单占用，本单已存为 ") + fresh});
+    QCOMPARE(f.notesCarrying(W2), QStringList{note});
+    QCOMPARE(serverValue(QStringLiteral("select cphm from x_fhhzb where djh= :p"), "cphm", note)
+                 .toString(),
+             QStringLiteral("沪B67890"));
+    QCOMPARE(statusFaults(), QStringList());
 }
 
 int main(int argc, char *argv[])

@@ -171,6 +171,8 @@ private slots:
     void resetOfLoadedBillLeavesItStored();
     void editorLeavesTheSharedQueriesAlone_data() { addEngineRows(); }
     void editorLeavesTheSharedQueriesAlone();
+    void billDeletedElsewhereIsStoredAsNew_data();
+    void billDeletedElsewhereIsStoredAsNew();
 };
 
 void TestLogisticsSave::newBillIsStored()
@@ -705,6 +707,80 @@ void TestLogisticsSave::editorLeavesTheSharedQueriesAlone()
         QVERIFY2(q->isActive() && q->recordCount() == 1, qPrintable(q->objectName()));
         QCOMPARE(q->text(QStringLiteral("marker")), QStringLiteral("kept"));
     }
+}
+
+void TestLogisticsSave::billDeletedElsewhereIsStoredAsNew_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<bool>("redrawn"); // another bill was stored under the number after the delete
+    for (Engine engine : testEngines()) {
+        const QByteArray name = engineName(engine).toLatin1();
+        QTest::newRow(name + " number free") << int(engine) << false;
+        QTest::newRow(name + " number redrawn") << int(engine) << true;
+    }
+}
+
+void TestLogisticsSave::billDeletedElsewhereIsStoredAsNew()
+{
+    QFETCH(bool, redrawn);
+    EditorFixture f(currentEngine());
+    TFormxzrk &e = *f.editor;
+    storeAndLoad(f);
+    const QString number = billNumber(1);
+    e.Edit20->setText("改过的单");
+
+    // Another workstation deletes the bill from its list and perhaps stores a new one under its
+    // number, not yet committed when this editor saves: the save waits its turn.
+    OverlappingTransaction other(dbhouse->adoacccon.params(), [&](Connection &connection) {
+        Query q(&connection, QStringLiteral("other"));
+        for (const char *sql : {"delete from dd_ckmxb where ddbh = :ddbh",
+                                "delete from dd_ckhzb where ddbh = :ddbh"}) {
+            q.setSql(QString::fromLatin1(sql));
+            q.setText("ddbh", number);
+            q.execute();
+        }
+        if (!redrawn)
+            return;
+        q.setSql("insert into dd_ckmxb (ddbh, sgdh, spbh, sl) values (:ddbh, :sgdh, 'OTHER', 9)");
+        q.setText("ddbh", number);
+        q.setText("sgdh", number);
+        q.execute();
+        q.setSql(
+            "insert into dd_ckhzb (ddbh, sgdh, khmc, sl) values (:ddbh, :sgdh, '沪B67890', 9)");
+        q.setText("ddbh", number);
+        q.setText("sgdh", number);
+        q.execute();
+    });
+    QSignalSpy stored(&e, &TFormxzrk::billStored);
+    QVERIFY_SQL(e.SaveBill());
+    QVERIFY(other.finish());
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+
+    // The other bill stays whole; this one is stored as a new bill, under a fresh number when
+    // its own was taken.
+    const QString where = redrawn ? billNumber(2) : number;
+    if (redrawn) {
+        checkOtherBillKept(number);
+        QCOMPARE(
+            f.fake.texts(),
+            QStringList{QStringLiteral("保存成功！\n单号已被其他物流单占用，本单已存为 ") + where});
+    } else {
+        QVERIFY(f.fake.boxes.isEmpty());
+    }
+    QCOMPARE(stored.count(), 1);
+    QCOMPARE(stored.at(0).at(0).toString(), where);
+    QCOMPARE(e.Edit2->text(), where);
+    QCOMPARE(storedHeader(where)->text("bzsm"), QStringLiteral("改过的单"));
+    QCOMPARE(column(*storedLines(where), "spbh"), (QStringList{"G1", "G2", "G3"}));
+
+    // Saved again, the editor replaces its own new bill, never the other one.
+    f.fake.clear();
+    QVERIFY_SQL(e.SaveBill());
+    QVERIFY(f.fake.boxes.isEmpty());
+    QCOMPARE(serverRows("select * from dd_ckhzb")->recordCount(), redrawn ? 2 : 1);
+    QCOMPARE(serverCount("dd_ckmxb", where), 3);
+    if (redrawn)
+        checkOtherBillKept(number);
 }
 
 QTEST_MAIN(TestLogisticsSave)

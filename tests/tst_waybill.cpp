@@ -64,6 +64,8 @@ private slots:
     void saveRedrawsTakenNumber();
     void resaveWaitsForAReceiptBeingStored_data() { addEngineRows(); }
     void resaveWaitsForAReceiptBeingStored();
+    void waybillDeletedElsewhereIsStoredAsNew_data();
+    void waybillDeletedElsewhereIsStoredAsNew();
     void failingInsertRollsBack_data() { addEngineRows(); }
     void failingInsertRollsBack();
     void badNumberStoresNothing();
@@ -487,6 +489,7 @@ void TestWaybill::resaveWaitsForAReceiptBeingStored()
     f.fillWaybill();
     f.editor->BitBtn2->click();
     const QString djh = waybillNumber(1);
+    const qint64 iid = storedWaybill(djh)->toInt("iid");
     // Another workstation is storing a receipt for the waybill when this one saves it again.
     OverlappingTransaction other(dbhouse->adoacccon.params(), [djh](Connection &connection) {
         Query q(&connection, QStringLiteral("other"));
@@ -502,7 +505,7 @@ void TestWaybill::resaveWaitsForAReceiptBeingStored()
     w.drq = QDate::currentDate();
     w.hwmc = QStringLiteral("螺丝");
     w.yfje = 1000.3;
-    QVERIFY_SQL(storeWaybill(w, false, QStringLiteral("张三")));
+    QVERIFY_SQL(storeWaybill(w, iid, QStringLiteral("张三")));
     QVERIFY(other.finish());
     QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
     // The save counted the receipt: received is its sum, owed the rest, to the cent.
@@ -784,6 +787,72 @@ void TestWaybill::designOpensTemplate()
     f.editor->BitBtn5->click();
     QVERIFY(designer);
     QVERIFY(f.fake.boxes.isEmpty());
+}
+
+void TestWaybill::waybillDeletedElsewhereIsStoredAsNew_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<bool>("redrawn"); // another waybill was stored under the number meanwhile
+    for (Engine engine : testEngines()) {
+        const QByteArray name = engineName(engine).toLatin1();
+        QTest::newRow(name + " number free") << int(engine) << false;
+        QTest::newRow(name + " number redrawn") << int(engine) << true;
+    }
+}
+
+void TestWaybill::waybillDeletedElsewhereIsStoredAsNew()
+{
+    QFETCH(bool, redrawn);
+    EditorFixture f(currentEngine());
+    const QString number = QStringLiteral("TY0001");
+    storeRow({number});
+    f.editor->BitBtn1->hide();
+    f.editor->loadWaybill(*storedWaybill(number));
+    f.editor->Edit3->setText(QStringLiteral("新收货人"));
+    QStringList announced;
+    QObject::connect(
+        f.editor.get(), &TFormxztyd::waybillStored, [&](const QString &djh, bool replaced) {
+            announced << djh + (replaced ? " replaced" : " new");
+        });
+
+    // Another workstation deletes the waybill from its list and perhaps stores a new one under
+    // its number, not yet committed when this editor saves: the save waits its turn.
+    OverlappingTransaction other(dbhouse->adoacccon.params(), [&](Connection &connection) {
+        Query q(&connection, QStringLiteral("other"));
+        q.setSql(QStringLiteral("delete from x_tyb where djh= :d"));
+        q.setText("d", number);
+        q.execute();
+        if (!redrawn)
+            return;
+        q.setSql(QStringLiteral("insert into x_tyb(djh,sgdjh,shdw,hwzt) values(:d,:d2,'别人的',"
+                                "'在库')"));
+        q.setText("d", number);
+        q.setText("d2", number);
+        q.execute();
+    });
+    f.editor->BitBtn2->click();
+    QVERIFY(other.finish());
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+
+    // The editor's work went in as a new waybill and the editor closed; the other waybill stays.
+    const QString stored = f.editor->Edit2->text();
+    QCOMPARE(f.editor->result(), int(QDialog::Accepted));
+    QCOMPARE(announced, QStringList{stored + " new"});
+    QCOMPARE(count("select count(*) as n from x_tyb"), redrawn ? 2 : 1);
+    if (redrawn) {
+        QVERIFY(stored != number);
+        QCOMPARE(f.fake.texts(),
+                 QStringList{QStringLiteral("保存成功！\n单号已被其他托运单占用，本单已存为 ")
+                             + stored});
+        QCOMPARE(storedWaybill(number)->text("shdw"), QStringLiteral("别人的"));
+    } else {
+        QCOMPARE(stored, number);
+        QCOMPARE(f.fake.texts(), QStringList{QStringLiteral("保存成功！")});
+    }
+    auto ours = storedWaybill(stored);
+    QCOMPARE(ours->text("shdw"), QStringLiteral("新收货人"));
+    QCOMPARE(ours->text("sgdjh"), QStringLiteral("手-TY0001"));
+    QCOMPARE(ours->text("hwzt"), QStringLiteral("在库"));
 }
 
 QTEST_MAIN(TestWaybill)

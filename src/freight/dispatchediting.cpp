@@ -18,10 +18,10 @@ QVector<DispatchRow> rowsToStore(const QString &holder)
 }
 
 // The editor's stores replace the stored note it holds, and its picks are its own.
-StoreOptions editorOptions(bool storedNote, const QString &holder)
+StoreOptions editorOptions(qint64 storedIid, const QString &holder)
 {
     StoreOptions options;
-    options.storedByEditor = storedNote;
+    options.storedIid = storedIid;
     options.holder = holder;
     return options;
 }
@@ -95,20 +95,20 @@ void dropBlankRows(const QString &holder)
 }
 
 std::optional<StoreResult>
-save(const DispatchNoteHeader &header, bool storedNote, const QString &holder)
+save(const DispatchNoteHeader &header, qint64 storedIid, const QString &holder)
 {
     const QVector<DispatchRow> rows = rowsToStore(holder);
     if (rows.isEmpty()) {
         dispatchnote::settleJournal(CarriedEntries::Keep);
         return std::nullopt;
     }
-    StoreOptions options = editorOptions(storedNote, holder);
+    StoreOptions options = editorOptions(storedIid, holder);
     options.storeVehicle = true;
     return store(header, rows, options);
 }
 
 std::optional<StoreResult> close(const QString &djh,
-                                 bool storedNote,
+                                 qint64 storedIid,
                                  const QString &holder,
                                  const std::function<DispatchNoteHeader()> &header)
 {
@@ -116,13 +116,13 @@ std::optional<StoreResult> close(const QString &djh,
     if (rows.isEmpty()) {
         // A stored note whose rows were all deleted goes; a new note without rows stores
         // nothing and deletes nothing (its number may be another workstation's note).
-        if (storedNote)
-            dispatchnote::removeStoredNote(djh);
+        if (storedIid != 0)
+            dispatchnote::removeStoredNote(djh, storedIid);
         else
             dispatchnote::settleJournal(CarriedEntries::Forget);
         return std::nullopt;
     }
-    StoreOptions options = editorOptions(storedNote, holder);
+    StoreOptions options = editorOptions(storedIid, holder);
     options.withReceipts = true;
     return store(header(), rows, options);
 }

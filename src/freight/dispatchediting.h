@@ -45,14 +45,14 @@ void dropBlankRows(const QString &holder);
 
 // "保存": blank rows go and the rest is stored; the scratch rows follow a fresh number. Nothing
 // when no row is left: the picks cleared went back, those the stored note carries wait for the
-// close.
+// close. `storedIid` is the stored header the editor holds, 0 for a new note.
 std::optional<dispatchnote::StoreResult>
-save(const DispatchNoteHeader &header, bool storedNote, const QString &holder);
+save(const DispatchNoteHeader &header, qint64 storedIid, const QString &holder);
 
 // The close-time save: the note is stored as it stands, with its receipts; the header is read
 // only then. Nothing when no row is left: a stored note is removed, a new one stores nothing.
 std::optional<dispatchnote::StoreResult> close(const QString &djh,
-                                               bool storedNote,
+                                               qint64 storedIid,
                                                const QString &holder,
                                                const std::function<DispatchNoteHeader()> &header);
 

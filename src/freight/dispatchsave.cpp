@@ -2,6 +2,7 @@
 
 #include "common/money.h"
 #include "common/numbering.h"
+#include "common/storedrow.h"
 #include "data/dbhouse.h"
 #include "freight/waybillsave.h"
 #include "platform/error.h"
@@ -57,15 +58,9 @@ JournalEntry journalEntryOf(const DispatchRow &row, const QString &fhdh, const Q
     return {0, row.djh, row.tydjh, fhdh, holder};
 }
 
-int storedNoteCount(const QString &djh)
+qint64 storedNoteIid(const QString &djh)
 {
-    Query q(&dbhouse->adoacccon, QStringLiteral("storedNoteCount"));
-    runOn(q, QStringLiteral("select count(*) as expr1001 from x_fhhzb where djh= :djh "));
-    q.setText(QStringLiteral("djh"), djh);
-    q.open();
-    const int count = int(q.toInt(QStringLiteral("expr1001")));
-    q.close();
-    return count;
+    return storedHeaderIid(QStringLiteral("x_fhhzb"), QStringLiteral("djh"), djh);
 }
 
 void deleteHeaderAndRows(const QString &djh)
@@ -693,8 +688,9 @@ static StoreResult storeNoteOnce(const DispatchNoteHeader &header,
     WriteTurn transaction(server, noteTables);
 
     QHash<QString, ReturnFlags> returnFlags;
-    if (storedNoteCount(header.djh) != 0) {
-        if (options.storedByEditor) {
+    const qint64 storedIid = storedNoteIid(header.djh);
+    if (storedIid != 0) {
+        if (storedIid == options.storedIid) {
             // The receipt-return screen's tick and flag belong to the waybill's row: keep them.
             Query q(&dbhouse->adoacccon, QStringLiteral("storeNoteOnce"));
             runOn(q, QStringLiteral("select tydjh,sfxz,shf from x_fhmxb where djh= :djh "));
@@ -710,8 +706,9 @@ static StoreResult storeNoteOnce(const DispatchNoteHeader &header,
             deleteHeaderAndRows(header.djh);
             result.replaced = true;
         } else {
-            // Another editor stored a note under the number this one drew: that note stays,
-            // and the waybills this editor picked follow its note to a fresh number.
+            // Another note holds the number: stored by another editor under the number this
+            // one drew, or after the note this editor opened was deleted elsewhere. That note
+            // stays, and the waybills this editor picked follow its note to a fresh number.
             result.djh = NextDispatchNumber();
             result.renumbered = true;
         }
@@ -795,13 +792,21 @@ static StoreResult storeNoteOnce(const DispatchNoteHeader &header,
 
     insert.close();
     insert.clearSql();
-    insert.addSql(QStringLiteral(
-        "insert into x_fhhzb(djh,drq,toaddr,cphm,czxm,lxdh,zxje,thje,glje,qtje,kzhjje,bzsm)"));
-    insert.addSql(QStringLiteral(
-        " values(:djh,:drq,:toaddr,:cphm,:czxm,:lxdh,:zxje,:thje,:glje,:qtje,:kzhjje,:bzsm) "));
+    // The replaced header keeps its row, so an editor on another workstation that holds the
+    // same note still replaces it, and one that holds a deleted note never does.
+    const bool keepsRow = result.replaced;
+    insert.addSql(
+        QStringLiteral("insert into x_fhhzb(") + (keepsRow ? QStringLiteral("iid,") : QString())
+        + QStringLiteral("djh,drq,toaddr,cphm,czxm,lxdh,zxje,thje,glje,qtje,kzhjje,bzsm)"));
+    insert.addSql(QStringLiteral(" values(") + (keepsRow ? QStringLiteral(":iid,") : QString())
+                  + QStringLiteral(":djh,:drq,:toaddr,:cphm,:czxm,:lxdh,:zxje,:thje,:glje,:qtje,"
+                                   ":kzhjje,:bzsm) "));
+    if (keepsRow)
+        insert.setInt(QStringLiteral("iid"), storedIid);
     bindNoteHeader(insert, header);
     insert.setText(QStringLiteral("djh"), result.djh);
     insert.execute();
+    result.iid = storedNoteIid(result.djh);
 
     if (options.storeVehicle)
         learnVehicle(header);
@@ -821,12 +826,15 @@ static StoreResult storeNoteOnce(const DispatchNoteHeader &header,
     return result;
 }
 
-static void removeStoredNoteOnce(const QString &djh)
+static void removeStoredNoteOnce(const QString &djh, qint64 iid)
 {
     Connection &server = dbhouse->adoacccon;
     WriteTurn transaction(server, noteTables);
-    const QStringList waybills = storedWaybills(djh);
-    deleteHeaderAndRows(djh);
+    // A note that took the number after this one was deleted elsewhere is not this editor's.
+    const bool held = storedNoteIid(djh) == iid;
+    const QStringList waybills = held ? storedWaybills(djh) : QStringList();
+    if (held)
+        deleteHeaderAndRows(djh);
     const QVector<qint64> settled = returnJournalledWaybills(CarriedEntries::Forget);
     // Rows another workstation stored on the note go back too, not only this editor's.
     giveBackStoredWaybills(waybills, djh, djh);
@@ -895,9 +903,9 @@ StoreResult storeNote(const DispatchNoteHeader &header,
                                  [&] { return storeNoteOnce(header, rows, options); });
 }
 
-void removeStoredNote(const QString &djh)
+void removeStoredNote(const QString &djh, qint64 iid)
 {
-    retryingTurnConflicts(dbhouse->adoacccon, [&] { removeStoredNoteOnce(djh); });
+    retryingTurnConflicts(dbhouse->adoacccon, [&] { removeStoredNoteOnce(djh, iid); });
 }
 
 void deleteNote(const QString &djh)

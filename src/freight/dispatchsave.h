@@ -116,34 +116,37 @@ void settleJournal(CarriedEntries carried);
 
 struct StoreOptions
 {
-    bool storedByEditor = false; // the editor holds this stored note: replace it by number
-    bool withReceipts = false;   // rows carry their waybill's receipts (the close-time save)
-    bool storeVehicle = false;   // the vehicle list keeps the plate, owner and telephone
-    QString holder;              // the editor whose picks the rows carry
+    qint64 storedIid = 0;      // the stored header the editor opened or stored (0: a new note)
+    bool withReceipts = false; // rows carry their waybill's receipts (the close-time save)
+    bool storeVehicle = false; // the vehicle list keeps the plate, owner and telephone
+    QString holder;            // the editor whose picks the rows carry
 };
 
 struct StoreResult
 {
     QString djh;             // the number the note was stored under
+    qint64 iid = 0;          // the header row it was stored as
     bool replaced = false;   // a stored note of that number was replaced
     bool renumbered = false; // a new note whose number another note had taken meanwhile
 };
 
-// Stores the note in one transaction on the business database: a stored note of its number is
-// replaced (its rows' receipt-return tick and flag carried over by waybill, a typed row's flag
-// from the scratch row), every row inserted with the waybill's settlement and parties, then
-// the header and optionally the vehicle (its stored remark and kind kept). A row's waybill is
-// taken only from stock, from the options' holder, or from the stored note being replaced; one
-// that another note or another editor holds is refused. A new note whose number another note
-// took meanwhile gets a fresh number; its waybills follow. The stored waybills are held by no
-// editor. Journalled waybills the note no longer carries go back to stock in the same
-// transaction.
+// Stores the note in one transaction on the business database: the stored note of its number is
+// replaced while it is still the header row the options name (its rows' receipt-return tick and
+// flag carried over by waybill, a typed row's flag from the scratch row), every row inserted with
+// the waybill's settlement and parties, then the header and optionally the vehicle (its stored
+// remark and kind kept). A row's waybill is taken only from stock, from the options' holder, or
+// from the stored note being replaced; one that another note or another editor holds is refused. A
+// new note whose number another note took meanwhile gets a fresh number; its waybills follow. The
+// stored waybills are held by no editor. Journalled waybills the note no longer carries go back to
+// stock in the same transaction. A note whose stored header is gone or now another note's is stored
+// as a new one.
 StoreResult storeNote(const DispatchNoteHeader &header,
                       const QVector<DispatchRow> &rows,
                       const StoreOptions &options);
-// Removes a stored note's header and rows (the editor closed on a note without rows) and gives
-// back the journalled waybills, in one transaction.
-void removeStoredNote(const QString &djh);
+// Removes a stored note's header and rows (the editor closed on a note without rows) while its
+// number still names the header row iid, and gives back the journalled waybills, in one
+// transaction.
+void removeStoredNote(const QString &djh, qint64 iid);
 // The list's delete: the note's waybills back in stock with an empty fhdh, then its header
 // and rows, in one transaction.
 void deleteNote(const QString &djh);

@@ -433,7 +433,7 @@ void TFormxzfhd::resetNote()
 {
     Edit1->setText(dateToText(QDate::currentDate()));
     Edit2->setText(NextDispatchNumber());
-    m_storedNote = false;
+    m_storedIid = 0;
 
     Query q(&dbhouse->adoacccon, QStringLiteral("resetNote"));
     q.setSql(QStringLiteral("select * from w_jsaddrb order by jsaddr "));
@@ -482,7 +482,7 @@ void TFormxzfhd::loadStoredNote(const Query &header)
     Edit7->setText(floatToText(header.toFloat(QStringLiteral("glje"))));
     Edit8->setText(floatToText(header.toFloat(QStringLiteral("qtje"))));
     Edit9->setText(floatToText(header.toFloat(QStringLiteral("kzhjje"))));
-    m_storedNote = true;
+    m_storedIid = header.toInt(QStringLiteral("iid"));
     dispatchscratch::reopenRows();
 }
 
@@ -650,10 +650,10 @@ DispatchNoteHeader TFormxzfhd::headerFromBoxes() const
     return header;
 }
 
-void TFormxzfhd::adoptNumber(const QString &djh)
+void TFormxzfhd::adoptStored(const dispatchnote::StoreResult &stored)
 {
-    m_storedNote = true;
-    Edit2->setText(djh);
+    m_storedIid = stored.iid;
+    Edit2->setText(stored.djh);
 }
 
 void TFormxzfhd::BitBtn2Click()
@@ -664,13 +664,13 @@ void TFormxzfhd::BitBtn2Click()
     // Converted before anything is written or deleted.
     const DispatchNoteHeader header = headerFromBoxes();
     const std::optional<dispatchnote::StoreResult> saved
-        = dispatchediting::save(header, m_storedNote, m_holder);
+        = dispatchediting::save(header, m_storedIid, m_holder);
     if (!saved) {
         dispatchscratch::reopenRows();
         ui::refuse(QStringLiteral("至少输入一行记录！"));
     }
     const dispatchnote::StoreResult &stored = *saved;
-    adoptNumber(stored.djh);
+    adoptStored(stored);
     dispatchscratch::reopenRows();
     emit noteStored(stored.djh, stored.replaced);
 
@@ -694,11 +694,11 @@ void TFormxzfhd::FormClose()
     fillEmptyCostBoxes();
     commitPendingEdit();
     const std::optional<dispatchnote::StoreResult> stored = dispatchediting::close(
-        Edit2->text(), m_storedNote, m_holder, [this] { return headerFromBoxes(); });
+        Edit2->text(), m_storedIid, m_holder, [this] { return headerFromBoxes(); });
     if (!stored) {
-        m_storedNote = false;
+        m_storedIid = 0;
     } else {
-        adoptNumber(stored->djh);
+        adoptStored(*stored);
         emit noteStored(stored->djh, stored->replaced);
         // The close stores silently, but a note printed or noted under the shown number must
         // be found under its new one.

@@ -85,7 +85,7 @@ public:
 
     // True while the editor holds a note that is stored under its number (opened from the
     // list, or saved by this editor): saving replaces it, and a close without rows removes it.
-    bool holdsStoredNote() const { return m_storedNote; }
+    bool holdsStoredNote() const { return m_storedIid != 0; }
     // The token that marks the waybills this editor's picks hold on the server; drawn by the
     // first reset.
     const QString &holder() const { return m_holder; }
@@ -133,9 +133,10 @@ private:
     void fillEmptyCostBoxes();
     DispatchNoteHeader headerFromBoxes() const;
     void refreshRows(int currentRow);
-    void adoptNumber(const QString &djh);
+    void adoptStored(const dispatchnote::StoreResult &stored);
     void resetNote();
 
-    bool m_storedNote = false;
+    // The stored header row the editor holds (0: none): its saves replace that row only.
+    qint64 m_storedIid = 0;
     QString m_holder;
 };

@@ -393,7 +393,7 @@ void TFormxztyd::refillLists()
 void TFormxztyd::BitBtn1Click()
 {
     const QString number = NextWaybillNumber();
-    m_storedWaybill = false;
+    m_storedIid = 0;
     Edit2->setText(number);
     esgdjh->setText(number);
     Edit1->setText(dateToText(QDate::currentDate()));
@@ -528,10 +528,10 @@ void TFormxztyd::BitBtn2Click()
 
     // Everything is converted before the first statement; the save is one transaction.
     const Waybill waybill = waybillFromBoxes();
-    const bool wasStored = m_storedWaybill;
-    const StoredWaybill stored = storeWaybill(waybill, !wasStored, CurrentOperatorName);
+    const bool wasStored = m_storedIid != 0;
+    const StoredWaybill stored = storeWaybill(waybill, m_storedIid, CurrentOperatorName);
     // From here on the waybill is stored: saving it again updates it instead of adding a copy.
-    m_storedWaybill = true;
+    m_storedIid = stored.iid;
     Edit2->setText(stored.djh);
     esgdjh->setText(stored.sgdjh);
 
@@ -539,19 +539,21 @@ void TFormxztyd::BitBtn2Click()
     if (cb1->isChecked())
         ui::guarded([this] { prtClick(); });
 
+    QString message = QStringLiteral("保存成功！");
+    if (!stored.inserted)
+        message = QStringLiteral("修改成功！");
+    else if (stored.renumbered)
+        message += QStringLiteral("\n单号已被其他托运单占用，本单已存为 %1").arg(stored.djh);
+    // A waybill opened for change closes the editor, even when it went in as a new one because
+    // its stored row had been deleted elsewhere meanwhile.
     if (wasStored) {
-        ui::showMessage(QStringLiteral("修改成功！"));
+        ui::showMessage(message);
         accept();
-        emit waybillStored(stored.djh, true);
-        return;
+    } else {
+        BitBtn1Click();
+        ui::showMessage(message);
     }
-    BitBtn1Click();
-    if (stored.renumbered)
-        ui::showMessage(
-            QStringLiteral("保存成功！\n单号已被其他托运单占用，本单已存为 %1").arg(stored.sgdjh));
-    else
-        ui::showMessage(QStringLiteral("保存成功！"));
-    emit waybillStored(stored.djh, false);
+    emit waybillStored(stored.djh, !stored.inserted);
 }
 
 void TFormxztyd::BitBtn3Click()
@@ -703,5 +705,5 @@ void TFormxztyd::loadWaybill(const Query &row)
     ComboBox7->setEditText(jsfs);
     ComboBox8->setEditText(text("jjfs"));
     esgdjh->setText(text("sgdjh"));
-    m_storedWaybill = true;
+    m_storedIid = row.toInt(QStringLiteral("iid"));
 }

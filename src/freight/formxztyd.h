@@ -76,7 +76,7 @@ public:
     QPushButton *prt; // direct print
 
     // True once the editor holds a stored waybill (loaded, or saved and not yet reset).
-    bool holdsStoredWaybill() const { return m_storedWaybill; }
+    bool holdsStoredWaybill() const { return m_storedIid != 0; }
     // Copies the current row of a waybill query (the list's) into the boxes.
     void loadWaybill(const Query &row);
     // The boxes converted for the save; throws ConversionError.
@@ -101,8 +101,9 @@ public:
 
 signals:
     // A save stored the waybill under `djh`: `replaced` when it updated a stored waybill (the
-    // editor has closed), false for a new one (the editor goes on with the next). The list that
-    // opened the editor reads its rows again on this.
+    // editor has closed), false for a new one (the editor goes on with the next, or has closed
+    // when the waybill it opened had been deleted elsewhere). The list that opened the editor
+    // reads its rows again on this.
     void waybillStored(const QString &djh, bool replaced);
 
 protected:
@@ -116,5 +117,6 @@ private:
     std::optional<LookupRow> pickUnit(UnitKind kind, QLineEdit *box, QWidget *focusWhenNone);
     void pickGoods(QLineEdit *nameBox, QLineEdit *materialBox);
 
-    bool m_storedWaybill = false;
+    // The stored row the editor holds (0: none): its saves update that row only.
+    qint64 m_storedIid = 0;
 };

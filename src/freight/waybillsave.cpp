@@ -2,6 +2,7 @@
 
 #include "common/money.h"
 #include "common/numbering.h"
+#include "common/storedrow.h"
 #include "data/dbhouse.h"
 #include "platform/pinyin/pinyin.h"
 
@@ -17,15 +18,9 @@ void prepare(Query &q, const QStringList &lines)
         q.addSql(line);
 }
 
-int storedWaybillCount(const QString &djh)
+qint64 storedWaybillIid(const QString &djh)
 {
-    Query q(&dbhouse->adoacccon, QStringLiteral("storedWaybillCount"));
-    prepare(q, {QStringLiteral("select count(*) as expr1001 from x_tyb where djh= :djh ")});
-    q.setText(QStringLiteral("djh"), djh);
-    q.open();
-    const int count = int(q.toInt(QStringLiteral("expr1001")));
-    q.close();
-    return count;
+    return storedHeaderIid(QStringLiteral("x_tyb"), QStringLiteral("djh"), djh);
 }
 
 // The receipts recorded against the waybill, to the cent.
@@ -247,20 +242,21 @@ void learnMasterData(const Waybill &w)
     learnGoodsName(w.hwmc2, w.hwbh2);
 }
 
-StoredWaybill storeWaybillInTurn(const Waybill &waybill, bool newWaybill, const QString &czy)
+StoredWaybill storeWaybillInTurn(const Waybill &waybill, qint64 storedIid, const QString &czy)
 {
     StoredWaybill stored;
     stored.djh = waybill.djh;
     stored.sgdjh = waybill.sgdjh;
 
-    bool exists = storedWaybillCount(stored.djh) != 0;
-    if (exists && newWaybill) {
-        // Another editor stored a waybill under the number this one drew: that one stays.
+    const qint64 currentIid = storedWaybillIid(stored.djh);
+    const bool exists = currentIid != 0 && currentIid == storedIid;
+    if (currentIid != 0 && !exists) {
+        // Another waybill holds the number: stored by another editor under the number this one
+        // drew, or after the waybill this editor opened was deleted elsewhere. That one stays.
         stored.djh = NextWaybillNumber();
         if (waybill.sgdjh == waybill.djh)
             stored.sgdjh = stored.djh;
         stored.renumbered = true;
-        exists = false;
     }
 
     stored.yfkje = receiptsOf(stored.djh);
@@ -269,6 +265,7 @@ StoredWaybill storeWaybillInTurn(const Waybill &waybill, bool newWaybill, const 
     else
         insertWaybill(waybill, stored.djh, stored.sgdjh, stored.yfkje, czy);
     stored.inserted = !exists;
+    stored.iid = exists ? currentIid : storedWaybillIid(stored.djh);
     learnMasterData(waybill);
     return stored;
 }
@@ -282,11 +279,11 @@ const QStringList &waybillTables()
     return tables;
 }
 
-StoredWaybill storeWaybill(const Waybill &waybill, bool newWaybill, const QString &czy)
+StoredWaybill storeWaybill(const Waybill &waybill, qint64 storedIid, const QString &czy)
 {
     // The count and a fresh number must see every waybill stored before them, and the received
     // total every receipt: receipts and dispatch notes wait for the save and it for them.
     return inWriteTurn(dbhouse->adoacccon, waybillTables(), [&] {
-        return storeWaybillInTurn(waybill, newWaybill, czy);
+        return storeWaybillInTurn(waybill, storedIid, czy);
     });
 }

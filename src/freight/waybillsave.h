@@ -26,8 +26,9 @@ struct StoredWaybill
 {
     QString djh;
     QString sgdjh;
+    qint64 iid = 0;          // the row it was stored as
     bool inserted = false;   // a new row; false: the stored row was updated
-    bool renumbered = false; // a new waybill whose number another editor had taken meanwhile
+    bool renumbered = false; // a new waybill whose number another waybill had taken meanwhile
     double yfkje = 0;        // the receipts recorded against it
 };
 
@@ -35,11 +36,13 @@ struct StoredWaybill
 // "在库" with the operator `czy`, or updated leaving status, dispatch number and creator alone),
 // the dispatch rows that carry a stored waybill, the received and owed amounts from its receipts,
 // and the stations, units, vehicle and goods names it names, each replaced by delete-then-insert.
-// A new waybill never overwrites another one: when its number was taken meanwhile it draws a
-// fresh number inside the transaction (the hand number follows when it still held the old
-// number). Nothing stays written when a statement fails.
+// The stored row is updated only while its number still names the row `storedIid` (the one the
+// editor opened or stored; 0 for a new waybill); otherwise the waybill is inserted as a new one
+// and never overwrites another: when its number is taken it draws a fresh number inside the
+// transaction (the hand number follows when it still held the old number). Nothing stays
+// written when a statement fails.
 // The tables that operations on waybills and their money lock to take their turn: the waybills,
 // their receipts and the dispatch rows that carry them.
 const QStringList &waybillTables();
 
-StoredWaybill storeWaybill(const Waybill &waybill, bool newWaybill, const QString &czy);
+StoredWaybill storeWaybill(const Waybill &waybill, qint64 storedIid, const QString &czy);

@@ -437,6 +437,7 @@ void TFormxzrk::iniClick()
     Edit1->setText(dateToText(QDate::currentDate()));
     Edit2->setText(NextLogisticsBillNumber());
     m_storedBill = false;
+    m_storedIid = 0;
     esgdh->setText(Edit2->text());
     for (QLineEdit *box : {Edit3, Edit21, Edit16, Edit20, Edit4, Edit5, Edit9, Edit19})
         box->clear();
@@ -479,9 +480,11 @@ void TFormxzrk::loadStoredBill(const QString &ddbh)
     const QString lxdh = q.text(QStringLiteral("lxdh"));
     const QString bzsm = q.text(QStringLiteral("bzsm"));
     const QString khdz = q.text(QStringLiteral("khdz"));
+    const qint64 iid = q.toInt(QStringLiteral("iid"));
 
     scratch::copyStoredBill(number, date);
     ini2Click();
+    m_storedIid = iid;
     Edit1->setText(dateToText(date));
     Edit2->setText(number);
     esgdh->setText(sgdh);
@@ -690,9 +693,10 @@ void TFormxzrk::SaveBill()
         throw SilentAbort{};
     requireBillFits(lines);
 
-    const StoredBill stored = storeLogisticsBill(header, lines, !m_storedBill);
+    const StoredBill stored = storeLogisticsBill(header, lines, m_storedBill ? m_storedIid : 0);
     // The bill is stored now: saving it again replaces it instead of storing a second copy.
     m_storedBill = true;
+    m_storedIid = stored.iid;
     Edit2->setText(stored.ddbh);
     esgdh->setText(stored.sgdh);
     emit billStored(stored.ddbh);

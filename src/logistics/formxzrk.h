@@ -147,4 +147,6 @@ private:
 
     QLabel *m_panels[6];
     bool m_storedBill = false;
+    // The stored header row the editor opened or stored: its saves replace that row only.
+    qint64 m_storedIid = 0;
 };

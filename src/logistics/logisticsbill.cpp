@@ -2,6 +2,7 @@
 
 #include "common/money.h"
 #include "common/numbering.h"
+#include "common/storedrow.h"
 #include "data/dbhouse.h"
 #include "platform/pinyin/pinyin.h"
 
@@ -105,13 +106,9 @@ void requireJointFormsFit(const QVector<LogisticsBillLine> &lines)
 
 namespace {
 
-int storedBillCount(const QString &ddbh)
+qint64 storedBillIid(const QString &ddbh)
 {
-    Query q(&dbhouse->adoacccon, QStringLiteral("storedbillcount"));
-    q.setSql(QStringLiteral("select count(*) as expr1001 from dd_ckhzb where ddbh= :ddbh  "));
-    q.setText(QStringLiteral("ddbh"), ddbh);
-    q.open();
-    return int(q.toInt(QStringLiteral("expr1001")));
+    return storedHeaderIid(QStringLiteral("dd_ckhzb"), QStringLiteral("ddbh"), ddbh);
 }
 
 } // namespace
@@ -131,14 +128,16 @@ namespace {
 
 StoredBill storeBillInTurn(const LogisticsBillHeader &header,
                            const QVector<LogisticsBillLine> &lines,
-                           bool newBill)
+                           qint64 storedIid)
 {
     const QString platePinyin = PinyinInitials(header.khmc);
     StoredBill stored{header.ddbh, header.sgdh};
 
-    if (storedBillCount(stored.ddbh) != 0) {
-        if (newBill) {
-            // Another editor stored a bill under the number this one drew: that bill stays.
+    const qint64 currentIid = storedBillIid(stored.ddbh);
+    if (currentIid != 0) {
+        if (currentIid != storedIid) {
+            // Another bill holds the number: stored by another editor under the number this one
+            // drew, or after the bill this editor opened was deleted elsewhere. That bill stays.
             stored.ddbh = NextLogisticsBillNumber();
             if (header.sgdh == header.ddbh)
                 stored.sgdh = stored.ddbh;
@@ -178,10 +177,18 @@ StoredBill storeBillInTurn(const LogisticsBillHeader &header,
 
     q.close();
     q.clearSql();
-    q.addSql(QStringLiteral("insert into dd_ckhzb(ddbh,khbh,khmc,khdz,pyzjh,lxdh,sl,zl,dsje,yfje,"
-                            "hjje,drq,czy,bzsm,sfxz,sgdh,zdmc)"));
-    q.addSql(QStringLiteral(" values(:ddbh,:khbh,:khmc,:khdz,:pyzjh,:lxdh,:sl,:zl,:dsje,:yfje,"
-                            ":hjje,:drq,:czy,:bzsm,:sfxz,:sgdh,:zdmc) "));
+    // The replaced header keeps its row, so an editor on another workstation that holds the
+    // same bill still replaces it, and one that holds a deleted bill never does.
+    const bool keepsRow = currentIid != 0 && !stored.renumbered;
+    q.addSql(QStringLiteral("insert into dd_ckhzb(")
+             + (keepsRow ? QStringLiteral("iid,") : QString())
+             + QStringLiteral("ddbh,khbh,khmc,khdz,pyzjh,lxdh,sl,zl,dsje,yfje,hjje,drq,czy,bzsm,"
+                              "sfxz,sgdh,zdmc)"));
+    q.addSql(QStringLiteral(" values(") + (keepsRow ? QStringLiteral(":iid,") : QString())
+             + QStringLiteral(":ddbh,:khbh,:khmc,:khdz,:pyzjh,:lxdh,:sl,:zl,:dsje,:yfje,:hjje,"
+                              ":drq,:czy,:bzsm,:sfxz,:sgdh,:zdmc) "));
+    if (keepsRow)
+        q.setInt(QStringLiteral("iid"), currentIid);
     q.setText(QStringLiteral("ddbh"), stored.ddbh);
     q.setText(QStringLiteral("khbh"), header.khbh);
     q.setText(QStringLiteral("khmc"), header.khmc);
@@ -201,6 +208,7 @@ StoredBill storeBillInTurn(const LogisticsBillHeader &header,
     q.setText(QStringLiteral("sgdh"), stored.sgdh);
     q.setText(QStringLiteral("zdmc"), header.zdmc);
     q.execute();
+    stored.iid = storedBillIid(stored.ddbh);
     return stored;
 }
 
@@ -221,10 +229,10 @@ void removeLogisticsBill(const QString &ddbh)
 
 StoredBill storeLogisticsBill(const LogisticsBillHeader &header,
                               const QVector<LogisticsBillLine> &lines,
-                              bool newBill)
+                              qint64 storedIid)
 {
     // The count, the replace and a fresh number must see every bill stored before them.
     return inWriteTurn(dbhouse->adoacccon, logisticsBillTables(), [&] {
-        return storeBillInTurn(header, lines, newBill);
+        return storeBillInTurn(header, lines, storedIid);
     });
 }

@@ -78,20 +78,22 @@ struct StoredBill
 {
     QString ddbh;
     QString sgdh;
-    bool renumbered = false; // a new bill whose number another editor had taken meanwhile
+    qint64 iid = 0;          // the header row it was stored as
+    bool renumbered = false; // a new bill whose number another bill had taken meanwhile
 };
 
 // The tables a bill's save and delete lock to take their turn.
 const QStringList &logisticsBillTables();
 
-// Stores one bill on the business database in one transaction: the count of its number, the
-// replace of a stored bill of that number, every line in the given order, then the header whose
-// totals are the sums of those lines. A new bill never replaces another editor's bill of the same
-// number: it draws a fresh number inside the transaction and stores under it (the hand number
-// follows when it still held the old number). Nothing stays written when a statement fails.
+// Stores one bill on the business database in one transaction: the replace of the stored bill of
+// its number while that is still the header row `storedIid` (the one the editor opened or stored;
+// 0 for a new bill), every line in the given order, then the header whose totals are the sums of
+// those lines. Any other bill of the same number stays: the bill is stored as a new one, under a
+// fresh number drawn inside the transaction (the hand number follows when it still held the old
+// number). Nothing stays written when a statement fails.
 StoredBill storeLogisticsBill(const LogisticsBillHeader &header,
                               const QVector<LogisticsBillLine> &lines,
-                              bool newBill);
+                              qint64 storedIid);
 
 // Deletes a stored bill's lines and header; the caller holds the transaction.
 void deleteStoredBill(const QString &ddbh);

@@ -29,7 +29,7 @@ void DispatchEditorSteps::resetNote()
     m_header.toaddr = QStringLiteral("广州");
     m_header.cphm = m_plate;
     m_header.czxm = QStringLiteral("赵师傅");
-    m_storedNote = false;
+    m_storedIid = 0;
     dispatchscratch::clearRows();
     dispatchscratch::appendBlankRows(m_header.djh, 30);
 }
@@ -71,18 +71,18 @@ void DispatchEditorSteps::preview()
     dispatchscratch::appendBlankRows(m_header.djh, 15);
 }
 
-void DispatchEditorSteps::adoptNumber(const QString &djh)
+void DispatchEditorSteps::adoptStored(const dispatchnote::StoreResult &stored)
 {
-    m_storedNote = true;
-    m_header.djh = djh;
+    m_storedIid = stored.iid;
+    m_header.djh = stored.djh;
 }
 
 void DispatchEditorSteps::save()
 {
-    const auto stored = dispatchediting::save(m_header, m_storedNote, m_holder);
+    const auto stored = dispatchediting::save(m_header, m_storedIid, m_holder);
     if (!stored)
         throw Error(noRows);
-    adoptNumber(stored->djh);
+    adoptStored(*stored);
     if (stored->replaced) {
         close();
         start();
@@ -94,18 +94,18 @@ void DispatchEditorSteps::save()
 void DispatchEditorSteps::close()
 {
     const auto stored
-        = dispatchediting::close(m_header.djh, m_storedNote, m_holder, [this] { return m_header; });
+        = dispatchediting::close(m_header.djh, m_storedIid, m_holder, [this] { return m_header; });
     if (stored)
-        adoptNumber(stored->djh);
+        adoptStored(*stored);
     else
-        m_storedNote = false;
+        m_storedIid = 0;
 }
 
-void DispatchEditorSteps::openStoredNote(const DispatchNoteHeader &header)
+void DispatchEditorSteps::openStoredNote(const DispatchNoteHeader &header, qint64 iid)
 {
     close();
     start();
     dispatchscratch::copyStoredNote(header.djh, header.drq);
     m_header = header;
-    m_storedNote = true;
+    m_storedIid = iid;
 }

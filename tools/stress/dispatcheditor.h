@@ -32,19 +32,20 @@ public:
     void save();
     // The editor closes: the note is stored as it stands, or given up when it has no rows.
     void close();
-    // A stored note opened from the list for change; the note on screen closes first.
-    void openStoredNote(const DispatchNoteHeader &header);
+    // A stored note opened from the list for change (its header row iid); the note on screen
+    // closes first.
+    void openStoredNote(const DispatchNoteHeader &header, qint64 iid);
 
     const QString &note() const { return m_header.djh; }
-    bool holdsStoredNote() const { return m_storedNote; }
+    bool holdsStoredNote() const { return m_storedIid != 0; }
 
 private:
     void resetNote();
-    void adoptNumber(const QString &djh);
+    void adoptStored(const dispatchnote::StoreResult &stored);
     qint64 rowId(int row) const;
 
     QString m_plate;
     QString m_holder;
     DispatchNoteHeader m_header;
-    bool m_storedNote = false;
+    qint64 m_storedIid = 0; // the stored header row the editor holds
 };

@@ -36,14 +36,12 @@ Documents storeDocuments(const Options &options)
     WorkstationSession session(options);
     QRandomGenerator random(options.seed);
     Documents documents;
-    documents.bill = storeLogisticsBill(sampleBillHeader(NextLogisticsBillNumber(), 0),
-                                        sampleBillLines(random),
-                                        true)
+    documents.bill = storeLogisticsBill(
+                         sampleBillHeader(NextLogisticsBillNumber(), 0), sampleBillLines(random), 0)
                          .ddbh;
     for (QString *waybill : {&documents.onNote, &documents.withMoney, &documents.inStock})
         *waybill
-            = storeWaybill(sampleWaybill(NextWaybillNumber(), random), true, CurrentOperatorName)
-                  .djh;
+            = storeWaybill(sampleWaybill(NextWaybillNumber(), random), 0, CurrentOperatorName).djh;
     storeReceipt(sampleReceipt(documents.withMoney, random));
 
     DispatchEditorSteps editor(QStringLiteral("京B0"));

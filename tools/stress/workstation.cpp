@@ -259,14 +259,17 @@ ReceiptEntry sampleReceipt(const QString &waybill, QRandomGenerator &random)
 void Workstation::saveBill()
 {
     storeLogisticsBill(
-        sampleBillHeader(NextLogisticsBillNumber(), m_index), sampleBillLines(m_random), true);
+        sampleBillHeader(NextLogisticsBillNumber(), m_index), sampleBillLines(m_random), 0);
 }
 
 void Workstation::resaveBill()
 {
-    const QString ddbh = anyOf(QStringLiteral("select ddbh from dd_ckhzb"));
-    if (!ddbh.isEmpty())
-        storeLogisticsBill(sampleBillHeader(ddbh, m_index), sampleBillLines(m_random), false);
+    // The bill as the list showed it: the save replaces that stored row only.
+    const QVector<QVariant> bill = anyRow(QStringLiteral("select iid,ddbh from dd_ckhzb"));
+    if (!bill.isEmpty())
+        storeLogisticsBill(sampleBillHeader(bill.at(1).toString(), m_index),
+                           sampleBillLines(m_random),
+                           bill.at(0).toLongLong());
 }
 
 void Workstation::deleteBill()
@@ -278,14 +281,17 @@ void Workstation::deleteBill()
 
 void Workstation::saveWaybill()
 {
-    storeWaybill(sampleWaybill(NextWaybillNumber(), m_random), true, CurrentOperatorName);
+    storeWaybill(sampleWaybill(NextWaybillNumber(), m_random), 0, CurrentOperatorName);
 }
 
 void Workstation::resaveWaybill()
 {
-    const QString djh = anyOf(QStringLiteral("select djh from x_tyb"));
-    if (!djh.isEmpty())
-        storeWaybill(sampleWaybill(djh, m_random), false, CurrentOperatorName);
+    // The waybill as the list showed it: the save updates that stored row only.
+    const QVector<QVariant> waybill = anyRow(QStringLiteral("select iid,djh from x_tyb"));
+    if (!waybill.isEmpty())
+        storeWaybill(sampleWaybill(waybill.at(1).toString(), m_random),
+                     waybill.at(0).toLongLong(),
+                     CurrentOperatorName);
 }
 
 // The waybill list's delete; a waybill on a note stays, as the list tells the clerk.
@@ -370,8 +376,9 @@ void Workstation::openStoredNote()
                                         std::pair{"qtje", &DispatchNoteHeader::qtje},
                                         std::pair{"kzhjje", &DispatchNoteHeader::kzhjje}})
         header.*amount = notes.toFloat(QLatin1String(field));
+    const qint64 iid = notes.toInt(QStringLiteral("iid"));
     notes.close();
-    m_editor.openStoredNote(header);
+    m_editor.openStoredNote(header, iid);
 }
 
 // The list's delete of a note; never the one this workstation's editor holds.
