@@ -1445,7 +1445,7 @@ void TestReport::textIsNeverCut()
     QFETCH(double, height);
     QFETCH(bool, fullSize);
     QFETCH(int, lines);
-    FontSpec font;
+    FontStyle font;
     font.size = 9;
     TextFitter fitter;
     const FittedText fitted = fitter.fit(font, text, QSizeF(width, height));
@@ -1481,7 +1481,7 @@ void TestReport::lineBreaks()
     QFETCH(QString, text);
     QFETCH(double, width);
     QFETCH(QStringList, lines);
-    FontSpec font;
+    FontStyle font;
     font.size = 9;
     TextFitter fitter;
     const FittedText fitted

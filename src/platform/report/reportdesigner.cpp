@@ -40,7 +40,7 @@ namespace {
 constexpr int BandRole = Qt::UserRole;
 constexpr int ItemRole = Qt::UserRole + 1;
 
-QFont qtFont(const FontSpec &fontSpec)
+QFont qtFont(const FontStyle &fontSpec)
 {
     QFont font(fontSpec.family);
     font.setPointSizeF(fontSpec.size);
@@ -689,7 +689,7 @@ void ReportDesigner::editReport(const std::function<void(ReportTemplate &)> &cha
         return;
     const QString oldMaster = m_template.master;
     const QString oldDetail = m_template.detail;
-    const FontSpec oldFont = m_template.font;
+    const FontStyle oldFont = m_template.font;
     change(m_template);
     // Items that printed in the default font keep following it.
     if (m_template.font != oldFont) {

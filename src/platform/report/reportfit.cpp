@@ -80,9 +80,9 @@ bool addsUp(QStringView text)
     return true;
 }
 
-QFont measuringFont(const FontSpec &spec)
+QFont measuringFont(const FontStyle &style)
 {
-    QFont font = printFont(spec, 0);
+    QFont font = printFont(style, 0);
     font.setPixelSize(measuringPixels);
     return font;
 }
@@ -91,11 +91,11 @@ QFont measuringFont(const FontSpec &spec)
 class Face
 {
 public:
-    Face(const FontSpec &spec, QPaintDevice *device)
-        : m_metrics(measuringFont(spec), device)
-        , m_family(spec.family)
-        , m_bold(spec.bold)
-        , m_italic(spec.italic)
+    Face(const FontStyle &style, QPaintDevice *device)
+        : m_metrics(measuringFont(style), device)
+        , m_family(style.family)
+        , m_bold(style.bold)
+        , m_italic(style.italic)
         , m_basic(0x10000, -1)
     {
         m_ascent = m_metrics.ascent();
@@ -103,9 +103,9 @@ public:
         m_leading = qMax(0.0, m_metrics.leading());
     }
 
-    bool is(const FontSpec &spec) const
+    bool is(const FontStyle &style) const
     {
-        return spec.bold == m_bold && spec.italic == m_italic && spec.family == m_family;
+        return style.bold == m_bold && style.italic == m_italic && style.family == m_family;
     }
 
     double advance(char32_t c)
@@ -282,7 +282,7 @@ bool printsOnOneLine(const QString &text)
     return digits;
 }
 
-QFont printFont(const FontSpec &fontSpec, double pointSize)
+QFont printFont(const FontStyle &fontSpec, double pointSize)
 {
     QFont font(fontSpec.family);
     font.setPixelSize(pixelSize(pointSize));
@@ -327,13 +327,13 @@ struct TextFitter::Private
         device.setDotsPerMeterY(dotsPerMeter);
     }
 
-    Face &face(const FontSpec &spec)
+    Face &face(const FontStyle &style)
     {
         for (const auto &face : faces) {
-            if (face->is(spec))
+            if (face->is(style))
                 return *face;
         }
-        faces.push_back(std::make_unique<Face>(spec, &device));
+        faces.push_back(std::make_unique<Face>(style, &device));
         return *faces.back();
     }
 
@@ -357,7 +357,7 @@ TextFitter::TextFitter()
 
 TextFitter::~TextFitter() = default;
 
-QSizeF TextFitter::measure(const FontSpec &fontSpec, double pointSize, const QStringList &lines)
+QSizeF TextFitter::measure(const FontStyle &fontSpec, double pointSize, const QStringList &lines)
 {
     Face &face = d->face(fontSpec);
     FittedText fitted;
@@ -371,7 +371,7 @@ QSizeF TextFitter::measure(const FontSpec &fontSpec, double pointSize, const QSt
     return {width, fitted.height()};
 }
 
-FittedText TextFitter::fit(const FontSpec &fontSpec, const QString &text, const QSizeF &area)
+FittedText TextFitter::fit(const FontStyle &fontSpec, const QString &text, const QSizeF &area)
 {
     Face &face = d->face(fontSpec);
     const double room = area.width() * (1 - widthReserve);

@@ -32,7 +32,7 @@ bool printsOnOneLine(const QString &text);
 constexpr double referenceDotsPerMm = 1200 / 25.4;
 
 // The font an item prints in at a point size, sized in reference pixels, without hinting.
-QFont printFont(const FontSpec &fontSpec, double pointSize);
+QFont printFont(const FontStyle &fontSpec, double pointSize);
 
 struct FittedText
 {
@@ -63,9 +63,9 @@ public:
     // The largest size up to the font's own at which the text fits `area` (mm). Text that does
     // not fit even at the smallest size prints at that size, whole, past the box. An area of
     // unbounded height (growing boxes) keeps the font's own size unless a number is too wide.
-    FittedText fit(const FontSpec &font, const QString &text, const QSizeF &area);
+    FittedText fit(const FontStyle &font, const QString &text, const QSizeF &area);
     // The space the lines take at a point size (mm): the widest line, and the lines' height.
-    QSizeF measure(const FontSpec &font, double pointSize, const QStringList &lines);
+    QSizeF measure(const FontStyle &font, double pointSize, const QStringList &lines);
 
 private:
     struct Private;

@@ -28,7 +28,7 @@ int PageRenderer::fontFor(const ReportItem *item, double pointSize)
         return *it;
     int index = 0;
     while (index < m_fonts.size()
-           && (m_fonts.at(index).spec != item->font || m_fonts.at(index).pointSize != pointSize))
+           && (m_fonts.at(index).style != item->font || m_fonts.at(index).pointSize != pointSize))
         ++index;
     if (index == m_fonts.size())
         m_fonts.append({item->font, pointSize, printFont(item->font, pointSize)});

@@ -40,7 +40,7 @@ private:
 
     struct PrintedFont
     {
-        FontSpec spec;
+        FontStyle style;
         double pointSize;
         QFont font;
     };

@@ -41,7 +41,7 @@ double mm(double v)
     return std::round(v * 100.0) / 100.0;
 }
 
-QJsonObject fontToJson(const FontSpec &font, const FontSpec &base)
+QJsonObject fontToJson(const FontStyle &font, const FontStyle &base)
 {
     QJsonObject o;
     if (font.family != base.family)
@@ -57,9 +57,9 @@ QJsonObject fontToJson(const FontSpec &font, const FontSpec &base)
     return o;
 }
 
-FontSpec fontFromJson(const QJsonObject &o, const FontSpec &base)
+FontStyle fontFromJson(const QJsonObject &o, const FontStyle &base)
 {
-    FontSpec font = base;
+    FontStyle font = base;
     font.family = o.value(QStringLiteral("family")).toString(base.family);
     font.size = o.value(QStringLiteral("size")).toDouble(base.size);
     font.bold = o.value(QStringLiteral("bold")).toBool(base.bold);
@@ -265,7 +265,7 @@ QString itemTypeTitle(ItemType type)
     return {};
 }
 
-bool FontSpec::operator==(const FontSpec &o) const
+bool FontStyle::operator==(const FontStyle &o) const
 {
     return family == o.family && size == o.size && bold == o.bold && italic == o.italic
            && underline == o.underline;
@@ -387,7 +387,7 @@ ReportTemplate ReportTemplate::fromJson(const QByteArray &data, const QString &f
                                    margins.at(2).toDouble(),
                                    margins.at(3).toDouble());
 
-    t.font = fontFromJson(root.value(QStringLiteral("font")).toObject(), FontSpec());
+    t.font = fontFromJson(root.value(QStringLiteral("font")).toObject(), FontStyle());
     t.collate = root.value(QStringLiteral("collate")).toBool(true);
     const QJsonObject dataObject = root.value(QStringLiteral("data")).toObject();
     t.master = dataObject.value(QStringLiteral("master")).toString();
@@ -473,7 +473,7 @@ QByteArray ReportTemplate::toJson() const
                                                        mm(page.margins.right()),
                                                        mm(page.margins.bottom())};
     root[QStringLiteral("page")] = pageObject;
-    QJsonObject fontObject = fontToJson(font, FontSpec());
+    QJsonObject fontObject = fontToJson(font, FontStyle());
     fontObject[QStringLiteral("family")] = font.family;
     fontObject[QStringLiteral("size")] = mm(font.size);
     root[QStringLiteral("font")] = fontObject;

@@ -36,15 +36,15 @@ QString bandTypeTitle(BandType type); // "页眉", ...
 QString itemTypeKey(ItemType type);   // "text", ...
 QString itemTypeTitle(ItemType type); // "文本", ...
 
-struct FontSpec
+struct FontStyle
 {
     QString family = QStringLiteral("WenQuanYi Micro Hei");
     double size = 10; // points
     bool bold = false;
     bool italic = false;
     bool underline = false;
-    bool operator==(const FontSpec &o) const;
-    bool operator!=(const FontSpec &o) const { return !(*this == o); }
+    bool operator==(const FontStyle &o) const;
+    bool operator!=(const FontStyle &o) const { return !(*this == o); }
 };
 
 struct ReportItem
@@ -54,7 +54,7 @@ struct ReportItem
     bool slot = false; // form bands: repeated in every detail slot
     QString text;      // [dataset.field], [PAGE], [PAGES], [DATE] are replaced
     QString format;    // "0.00", "#,##0.00;" (blank zero), "yyyy年MM月dd日"
-    FontSpec font;
+    FontStyle font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     bool wrap = false;
     // Text: the box grows downwards with its wrapped text, pushing what lies below it down.
@@ -96,7 +96,7 @@ struct ReportTemplate
 {
     QString title;
     PageSetup page;
-    FontSpec font;       // what an item without its own font settings prints in
+    FontStyle font;      // what an item without its own font settings prints in
     bool collate = true; // the print dialog's default
     QString master;      // dataset name
     QString detail;      // optional dataset name
