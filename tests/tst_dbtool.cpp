@@ -46,6 +46,23 @@ ConnectionParams sqliteFile(const QString &path)
     return params;
 }
 
+// The tool's command line for `command` on the test server's database `database`.
+QStringList
+serverCommand(const QString &command, const ConnectionParams &server, const QString &database)
+{
+    return {command,
+            "--engine",
+            "postgres",
+            "--host",
+            server.host,
+            "--port",
+            QString::number(server.port),
+            "--database",
+            database,
+            "--user",
+            server.user};
+}
+
 QString initialPasswordHash(const ConnectionParams &params)
 {
     Connection connection("check");
@@ -130,18 +147,7 @@ void TestDbTool::createsThePostgresSchema()
         c.executeRaw("CREATE DATABASE " + name);
     }
     QString output;
-    const int code = run({"init",
-                          "--engine",
-                          "postgres",
-                          "--host",
-                          admin.host,
-                          "--port",
-                          QString::number(admin.port),
-                          "--database",
-                          name,
-                          "--user",
-                          admin.user},
-                         &output);
+    const int code = run(serverCommand("init", admin, name), &output);
     QCOMPARE(code, 0);
     {
         ConnectionParams params = admin;
@@ -155,18 +161,7 @@ void TestDbTool::createsThePostgresSchema()
         QCOMPARE(q.toInt("n"), 1);
     }
     // Running it again fails on the existing tables and leaves them alone.
-    QVERIFY(run({"init",
-                 "--engine",
-                 "postgres",
-                 "--host",
-                 admin.host,
-                 "--port",
-                 QString::number(admin.port),
-                 "--database",
-                 name,
-                 "--user",
-                 admin.user})
-            != 0);
+    QVERIFY(run(serverCommand("init", admin, name)) != 0);
     Connection c("admin");
     c.open(admin);
     c.executeRaw("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
@@ -204,17 +199,7 @@ void TestDbTool::preparesServerAndLocalDatabaseInOneCall()
         c.executeRaw("DROP DATABASE IF EXISTS " + name);
         c.executeRaw("CREATE DATABASE " + name);
     }
-    const QStringList server{"init",
-                             "--engine",
-                             "postgres",
-                             "--host",
-                             admin.host,
-                             "--port",
-                             QString::number(admin.port),
-                             "--database",
-                             name,
-                             "--user",
-                             admin.user};
+    const QStringList server = serverCommand("init", admin, name);
     QTemporaryDir first;
     QTemporaryDir second;
     QString output;
@@ -242,9 +227,9 @@ void TestDbTool::preparesServerAndLocalDatabaseInOneCall()
     QVERIFY2(output.contains("already exists"), qPrintable(output));
 
     // The upgrade finds the server and the local database of this version complete.
-    QStringList upgrade = server;
-    upgrade[0] = "upgrade";
-    QCOMPARE(run(upgrade + QStringList{"--dir", second.path()}, &output), 0);
+    QCOMPARE(
+        run(serverCommand("upgrade", admin, name) + QStringList{"--dir", second.path()}, &output),
+        0);
     QCOMPARE(output.count("is up to date"), 2);
 
     Connection c("admin");
