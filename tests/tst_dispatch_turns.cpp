@@ -2,6 +2,7 @@
 // same note: the operation waits its turn and leaves no waybill "已发货" on a note not stored.
 
 #include "common/numbering.h"
+#include "common/saveinputs.h"
 #include "data/dbhouse.h"
 #include "frame/session.h"
 #include "freight/dispatchsave.h"
@@ -118,7 +119,7 @@ void TestDispatchTurns::deleteWaitsForAPickBeingStored()
 void TestDispatchTurns::numberTakenMeanwhileIsRedrawn()
 {
     Fixture f(currentEngine());
-    const QString drawn = NextDispatchNumber();
+    const QString drawn = NextDispatchNumber(sessionInputs());
 
     // Another workstation of the same operator id is storing its note under that number.
     OverlappingTransaction other(dbhouse->adoacccon.params(), [drawn](Connection &connection) {

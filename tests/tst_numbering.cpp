@@ -1,4 +1,5 @@
 #include "common/numbering.h"
+#include "common/saveinputs.h"
 #include "data/dbhouse.h"
 #include "frame/session.h"
 #include "platform/error.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-using Generator = QString (*)(const QDate &, const QString &);
+using Generator = QString (*)(const SaveInputs &);
 
 struct Kind
 {
@@ -47,6 +48,12 @@ void store(const Kind &kind, const QString &number)
 
 const QDate day(2026, 12, 10);
 
+// Operator `id` drawing on the test day.
+SaveInputs drawing(const QString &id)
+{
+    return SaveInputs{dbhouse->adoacccon, id, QString(), day};
+}
+
 } // namespace
 
 class TestNumbering : public QObject
@@ -60,7 +67,7 @@ private slots:
     void serialPastItsWidthIsRefused_data();
     void serialPastItsWidthIsRefused();
     void damagedSerialIsAConversionError();
-    void defaultsToTodayAndTheLoggedInOperator();
+    void sessionInputsAreTodayAndTheLoggedInOperator();
 };
 
 void TestNumbering::nextNumber_data()
@@ -118,7 +125,7 @@ void TestNumbering::nextNumber()
     for (const QString &number : stored)
         QVERIFY_SQL(store(k, number));
     QString number;
-    QVERIFY_SQL(number = k.next(day, QStringLiteral("07")));
+    QVERIFY_SQL(number = k.next(drawing(QStringLiteral("07"))));
     QCOMPARE(number, expected);
 }
 
@@ -126,15 +133,15 @@ void TestNumbering::eachKindCountsInItsOwnTable()
 {
     TestEnvironment env(currentEngine());
     // A saved logistics bill raises the logistics proposal only, a saved waybill the waybill one.
-    QVERIFY_SQL(store(kindNamed("logistics"), NextLogisticsBillNumber(day, "07")));
-    QCOMPARE(NextLogisticsBillNumber(day, "07"), QStringLiteral("TY261210070002"));
-    QCOMPARE(NextWaybillNumber(day, "07"), QStringLiteral("TY261210070001"));
-    QVERIFY_SQL(store(kindNamed("waybill"), NextWaybillNumber(day, "07")));
-    QVERIFY_SQL(store(kindNamed("waybill"), NextWaybillNumber(day, "07")));
-    QCOMPARE(NextWaybillNumber(day, "07"), QStringLiteral("TY261210070003"));
-    QCOMPARE(NextLogisticsBillNumber(day, "07"), QStringLiteral("TY261210070002"));
-    QCOMPARE(NextDispatchNumber(day, "07"), QStringLiteral("FH261210070001"));
-    QCOMPARE(NextReceiptNumber(day, "07"), QStringLiteral("CW2612100700001"));
+    QVERIFY_SQL(store(kindNamed("logistics"), NextLogisticsBillNumber(drawing("07"))));
+    QCOMPARE(NextLogisticsBillNumber(drawing("07")), QStringLiteral("TY261210070002"));
+    QCOMPARE(NextWaybillNumber(drawing("07")), QStringLiteral("TY261210070001"));
+    QVERIFY_SQL(store(kindNamed("waybill"), NextWaybillNumber(drawing("07"))));
+    QVERIFY_SQL(store(kindNamed("waybill"), NextWaybillNumber(drawing("07"))));
+    QCOMPARE(NextWaybillNumber(drawing("07")), QStringLiteral("TY261210070003"));
+    QCOMPARE(NextLogisticsBillNumber(drawing("07")), QStringLiteral("TY261210070002"));
+    QCOMPARE(NextDispatchNumber(drawing("07")), QStringLiteral("FH261210070001"));
+    QCOMPARE(NextReceiptNumber(drawing("07")), QStringLiteral("CW2612100700001"));
 }
 
 void TestNumbering::serialPastItsWidthIsRefused_data()
@@ -164,7 +171,7 @@ void TestNumbering::serialPastItsWidthIsRefused()
     const Kind &k = kindNamed(kind);
     QVERIFY_SQL(store(k, stored));
     try {
-        const QString number = k.next(day, QStringLiteral("07"));
+        const QString number = k.next(drawing(QStringLiteral("07")));
         QFAIL(qPrintable(QStringLiteral("drew %1").arg(number)));
     } catch (const ConversionError &e) {
         QFAIL(qPrintable(e.message()));
@@ -175,26 +182,26 @@ void TestNumbering::serialPastItsWidthIsRefused()
         QVERIFY2(e.message().contains(QStringLiteral("07")), qPrintable(e.message()));
     }
     // Another operator's day is untouched.
-    QVERIFY(k.next(day, QStringLiteral("08")).endsWith(QLatin1String("0001")));
+    QVERIFY(k.next(drawing(QStringLiteral("08"))).endsWith(QLatin1String("0001")));
 }
 
 void TestNumbering::damagedSerialIsAConversionError()
 {
     TestEnvironment env;
     QVERIFY_SQL(store(kindNamed("logistics"), "TY26121007A001"));
-    QVERIFY_EXCEPTION_THROWN(NextLogisticsBillNumber(day, "07"), ConversionError);
+    QVERIFY_EXCEPTION_THROWN(NextLogisticsBillNumber(drawing("07")), ConversionError);
 }
 
-void TestNumbering::defaultsToTodayAndTheLoggedInOperator()
+void TestNumbering::sessionInputsAreTodayAndTheLoggedInOperator()
 {
     TestEnvironment env;
     const QString saved = CurrentOperatorId;
     CurrentOperatorId = QStringLiteral("42");
     const QString prefix = QDate::currentDate().toString(QStringLiteral("yyMMdd")) + "42";
-    const QString logistics = NextLogisticsBillNumber();
-    const QString waybill = NextWaybillNumber();
-    const QString dispatch = NextDispatchNumber();
-    const QString receipt = NextReceiptNumber();
+    const QString logistics = NextLogisticsBillNumber(sessionInputs());
+    const QString waybill = NextWaybillNumber(sessionInputs());
+    const QString dispatch = NextDispatchNumber(sessionInputs());
+    const QString receipt = NextReceiptNumber(sessionInputs());
     CurrentOperatorId = saved;
     // Drawn around midnight the day may have moved on between the calls; then they differ.
     if (!logistics.contains(prefix) || !receipt.contains(prefix))

@@ -5,6 +5,7 @@
 #include "common/datepicker.h"
 #include "common/money.h"
 #include "common/numbering.h"
+#include "common/saveinputs.h"
 #include "data/dbhouse.h"
 #include "data/fieldlengths.h"
 #include "platform/error.h"
@@ -153,7 +154,7 @@ void TFormxzysk::fillFromWaybill(const Query &waybills)
     Edit4->setText(floatToText(waybills.toFloat(QStringLiteral("wfkje"))));
     Edit12->setText(floatToText(waybills.toFloat(QStringLiteral("yfje"))));
     Edit5->setText(floatToText(waybills.toFloat(QStringLiteral("yfkje"))));
-    Edit6->setText(NextReceiptNumber());
+    Edit6->setText(NextReceiptNumber(sessionInputs()));
     Edit9->clear();
     Edit8->clear();
     Edit10->setText(dateToText(QDate::currentDate()));

@@ -2,6 +2,7 @@
 
 #include "common/money.h"
 #include "common/numbering.h"
+#include "common/saveinputs.h"
 #include "data/dbhouse.h"
 #include "frame/session.h"
 #include "freight/waybillsave.h"
@@ -39,7 +40,7 @@ QString storeReceiptInTurn(const ReceiptEntry &entry)
     // In the turn, a number another workstation stored meanwhile is seen, and a fresh one drawn.
     QString number = entry.number;
     if (receiptNumberTaken(number))
-        number = NextReceiptNumber();
+        number = NextReceiptNumber(sessionInputs());
 
     const qint64 cents = toCents(entry.amount);
     Query q(&dbhouse->adoacccon, QStringLiteral("storeReceiptInTurn"));

@@ -1,9 +1,9 @@
 #include "common/numbering.h"
 
-#include "data/dbhouse.h"
-#include "frame/session.h"
+#include "common/saveinputs.h"
 #include "platform/error.h"
 #include "platform/sql/likepattern.h"
+#include "platform/sql/query.h"
 
 namespace {
 
@@ -51,14 +51,17 @@ bool isDecimalDigits(const QString &text)
     return true;
 }
 
-QString nextNumber(const NumberKind &kind, const QDate &day, const QString &operatorId)
+QString nextNumber(Connection &business,
+                   const NumberKind &kind,
+                   const QDate &day,
+                   const QString &operatorId)
 {
     if (!day.isValid())
         throw Error(QStringLiteral("无效的日期，无法生成单号！"));
     const QString prefix
         = QLatin1String(kind.kind) + day.toString(QStringLiteral("yyMMdd")) + operatorId;
 
-    Query q(&dbhouse->adoacccon, QStringLiteral("nextNumber"));
+    Query q(&business, QStringLiteral("nextNumber"));
     q.setSql(QString::fromUtf8(kind.sql));
     q.setText(QString::fromUtf8(kind.parameter), likepattern::startsWith(prefix));
     q.open();
@@ -87,42 +90,22 @@ QString nextNumber(const NumberKind &kind, const QDate &day, const QString &oper
 
 } // namespace
 
-QString NextLogisticsBillNumber(const QDate &day, const QString &operatorId)
+QString NextLogisticsBillNumber(const SaveInputs &inputs)
 {
-    return nextNumber(logisticsBills, day, operatorId);
+    return nextNumber(inputs.business, logisticsBills, inputs.day, inputs.operatorId);
 }
 
-QString NextLogisticsBillNumber()
+QString NextWaybillNumber(const SaveInputs &inputs)
 {
-    return NextLogisticsBillNumber(QDate::currentDate(), CurrentOperatorId);
+    return nextNumber(inputs.business, waybills, inputs.day, inputs.operatorId);
 }
 
-QString NextWaybillNumber(const QDate &day, const QString &operatorId)
+QString NextDispatchNumber(const SaveInputs &inputs)
 {
-    return nextNumber(waybills, day, operatorId);
+    return nextNumber(inputs.business, dispatchNotes, inputs.day, inputs.operatorId);
 }
 
-QString NextWaybillNumber()
+QString NextReceiptNumber(const SaveInputs &inputs)
 {
-    return NextWaybillNumber(QDate::currentDate(), CurrentOperatorId);
-}
-
-QString NextDispatchNumber(const QDate &day, const QString &operatorId)
-{
-    return nextNumber(dispatchNotes, day, operatorId);
-}
-
-QString NextDispatchNumber()
-{
-    return NextDispatchNumber(QDate::currentDate(), CurrentOperatorId);
-}
-
-QString NextReceiptNumber(const QDate &day, const QString &operatorId)
-{
-    return nextNumber(receipts, day, operatorId);
-}
-
-QString NextReceiptNumber()
-{
-    return NextReceiptNumber(QDate::currentDate(), CurrentOperatorId);
+    return nextNumber(inputs.business, receipts, inputs.day, inputs.operatorId);
 }

@@ -2,6 +2,7 @@
 
 #include "common/money.h"
 #include "common/numbering.h"
+#include "common/saveinputs.h"
 #include "common/storedrow.h"
 #include "data/dbhouse.h"
 #include "freight/waybillsave.h"
@@ -709,7 +710,7 @@ static StoreResult storeNoteOnce(const DispatchNoteHeader &header,
             // Another note holds the number: stored by another editor under the number this
             // one drew, or after the note this editor opened was deleted elsewhere. That note
             // stays, and the waybills this editor picked follow its note to a fresh number.
-            result.djh = NextDispatchNumber();
+            result.djh = NextDispatchNumber(sessionInputs());
             result.renumbered = true;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "common/money.h"
 #include "common/numbering.h"
+#include "common/saveinputs.h"
 #include "data/dbhouse.h"
 #include "data/fieldlengths.h"
 #include "freight/dispatchediting.h"
@@ -432,7 +433,7 @@ void TFormxzfhd::refreshRows(int currentRow)
 void TFormxzfhd::resetNote()
 {
     Edit1->setText(dateToText(QDate::currentDate()));
-    Edit2->setText(NextDispatchNumber());
+    Edit2->setText(NextDispatchNumber(sessionInputs()));
     m_storedIid = 0;
 
     Query q(&dbhouse->adoacccon, QStringLiteral("resetNote"));

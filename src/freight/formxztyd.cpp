@@ -4,6 +4,7 @@
 #include "common/keyfilters.h"
 #include "common/money.h"
 #include "common/numbering.h"
+#include "common/saveinputs.h"
 #include "data/dbhouse.h"
 #include "data/fieldlengths.h"
 #include "frame/session.h"
@@ -392,7 +393,7 @@ void TFormxztyd::refillLists()
 
 void TFormxztyd::BitBtn1Click()
 {
-    const QString number = NextWaybillNumber();
+    const QString number = NextWaybillNumber(sessionInputs());
     m_storedIid = 0;
     Edit2->setText(number);
     esgdjh->setText(number);

@@ -2,6 +2,7 @@
 
 #include "common/money.h"
 #include "common/numbering.h"
+#include "common/saveinputs.h"
 #include "common/storedrow.h"
 #include "data/dbhouse.h"
 #include "platform/pinyin/pinyin.h"
@@ -253,7 +254,7 @@ StoredWaybill storeWaybillInTurn(const Waybill &waybill, qint64 storedIid, const
     if (currentIid != 0 && !exists) {
         // Another waybill holds the number: stored by another editor under the number this one
         // drew, or after the waybill this editor opened was deleted elsewhere. That one stays.
-        stored.djh = NextWaybillNumber();
+        stored.djh = NextWaybillNumber(sessionInputs());
         if (waybill.sgdjh == waybill.djh)
             stored.sgdjh = stored.djh;
         stored.renumbered = true;

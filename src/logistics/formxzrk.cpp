@@ -4,6 +4,7 @@
 #include "common/keyfilters.h"
 #include "common/money.h"
 #include "common/numbering.h"
+#include "common/saveinputs.h"
 #include "data/dbhouse.h"
 #include "data/fieldlengths.h"
 #include "frame/session.h"
@@ -435,7 +436,7 @@ void TFormxzrk::clearLineBoxes()
 void TFormxzrk::iniClick()
 {
     Edit1->setText(dateToText(QDate::currentDate()));
-    Edit2->setText(NextLogisticsBillNumber());
+    Edit2->setText(NextLogisticsBillNumber(sessionInputs()));
     m_storedBill = false;
     m_storedIid = 0;
     esgdh->setText(Edit2->text());

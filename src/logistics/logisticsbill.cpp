@@ -2,6 +2,7 @@
 
 #include "common/money.h"
 #include "common/numbering.h"
+#include "common/saveinputs.h"
 #include "common/storedrow.h"
 #include "data/dbhouse.h"
 #include "platform/pinyin/pinyin.h"
@@ -138,7 +139,7 @@ StoredBill storeBillInTurn(const LogisticsBillHeader &header,
         if (currentIid != storedIid) {
             // Another bill holds the number: stored by another editor under the number this one
             // drew, or after the bill this editor opened was deleted elsewhere. That bill stays.
-            stored.ddbh = NextLogisticsBillNumber();
+            stored.ddbh = NextLogisticsBillNumber(sessionInputs());
             if (header.sgdh == header.ddbh)
                 stored.sgdh = stored.ddbh;
             stored.renumbered = true;

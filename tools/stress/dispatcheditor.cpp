@@ -1,6 +1,7 @@
 #include "dispatcheditor.h"
 
 #include "common/numbering.h"
+#include "common/saveinputs.h"
 #include "freight/dispatchediting.h"
 #include "platform/error.h"
 
@@ -24,7 +25,7 @@ void DispatchEditorSteps::start()
 void DispatchEditorSteps::resetNote()
 {
     m_header = DispatchNoteHeader{};
-    m_header.djh = NextDispatchNumber();
+    m_header.djh = NextDispatchNumber(sessionInputs());
     m_header.drq = QDate::currentDate();
     m_header.toaddr = QStringLiteral("广州");
     m_header.cphm = m_plate;

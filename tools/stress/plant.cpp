@@ -5,6 +5,7 @@
 #include "workstation.h"
 
 #include "common/numbering.h"
+#include "common/saveinputs.h"
 #include "data/dbhouse.h"
 #include "frame/session.h"
 #include "freight/dispatchediting.h"
@@ -36,12 +37,16 @@ Documents storeDocuments(const Options &options)
     WorkstationSession session(options);
     QRandomGenerator random(options.seed);
     Documents documents;
-    documents.bill = storeLogisticsBill(
-                         sampleBillHeader(NextLogisticsBillNumber(), 0), sampleBillLines(random), 0)
-                         .ddbh;
+    documents.bill
+        = storeLogisticsBill(sampleBillHeader(NextLogisticsBillNumber(sessionInputs()), 0),
+                             sampleBillLines(random),
+                             0)
+              .ddbh;
     for (QString *waybill : {&documents.onNote, &documents.withMoney, &documents.inStock})
-        *waybill
-            = storeWaybill(sampleWaybill(NextWaybillNumber(), random), 0, CurrentOperatorName).djh;
+        *waybill = storeWaybill(sampleWaybill(NextWaybillNumber(sessionInputs()), random),
+                                0,
+                                CurrentOperatorName)
+                       .djh;
     storeReceipt(sampleReceipt(documents.withMoney, random));
 
     DispatchEditorSteps editor(QStringLiteral("京B0"));

@@ -3,6 +3,7 @@
 #include "accounts/receipts.h"
 #include "common/money.h"
 #include "common/numbering.h"
+#include "common/saveinputs.h"
 #include "data/dbhouse.h"
 #include "data/schemainstaller.h"
 #include "frame/session.h"
@@ -246,7 +247,7 @@ Waybill sampleWaybill(const QString &djh, QRandomGenerator &random)
 ReceiptEntry sampleReceipt(const QString &waybill, QRandomGenerator &random)
 {
     ReceiptEntry entry;
-    entry.number = NextReceiptNumber();
+    entry.number = NextReceiptNumber(sessionInputs());
     entry.waybill = waybill;
     entry.amount = sampleAmount(random, 300);
     entry.date = QDate::currentDate();
@@ -258,8 +259,9 @@ ReceiptEntry sampleReceipt(const QString &waybill, QRandomGenerator &random)
 
 void Workstation::saveBill()
 {
-    storeLogisticsBill(
-        sampleBillHeader(NextLogisticsBillNumber(), m_index), sampleBillLines(m_random), 0);
+    storeLogisticsBill(sampleBillHeader(NextLogisticsBillNumber(sessionInputs()), m_index),
+                       sampleBillLines(m_random),
+                       0);
 }
 
 void Workstation::resaveBill()
@@ -281,7 +283,8 @@ void Workstation::deleteBill()
 
 void Workstation::saveWaybill()
 {
-    storeWaybill(sampleWaybill(NextWaybillNumber(), m_random), 0, CurrentOperatorName);
+    storeWaybill(
+        sampleWaybill(NextWaybillNumber(sessionInputs()), m_random), 0, CurrentOperatorName);
 }
 
 void Workstation::resaveWaybill()
