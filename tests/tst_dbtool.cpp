@@ -1,5 +1,5 @@
 #include "data/schemainstaller.h"
-#include "frame/passwordhash.h"
+#include "platform/password/passwordhash.h"
 #include "platform/sql/query.h"
 #include "support/files.h"
 #include "support/testenv.h"

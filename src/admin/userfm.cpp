@@ -6,7 +6,7 @@
 #include "data/dbhouse.h"
 #include "data/fieldlengths.h"
 #include "frame/formmain.h"
-#include "frame/passwordhash.h"
+#include "platform/password/passwordhash.h"
 #include "platform/sql/querymodel.h"
 #include "platform/text/conversions.h"
 #include "platform/ui/guard.h"

@@ -7,6 +7,7 @@
 #include "admin/xtcsh.h"
 #include "admin/yhsqglfm.h"
 #include "admin/zxbz.h"
+#include "common/listscreen.h"
 #include "frame/commandregistry.h"
 #include "frame/loginfm.h"
 #include "frame/session.h"
@@ -19,6 +20,7 @@
 #include "logistics/formrkgl.h"
 #include "logistics/formtydcx.h"
 #include "logistics/printbuffers.h"
+#include "masterdata/lookups.h"
 #include "masterdata/masterscreens.h"
 
 namespace {
@@ -83,6 +85,7 @@ void registerScreens()
     setLoginEntry(&showLoginDialog);
     for (const Entry &entry : screens)
         frame::registerScreen(QLatin1String(entry.command), entry.create);
+    ListScreen::setVehicleLookup([](QWidget *owner) { return std::make_unique<TFormdcld>(owner); });
     // The datasets the report templates name, from the areas that fill their print tables.
     logisticsprint::registerPrintDatasets();
     waybillprint::registerPrintDatasets();

@@ -1,5 +1,5 @@
 #pragma once
 
-// Wires every screen into the frame (its command registry and the login entry) and every print
-// dataset into the report layer.
+// Wires every screen into the frame (its command registry and the login entry), the vehicle
+// lookup into the list screens and every print dataset into the report layer.
 void registerScreens();

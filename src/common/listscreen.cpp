@@ -7,7 +7,6 @@
 #include "common/lookupdialog.h"
 #include "data/dbhouse.h"
 #include "frame/session.h"
-#include "masterdata/lookups.h"
 #include "platform/error.h"
 #include "platform/sql/likepattern.h"
 #include "platform/text/conversions.h"
@@ -43,6 +42,8 @@ const QString allMonths = QStringLiteral("所有");
 const QString nothingFound = QStringLiteral("没有查询到您需要的记录！");
 
 using likepattern::contains;
+
+ListScreen::LookupFactory vehicleLookup;
 
 bool holdsRows(const Query *query)
 {
@@ -768,6 +769,11 @@ void ListScreen::run(const QString &name)
     (*action)();
 }
 
+void ListScreen::setVehicleLookup(LookupFactory factory)
+{
+    vehicleLookup = std::move(factory);
+}
+
 void ListScreen::pickVehicle(const Box &box)
 {
     QLineEdit *plate = edit(box.name);
@@ -781,8 +787,10 @@ void ListScreen::pickVehicle(const Box &box)
     vehicles->open();
     if (vehicles->isEmpty())
         ui::refuse(nothingFound);
-    TFormdcld dialog(this);
-    const std::optional<LookupRow> vehicle = dialog.choose();
+    if (!vehicleLookup)
+        throw Error(QStringLiteral("No vehicle lookup is installed"));
+    const std::unique_ptr<LookupDialog> dialog = vehicleLookup(this);
+    const std::optional<LookupRow> vehicle = dialog->choose();
     if (!vehicle)
         return;
     plate->setText(vehicle->text(QStringLiteral("cphm")));

@@ -50,6 +50,11 @@ class ListScreen : public ChildScreen
     Q_OBJECT
 public:
     using Action = std::function<void(ListScreen &screen)>;
+    using LookupFactory = std::function<std::unique_ptr<LookupDialog>(QWidget *owner)>;
+
+    // The dialog a VehiclePicker opens. Master data owns the vehicle lookup and builds on this
+    // folder, so the screen table installs it here.
+    static void setVehicleLookup(LookupFactory factory);
 
     // A search whose row the operator picks in a lookup dialog.
     struct ListLookup

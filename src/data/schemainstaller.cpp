@@ -1,7 +1,7 @@
 #include "data/schemainstaller.h"
 
-#include "frame/passwordhash.h"
 #include "platform/error.h"
+#include "platform/password/passwordhash.h"
 #include "platform/sql/query.h"
 
 #include <QDir>

@@ -2,11 +2,11 @@
 
 #include "data/dbhouse.h"
 #include "data/schemainstaller.h"
-#include "frame/passwordhash.h"
 #include "freight/dispatchprint.h"
 #include "freight/waybillprint.h"
 #include "logistics/printbuffers.h"
 #include "platform/error.h"
+#include "platform/password/passwordhash.h"
 #include "settings/globalsettings.h"
 
 #include <QAtomicInt>

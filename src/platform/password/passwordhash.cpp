@@ -1,4 +1,4 @@
-#include "frame/passwordhash.h"
+#include "platform/password/passwordhash.h"
 
 #include "platform/error.h"
 
