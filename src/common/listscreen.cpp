@@ -788,7 +788,7 @@ void ListScreen::pickVehicle(const Box &box)
     if (vehicles->isEmpty())
         ui::refuse(nothingFound);
     if (!vehicleLookup)
-        throw Error(QStringLiteral("No vehicle lookup is installed"));
+        throw Error(QStringLiteral("程序没有登记车辆查询窗口，无法选择车辆！"));
     const std::unique_ptr<LookupDialog> dialog = vehicleLookup(this);
     const std::optional<LookupRow> vehicle = dialog->choose();
     if (!vehicle)
