@@ -1,12 +1,12 @@
 #include "freight/formxztyd.h"
 
 #include "common/datepicker.h"
+#include "common/formtable.h"
 #include "common/keyfilters.h"
 #include "common/money.h"
 #include "common/numbering.h"
 #include "common/saveinputs.h"
 #include "data/dbhouse.h"
-#include "data/fieldlengths.h"
 #include "frame/session.h"
 #include "freight/waybillprint.h"
 #include "freight/waybillsave.h"
@@ -18,7 +18,6 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/pickerbutton.h"
 #include "platform/ui/prompter.h"
-#include "platform/ui/widgets.h"
 #include "settings/globalsettings.h"
 
 #include <QCheckBox>
@@ -27,7 +26,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -36,46 +34,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Editable, without completion: the operator picks an item or types any text.
-QComboBox *newList(QWidget *parent, const QString &name, int dropDownRows)
-{
-    auto *list = new QComboBox(parent);
-    list->setObjectName(name);
-    list->setEditable(true);
-    list->setCompleter(nullptr);
-    list->setInsertPolicy(QComboBox::NoInsert);
-    list->setMaxVisibleItems(dropDownRows);
-    return list;
-}
-
-QRadioButton *newRadio(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *radio = new QRadioButton(caption, parent);
-    radio->setObjectName(name);
-    return radio;
-}
-
-PickerButton *newPicker(QLineEdit *box, const QString &name)
-{
-    auto *button = new PickerButton(box);
-    button->setObjectName(name);
-    return button;
-}
-
-QLabel *newLabel(const QString &caption)
-{
-    return new QLabel(caption);
-}
-
-// A caption and its box in the next two cells of a grid row.
-void place(QGridLayout *grid, int row, int column, const QString &caption, QWidget *box)
-{
-    QLabel *label = newLabel(caption);
-    label->setBuddy(box);
-    grid->addWidget(label, row, column, Qt::AlignRight);
-    grid->addWidget(box, row, column + 1);
-}
 
 void setListItems(QComboBox *list, const QStringList &items)
 {
@@ -118,198 +76,122 @@ TFormxztyd::~TFormxztyd() = default;
 void TFormxztyd::buildForm()
 {
     auto *grid = new QGridLayout;
-    int row = 0;
-
-    Edit1 = ui::newEdit(this, QStringLiteral("Edit1"));
-    esgdjh = ui::newEdit(this, QStringLiteral("esgdjh"));
-    place(grid, row, 0, QStringLiteral("日期"), Edit1);
-    place(grid, row, 2, QStringLiteral("单号"), esgdjh);
-    ++row;
-
-    cbfzmc = newList(this, QStringLiteral("cbfzmc"), 45);
-    ComboBox4 = newList(this, QStringLiteral("ComboBox4"), 45);
-    place(grid, row, 0, QStringLiteral("发站"), cbfzmc);
-    place(grid, row, 2, QStringLiteral("到站"), ComboBox4);
-    ++row;
-    for (int column : {1, 3}) {
-        QLabel *note = newLabel(QStringLiteral("(可以直接输入)"));
-        note->setStyleSheet(QStringLiteral("color: blue;"));
-        grid->addWidget(note, row, column);
-    }
-    ++row;
-
-    Edit3 = ui::newEdit(this, QStringLiteral("Edit3"));
-    Edit4 = ui::newEdit(this, QStringLiteral("Edit4"));
-    Edit13 = ui::newEdit(this, QStringLiteral("Edit13"));
-    place(grid, row, 0, QStringLiteral("收货人姓名"), Edit3);
-    place(grid, row, 2, QStringLiteral("收货联系电话"), Edit4);
-    place(grid, row, 4, QStringLiteral("收货人地址"), Edit13);
-    ++row;
-
-    Edit5 = ui::newEdit(this, QStringLiteral("Edit5"));
-    Edit6 = ui::newEdit(this, QStringLiteral("Edit6"));
-    Edit14 = ui::newEdit(this, QStringLiteral("Edit14"));
-    place(grid, row, 0, QStringLiteral("托运人姓名"), Edit5);
-    place(grid, row, 2, QStringLiteral("托运联系电话"), Edit6);
-    place(grid, row, 4, QStringLiteral("托运人地址"), Edit14);
-    ++row;
-
-    Edit18 = ui::newEdit(this, QStringLiteral("Edit18"));
-    Edit19 = ui::newEdit(this, QStringLiteral("Edit19"));
-    Edit20 = ui::newEdit(this, QStringLiteral("Edit20"));
-    place(grid, row, 0, QStringLiteral("车牌号码"), Edit18);
-    place(grid, row, 2, QStringLiteral("驾驶员"), Edit19);
-    place(grid, row, 4, QStringLiteral("驾驶员电话"), Edit20);
-    ++row;
-
     auto *goods = new QGridLayout;
-    const QStringList heads{QStringLiteral("货物名称"),
-                            QStringLiteral("物料规格"),
-                            QStringLiteral("包装"),
-                            QStringLiteral("件数"),
-                            QStringLiteral("重量(kg)"),
-                            QStringLiteral("车型"),
-                            QStringLiteral("运费")};
-    for (int i = 0; i < heads.size(); ++i)
-        goods->addWidget(newLabel(heads.at(i)), 0, i);
-    Edit8 = ui::newEdit(this, QStringLiteral("Edit8"));
-    Edit7 = ui::newEdit(this, QStringLiteral("Edit7"));
-    ComboBox1 = newList(this, QStringLiteral("ComboBox1"), 22);
-    Edit9 = ui::newEdit(this, QStringLiteral("Edit9"));
-    Edit10 = ui::newEdit(this, QStringLiteral("Edit10"));
-    cbcx1 = newList(this, QStringLiteral("cbcx1"), 33);
-    Edit17 = ui::newEdit(this, QStringLiteral("Edit17"));
-    Edit16 = ui::newEdit(this, QStringLiteral("Edit16"));
-    Edit15 = ui::newEdit(this, QStringLiteral("Edit15"));
-    ComboBox5 = newList(this, QStringLiteral("ComboBox5"), 22);
-    Edit21 = ui::newEdit(this, QStringLiteral("Edit21"));
-    Edit22 = ui::newEdit(this, QStringLiteral("Edit22"));
-    cbcx2 = newList(this, QStringLiteral("cbcx2"), 33);
-    Edit23 = ui::newEdit(this, QStringLiteral("Edit23"));
-    const QList<QList<QWidget *>> goodsLines{
-        {Edit8, Edit7, ComboBox1, Edit9, Edit10, cbcx1, Edit17},
-        {Edit16, Edit15, ComboBox5, Edit21, Edit22, cbcx2, Edit23}};
-    for (int line = 0; line < goodsLines.size(); ++line) {
-        for (int i = 0; i < goodsLines.at(line).size(); ++i)
-            goods->addWidget(goodsLines.at(line).at(i), line + 1, i);
-    }
-    grid->addLayout(goods, row++, 0, 1, 6);
-
     auto *fees = new QHBoxLayout;
-    Edit24 = ui::newEdit(this, QStringLiteral("Edit24"));
-    Edit25 = ui::newEdit(this, QStringLiteral("Edit25"));
-    Edit26 = ui::newEdit(this, QStringLiteral("Edit26"));
-    Edit27 = ui::newEdit(this, QStringLiteral("Edit27"));
-    Edit12 = ui::newEdit(this, QStringLiteral("Edit12"));
-    comje = ui::newButton(this, QStringLiteral("comje"), QStringLiteral("计算运费"));
-    const std::pair<const char *, QLineEdit *> feeBoxes[] = {{"声明价格", Edit24},
-                                                             {"保险费", Edit25},
-                                                             {"送货费", Edit26},
-                                                             {"其他费用", Edit27},
-                                                             {"运费合计", Edit12}};
-    for (const auto &[caption, box] : feeBoxes) {
-        QLabel *label = newLabel(QString::fromUtf8(caption));
-        label->setBuddy(box);
-        fees->addWidget(label);
-        fees->addWidget(box);
-    }
-    fees->addWidget(comje);
-    grid->addLayout(fees, row++, 0, 1, 6);
-
-    ComboBox7 = newList(this, QStringLiteral("ComboBox7"), 22);
-    Edit28 = ui::newEdit(this, QStringLiteral("Edit28"));
-    ComboBox8 = newList(this, QStringLiteral("ComboBox8"), 22);
-    place(grid, row, 0, QStringLiteral("付款方式"), ComboBox7);
-    place(grid, row, 2, QStringLiteral("代收货款"), Edit28);
-    place(grid, row, 4, QStringLiteral("交接方式"), ComboBox8);
-    ++row;
-
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setTabChangesFocus(true);
-    place(grid, row, 0, QStringLiteral("备注说明"), Memo1);
-    grid->addWidget(Memo1, row, 1, 1, 5);
-    ++row;
-
-    BitBtn6 = ui::newButton(this, QStringLiteral("BitBtn6"), QStringLiteral("打印预览"));
-    BitBtn1 = ui::newButton(this, QStringLiteral("BitBtn1"), QStringLiteral("重填"));
-    BitBtn2 = ui::newButton(this, QStringLiteral("BitBtn2"), QStringLiteral("保存"));
-    BitBtn3 = ui::newButton(this, QStringLiteral("BitBtn3"), QStringLiteral("返回"));
-    cb1 = new QCheckBox(QStringLiteral("点“保存”按钮打印"), this);
-    cb1->setObjectName(QStringLiteral("cb1"));
-    BitBtn5 = ui::newButton(this, QStringLiteral("BitBtn5"), QStringLiteral("报表设计"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{BitBtn6, BitBtn1, BitBtn2, BitBtn3, cb1, BitBtn5})
-        buttons->addWidget(w);
-
-    // Hidden controls: nothing shows them; they keep their start values or a loaded waybill's.
-    Edit2 = ui::newEdit(this, QStringLiteral("Edit2"));
-    Edit2->setReadOnly(true);
+    // Nothing shows these; their buttons keep their start values or a loaded waybill's.
     auto *transport = new QGroupBox(QStringLiteral("运输方式"), this);
-    rbys1 = newRadio(transport, QStringLiteral("rbys1"), QStringLiteral("公路"));
-    rbys2 = newRadio(transport, QStringLiteral("rbys2"), QStringLiteral("铁路"));
-    rbys3 = newRadio(transport, QStringLiteral("rbys3"), QStringLiteral("航空"));
-    rbys1->setChecked(true);
     auto *settlement = new QGroupBox(QStringLiteral("结算方式"), this);
-    rbjs1 = newRadio(settlement, QStringLiteral("rbjs1"), QStringLiteral("现付"));
-    rbjs2 = newRadio(settlement, QStringLiteral("rbjs2"), QStringLiteral("到付"));
-    rbjs3 = newRadio(settlement, QStringLiteral("rbjs3"), QStringLiteral("回单付"));
-    rbjs4 = newRadio(settlement, QStringLiteral("rbjs4"), QStringLiteral("月结"));
-    rbjs1->setChecked(true);
     auto *delivery = new QGroupBox(QStringLiteral("是否送货"), this);
-    rbsh1 = newRadio(delivery, QStringLiteral("rbsh1"), QStringLiteral("是"));
-    rbsh2 = newRadio(delivery, QStringLiteral("rbsh2"), QStringLiteral("否"));
-    rbsh1->setChecked(true);
-    Edit11 = ui::newEdit(this, QStringLiteral("Edit11"));
-    ComboBox2 = newList(this, QStringLiteral("ComboBox2"), 22);
-    ComboBox2->addItems({QStringLiteral("发货方"), QStringLiteral("收货方")});
-    ComboBox2->setCurrentIndex(-1);
-    ComboBox2->setEditText(QString());
-    ComboBox3 = newList(this, QStringLiteral("ComboBox3"), 22);
-    ComboBox3->addItems({QStringLiteral("是"), QStringLiteral("否")});
-    ComboBox3->setCurrentIndex(-1);
-    ComboBox3->setEditText(QString());
-    prt = ui::newButton(this, QStringLiteral("prt"), QStringLiteral("prt"));
-    for (QWidget *hidden : std::initializer_list<QWidget *>{
-             Edit2, transport, settlement, delivery, Edit11, ComboBox2, ComboBox3, prt})
-        hidden->hide();
+    for (QWidget *group : {transport, settlement, delivery})
+        group->hide();
+    enum { Grid, Goods, Fees, Buttons, Transport, Settlement, Delivery };
+    const QVector<formtable::Area> areas{{this, grid},
+                                         {this, goods},
+                                         {this, fees},
+                                         {this, buttons},
+                                         {transport},
+                                         {settlement},
+                                         {delivery}};
 
-    BitBtn4 = newPicker(Edit1, QStringLiteral("BitBtn4"));
-    BitBtn4->setAlwaysShown(true);
-    BitBtn9 = newPicker(Edit18, QStringLiteral("BitBtn9"));
-    BitBtn9->setAlwaysShown(true);
-    BitBtn7 = newPicker(Edit3, QStringLiteral("BitBtn7"));
-    BitBtn8 = newPicker(Edit5, QStringLiteral("BitBtn8"));
-    BitBtn10 = newPicker(Edit8, QStringLiteral("BitBtn10"));
-    BitBtn11 = newPicker(Edit16, QStringLiteral("BitBtn11"));
+    using Box = formtable::Box;
+    using W = ui::BoxContent;
+    constexpr int hidden = formtable::outOfSight;
+    // Lists take an item or any typed text.
+    constexpr int typed = Box::FreeText;
+    constexpr int checked = Box::Checked;
+    const QStringList parties{QStringLiteral("发货方"), QStringLiteral("收货方")};
+    const QStringList yesNo{QStringLiteral("是"), QStringLiteral("否")};
+    // In the order Tab walks them.
+    const QVector<Box> boxes{
+        {&Edit1, "Edit1", "日期", {Grid, 0, 1}, {}, nullptr},
+        {&esgdjh, "esgdjh", "单号", {Grid, 0, 3}, W::Code, "x_tyb.sgdjh"},
+        {&cbfzmc, "cbfzmc", "发站", {Grid, 1, 1}, {}, "x_tyb.sfaddr", typed, 45},
+        {&ComboBox4, "ComboBox4", "到站", {Grid, 1, 3}, {}, "x_tyb.toaddr", typed, 45},
+        {&Edit3, "Edit3", "收货人姓名", {Grid, 3, 1}, W::Name, "x_tyb.shdw"},
+        {&Edit4, "Edit4", "收货联系电话", {Grid, 3, 3}, W::Telephone, "x_tyb.shlxdh"},
+        {&Edit13, "Edit13", "收货人地址", {Grid, 3, 5}, W::Name, "x_tyb.shaddr"},
+        {&Edit5, "Edit5", "托运人姓名", {Grid, 4, 1}, W::Name, "x_tyb.fhdw"},
+        {&Edit6, "Edit6", "托运联系电话", {Grid, 4, 3}, W::Telephone, "x_tyb.fhlxdh"},
+        {&Edit14, "Edit14", "托运人地址", {Grid, 4, 5}, W::Name, "x_tyb.fhaddr"},
+        {&Edit18, "Edit18", "车牌号码", {Grid, 5, 1}, W::Plate, "x_tyb.cphm"},
+        {&Edit19, "Edit19", "驾驶员", {Grid, 5, 3}, W::Name, "x_tyb.jsyxm"},
+        {&Edit20, "Edit20", "驾驶员电话", {Grid, 5, 5}, W::Telephone, "x_tyb.jsydh"},
+        // Two goods lines under the headings: name, material, packaging, pieces, weight,
+        // vehicle type, freight.
+        {&Edit8, "Edit8", nullptr, {Goods, 1, 0}, W::Name, "x_tyb.hwmc"},
+        {&Edit7, "Edit7", nullptr, {Goods, 1, 1}, W::Name, "x_tyb.hwbh"},
+        {&ComboBox1, "ComboBox1", nullptr, {Goods, 1, 2}, W::Items, "x_tyb.bzfs", typed, 22},
+        {&Edit9, "Edit9", nullptr, {Goods, 1, 3}, W::Amount, "x_tyb.js"},
+        {&Edit10, "Edit10", nullptr, {Goods, 1, 4}, W::Amount, "x_tyb.zl"},
+        {&cbcx1, "cbcx1", nullptr, {Goods, 1, 5}, W::Items, "x_tyb.cx", typed, 33},
+        {&Edit17, "Edit17", nullptr, {Goods, 1, 6}, W::Amount, "x_tyb.yfje1"},
+        {&Edit16, "Edit16", nullptr, {Goods, 2, 0}, W::Name, "x_tyb.hwmc2"},
+        {&Edit15, "Edit15", nullptr, {Goods, 2, 1}, W::Name, "x_tyb.hwbh2"},
+        {&ComboBox5, "ComboBox5", nullptr, {Goods, 2, 2}, W::Items, "x_tyb.bzfs2", typed, 22},
+        {&Edit21, "Edit21", nullptr, {Goods, 2, 3}, W::Amount, "x_tyb.js2"},
+        {&Edit22, "Edit22", nullptr, {Goods, 2, 4}, W::Amount, "x_tyb.zl2"},
+        {&cbcx2, "cbcx2", nullptr, {Goods, 2, 5}, W::Items, "x_tyb.cx2", typed, 33},
+        {&Edit23, "Edit23", nullptr, {Goods, 2, 6}, W::Amount, "x_tyb.yfje2"},
+        {&Edit24, "Edit24", "声明价格", {Fees}, W::Amount, "x_tyb.smjg"},
+        {&Edit25, "Edit25", "保险费", {Fees}, W::Amount, "x_tyb.bxjg"},
+        {&Edit26, "Edit26", "送货费", {Fees}, W::Amount, "x_tyb.shjg"},
+        {&Edit27, "Edit27", "其他费用", {Fees}, W::Amount, "x_tyb.qtjg"},
+        {&Edit12, "Edit12", "运费合计", {Fees}, W::Amount, "x_tyb.yfje"},
+        {&comje, "comje", "计算运费", {Fees}},
+        {&ComboBox7, "ComboBox7", "付款方式", {Grid, 8, 1}, {}, "x_tyb.jsfs", typed, 22},
+        {&Edit28, "Edit28", "代收货款", {Grid, 8, 3}, W::Amount, "x_tyb.dshk"},
+        {&ComboBox8, "ComboBox8", "交接方式", {Grid, 8, 5}, {}, "x_tyb.jjfs", typed, 22},
+        {&Memo1, "Memo1", "备注说明", {Grid, 9, 1}, {}, "x_tyb.bzsm"},
+        {&BitBtn6, "BitBtn6", "打印预览", {Buttons}},
+        {&BitBtn1, "BitBtn1", "重填", {Buttons}},
+        {&BitBtn2, "BitBtn2", "保存", {Buttons}},
+        {&BitBtn3, "BitBtn3", "返回", {Buttons}},
+        {&cb1, "cb1", "点“保存”按钮打印", {Buttons}},
+        {&BitBtn5, "BitBtn5", "报表设计", {Buttons}},
+        {&Edit2, "Edit2", nullptr, {hidden}, {}, nullptr, Box::ReadOnly},
+        {&rbys1, "rbys1", "公路", {Transport}, {}, nullptr, checked},
+        {&rbys2, "rbys2", "铁路", {Transport}},
+        {&rbys3, "rbys3", "航空", {Transport}},
+        {&rbjs1, "rbjs1", "现付", {Settlement}, {}, nullptr, checked},
+        {&rbjs2, "rbjs2", "到付", {Settlement}},
+        {&rbjs3, "rbjs3", "回单付", {Settlement}},
+        {&rbjs4, "rbjs4", "月结", {Settlement}},
+        {&rbsh1, "rbsh1", "是", {Delivery}, {}, nullptr, checked},
+        {&rbsh2, "rbsh2", "否", {Delivery}},
+        {&Edit11, "Edit11", nullptr, {hidden}, {}, "x_tyb.tj"},
+        {&ComboBox2, "ComboBox2", nullptr, {hidden}, {}, "x_tyb.yfcdf", typed, 22, parties},
+        {&ComboBox3, "ComboBox3", nullptr, {hidden}, {}, "x_tyb.sfxhd", typed, 22, yesNo},
+        {&prt, "prt", "prt", {hidden}},
+    };
+    const QVector<formtable::Note> notes{
+        {"(可以直接输入)", {Grid, 2, 1}, "blue"},
+        {"(可以直接输入)", {Grid, 2, 3}, "blue"},
+        {"货物名称", {Goods, 0, 0}},
+        {"物料规格", {Goods, 0, 1}},
+        {"包装", {Goods, 0, 2}},
+        {"件数", {Goods, 0, 3}},
+        {"重量(kg)", {Goods, 0, 4}},
+        {"车型", {Goods, 0, 5}},
+        {"运费", {Goods, 0, 6}},
+    };
+    const QVector<formtable::Picker> pickers{
+        {&BitBtn4, "BitBtn4", "Edit1", formtable::Picker::Always},
+        {&BitBtn9, "BitBtn9", "Edit18", formtable::Picker::Always},
+        {&BitBtn7, "BitBtn7", "Edit3"},
+        {&BitBtn8, "BitBtn8", "Edit5"},
+        {&BitBtn10, "BitBtn10", "Edit8"},
+        {&BitBtn11, "BitBtn11", "Edit16"},
+    };
+    formtable::build(this, {areas, boxes, pickers, notes});
+    grid->addLayout(goods, 6, 0, 1, 6);
+    grid->addLayout(fees, 7, 0, 1, 6);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addStretch();
     layout->addLayout(buttons);
-    ui::fitBoxes({Edit3, Edit13, Edit5, Edit14, Edit19, Edit8, Edit7, Edit16, Edit15},
-                 ui::BoxContent::Name);
-    ui::fitBoxes({Edit4, Edit6, Edit20}, ui::BoxContent::Telephone);
-    ui::fitBox(esgdjh, ui::BoxContent::Code);
-    ui::fitBox(Edit18, ui::BoxContent::Plate);
-    ui::fitBoxes({ComboBox1, ComboBox5, cbcx1, cbcx2}, ui::BoxContent::Items);
-    ui::fitBoxes({Edit9, Edit10, Edit17, Edit21, Edit22, Edit23}, ui::BoxContent::Amount);
-    ui::fitBoxes({Edit24, Edit25, Edit26, Edit27, Edit12, Edit28}, ui::BoxContent::Amount);
-    fieldlengths::limitBoxes(
-        QStringLiteral("x_tyb"),
-        {{esgdjh, "sgdjh"},    {cbfzmc, "sfaddr"},   {ComboBox4, "toaddr"}, {Edit3, "shdw"},
-         {Edit4, "shlxdh"},    {Edit13, "shaddr"},   {Edit5, "fhdw"},       {Edit6, "fhlxdh"},
-         {Edit14, "fhaddr"},   {Edit18, "cphm"},     {Edit19, "jsyxm"},     {Edit20, "jsydh"},
-         {Edit8, "hwmc"},      {Edit7, "hwbh"},      {ComboBox1, "bzfs"},   {Edit9, "js"},
-         {Edit10, "zl"},       {cbcx1, "cx"},        {Edit17, "yfje1"},     {Edit16, "hwmc2"},
-         {Edit15, "hwbh2"},    {ComboBox5, "bzfs2"}, {Edit21, "js2"},       {Edit22, "zl2"},
-         {cbcx2, "cx2"},       {Edit23, "yfje2"},    {Edit24, "smjg"},      {Edit25, "bxjg"},
-         {Edit26, "shjg"},     {Edit27, "qtjg"},     {Edit12, "yfje"},      {ComboBox7, "jsfs"},
-         {Edit28, "dshk"},     {ComboBox8, "jjfs"},  {Memo1, "bzsm"},       {Edit11, "tj"},
-         {ComboBox2, "yfcdf"}, {ComboBox3, "sfxhd"}});
     setFixedSize(1121, 570);
 
     ui::disableAutoDefaultButtons(this);

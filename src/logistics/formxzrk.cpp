@@ -1,12 +1,12 @@
 #include "logistics/formxzrk.h"
 
 #include "common/datepicker.h"
+#include "common/formtable.h"
 #include "common/keyfilters.h"
 #include "common/money.h"
 #include "common/numbering.h"
 #include "common/saveinputs.h"
 #include "data/dbhouse.h"
-#include "data/fieldlengths.h"
 #include "frame/session.h"
 #include "logistics/formrkxg.h"
 #include "logistics/logisticsbill.h"
@@ -16,12 +16,10 @@
 #include "platform/error.h"
 #include "platform/grid/datagrid.h"
 #include "platform/text/conversions.h"
-#include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/pickerbutton.h"
 #include "platform/ui/prompter.h"
-#include "platform/ui/widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,18 +40,6 @@
 namespace {
 
 const QString warehouse = QStringLiteral("总仓库");
-
-using ui::newButton;
-using ui::newEdit;
-using ui::placeBox;
-
-QComboBox *newList(QWidget *parent, const QString &name, bool editable)
-{
-    auto *list = new QComboBox(parent);
-    list->setObjectName(name);
-    list->setEditable(editable);
-    return list;
-}
 
 QAction *newItem(QMenu *menu, const QString &name, const QString &caption)
 {
@@ -106,142 +92,86 @@ void TFormxzrk::buildForm()
 {
     auto *header = new QGroupBox(this);
     auto *headerGrid = new QGridLayout(header);
-    Edit1 = newEdit(header, QStringLiteral("Edit1"));
-    Edit2 = newEdit(header, QStringLiteral("Edit2"));
-    Edit2->setReadOnly(true);
-    Edit2->setStyleSheet(QStringLiteral("background-color: #d4d0c8;"));
-    esgdh = newEdit(header, QStringLiteral("esgdh"));
-    Edit21 = newEdit(header, QStringLiteral("Edit21"));
-    Edit3 = newEdit(header, QStringLiteral("Edit3"));
-    Edit16 = newEdit(header, QStringLiteral("Edit16"));
-    Edit20 = newEdit(header, QStringLiteral("Edit20"));
-    BitBtn7 = newButton(header, QStringLiteral("BitBtn7"), QStringLiteral("先添加司机"));
-    placeBox(headerGrid, 0, 0, QStringLiteral("日期"), Edit1);
-    placeBox(headerGrid, 0, 1, QStringLiteral("自动物流单号"), Edit2);
-    placeBox(headerGrid, 0, 2, QStringLiteral("手填物流单号"), esgdh);
-    placeBox(headerGrid, 1, 0, QStringLiteral("司机姓名"), Edit21);
-    headerGrid->addWidget(BitBtn7, 1, 6);
-    placeBox(headerGrid, 1, 1, QStringLiteral("车牌号"), Edit3);
-    placeBox(headerGrid, 1, 2, QStringLiteral("电话"), Edit16);
-    placeBox(headerGrid, 2, 0, QStringLiteral("备注说明"), Edit20);
-    headerGrid->addWidget(Edit20, 2, 1, 1, 5);
-
-    // Hidden header boxes and lists: the stamp and the save read them, nobody sees them.
-    Edit4 = newEdit(this, QStringLiteral("Edit4"));
-    Edit5 = newEdit(this, QStringLiteral("Edit5"));
-    Edit9 = newEdit(this, QStringLiteral("Edit9"));
-    Edit19 = newEdit(this, QStringLiteral("Edit19"));
-    ComboBox4 = newList(this, QStringLiteral("ComboBox4"), true);
-    ComboBox1 = newList(this, QStringLiteral("ComboBox1"), false);
-    ComboBox1->addItem(warehouse);
-    ComboBox5 = newList(this, QStringLiteral("ComboBox5"), true);
-    ComboBox3 = newList(this, QStringLiteral("ComboBox3"), true);
-    for (QWidget *hidden : std::initializer_list<QWidget *>{
-             Edit4, Edit5, Edit9, Edit19, ComboBox4, ComboBox1, ComboBox5, ComboBox3})
-        hidden->hide();
-
     auto *lineGroup = new QGroupBox(QStringLiteral("输入一行入库单"), this);
     auto *lineGrid = new QGridLayout(lineGroup);
-    Edit22 = newEdit(lineGroup, QStringLiteral("Edit22"));
-    Edit23 = newEdit(lineGroup, QStringLiteral("Edit23"));
-    Edit24 = newEdit(lineGroup, QStringLiteral("Edit24"));
-    Edit25 = newEdit(lineGroup, QStringLiteral("Edit25"));
-    eshaddr = newEdit(lineGroup, QStringLiteral("eshaddr"));
-    cbdzmc = newList(lineGroup, QStringLiteral("cbdzmc"), true);
-    Edit6 = newEdit(lineGroup, QStringLiteral("Edit6"));
-    Edit7 = newEdit(lineGroup, QStringLiteral("Edit7"));
-    Edit12 = newEdit(lineGroup, QStringLiteral("Edit12"));
-    Edit26 = newEdit(lineGroup, QStringLiteral("Edit26"));
-    Edit14 = newEdit(lineGroup, QStringLiteral("Edit14"));
-    etfje = newEdit(lineGroup, QStringLiteral("etfje"));
-    ehfje = newEdit(lineGroup, QStringLiteral("ehfje"));
-    cbzzzmc = newList(lineGroup, QStringLiteral("cbzzzmc"), true);
-    Edit17 = newEdit(lineGroup, QStringLiteral("Edit17"));
-    Edit15 = newEdit(lineGroup, QStringLiteral("Edit15"));
-    BitBtn21 = newButton(lineGroup, QStringLiteral("BitBtn21"), QStringLiteral("先添收发货人"));
-    BitBtn15 = newButton(lineGroup, QStringLiteral("BitBtn15"), QStringLiteral("先添加货物"));
-    placeBox(lineGrid, 0, 0, QStringLiteral("发货人"), Edit22);
-    placeBox(lineGrid, 0, 1, QStringLiteral("发货电话"), Edit23);
-    placeBox(lineGrid, 0, 2, QStringLiteral("收货人"), Edit24);
-    placeBox(lineGrid, 0, 3, QStringLiteral("收货电话"), Edit25);
-    lineGrid->addWidget(BitBtn21, 0, 8);
-    placeBox(lineGrid, 1, 0, QStringLiteral("收货地址"), eshaddr);
-    lineGrid->addWidget(eshaddr, 1, 1, 1, 3);
-    placeBox(lineGrid, 1, 2, QStringLiteral("到站名称"), cbdzmc);
-    placeBox(lineGrid, 1, 3, QStringLiteral("货物编号"), Edit6);
-    lineGrid->addWidget(BitBtn15, 1, 8);
-    placeBox(lineGrid, 2, 0, QStringLiteral("货物名称"), Edit7);
-    placeBox(lineGrid, 2, 1, QStringLiteral("件数"), Edit12);
-    placeBox(lineGrid, 2, 2, QStringLiteral("吨数"), Edit26);
-    placeBox(lineGrid, 2, 3, QStringLiteral("现付金额"), Edit14);
-    placeBox(lineGrid, 3, 0, QStringLiteral("提付金额"), etfje);
-    placeBox(lineGrid, 3, 1, QStringLiteral("回付金额"), ehfje);
-    placeBox(lineGrid, 3, 2, QStringLiteral("中转站名称"), cbzzzmc);
-    placeBox(lineGrid, 3, 3, QStringLiteral("代收"), Edit17);
-    placeBox(lineGrid, 4, 0, QStringLiteral("备注"), Edit15);
-    lineGrid->addWidget(Edit15, 4, 1, 1, 7);
-    for (const QString &hint : {QStringLiteral("提示:输入一行记录后，点“输入完一行确定”"),
-                                QStringLiteral("按钮整张单录入完后点“保存整张单据”按钮！")}) {
-        auto *label = new QLabel(hint, lineGroup);
-        label->setStyleSheet(QStringLiteral("color: red;"));
-        lineGrid->addWidget(label, lineGrid->rowCount(), 0, 1, 8);
-    }
-
-    BitBtn12 = attachDatePicker(Edit1, QStringLiteral("BitBtn12"), Edit21);
-    BitBtn12->setAlwaysShown(true);
-    BitBtn10 = new PickerButton(Edit21);
-    BitBtn10->setObjectName(QStringLiteral("BitBtn10"));
-    BitBtn11 = new PickerButton(Edit6);
-    BitBtn11->setObjectName(QStringLiteral("BitBtn11"));
-    BitBtn14 = new PickerButton(Edit22);
-    BitBtn14->setObjectName(QStringLiteral("BitBtn14"));
-    BitBtn20 = new PickerButton(Edit24);
-    BitBtn20->setObjectName(QStringLiteral("BitBtn20"));
-    ui::fitBoxes({Edit21, Edit20, Edit22, Edit24, eshaddr, Edit7, Edit15}, ui::BoxContent::Name);
-    ui::fitBoxes({Edit2, esgdh, Edit6}, ui::BoxContent::Code);
-    ui::fitBox(Edit3, ui::BoxContent::Plate);
-    ui::fitBoxes({Edit16, Edit23, Edit25}, ui::BoxContent::Telephone);
-    ui::fitBoxes({Edit12, Edit26, Edit14, etfje, ehfje, Edit17}, ui::BoxContent::Amount);
-    fieldlengths::limitBoxes(QStringLiteral("dd_ckhzb"),
-                             {{esgdh, "sgdh"},
-                              {Edit21, "khbh"},
-                              {Edit3, "khmc"},
-                              {Edit16, "lxdh"},
-                              {Edit20, "bzsm"},
-                              {Edit5, "khdz"}});
-    fieldlengths::limitBoxes(QStringLiteral("dd_rkmxbls"),
-                             {{Edit4, "lxr"},
-                              {Edit9, "cgdh"},
-                              {Edit19, "htbh"},
-                              {ComboBox4, "ywy"},
-                              {Edit6, "spbh"},
-                              {Edit7, "spmc"},
-                              {Edit15, "bzsm"}});
-    limitLineBoxes(this);
-
-    BitBtn1 = newButton(this, QStringLiteral("BitBtn1"), QStringLiteral("输入完一行确定"));
-    BitBtn2 = newButton(this, QStringLiteral("BitBtn2"), QStringLiteral("重填一行"));
-    BitBtn3 = newButton(this, QStringLiteral("BitBtn3"), QStringLiteral("修改"));
-    BitBtn13 = newButton(this, QStringLiteral("BitBtn13"), QStringLiteral("删除一行"));
-    cbxz1 = new QCheckBox(QStringLiteral("全选"), this);
-    cbxz1->setObjectName(QStringLiteral("cbxz1"));
-    BitBtn4 = newButton(this, QStringLiteral("BitBtn4"), QStringLiteral("重填入库单"));
-    BitBtn5 = newButton(this, QStringLiteral("BitBtn5"), QStringLiteral("打印预览"));
-    BitBtn6 = newButton(this, QStringLiteral("BitBtn6"), QStringLiteral("保存整张物流单"));
-    BitBtn8 = newButton(this, QStringLiteral("BitBtn8"), QStringLiteral("报表设计"));
-    BitBtn9 = newButton(this, QStringLiteral("BitBtn9"), QStringLiteral("返回"));
-    ini = newButton(this, QStringLiteral("ini"), QStringLiteral("ini"));
-    ini2 = newButton(this, QStringLiteral("ini2"), QStringLiteral("ini2"));
-    ini->hide();
-    ini2->hide();
     auto *lineButtons = new QHBoxLayout;
-    for (QWidget *w : std::initializer_list<QWidget *>{BitBtn1, BitBtn2, BitBtn3, BitBtn13, cbxz1})
-        lineButtons->addWidget(w);
-    lineButtons->addStretch();
     auto *billButtons = new QHBoxLayout;
     billButtons->addStretch();
-    for (QWidget *w : std::initializer_list<QWidget *>{BitBtn4, BitBtn5, BitBtn6, BitBtn8, BitBtn9})
-        billButtons->addWidget(w);
+    enum { Header, Line, LineButtons, BillButtons };
+    const QVector<formtable::Area> areas{
+        {header, headerGrid}, {lineGroup, lineGrid}, {this, lineButtons}, {this, billButtons}};
+
+    using Box = formtable::Box;
+    using W = ui::BoxContent;
+    constexpr int hidden = formtable::outOfSight;
+    constexpr int readOnly = Box::ReadOnly | Box::Shaded;
+    constexpr int editable = Box::Editable;
+    // In the order Tab walks them.
+    const QVector<Box> boxes{
+        {&Edit1, "Edit1", "日期", {Header, 0, 1}, W::Date},
+        {&Edit2, "Edit2", "自动物流单号", {Header, 0, 3}, W::Code, nullptr, readOnly},
+        {&esgdh, "esgdh", "手填物流单号", {Header, 0, 5}, W::Code, "dd_ckhzb.sgdh"},
+        {&Edit21, "Edit21", "司机姓名", {Header, 1, 1}, W::Name, "dd_ckhzb.khbh"},
+        {&Edit3, "Edit3", "车牌号", {Header, 1, 3}, W::Plate, "dd_ckhzb.khmc"},
+        {&Edit16, "Edit16", "电话", {Header, 1, 5}, W::Telephone, "dd_ckhzb.lxdh"},
+        {&Edit20, "Edit20", "备注说明", {Header, 2, 1, 5}, W::Name, "dd_ckhzb.bzsm"},
+        {&BitBtn7, "BitBtn7", "先添加司机", {Header, 1, 6}},
+        // The stamp and the save read these; nobody sees them.
+        {&Edit4, "Edit4", nullptr, {hidden}, {}, "dd_rkmxbls.lxr"},
+        {&Edit5, "Edit5", nullptr, {hidden}, {}, "dd_ckhzb.khdz"},
+        {&Edit9, "Edit9", nullptr, {hidden}, {}, "dd_rkmxbls.cgdh"},
+        {&Edit19, "Edit19", nullptr, {hidden}, {}, "dd_rkmxbls.htbh"},
+        {&ComboBox4, "ComboBox4", nullptr, {hidden}, {}, "dd_rkmxbls.ywy", editable},
+        {&ComboBox1, "ComboBox1", nullptr, {hidden}, {}, nullptr, 0, 0, {warehouse}},
+        {&ComboBox5, "ComboBox5", nullptr, {hidden}, {}, nullptr, editable},
+        {&ComboBox3, "ComboBox3", nullptr, {hidden}, {}, nullptr, editable},
+        // The line boxes' lengths are those of the line-change dialog's (limitLineBoxes).
+        {&Edit22, "Edit22", "发货人", {Line, 0, 1}, W::Name},
+        {&Edit23, "Edit23", "发货电话", {Line, 0, 3}, W::Telephone},
+        {&Edit24, "Edit24", "收货人", {Line, 0, 5}, W::Name},
+        {&Edit25, "Edit25", "收货电话", {Line, 0, 7}, W::Telephone},
+        {&eshaddr, "eshaddr", "收货地址", {Line, 1, 1, 3}, W::Name},
+        {&cbdzmc, "cbdzmc", "到站名称", {Line, 1, 5}, {}, nullptr, editable},
+        {&Edit6, "Edit6", "货物编号", {Line, 1, 7}, W::Code, "dd_rkmxbls.spbh"},
+        {&Edit7, "Edit7", "货物名称", {Line, 2, 1}, W::Name, "dd_rkmxbls.spmc"},
+        {&Edit12, "Edit12", "件数", {Line, 2, 3}, W::Amount},
+        {&Edit26, "Edit26", "吨数", {Line, 2, 5}, W::Amount},
+        {&Edit14, "Edit14", "现付金额", {Line, 2, 7}, W::Amount},
+        {&etfje, "etfje", "提付金额", {Line, 3, 1}, W::Amount},
+        {&ehfje, "ehfje", "回付金额", {Line, 3, 3}, W::Amount},
+        {&cbzzzmc, "cbzzzmc", "中转站名称", {Line, 3, 5}, {}, nullptr, editable},
+        {&Edit17, "Edit17", "代收", {Line, 3, 7}, W::Amount},
+        {&Edit15, "Edit15", "备注", {Line, 4, 1, 7}, W::Name, "dd_rkmxbls.bzsm"},
+        {&BitBtn21, "BitBtn21", "先添收发货人", {Line, 0, 8}},
+        {&BitBtn15, "BitBtn15", "先添加货物", {Line, 1, 8}},
+        {&BitBtn1, "BitBtn1", "输入完一行确定", {LineButtons}},
+        {&BitBtn2, "BitBtn2", "重填一行", {LineButtons}},
+        {&BitBtn3, "BitBtn3", "修改", {LineButtons}},
+        {&BitBtn13, "BitBtn13", "删除一行", {LineButtons}},
+        {&cbxz1, "cbxz1", "全选", {LineButtons}},
+        {&BitBtn4, "BitBtn4", "重填入库单", {BillButtons}},
+        {&BitBtn5, "BitBtn5", "打印预览", {BillButtons}},
+        {&BitBtn6, "BitBtn6", "保存整张物流单", {BillButtons}},
+        {&BitBtn8, "BitBtn8", "报表设计", {BillButtons}},
+        {&BitBtn9, "BitBtn9", "返回", {BillButtons}},
+        // Hidden: the list clicks them to open a new or a stored bill.
+        {&ini, "ini", "ini", {hidden}},
+        {&ini2, "ini2", "ini2", {hidden}},
+    };
+    const QVector<formtable::Note> hints{
+        {"提示:输入一行记录后，点“输入完一行确定”", {Line, 5, 0, 8}, "red"},
+        {"按钮整张单录入完后点“保存整张单据”按钮！", {Line, 6, 0, 8}, "red"},
+    };
+    const QVector<formtable::Picker> pickers{
+        {&BitBtn12, "BitBtn12", "Edit1", formtable::Picker::Always},
+        {&BitBtn10, "BitBtn10", "Edit21"},
+        {&BitBtn14, "BitBtn14", "Edit22"},
+        {&BitBtn20, "BitBtn20", "Edit24"},
+        {&BitBtn11, "BitBtn11", "Edit6"},
+    };
+    formtable::build(this, {areas, boxes, pickers, hints});
+    limitLineBoxes(this);
+    lineButtons->addStretch();
 
     popdy = new QMenu(this);
     popdy->setObjectName(QStringLiteral("popdy"));
