@@ -6,6 +6,7 @@
 #include "accountsfixture.h"
 #include "platform/grid/datagrid.h"
 #include "platform/ui/pickerbutton.h"
+#include "support/listlookups.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -130,6 +131,8 @@ private slots:
     void summaryLookupEditsAndDeletes();
     void customerLookup_data() { addEngineRows(); }
     void customerLookup();
+    void customerLookupOffersWhatItsDialogFinds_data();
+    void customerLookupOffersWhatItsDialogFinds();
     void receivablesFilters_data();
     void receivablesFilters();
     void receiptsFollowTheClickedWaybill();
@@ -753,6 +756,43 @@ void TestAccounts::customerLookup()
     f.screen->picker("BitBtn4")->run();
     QVERIFY(stillOpen);
     QCOMPARE(f.screen->edit("Edit6")->text(), QStringLiteral("西北商贸"));
+}
+
+void TestAccounts::customerLookupOffersWhatItsDialogFinds_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("found");
+    forEachEngine([](auto row) {
+        row("by name") << "商" << QStringList{"华南商行", "西北商贸"};
+        row("by pinyin initials") << "xb" << QStringList{"西北商贸"};
+        row("a wildcard typed") << "_" << QStringList{};
+        row("nothing") << "东北" << QStringList{};
+    });
+}
+
+// The receivables list offers its consignees through the customer lookup's own search.
+void TestAccounts::customerLookupOffersWhatItsDialogFinds()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, found);
+    ReceivablesFixture f(currentEngine());
+    run(QStringLiteral("insert into w_khmcb(khmc,pyzjh,lxdh) values('华南商行','HNSH','020-1')"));
+    run(QStringLiteral("insert into w_khmcb(khmc,pyzjh,lxdh) values('西北商贸','XBSM','029-1')"));
+    f.open();
+    TFormdckh dialog;
+    const LookupRows rows = offeredAndFound(*f.screen,
+                                            f.fake,
+                                            QStringLiteral("Edit6"),
+                                            QStringLiteral("BitBtn4"),
+                                            dialog,
+                                            QStringLiteral("khmc"),
+                                            text);
+    QCOMPARE(rows.found, found);
+    QCOMPARE(rows.offered, rows.found);
+    QCOMPARE(f.fake.texts(),
+             found.isEmpty() ? QStringList{"没有查询到您需要的记录！"} : QStringList());
+    QVERIFY(!dbhouse->qdckh->isActive());
 }
 
 void TestAccounts::receivablesFilters_data()

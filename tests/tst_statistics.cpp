@@ -10,6 +10,7 @@
 #include "platform/text/conversions.h"
 #include "platform/ui/pickerbutton.h"
 #include "support/fakeprompter.h"
+#include "support/listlookups.h"
 #include "support/queries.h"
 #include "support/sqlverify.h"
 #include "support/testenv.h"
@@ -241,6 +242,8 @@ private slots:
     void supplierLookup_data() { addEngineRows(); }
     void supplierLookup();
     void lookupDialogsOwnSearch();
+    void repairLookupsOfferWhatTheirDialogsFind_data();
+    void repairLookupsOfferWhatTheirDialogsFind();
     void datePickers_data();
     void datePickers();
     void supplierScreenQueriesWhenComingBack();
@@ -728,6 +731,54 @@ void TestStatistics::lookupDialogsOwnSearch()
         QCOMPARE(dialog->result(), int(ui::mrNo));
     }
     QVERIFY(f.fake.boxes.isEmpty());
+}
+
+void TestStatistics::repairLookupsOfferWhatTheirDialogsFind_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("found"); // in any order
+    forEachEngine([](auto row) {
+        row("shop by pinyin initials") << "TFormclwxcx"
+                                       << "dfx" << QStringList{"东风修理厂"};
+        row("shop by name") << "TFormclwxcx"
+                            << "修" << QStringList{"东风修理厂", "城南汽修"};
+        row("shop, a wildcard typed") << "TFormclwxcx"
+                                      << "%" << QStringList{};
+        row("every supplier") << "TFormclwxcxgys"
+                              << "" << QStringList{"红旗轮胎", "红星配件", "蓝天汽配"};
+        row("supplier by name") << "TFormclwxcxgys"
+                                << "汽配" << QStringList{"蓝天汽配"};
+        row("supplier, a wildcard typed") << "TFormclwxcxgys"
+                                          << "_" << QStringList{};
+    });
+}
+
+// Each repair screen offers its fourth box's values through its lookup's own search.
+void TestStatistics::repairLookupsOfferWhatTheirDialogsFind()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, text);
+    QFETCH(QStringList, found);
+    Fixture f(currentEngine());
+    ListScreen &s = f.open(command);
+    const bool shops = command == QLatin1String("TFormclwxcx");
+    std::unique_ptr<LookupDialog> dialog;
+    if (shops)
+        dialog = std::make_unique<TFormdcwxc>();
+    else
+        dialog = std::make_unique<TFormdcpjgys>();
+    const QString field = shops ? QStringLiteral("wxcmc") : QStringLiteral("gysmc");
+    const LookupRows rows = offeredAndFound(s, f.fake, "Edit4", "BitBtn2", *dialog, field, text);
+    QCOMPARE(rows.offered, rows.found);
+    QStringList sorted = rows.found;
+    sorted.sort();
+    found.sort();
+    QCOMPARE(sorted, found);
+    QCOMPARE(f.fake.texts(),
+             found.isEmpty() ? QStringList{"没有查询到您需要的记录！"} : QStringList());
+    QVERIFY(!dbhouse->qty->isActive());
 }
 
 void TestStatistics::datePickers_data()

@@ -4,7 +4,6 @@
 #include "accounts/formxzysk.h"
 #include "accounts/receipts.h"
 #include "common/gridexport.h"
-#include "data/dbhouse.h"
 #include "masterdata/lookups.h"
 #include "platform/error.h"
 #include "platform/sql/query.h"
@@ -153,23 +152,7 @@ Description receivables()
     consignee.picker = Box::ListPicker;
     consignee.pickerName = QStringLiteral("BitBtn4");
     consignee.focusAfter = QStringLiteral("BitBtn1");
-    consignee.lookup = {QStringLiteral("select * from w_khmcb where khmc like :khmc escape '\\' or "
-                                       " pyzjh like :pyzjh escape '\\' order by khmc "),
-                        {QStringLiteral("khmc"), QStringLiteral("pyzjh")},
-                        QStringLiteral("khmc"),
-                        [](QWidget *owner) { return std::make_unique<TFormdckh>(owner); },
-                        dbhouse->qdckh};
-    // The date boxes are out of sight: the list always covers the last 180 days.
-    QVector<Box> dates = ListScreen::dateRange(QStringLiteral("日期从"),
-                                               QStringLiteral("drq"),
-                                               QStringLiteral("Edit2"),
-                                               QStringLiteral("BitBtn2"),
-                                               QStringLiteral("Edit4"),
-                                               QStringLiteral("BitBtn3"),
-                                               QStringLiteral("Edit6"),
-                                               180);
-    for (Box &box : dates)
-        box.hidden = true;
+    consignee.lookup = ListScreen::ListLookup::of<TFormdckh>(QStringLiteral("khmc"));
     Box paid{Box::Options, QString(), QString(), QString(), {}};
     paid.options
         = {{QStringLiteral("rbb1"), QStringLiteral("所有"), QString()},
@@ -181,7 +164,7 @@ Description receivables()
         head(QStringLiteral("Edit1"), QStringLiteral("货物名称"), {QStringLiteral("hwmc")}),
         consignee,
         containedIn(QStringLiteral("fhdw"), QStringLiteral("Edit3"), QStringLiteral("发货单位"))};
-    page.boxes += dates;
+    page.boxes += ListScreen::hiddenLastHalfYear(QStringLiteral("日期从"), QStringLiteral("drq"));
     page.boxes += paid;
     // One row holds the boxes, the next the buttons: together they are wider than the screen.
     page.buttonsOnOwnRow = true;
@@ -304,13 +287,7 @@ Description freightPerConsignor()
     Page page;
     page.groupCaption = QStringLiteral("统计条件");
     page.boxes = {consignor};
-    page.boxes += ListScreen::dateRange(QStringLiteral("日期从"),
-                                        QStringLiteral("drq"),
-                                        QStringLiteral("Edit2"),
-                                        QStringLiteral("BitBtn7"),
-                                        QStringLiteral("Edit3"),
-                                        QStringLiteral("BitBtn8"),
-                                        QString());
+    page.boxes += ListScreen::dateRange(QStringLiteral("日期从"), QStringLiteral("drq"), QString());
     page.buttons = buttons(QStringLiteral("BitBtn1"),
                            QStringLiteral("统计"),
                            QStringLiteral("BitBtn2"),

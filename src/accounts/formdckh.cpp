@@ -1,7 +1,6 @@
 #include "accounts/formdckh.h"
 
 #include "data/dbhouse.h"
-#include "platform/sql/likepattern.h"
 
 namespace {
 
@@ -14,6 +13,9 @@ LookupDialog::Setup customerSetup()
     setup.prompt = QStringLiteral("请输入客户名称");
     setup.columns = {{QStringLiteral("khmc"), QStringLiteral("客户名称"), 220},
                      {QStringLiteral("lxdh"), QStringLiteral("联系电话"), 140}};
+    setup.search = {QStringLiteral("select * from w_khmcb where khmc like :khmc escape '\\' or  "
+                                   "pyzjh like :pyzjh escape '\\' order by khmc "),
+                    {QStringLiteral("khmc"), QStringLiteral("pyzjh")}};
     setup.acceptText = QStringLiteral("选择");
     setup.acceptName = QStringLiteral("BitBtn2");
     setup.cancelName = QStringLiteral("BitBtn3");
@@ -27,14 +29,4 @@ LookupDialog::Setup customerSetup()
 TFormdckh::TFormdckh(QWidget *owner)
     : LookupDialog(customerSetup(), owner)
 {
-}
-
-void TFormdckh::runSearch(Query &query, const QString &text)
-{
-    query.close();
-    query.setSql(QStringLiteral("select * from w_khmcb where khmc like :khmc escape '\\' or  pyzjh "
-                                "like :pyzjh escape '\\' order by khmc "));
-    query.setText(QStringLiteral("khmc"), likepattern::contains(text));
-    query.setText(QStringLiteral("pyzjh"), likepattern::contains(text));
-    query.open();
 }

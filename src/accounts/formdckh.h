@@ -9,7 +9,4 @@ class TFormdckh : public LookupDialog
     Q_OBJECT
 public:
     explicit TFormdckh(QWidget *owner = nullptr);
-
-protected:
-    void runSearch(Query &query, const QString &text) override;
 };

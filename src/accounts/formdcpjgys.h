@@ -1,14 +1,11 @@
 #pragma once
 
-#include "common/lookupdialog.h"
+#include "accounts/namelookup.h"
 
-// "配件供应商查询": parts suppliers over the data module's qty, found by name.
-class TFormdcpjgys : public LookupDialog
+// "配件供应商查询": parts suppliers, found by name.
+class TFormdcpjgys : public NameLookup
 {
     Q_OBJECT
 public:
     explicit TFormdcpjgys(QWidget *owner = nullptr);
-
-protected:
-    void runSearch(Query &query, const QString &text) override;
 };

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "common/lookupdialog.h"
+#include "accounts/namelookup.h"
 
-// "维修厂查询": repair shops over the data module's qty, found by name or pinyin initials.
-class TFormdcwxc : public LookupDialog
+// "维修厂查询": repair shops, found by name or pinyin initials.
+class TFormdcwxc : public NameLookup
 {
     Q_OBJECT
 public:
     explicit TFormdcwxc(QWidget *owner = nullptr);
-
-protected:
-    void runSearch(Query &query, const QString &text) override;
 };

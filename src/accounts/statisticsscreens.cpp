@@ -2,7 +2,6 @@
 
 #include "accounts/formdcpjgys.h"
 #include "accounts/formdcwxc.h"
-#include "data/dbhouse.h"
 
 namespace {
 
@@ -42,19 +41,6 @@ Box plate(const QString &name,
             focusAfter};
     box.content = ui::BoxContent::Plate;
     return box;
-}
-
-// The date boxes Edit2 and Edit3 with their pickers BitBtn7 and BitBtn8; a pick moves on to the
-// next box, the last to `next`.
-QVector<Box> dates(const QString &caption, const QString &column, const QString &next = QString())
-{
-    return ListScreen::dateRange(caption,
-                                 column,
-                                 QStringLiteral("Edit2"),
-                                 QStringLiteral("BitBtn7"),
-                                 QStringLiteral("Edit3"),
-                                 QStringLiteral("BitBtn8"),
-                                 next);
 }
 
 Box text(Box::Kind kind,
@@ -115,8 +101,8 @@ Description trips()
                         QStringLiteral("车牌号"),
                         QStringLiteral("BitBtn9"),
                         QStringLiteral("Edit2"))};
-    page.boxes
-        += dates(QStringLiteral("登记日期从"), QStringLiteral("djrq"), QStringLiteral("Edit6"));
+    page.boxes += ListScreen::dateRange(
+        QStringLiteral("登记日期从"), QStringLiteral("djrq"), QStringLiteral("Edit6"));
     page.boxes += {text(Box::Equal,
                         QStringLiteral("Edit6"),
                         QStringLiteral("运输单号"),
@@ -270,8 +256,8 @@ Description returnTrips()
 {
     Page page;
     page.boxes = {plate(QStringLiteral("Edit1"), QStringLiteral("车牌号"))};
-    page.boxes
-        += dates(QStringLiteral("票据日期从"), QStringLiteral("drq"), QStringLiteral("Edit4"));
+    page.boxes += ListScreen::dateRange(
+        QStringLiteral("票据日期从"), QStringLiteral("drq"), QStringLiteral("Edit4"));
     page.boxes += {
         text(Box::Contains,
              QStringLiteral("Edit4"),
@@ -344,99 +330,93 @@ Description returnTrips()
 
 namespace {
 
-// The repair screens: the same criteria, the fourth box naming the repair shop or the parts
-// supplier and picked from its own list; neither rebuilds the connection.
-Description repairs(const QString &formName,
-                    const QString &caption,
-                    const QString &fourthCaption,
-                    const QString &fourthColumn,
-                    ListScreen::ListLookup lookup,
-                    const QString &table)
+// What tells the two repair screens apart.
+struct Repairs
 {
+    QString formName;
+    QString caption;
+    // The fourth box: the repair shop or the parts supplier, picked in its own lookup, whose
+    // field is the list's column.
+    QString fourthCaption;
+    ListScreen::ListLookup lookup;
+    QString table;
+    QString amount; // summed into the status bar
+};
+
+// The repair screens: the same criteria over their own table; neither rebuilds the connection.
+// The list shows the date and the plate, the screen's own columns, then the remark.
+Description repairs(const Repairs &repairs, const QVector<GridColumn> &ownColumns)
+{
+    const QString fourthColumn = repairs.lookup.field;
     Box fourth = text(Box::Contains,
                       QStringLiteral("Edit4"),
-                      fourthCaption,
+                      repairs.fourthCaption,
                       QStringLiteral(" and %1 like :%1 escape '\\' ").arg(fourthColumn),
                       fourthColumn);
     fourth.picker = Box::ListPicker;
     fourth.pickerName = QStringLiteral("BitBtn2");
-    fourth.lookup = std::move(lookup);
+    fourth.lookup = repairs.lookup;
 
     Page page;
     page.boxes
         = {plate(QStringLiteral("Edit1"), QStringLiteral("车牌号"), QStringLiteral("BitBtn4"))};
-    page.boxes += dates(QStringLiteral("维修日期从"), QStringLiteral("drq"));
+    page.boxes
+        += ListScreen::dateRange(QStringLiteral("维修日期从"), QStringLiteral("drq"), QString());
     page.boxes += fourth;
     page.list.dataset = QStringLiteral("qwxhz");
+    page.list.columns
+        = {column("drq", QStringLiteral("维修日期")), column("cphm", QStringLiteral("车牌号码"))};
+    page.list.columns += ownColumns;
+    page.list.columns += column("bzsm", QStringLiteral("备注说明"));
     page.listHead
-        = QStringLiteral("select * from %1 where cphm like :cphm escape '\\' ").arg(table);
+        = QStringLiteral("select * from %1 where cphm like :cphm escape '\\' ").arg(repairs.table);
     page.listTail = QStringLiteral(" order by djh");
     page.list.wholeRows = false;
+    page.totalHead
+        = QStringLiteral("select sum(%1) as expr1001  from %2 where cphm like :cphm escape '\\' ")
+              .arg(repairs.amount, repairs.table);
     page.panelCaptions = {QStringLiteral("合计维修金额"), QString()};
     page.totals = {{1, QStringLiteral("expr1001")}};
     page.exportKind = Export::DataSetToXls;
-    return Description{formName, caption, {page}};
+    return Description{repairs.formName, repairs.caption, {page}};
 }
 
 } // namespace
 
 Description repairsByShop()
 {
-    Description d = repairs(
-        QStringLiteral("Formclwxcx"),
-        QStringLiteral("车辆维修查询统计(按车牌号和维修厂)"),
-        QStringLiteral("维修厂"),
-        QStringLiteral("wxcmc"),
-        {QStringLiteral("select * from w_wxcmcb where wxcmc like :wxcmc escape '\\' or pyzjh "
-                        "like :pyzjh escape '\\' order by  wxcmc "),
-         {QStringLiteral("wxcmc"), QStringLiteral("pyzjh")},
-         QStringLiteral("wxcmc"),
-         [](QWidget *owner) { return std::make_unique<TFormdcwxc>(owner); }},
-        QStringLiteral("w_wxhzb"));
-    Page &page = d.pages.first();
-    page.totalHead = QStringLiteral(
-        "select sum(hjje) as expr1001  from w_wxhzb where cphm like :cphm escape '\\' ");
-    page.list.columns = {
-        column("drq", QStringLiteral("维修日期")),
-        column("cphm", QStringLiteral("车牌号码")),
-        column("wxcmc", QStringLiteral("维修厂名称")),
-        column("wxxm", QStringLiteral("维修项目")),
-        column("gsje", QStringLiteral("工时费")),
-        column("pjje", QStringLiteral("配件费")),
-        column("hjje", QStringLiteral("合计金额")),
-        column("bzsm", QStringLiteral("备注说明")),
-    };
-    return d;
+    return repairs({QStringLiteral("Formclwxcx"),
+                    QStringLiteral("车辆维修查询统计(按车牌号和维修厂)"),
+                    QStringLiteral("维修厂"),
+                    ListScreen::ListLookup::of<TFormdcwxc>(QStringLiteral("wxcmc")),
+                    QStringLiteral("w_wxhzb"),
+                    QStringLiteral("hjje")},
+                   {
+                       column("wxcmc", QStringLiteral("维修厂名称")),
+                       column("wxxm", QStringLiteral("维修项目")),
+                       column("gsje", QStringLiteral("工时费")),
+                       column("pjje", QStringLiteral("配件费")),
+                       column("hjje", QStringLiteral("合计金额")),
+                   });
 }
 
 Description repairsBySupplier()
 {
-    Description d = repairs(
-        QStringLiteral("Formclwxcxgys"),
-        QStringLiteral("车辆维修查询(按供应商查询)"),
-        QStringLiteral("供应商名称"),
-        QStringLiteral("gysmc"),
-        {QStringLiteral(
-             "select * from w_gysmcb where gysmc like :gysmc escape '\\'  order by  gysmc "),
-         {QStringLiteral("gysmc")},
-         QStringLiteral("gysmc"),
-         [](QWidget *owner) { return std::make_unique<TFormdcpjgys>(owner); }},
-        QStringLiteral("w_wxmxb"));
-    Page &page = d.pages.first();
-    page.totalHead = QStringLiteral(
-        "select sum(je) as expr1001  from w_wxmxb where cphm like :cphm escape '\\' ");
-    page.list.columns = {
-        column("drq", QStringLiteral("维修日期")),
-        column("cphm", QStringLiteral("车牌号码")),
-        column("pjmc", QStringLiteral("配件名称")),
-        column("pjgg", QStringLiteral("规格型号")),
-        column("dw", QStringLiteral("单位")),
-        column("sl", QStringLiteral("数量")),
-        column("dj", QStringLiteral("单价")),
-        column("je", QStringLiteral("金额")),
-        column("gysmc", QStringLiteral("供应商名称")),
-        column("bzsm", QStringLiteral("备注说明")),
-    };
+    Description d = repairs({QStringLiteral("Formclwxcxgys"),
+                             QStringLiteral("车辆维修查询(按供应商查询)"),
+                             QStringLiteral("供应商名称"),
+                             ListScreen::ListLookup::of<TFormdcpjgys>(QStringLiteral("gysmc")),
+                             QStringLiteral("w_wxmxb"),
+                             QStringLiteral("je")},
+                            {
+                                column("pjmc", QStringLiteral("配件名称")),
+                                column("pjgg", QStringLiteral("规格型号")),
+                                column("dw", QStringLiteral("单位")),
+                                column("sl", QStringLiteral("数量")),
+                                column("dj", QStringLiteral("单价")),
+                                column("je", QStringLiteral("金额")),
+                                column("gysmc", QStringLiteral("供应商名称")),
+                            });
     d.queriesOnGroupEnter = true;
     return d;
 }

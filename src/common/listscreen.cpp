@@ -220,6 +220,67 @@ QVector<ListScreen::Box> ListScreen::dateRange(const QString &caption,
              next}};
 }
 
+QVector<ListScreen::Box> ListScreen::dateRange(const QString &caption,
+                                               const QString &column,
+                                               const QString &next,
+                                               int daysBack)
+{
+    return dateRange(caption,
+                     column,
+                     QStringLiteral("Edit2"),
+                     QStringLiteral("BitBtn7"),
+                     QStringLiteral("Edit3"),
+                     QStringLiteral("BitBtn8"),
+                     next,
+                     daysBack);
+}
+
+QVector<ListScreen::Box> ListScreen::partiesAndDates(const Parties &parties)
+{
+    Box consignee{Box::Head,
+                  QStringLiteral("Edit1"),
+                  parties.consigneeCaption,
+                  QString(),
+                  {parties.consigneeColumn}};
+    Box consignor{Box::Contains,
+                  QStringLiteral("Edit4"),
+                  parties.consignorCaption,
+                  QStringLiteral(" and %1 like :%1 escape '\\' ").arg(parties.consignorColumn),
+                  {parties.consignorColumn}};
+    const auto pickedBy = [](Box &box, const QString &pickerName, const Action &pick) {
+        if (!pick)
+            return;
+        box.picker = Box::OwnPicker;
+        box.pickerName = pickerName;
+        box.pick = pick;
+    };
+    pickedBy(consignee, QStringLiteral("BitBtn9"), parties.pickConsignee);
+    pickedBy(consignor, QStringLiteral("BitBtn10"), parties.pickConsignor);
+    QVector<Box> boxes{consignee};
+    boxes += dateRange(QStringLiteral("登记日期从"),
+                       QStringLiteral("drq"),
+                       QStringLiteral("Edit4"),
+                       parties.daysBack);
+    boxes << consignor;
+    return boxes;
+}
+
+QVector<ListScreen::Box> ListScreen::hiddenLastHalfYear(const QString &caption,
+                                                        const QString &column)
+{
+    QVector<Box> dates = dateRange(caption,
+                                   column,
+                                   QStringLiteral("Edit2"),
+                                   QStringLiteral("BitBtn2"),
+                                   QStringLiteral("Edit4"),
+                                   QStringLiteral("BitBtn3"),
+                                   QStringLiteral("Edit6"),
+                                   180);
+    for (Box &date : dates)
+        date.hidden = true;
+    return dates;
+}
+
 ListScreen::ListScreen(Description description, QWidget *parent)
     : ChildScreen(parent)
     , m_description(std::move(description))
@@ -801,18 +862,10 @@ void ListScreen::pickVehicle(const Box &box)
 void ListScreen::pickFromList(const Box &box)
 {
     QLineEdit *target = edit(box.name);
-    Query *rows = box.lookup.query ? box.lookup.query : dbhouse->qty;
-    const auto closeList = qScopeGuard([rows] { rows->close(); });
-    rows->close();
-    rows->clearSql();
-    rows->addSql(box.lookup.statement);
-    for (const QString &parameter : box.lookup.parameters)
-        rows->setText(parameter, contains(target->text()));
-    rows->open();
-    if (rows->isEmpty())
-        ui::refuse(nothingFound);
     const std::unique_ptr<LookupDialog> dialog = box.lookup.dialog(this);
-    const std::optional<LookupRow> chosen = dialog->choose();
+    // The choice goes back as a value: the dialog's rows are not kept.
+    const auto closeList = qScopeGuard([rows = dialog->query()] { rows->close(); });
+    const std::optional<LookupRow> chosen = dialog->searchAndChoose(target->text());
     if (!chosen)
         return;
     target->setText(chosen->text(box.lookup.field));

@@ -56,14 +56,18 @@ public:
     // folder, so the screen table installs it here.
     static void setVehicleLookup(LookupFactory factory);
 
-    // A search whose row the operator picks in a lookup dialog.
+    // A lookup dialog that offers the box's values: it runs its own search for the box's text,
+    // and the chosen row's field goes into the box.
     struct ListLookup
     {
-        QString statement;      // with the parameters below
-        QStringList parameters; // each bound to "%" + box + "%"
-        QString field;          // copied into the box on a choice
+        QString field;
         std::function<std::unique_ptr<LookupDialog>(QWidget *owner)> dialog;
-        Query *query = nullptr; // the query the dialog shows; dbhouse->qty when none
+
+        template<typename Dialog>
+        static ListLookup of(const QString &field)
+        {
+            return {field, [](QWidget *owner) { return std::make_unique<Dialog>(owner); }};
+        }
     };
 
     // A radio button of an Options box: the line it adds while chosen (none when empty).
@@ -239,6 +243,29 @@ public:
                                   const QString &toPicker,
                                   const QString &next,
                                   int daysBack = 90);
+    // The same over the boxes most lists name Edit2 and Edit3, with the pickers BitBtn7 and
+    // BitBtn8.
+    static QVector<Box> dateRange(const QString &caption,
+                                  const QString &column,
+                                  const QString &next,
+                                  int daysBack = 90);
+
+    // The parties and dates of a waybill or bill list: "<consignee> [Edit1]" bound in the
+    // statement head, "登记日期从 [Edit2] 到 [Edit3]" over drq (pickers BitBtn7 and BitBtn8, on to
+    // Edit4), and "<consignor> [Edit4]", a text its column contains. A party with a pick action
+    // has its picker: BitBtn9 for the consignee, BitBtn10 for the consignor.
+    struct Parties
+    {
+        QString consigneeCaption, consigneeColumn; // "收货单位", "shdw"
+        QString consignorCaption, consignorColumn; // "发货单位", "fhdw"
+        Action pickConsignee = {}, pickConsignor = {};
+        int daysBack = 90;
+    };
+    static QVector<Box> partiesAndDates(const Parties &parties);
+
+    // The date boxes Edit2 and Edit4 over the column (pickers BitBtn2 and BitBtn3, on to Edit6),
+    // out of sight: the list always covers the last 180 days.
+    static QVector<Box> hiddenLastHalfYear(const QString &caption, const QString &column);
 
     explicit ListScreen(Description description, QWidget *parent = nullptr);
     ~ListScreen() override;

@@ -1,5 +1,6 @@
 #include "common/lookupdialog.h"
 
+#include "platform/sql/likepattern.h"
 #include "platform/sql/query.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
@@ -14,6 +15,16 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+void LookupSearch::run(Query &query, const QString &text) const
+{
+    const QString pattern = likepattern::contains(text);
+    query.close();
+    query.setSql(statement);
+    for (const QString &parameter : parameters)
+        query.setText(parameter, pattern);
+    query.open();
+}
+
 LookupDialog::LookupDialog(const Setup &setup, QWidget *owner)
     : QDialog(owner)
     , GroupBox1(new QGroupBox(QStringLiteral("查询条件"), this))
@@ -25,6 +36,7 @@ LookupDialog::LookupDialog(const Setup &setup, QWidget *owner)
     , DBGrid1(new DataGrid(this, DataGrid::Mode::Plain))
     , m_buttonRow(new QHBoxLayout(GroupBox1))
     , m_query(setup.query)
+    , m_search(setup.search)
     , m_focusGridOnShow(setup.focusGridOnShow)
     , m_wheelMovesRow(setup.wheelMovesRow)
 {
@@ -80,6 +92,11 @@ std::optional<LookupRow> LookupDialog::searchAndChoose(const QString &text)
     if (m_query->isEmpty())
         ui::refuse(QStringLiteral("没有查询到您需要的记录！"));
     return choose();
+}
+
+void LookupDialog::runSearch(Query &query, const QString &text)
+{
+    m_search.run(query, text);
 }
 
 void LookupDialog::acceptChoice()

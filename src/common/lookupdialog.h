@@ -13,13 +13,26 @@ class QLineEdit;
 class QPushButton;
 class Query;
 
+// A lookup's own search: one literal statement whose every parameter takes the typed text
+// anywhere in the value ("%" + text + "%", searched literally).
+struct LookupSearch
+{
+    QString statement;
+    QStringList parameters;
+
+    // Closes the query, sets the statement, binds the text and opens it.
+    void run(Query &query, const QString &text) const;
+};
+
 // The common lookup dialog. The caller fills one of the data module's shared queries and opens
 // the dialog modally over it; the dialog shows the query in a plain grid and moves through it,
 // and hands the chosen row back as a value. Accepting (the accept button,
 // Enter or a double click in the grid) closes with 6, cancelling (button or Esc) with 7; while
 // the query shows no row, accepting is refused silently. "查询" re-runs the dialog's fixed search
-// on the same query with the text of Edit1. While the grid has the focus, each mouse-wheel step
-// over it moves the current row one up (away from the user) or down.
+// on the same query with the text of Edit1; a list that offers the same choice runs that search
+// through searchAndChoose, so the statement is written once, with its dialog. While the grid has
+// the focus, each mouse-wheel step over it moves the current row one up (away from the user) or
+// down.
 class LookupDialog : public QDialog
 {
     Q_OBJECT
@@ -31,6 +44,8 @@ public:
         Query *query = nullptr;
         QString prompt;
         QVector<GridColumn> columns;
+        // What "查询" and searchAndChoose run, unless the dialog has a runSearch of its own.
+        LookupSearch search = {};
         QString acceptText = QStringLiteral("确定");
         QString cancelText = QStringLiteral("取消");
         QString acceptName = QStringLiteral("BitBtn1");
@@ -65,8 +80,9 @@ public:
     DataGrid *DBGrid1;
 
 protected:
-    // The dialog's own search: close the query, set its statement and parameters, open it.
-    virtual void runSearch(Query &query, const QString &text) = 0;
+    // The dialog's own search: close the query, set its statement and parameters, open it. By
+    // default the search of the setup.
+    virtual void runSearch(Query &query, const QString &text);
 
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -78,6 +94,7 @@ private:
     bool moveRowByWheel(class QWheelEvent *wheel);
 
     Query *m_query;
+    LookupSearch m_search;
     bool m_focusGridOnShow;
     bool m_wheelMovesRow;
 };

@@ -148,17 +148,6 @@ void TFormshsz::reject()
 ListScreen::Description receiptReturns()
 {
     ListScreen::Page page;
-    // The date range only bounds the ticks that a query clears; the operator never sees it.
-    QVector<Box> dates = ListScreen::dateRange(QStringLiteral("发货日期从"),
-                                               QStringLiteral("drq"),
-                                               QStringLiteral("Edit2"),
-                                               QStringLiteral("BitBtn2"),
-                                               QStringLiteral("Edit4"),
-                                               QStringLiteral("BitBtn3"),
-                                               QStringLiteral("Edit6"),
-                                               180);
-    for (Box &date : dates)
-        date.hidden = true;
     // The plate box searches nothing.
     Box plate{Box::Head, QStringLiteral("Edit3"), QStringLiteral("车牌号码"), QString(), {}};
     Box returned{Box::Choice,
@@ -179,7 +168,9 @@ ListScreen::Description receiptReturns()
                    QStringLiteral(" and shdw like :shdw escape '\\' "),
                    {QStringLiteral("shdw")}},
                   plate};
-    page.boxes += dates;
+    // The date range only bounds the ticks that a query clears; the operator never sees it.
+    page.boxes
+        += ListScreen::hiddenLastHalfYear(QStringLiteral("发货日期从"), QStringLiteral("drq"));
     page.boxes << returned;
     page.buttons = {{QStringLiteral("BitBtn1"), QStringLiteral("查询"), Button::Query},
                     {QStringLiteral("BitBtn5"), QStringLiteral("导出到Excel"), Button::Export},

@@ -23,25 +23,13 @@ ListScreen::Description goodsStatus()
                {QStringLiteral("hwzt")}};
     status.items
         = QStringList{QStringLiteral("所有"), QStringLiteral("在库"), QStringLiteral("已发货")};
-    page.boxes = {{Box::Head,
-                   QStringLiteral("Edit1"),
-                   QStringLiteral("收货单位"),
-                   QString(),
-                   {QStringLiteral("shdw")}}};
-    page.boxes += ListScreen::dateRange(QStringLiteral("登记日期从"),
-                                        QStringLiteral("drq"),
-                                        QStringLiteral("Edit2"),
-                                        QStringLiteral("BitBtn7"),
-                                        QStringLiteral("Edit3"),
-                                        QStringLiteral("BitBtn8"),
-                                        QStringLiteral("Edit4"),
-                                        180);
-    page.boxes += {{Box::Contains,
-                    QStringLiteral("Edit4"),
-                    QStringLiteral("发货单位"),
-                    QStringLiteral(" and fhdw like :fhdw escape '\\' "),
-                    {QStringLiteral("fhdw")}},
-                   status};
+    ListScreen::Parties parties{QStringLiteral("收货单位"),
+                                QStringLiteral("shdw"),
+                                QStringLiteral("发货单位"),
+                                QStringLiteral("fhdw")};
+    parties.daysBack = 180;
+    page.boxes = ListScreen::partiesAndDates(parties);
+    page.boxes << status;
     page.list.dataset = QStringLiteral("qhchz");
     page.list.columns = {
         column("hwzt", "货物状态"),

@@ -13,7 +13,6 @@
 
 namespace {
 
-using Box = ListScreen::Box;
 using Button = ListScreen::Button;
 
 // The unit lookup of a box: a chosen unit's name goes into the box; when none is found the
@@ -134,31 +133,12 @@ QVector<GridColumn> columns()
 ListScreen::Description waybillList()
 {
     ListScreen::Page page;
-    Box consignee{Box::Head,
-                  QStringLiteral("Edit1"),
-                  QStringLiteral("收货单位"),
-                  QString(),
-                  {QStringLiteral("shdw")},
-                  Box::OwnPicker,
-                  QStringLiteral("BitBtn9")};
-    consignee.pick = &pickConsignee;
-    Box consignor{Box::Contains,
-                  QStringLiteral("Edit4"),
-                  QStringLiteral("托运单位"),
-                  QStringLiteral(" and fhdw like :fhdw escape '\\' "),
-                  {QStringLiteral("fhdw")},
-                  Box::OwnPicker,
-                  QStringLiteral("BitBtn10")};
-    consignor.pick = &pickConsignor;
-    page.boxes = {consignee};
-    page.boxes += ListScreen::dateRange(QStringLiteral("登记日期从"),
-                                        QStringLiteral("drq"),
-                                        QStringLiteral("Edit2"),
-                                        QStringLiteral("BitBtn7"),
-                                        QStringLiteral("Edit3"),
-                                        QStringLiteral("BitBtn8"),
-                                        QStringLiteral("Edit4"));
-    page.boxes << consignor;
+    page.boxes = ListScreen::partiesAndDates({QStringLiteral("收货单位"),
+                                              QStringLiteral("shdw"),
+                                              QStringLiteral("托运单位"),
+                                              QStringLiteral("fhdw"),
+                                              &pickConsignee,
+                                              &pickConsignor});
     page.buttons
         = {{QStringLiteral("BitBtn1"), QStringLiteral("查询"), Button::Query},
            {QStringLiteral("BitBtn2"), QStringLiteral("新增托运单"), Button::Run, &newWaybill},

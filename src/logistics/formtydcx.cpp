@@ -37,22 +37,6 @@ void pickConsignor(ListScreen &screen)
 ListScreen::Description logisticsLineQuery()
 {
     ListScreen::Page page;
-    Box consignee{Box::Head,
-                  QStringLiteral("Edit1"),
-                  QStringLiteral("收货人"),
-                  QString(),
-                  {QStringLiteral("shr")},
-                  Box::OwnPicker,
-                  QStringLiteral("BitBtn9")};
-    consignee.pick = &pickConsignee;
-    Box consignor{Box::Contains,
-                  QStringLiteral("Edit4"),
-                  QStringLiteral("发货人"),
-                  QStringLiteral(" and fhr like :fhr escape '\\' "),
-                  {QStringLiteral("fhr")},
-                  Box::OwnPicker,
-                  QStringLiteral("BitBtn10")};
-    consignor.pick = &pickConsignor;
     Box station{Box::Station,
                 QStringLiteral("ComboBox2"),
                 QStringLiteral("所在发货站点名称"),
@@ -60,16 +44,13 @@ ListScreen::Description logisticsLineQuery()
                 {QStringLiteral("zdmc")}};
     // Two rows, so that every box keeps room for what it holds on a screen 1280 pixels wide.
     station.onButtonRow = true;
-    page.boxes = {consignee};
-    page.boxes += ListScreen::dateRange(QStringLiteral("登记日期从"),
-                                        QStringLiteral("drq"),
-                                        QStringLiteral("Edit2"),
-                                        QStringLiteral("BitBtn7"),
-                                        QStringLiteral("Edit3"),
-                                        QStringLiteral("BitBtn8"),
-                                        QStringLiteral("Edit4"));
+    page.boxes = ListScreen::partiesAndDates({QStringLiteral("收货人"),
+                                              QStringLiteral("shr"),
+                                              QStringLiteral("发货人"),
+                                              QStringLiteral("fhr"),
+                                              &pickConsignee,
+                                              &pickConsignor});
     page.boxes += {
-        consignor,
         {Box::Contains,
          QStringLiteral("Edit5"),
          QStringLiteral("司机或车牌号"),

@@ -30,18 +30,12 @@ TFormdcld::TFormdcld(QWidget *owner)
                     QStringLiteral("请输入车牌号"),
                     {column("cphm", "车牌号", Holds::Plate),
                      column("czxm", "驾驶员姓名", Holds::Name),
-                     column("lxdh", "联系电话", Holds::Telephone)}},
+                     column("lxdh", "联系电话", Holds::Telephone)},
+                    {QStringLiteral("select * from w_clxxb where cphm like :cphm escape '\\' order "
+                                    "by cphm "),
+                     {QStringLiteral("cphm")}}},
                    owner)
 {
-}
-
-void TFormdcld::runSearch(Query &query, const QString &text)
-{
-    query.close();
-    query.setSql(
-        QStringLiteral("select * from w_clxxb where cphm like :cphm escape '\\' order by cphm "));
-    query.setText(QStringLiteral("cphm"), contains(text));
-    query.open();
 }
 
 TFormdcdwxx::TFormdcdwxx(UnitKind kind, QWidget *owner)
@@ -83,21 +77,13 @@ TFormdchwxx::TFormdchwxx(QWidget *owner)
                     QStringLiteral("货物名称查询"),
                     dbhouse->qdchw,
                     QStringLiteral("请输入货物名称"),
-                    {column("hwmc", "货物名称", Holds::Name), column("xhgg", "编号", Holds::Code)}},
+                    {column("hwmc", "货物名称", Holds::Name), column("xhgg", "编号", Holds::Code)},
+                    {QStringLiteral("select * from x_hwmcb where hwmc like :hwmc escape '\\' or "
+                                    "pyzjh like :pyzjh or xhgg like :xhgg escape '\\' order by "
+                                    "hwmc "),
+                     {QStringLiteral("hwmc"), QStringLiteral("pyzjh"), QStringLiteral("xhgg")}}},
                    owner)
 {
-}
-
-void TFormdchwxx::runSearch(Query &query, const QString &text)
-{
-    query.close();
-    query.setSql(
-        QStringLiteral("select * from x_hwmcb where hwmc like :hwmc escape '\\' or pyzjh like "
-                       ":pyzjh or xhgg like :xhgg escape '\\' order by hwmc "));
-    query.setText(QStringLiteral("hwmc"), contains(text));
-    query.setText(QStringLiteral("pyzjh"), contains(text));
-    query.setText(QStringLiteral("xhgg"), contains(text));
-    query.open();
 }
 
 UnitLookup lookupUnit(QWidget *owner, UnitKind kind, const QString &text)

@@ -14,9 +14,6 @@ class TFormdcld : public LookupDialog
     Q_OBJECT
 public:
     explicit TFormdcld(QWidget *owner = nullptr);
-
-protected:
-    void runSearch(Query &query, const QString &text) override;
 };
 
 // "单位信息查询": consignor or consignee units (as its kind says) over qwty.
@@ -41,9 +38,6 @@ class TFormdchwxx : public LookupDialog
     Q_OBJECT
 public:
     explicit TFormdchwxx(QWidget *owner = nullptr);
-
-protected:
-    void runSearch(Query &query, const QString &text) override;
 };
 
 enum class UnitLookupResult { NoRows, Cancelled, Chosen };
