@@ -837,26 +837,12 @@ void ListScreen::setVehicleLookup(LookupFactory factory)
 
 void ListScreen::pickVehicle(const Box &box)
 {
-    QLineEdit *plate = edit(box.name);
-    Query *vehicles = dbhouse->qdcty;
-    const auto closeVehicles = qScopeGuard([vehicles] { vehicles->close(); });
-    vehicles->close();
-    vehicles->clearSql();
-    vehicles->addSql(
-        QStringLiteral("select * from w_clxxb where cphm like :cphm escape '\\' order by cphm "));
-    vehicles->setText(QStringLiteral("cphm"), contains(plate->text()));
-    vehicles->open();
-    if (vehicles->isEmpty())
-        ui::refuse(nothingFound);
     if (!vehicleLookup)
         throw Error(QStringLiteral("程序没有登记车辆查询窗口，无法选择车辆！"));
-    const std::unique_ptr<LookupDialog> dialog = vehicleLookup(this);
-    const std::optional<LookupRow> vehicle = dialog->choose();
-    if (!vehicle)
-        return;
-    plate->setText(vehicle->text(QStringLiteral("cphm")));
-    if (!box.focusAfter.isEmpty())
-        named<QWidget>(box.focusAfter)->setFocus(Qt::OtherFocusReason);
+    // The vehicle lookup carries its own search; the list only says which dialog to open.
+    Box vehicleBox = box;
+    vehicleBox.lookup = {QStringLiteral("cphm"), vehicleLookup};
+    pickFromList(vehicleBox);
 }
 
 void ListScreen::pickFromList(const Box &box)
