@@ -657,13 +657,13 @@ void TestDispatch::printFillsPageGroups()
     for (int row = 1; row < rows; ++row)
         e.rowModel->setData(f.cell(row, 1), QStringLiteral("散件%1").arg(row));
     e.Edit5->setText(QStringLiteral("10"));
-    QVERIFY_SQL(dispatchscratch::removeBlankRows(e.holder()));
+    QVERIFY_SQL(dispatchscratch::removeBlankRows(dbhouse->bdado, e.holder()));
     DispatchNoteHeader header;
     header.djh = note;
     header.drq = QDate::currentDate();
     header.cphm = e.Edit3->text();
     header.zxje = 10;
-    QVERIFY_SQL(dispatchprint::fillPrintTables(header));
+    QVERIFY_SQL(dispatchprint::fillPrintTables(dbhouse->adoacccon, *dbhouse->qfhmxbd, header));
 
     QStringList expectedKeys;
     for (const QString &group : groups)
@@ -772,7 +772,7 @@ void TestDispatch::listFilters()
     list.button(QStringLiteral("BitBtn1"))->click();
     list.list()->setCurrentRow(1);
     emit list.grid(QStringLiteral("dbgrid1"))->cellClicked(1);
-    QCOMPARE(ClickedDispatchNumber, QStringLiteral("FH250101070002"));
+    QCOMPARE(clickedDispatchNumber(list), QStringLiteral("FH250101070002"));
     QCOMPARE(list.detail()->text("tydjh"), W3);
 
     list.edit(QStringLiteral("Edit2"))->setText(QStringLiteral("昨天"));
