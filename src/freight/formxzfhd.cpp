@@ -10,8 +10,6 @@
 #include "freight/formdctyd.h"
 #include "masterdata/lookups.h"
 #include "platform/error.h"
-#include "platform/grid/celllimit.h"
-#include "platform/sql/likepattern.h"
 #include "platform/text/conversions.h"
 #include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
@@ -21,9 +19,7 @@
 #include "settings/globalsettings.h"
 
 #include <QCheckBox>
-#include <QColor>
 #include <QComboBox>
-#include <QCompleter>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -34,7 +30,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
