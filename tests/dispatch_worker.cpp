@@ -191,7 +191,7 @@ private:
             notes.close();
             // The list never deletes the note this editor holds.
             if (djh.compare(m_editor->Edit2->text(), Qt::CaseInsensitive) != 0)
-                dispatchnote::deleteNote(djh);
+                dispatchnote::deleteNote(dbhouse->adoacccon, djh);
         });
     }
 

@@ -1,5 +1,8 @@
 #include "app/screens.h"
+#include "common/numbering.h"
+#include "common/saveinputs.h"
 #include "data/fieldlengths.h"
+#include "freight/dispatchediting.h"
 #include "freight/formtydgl.h"
 #include "support/printing.h"
 #include "tst_dispatch_fixture.h"
@@ -62,6 +65,8 @@ private slots:
     void storedRowOfALongGoneWaybillStays();
     void waybillOnANoteIsNotDeleted_data() { addEngineRows(); }
     void waybillOnANoteIsNotDeleted();
+    void stepsRunOnTheConnectionsAndInputsGiven_data() { addEngineRows(); }
+    void stepsRunOnTheConnectionsAndInputsGiven();
     void screenIsRegistered();
 
 private:
@@ -657,13 +662,13 @@ void TestDispatch::printFillsPageGroups()
     for (int row = 1; row < rows; ++row)
         e.rowModel->setData(f.cell(row, 1), QStringLiteral("散件%1").arg(row));
     e.Edit5->setText(QStringLiteral("10"));
-    QVERIFY_SQL(dispatchscratch::removeBlankRows(e.holder()));
+    QVERIFY_SQL(dispatchscratch::removeBlankRows(dbhouse->bdado, e.holder()));
     DispatchNoteHeader header;
     header.djh = note;
     header.drq = QDate::currentDate();
     header.cphm = e.Edit3->text();
     header.zxje = 10;
-    QVERIFY_SQL(dispatchprint::fillPrintTables(header));
+    QVERIFY_SQL(dispatchprint::fillPrintTables(dbhouse->adoacccon, *dbhouse->qfhmxbd, header));
 
     QStringList expectedKeys;
     for (const QString &group : groups)
@@ -772,7 +777,9 @@ void TestDispatch::listFilters()
     list.button(QStringLiteral("BitBtn1"))->click();
     list.list()->setCurrentRow(1);
     emit list.grid(QStringLiteral("dbgrid1"))->cellClicked(1);
-    QCOMPARE(ClickedDispatchNumber, QStringLiteral("FH250101070002"));
+    QCOMPARE(clickedDispatchNumber(list), QStringLiteral("FH250101070002"));
+    // Each list remembers its own.
+    QCOMPARE(clickedDispatchNumber(ListScreen(dispatchList())), QString());
     QCOMPARE(list.detail()->text("tydjh"), W3);
 
     list.edit(QStringLiteral("Edit2"))->setText(QStringLiteral("昨天"));
@@ -1094,6 +1101,88 @@ void TestDispatch::waybillOnANoteIsNotDeleted()
     deleteWaybill(W5);
     QCOMPARE(serverCount("x_tyb"), 4);
     QVERIFY2(fake.unexpected.isEmpty(), qPrintable(fake.unexpected.join('\n')));
+}
+
+// The editor's steps, its saves, print and the lists' deletes run on the connections their
+// caller gives, and a fresh number is drawn for the caller's operator and day: here another
+// workstation's, while the data module's connections are closed and cannot come back.
+void TestDispatch::stepsRunOnTheConnectionsAndInputsGiven()
+{
+    QFETCH(int, engine);
+    TestEnvironment env{Engine(engine)};
+    logIn();
+    seedWaybills(env);
+    const std::unique_ptr<Connection> server = env.secondServerConnection();
+    Connection local(QStringLiteral("ownLocal"));
+    local.open(dbhouse->bdado.params());
+    dbhouse->adoacccon.setReconnect(
+        [] { throw DatabaseError(QStringLiteral("the data module's connection was used")); });
+    dbhouse->adoacccon.close();
+    dbhouse->bdado.close();
+    auto serverText = [&server](const QString &sql, const QString &waybill) {
+        Query q(server.get(), QStringLiteral("check"));
+        q.setSql(sql);
+        q.setText(QStringLiteral("p"), waybill);
+        q.open();
+        return q.isEmpty() ? QString() : q.text(q.fieldName(0));
+    };
+    auto pickedRow = [&server](const QString &waybill) {
+        Query q(server.get(), QStringLiteral("picker"));
+        q.setSql(QStringLiteral("select * from x_tyb where djh= :djh "));
+        q.setText(QStringLiteral("djh"), waybill);
+        q.open();
+        return dispatchediting::pickedRow(q);
+    };
+    const SaveInputs inputs{*server, QStringLiteral("09"), QStringLiteral("李四"), {2031, 5, 6}};
+
+    QString holder;
+    QVERIFY_SQL(holder = dispatchediting::discardRows(*server, local, QString()));
+    const QString shown = NextDispatchNumber(inputs);
+    QCOMPARE(shown, QStringLiteral("FH310506090001"));
+    QVERIFY_SQL(dispatchscratch::appendBlankRows(local, shown, 3));
+    const QVector<DispatchRow> rows = dispatchscratch::readRows(local);
+    auto pick = [&](const DispatchRow &row, const QString &waybill) {
+        const dispatchediting::WaybillPick chosen{
+            row.iid, row.tydjh, shown, pickedRow(waybill), QString()};
+        return dispatchediting::pick(*server, local, chosen, holder);
+    };
+    bool picked = false;
+    QVERIFY_SQL(picked = pick(rows[0], W1) && pick(rows[1], W3));
+    QVERIFY(picked);
+    QVERIFY_SQL(dispatchediting::deleteRow(*server, local, rows[1].iid, holder));
+    QCOMPARE(serverText("select hwzt from x_tyb where djh= :p", W3), inStock);
+
+    DispatchNoteHeader header;
+    header.djh = shown;
+    header.drq = inputs.day;
+    header.cphm = QStringLiteral("京A12345");
+    Query shownRows(&local, QStringLiteral("shownRows"));
+    QVERIFY_SQL(dispatchprint::fillPrintTables(*server, shownRows, header));
+    QCOMPARE(shownRows.recordCount(), 2);
+
+    // Another workstation stores a note under the number shown: this one goes to the next
+    // number of the inputs' operator and day.
+    Query other(server.get(), QStringLiteral("other"));
+    other.setSql(QStringLiteral("insert into x_fhhzb(djh,cphm) values(:n,'沪B67890')"));
+    other.setText(QStringLiteral("n"), shown);
+    other.execute();
+    std::optional<dispatchnote::StoreResult> stored;
+    QVERIFY_SQL(stored = dispatchediting::save(inputs, local, header, 0, holder));
+    QVERIFY(stored && stored->renumbered);
+    QCOMPARE(stored->djh, QStringLiteral("FH310506090002"));
+    QCOMPARE(serverText("select fhdh from x_tyb where djh= :p", W1), stored->djh);
+    QCOMPARE(dispatchscratch::readRows(local).value(0).djh, stored->djh);
+    header.djh = stored->djh;
+    QVERIFY_SQL(stored = dispatchediting::close(
+                    inputs, local, header.djh, stored->iid, holder, [&] { return header; }));
+    QVERIFY(stored && !stored->renumbered);
+
+    const qint64 w1 = serverText("select iid from x_tyb where djh= :p", W1).toLongLong();
+    QString refusedFor;
+    QVERIFY_SQL(refusedFor = dispatchnote::deleteWaybill(*server, w1, W1));
+    QCOMPARE(refusedFor, stored->djh);
+    QVERIFY_SQL(dispatchnote::deleteNote(*server, stored->djh));
+    QCOMPARE(serverText("select hwzt from x_tyb where djh= :p", W1), inStock);
 }
 
 int main(int argc, char *argv[])

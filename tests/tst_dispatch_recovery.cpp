@@ -127,7 +127,7 @@ void TestDispatchRecovery::waybillDeleteOverlappingAPick()
     OverlappingTransaction other(dbhouse->adoacccon.params(), pickElsewhere(W3));
     const qint64 iid = serverValue("select iid from x_tyb where djh= :p", "iid", W3).toLongLong();
     QString refusedFor;
-    QVERIFY_SQL(refusedFor = dispatchnote::deleteWaybill(iid, W3));
+    QVERIFY_SQL(refusedFor = dispatchnote::deleteWaybill(dbhouse->adoacccon, iid, W3));
     QVERIFY(other.finish());
     QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
     QCOMPARE(refusedFor, QStringLiteral("FH-OTHER"));

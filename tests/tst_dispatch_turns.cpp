@@ -51,7 +51,7 @@ struct Fixture
     dispatchnote::StoreResult pickAndStore(const QString &note, const QString &waybill)
     {
         const QString holder = QStringLiteral("editor-") + waybill;
-        if (!dispatchnote::markWaybillDispatched(waybill, note, holder))
+        if (!dispatchnote::markWaybillDispatched(dbhouse->adoacccon, waybill, note, holder))
             QTest::qFail("waybill not in stock", __FILE__, __LINE__);
         DispatchNoteHeader header;
         header.djh = note;
@@ -63,7 +63,7 @@ struct Fixture
         row.hwmc = QStringLiteral("螺丝");
         dispatchnote::StoreOptions options;
         options.holder = holder;
-        return dispatchnote::storeNote(header, {row}, options);
+        return dispatchnote::storeNote(sessionInputs(), dbhouse->bdado, header, {row}, options);
     }
 
     TestEnvironment env;
@@ -105,7 +105,7 @@ void TestDispatchTurns::deleteWaitsForAPickBeingStored()
         Query q(&connection, QStringLiteral("other"));
         storeNoteElsewhere(q, QStringLiteral("FH1"), QStringLiteral("W2"));
     });
-    QVERIFY_SQL(dispatchnote::deleteNote(QStringLiteral("FH1")));
+    QVERIFY_SQL(dispatchnote::deleteNote(dbhouse->adoacccon, QStringLiteral("FH1")));
     QVERIFY(other.finish());
     QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
 

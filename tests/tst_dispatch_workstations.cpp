@@ -293,9 +293,9 @@ void TestDispatchWorkstations::restartGivesBackOnlyItsOwnPicks()
     if (KilledAt(killedAt) == KilledAt::AfterRowFilled) {
         f.pick(f.a, 0, W1, QStringLiteral("螺丝"));
     } else {
-        QVERIFY_SQL(dispatchscratch::journal({{0, number, W1, QString(), holder}}));
+        QVERIFY_SQL(dispatchscratch::journal(dbhouse->bdado, {{0, number, W1, QString(), holder}}));
         if (KilledAt(killedAt) == KilledAt::AfterMark)
-            QVERIFY(dispatchnote::markWaybillDispatched(W1, number, holder));
+            QVERIFY(dispatchnote::markWaybillDispatched(dbhouse->adoacccon, W1, number, holder));
     }
     f.a.editor.reset(); // killed: no close, no save
 
@@ -433,7 +433,8 @@ void TestDispatchWorkstations::storedNoteOpenTwiceRefusesWhatWasGivenBack()
     f.givenBackWhileShown(note);
     QCOMPARE(statusOf(W1), inStock);
     if (Meanwhile(meanwhile) == Meanwhile::Deleted) {
-        QCOMPARE(dispatchnote::deleteWaybill(idOf(W1).toLongLong(), W1), QString());
+        QCOMPARE(dispatchnote::deleteWaybill(dbhouse->adoacccon, idOf(W1).toLongLong(), W1),
+                 QString());
     } else {
         // The first workstation still shows W1 on its first row and picks it again.
         f.pick(f.a, 1, W1, QStringLiteral("螺丝"));
@@ -536,7 +537,7 @@ void TestDispatchWorkstations::storedNoteDeletedAndItsNumberRedrawn()
     const QString othersWaybill = Elsewhere(elsewhere) == Elsewhere::DeletedAndW1Redrawn ? W1 : W2;
     if (Elsewhere(elsewhere) != Elsewhere::Nothing) {
         f.use(f.b);
-        dispatchnote::deleteNote(note);
+        dispatchnote::deleteNote(dbhouse->adoacccon, note);
         f.pick(f.b,
                0,
                othersWaybill,

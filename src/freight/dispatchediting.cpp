@@ -1,5 +1,6 @@
 #include "freight/dispatchediting.h"
 
+#include "common/saveinputs.h"
 #include "platform/sql/query.h"
 
 using dispatchnote::CarriedEntries;
@@ -11,10 +12,10 @@ namespace dispatchediting {
 namespace {
 
 // The rows a save stores: blank rows and rows without a goods name dropped first.
-QVector<DispatchRow> rowsToStore(const QString &holder)
+QVector<DispatchRow> rowsToStore(Connection &local, const QString &holder)
 {
-    dispatchscratch::removeBlankRows(holder);
-    return dispatchscratch::readRows();
+    dispatchscratch::removeBlankRows(local, holder);
+    return dispatchscratch::readRows(local);
 }
 
 // The editor's stores replace the stored note it holds, and its picks are its own.
@@ -26,25 +27,27 @@ StoreOptions editorOptions(qint64 storedIid, const QString &holder)
     return options;
 }
 
-StoreResult store(const DispatchNoteHeader &header,
+StoreResult store(const SaveInputs &inputs,
+                  Connection &local,
+                  const DispatchNoteHeader &header,
                   const QVector<DispatchRow> &rows,
                   const StoreOptions &options)
 {
-    const StoreResult stored = dispatchnote::storeNote(header, rows, options);
+    const StoreResult stored = dispatchnote::storeNote(inputs, local, header, rows, options);
     // A new note that went under a fresh number: its rows follow, for the print and the close.
     if (stored.djh != header.djh)
-        dispatchscratch::renumberRows(header.djh, stored.djh);
+        dispatchscratch::renumberRows(local, header.djh, stored.djh);
     return stored;
 }
 
 } // namespace
 
-QString discardRows(const QString &holder)
+QString discardRows(Connection &server, Connection &local, const QString &holder)
 {
-    const QString rowsHolder = holder.isEmpty() ? dispatchscratch::lastHolder() : holder;
-    dispatchscratch::journalAndClearRows(rowsHolder);
-    dispatchnote::settleJournal(CarriedEntries::Forget);
-    return holder.isEmpty() ? dispatchscratch::newHolder() : holder;
+    const QString rowsHolder = holder.isEmpty() ? dispatchscratch::lastHolder(local) : holder;
+    dispatchscratch::journalAndClearRows(local, rowsHolder);
+    dispatchnote::settleJournal(server, local, CarriedEntries::Forget);
+    return holder.isEmpty() ? dispatchscratch::newHolder(local) : holder;
 }
 
 DispatchRow pickedRow(const Query &picker)
@@ -54,7 +57,7 @@ DispatchRow pickedRow(const Query &picker)
     return picked;
 }
 
-bool pick(const WaybillPick &pick, const QString &holder)
+bool pick(Connection &server, Connection &local, const WaybillPick &pick, const QString &holder)
 {
     const QString &waybill = pick.picked.tydjh;
     // The journal learns of the pick (and of the waybill the row gives up) before the server
@@ -65,66 +68,71 @@ bool pick(const WaybillPick &pick, const QString &holder)
                           && pick.rowWaybill.compare(waybill, Qt::CaseInsensitive) != 0;
     if (replaces)
         entries.append({0, pick.note, pick.rowWaybill, pick.note, holder});
-    dispatchscratch::journal(entries);
-    if (!dispatchnote::markWaybillDispatched(waybill, pick.note, holder)) {
-        dispatchnote::settleJournal(CarriedEntries::Keep);
+    dispatchscratch::journal(local, entries);
+    if (!dispatchnote::markWaybillDispatched(server, waybill, pick.note, holder)) {
+        dispatchnote::settleJournal(server, local, CarriedEntries::Keep);
         return false;
     }
     try {
-        dispatchscratch::fillRowFromWaybill(pick.rowIid, pick.picked);
+        dispatchscratch::fillRowFromWaybill(local, pick.rowIid, pick.picked);
     } catch (...) {
-        dispatchnote::undoDispatch(waybill, pick.previousNote, holder);
+        dispatchnote::undoDispatch(server, waybill, pick.previousNote, holder);
         throw;
     }
     // The waybill the row carried goes back as deleting the row would, unless the stored note
     // still carries it: then it waits for a save that no longer does.
-    dispatchnote::settleJournal(CarriedEntries::Keep);
+    dispatchnote::settleJournal(server, local, CarriedEntries::Keep);
     return true;
 }
 
-void deleteRow(qint64 iid, const QString &holder)
+void deleteRow(Connection &server, Connection &local, qint64 iid, const QString &holder)
 {
-    dispatchscratch::deleteRow(iid, holder);
-    dispatchnote::settleJournal(CarriedEntries::Keep);
+    dispatchscratch::deleteRow(local, iid, holder);
+    dispatchnote::settleJournal(server, local, CarriedEntries::Keep);
 }
 
-void dropBlankRows(const QString &holder)
+void dropBlankRows(Connection &server, Connection &local, const QString &holder)
 {
-    dispatchscratch::removeBlankRows(holder);
-    dispatchnote::settleJournal(CarriedEntries::Keep);
+    dispatchscratch::removeBlankRows(local, holder);
+    dispatchnote::settleJournal(server, local, CarriedEntries::Keep);
 }
 
-std::optional<StoreResult>
-save(const DispatchNoteHeader &header, qint64 storedIid, const QString &holder)
+std::optional<StoreResult> save(const SaveInputs &inputs,
+                                Connection &local,
+                                const DispatchNoteHeader &header,
+                                qint64 storedIid,
+                                const QString &holder)
 {
-    const QVector<DispatchRow> rows = rowsToStore(holder);
+    const QVector<DispatchRow> rows = rowsToStore(local, holder);
     if (rows.isEmpty()) {
-        dispatchnote::settleJournal(CarriedEntries::Keep);
+        dispatchnote::settleJournal(inputs.business, local, CarriedEntries::Keep);
         return std::nullopt;
     }
     StoreOptions options = editorOptions(storedIid, holder);
     options.storeVehicle = true;
-    return store(header, rows, options);
+    return store(inputs, local, header, rows, options);
 }
 
-std::optional<StoreResult> close(const QString &djh,
+std::optional<StoreResult> close(const SaveInputs &inputs,
+                                 Connection &local,
+                                 const QString &djh,
                                  qint64 storedIid,
                                  const QString &holder,
                                  const std::function<DispatchNoteHeader()> &header)
 {
-    const QVector<DispatchRow> rows = rowsToStore(holder);
+    const QVector<DispatchRow> rows = rowsToStore(local, holder);
     if (rows.isEmpty()) {
         // A stored note whose rows were all deleted goes; a new note without rows stores
         // nothing and deletes nothing (its number may be another workstation's note).
         if (storedIid != 0)
-            dispatchnote::removeStoredNote(djh, storedIid);
+            dispatchnote::removeStoredNote(inputs.business, local, djh, storedIid);
         else
-            dispatchnote::settleJournal(CarriedEntries::Forget);
+            dispatchnote::settleJournal(inputs.business, local, CarriedEntries::Forget);
         return std::nullopt;
     }
     StoreOptions options = editorOptions(storedIid, holder);
     options.withReceipts = true;
-    return store(header(), rows, options);
+    return store(inputs, local, header(), rows, options);
 }
 
 } // namespace dispatchediting

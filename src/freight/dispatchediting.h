@@ -5,19 +5,22 @@
 #include <functional>
 #include <optional>
 
+class Connection;
 class Query;
+struct SaveInputs;
 
 // The dispatch-note editor's steps without its widgets, each on the workstation's scratch rows,
 // its journal and the server in the one order that a kill at any point can recover from. The
 // editor runs them; so does every other caller that must meet other workstations exactly as
-// the editor does. `holder` is the editor's holder token.
+// the editor does. `holder` is the editor's holder token. Each step runs on the business
+// (`server`, or that of `inputs`) and local connections its caller gives.
 namespace dispatchediting {
 
 // The reset ("重填") and the start of every editor: the scratch rows are thrown away and the
 // waybills no stored note carries go back. An editor without a holder yet takes the rows as the
 // last editor of this workstation left them (after a crash too) and gets a new holder. Returns
 // the editor's holder.
-QString discardRows(const QString &holder);
+QString discardRows(Connection &server, Connection &local, const QString &holder);
 
 // What the editor takes from the picker's current row: the goods and the waybill's number.
 DispatchRow pickedRow(const Query &picker);
@@ -35,23 +38,28 @@ struct WaybillPick
 // Journals the pick, marks the waybill and fills the row; a waybill the row carried goes back
 // unless the stored note carries it. False when another editor dispatched the waybill first:
 // then nothing of the pick is left.
-bool pick(const WaybillPick &pick, const QString &holder);
+bool pick(Connection &server, Connection &local, const WaybillPick &pick, const QString &holder);
 
 // "删除一行": the row goes, and its waybill back unless the stored note carries it.
-void deleteRow(qint64 iid, const QString &holder);
+void deleteRow(Connection &server, Connection &local, qint64 iid, const QString &holder);
 
 // Before a preview: blank rows and rows without a goods name go, with their picks.
-void dropBlankRows(const QString &holder);
+void dropBlankRows(Connection &server, Connection &local, const QString &holder);
 
 // "保存": blank rows go and the rest is stored; the scratch rows follow a fresh number. Nothing
 // when no row is left: the picks cleared went back, those the stored note carries wait for the
 // close. `storedIid` is the stored header the editor holds, 0 for a new note.
-std::optional<dispatchnote::StoreResult>
-save(const DispatchNoteHeader &header, qint64 storedIid, const QString &holder);
+std::optional<dispatchnote::StoreResult> save(const SaveInputs &inputs,
+                                              Connection &local,
+                                              const DispatchNoteHeader &header,
+                                              qint64 storedIid,
+                                              const QString &holder);
 
 // The close-time save: the note is stored as it stands, with its receipts; the header is read
 // only then. Nothing when no row is left: a stored note is removed, a new one stores nothing.
-std::optional<dispatchnote::StoreResult> close(const QString &djh,
+std::optional<dispatchnote::StoreResult> close(const SaveInputs &inputs,
+                                               Connection &local,
+                                               const QString &djh,
                                                qint64 storedIid,
                                                const QString &holder,
                                                const std::function<DispatchNoteHeader()> &header);

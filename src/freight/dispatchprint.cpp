@@ -1,6 +1,7 @@
 #include "freight/dispatchprint.h"
 
 #include "data/dbhouse.h"
+#include "freight/dispatchscratch.h"
 #include "platform/report/reportdata.h"
 #include "platform/report/reportengine.h"
 #include "settings/globalsettings.h"
@@ -39,11 +40,12 @@ QString pageKey(const QString &djh, int group)
     return djh + QLatin1Char('_') + QString::number(group);
 }
 
-void groupPages()
+void groupPages(Query &shownRows)
 {
-    const QVector<DispatchRow> rows = dispatchscratch::readRows();
-    Transaction transaction(dbhouse->bdado);
-    Query q(&dbhouse->bdado, QStringLiteral("dispatchPageKeys"));
+    Connection &local = *shownRows.connection();
+    const QVector<DispatchRow> rows = dispatchscratch::readRows(local);
+    Transaction transaction(local);
+    Query q(&local, QStringLiteral("dispatchPageKeys"));
     q.setSql(QStringLiteral("update x_fhmxbls set zdjh= :zdjh "));
     q.setText(QStringLiteral("zdjh"), QString());
     q.execute();
@@ -62,12 +64,13 @@ void groupPages()
         }
     }
     transaction.commit();
-    dispatchscratch::reopenRows();
+    dispatchscratch::reopenRows(shownRows);
 }
 
-void fillPrintTables(const DispatchNoteHeader &header)
+void fillPrintTables(Connection &server, Query &shownRows, const DispatchNoteHeader &header)
 {
-    groupPages();
+    groupPages(shownRows);
+    Connection &local = *shownRows.connection();
 
     // The consignee of each row's waybill, read before the local writes start. The rows come
     // in the order groupPages() numbered them.
@@ -77,8 +80,8 @@ void fillPrintTables(const DispatchNoteHeader &header)
         QString zdjh, shdw, shlxdh;
     };
     QVector<PrintRow> printRows;
-    const QVector<DispatchRow> rows = dispatchscratch::readRows();
-    Query waybill(&dbhouse->adoacccon, QStringLiteral("dispatchConsignee"));
+    const QVector<DispatchRow> rows = dispatchscratch::readRows(local);
+    Query waybill(&server, QStringLiteral("dispatchConsignee"));
     waybill.setSql(QStringLiteral("select * from x_tyb where djh= :djh "));
     for (int i = 0; i < rows.size(); ++i) {
         PrintRow printRow{rows.at(i), pageKey(rows.at(i).djh, i / rowsPerPage + 1), {}, {}};
@@ -92,15 +95,15 @@ void fillPrintTables(const DispatchNoteHeader &header)
         printRows.append(printRow);
     }
 
-    Transaction transaction(dbhouse->bdado);
-    Query clear(&dbhouse->bdado, QStringLiteral("dispatchPrintClear"));
+    Transaction transaction(local);
+    Query clear(&local, QStringLiteral("dispatchPrintClear"));
     clear.setSql(QStringLiteral("delete from x_fhhzbdy "));
     clear.execute();
     clear.close();
     clear.setSql(QStringLiteral("delete from x_fhmxbdy "));
     clear.execute();
 
-    Query insert(&dbhouse->bdado, QStringLiteral("dispatchPrintRows"));
+    Query insert(&local, QStringLiteral("dispatchPrintRows"));
     insert.addSql(QStringLiteral("insert into x_fhmxbdy(djh,drq,hwbh,hwmc,js,zl,tj,yfje,bzsm,"
                                  "sfxhd,yfcdf,zdjh,shdw,shlxdh) "));
     insert.addSql(QStringLiteral(" values(:djh,:drq,:hwbh,:hwmc,:js,:zl,:tj,:yfje,:bzsm,:sfxhd,"
@@ -115,7 +118,7 @@ void fillPrintTables(const DispatchNoteHeader &header)
         insert.execute();
     }
 
-    Query keys(&dbhouse->bdado, QStringLiteral("dispatchPrintKeys"));
+    Query keys(&local, QStringLiteral("dispatchPrintKeys"));
     keys.setSql(QStringLiteral("select distinct zdjh from x_fhmxbls order by zdjh "));
     keys.open();
     insert.close();

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "freight/dispatchsave.h"
+#include "freight/dispatchrow.h"
 
 #include <QString>
 
+class Connection;
+class Query;
 class QWidget;
 
 // Printing a loading-and-dispatch note from the workstation's scratch rows: page groups of six
@@ -21,11 +23,13 @@ void registerPrintDatasets();
 
 // The page key of a scratch row: note number, "_", group number from 1.
 QString pageKey(const QString &djh, int group);
-// Gives every scratch row its page key in iid order, six rows to a group.
-void groupPages();
+// Gives every scratch row its page key in iid order, six rows to a group, on the local database
+// of `shownRows`, the editor's dataset of the rows, which is then reopened.
+void groupPages(Query &shownRows);
 // Groups the pages and fills both print tables from the scratch rows and the note's header
-// (company header from the settings); the local writes run in one transaction.
-void fillPrintTables(const DispatchNoteHeader &header);
+// (company header from the settings, each row's consignee from its waybill on the business
+// database); the local writes run in one transaction.
+void fillPrintTables(Connection &server, Query &shownRows, const DispatchNoteHeader &header);
 // Loads the template, prepares it and shows the modal preview (printing there marks nothing).
 void showPreview(QWidget *parent);
 // Loads the template, prepares it and prints without a preview.

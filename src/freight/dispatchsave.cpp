@@ -4,565 +4,51 @@
 #include "common/numbering.h"
 #include "common/saveinputs.h"
 #include "common/storedrow.h"
-#include "data/dbhouse.h"
 #include "freight/waybillsave.h"
 #include "platform/error.h"
-#include "platform/text/conversions.h"
+#include "platform/sql/connection.h"
+#include "platform/sql/query.h"
 
 #include <QHash>
 #include <QSet>
-#include <QUuid>
-
-QString inStockStatus()
-{
-    return QStringLiteral("在库");
-}
-
-QString dispatchedStatus()
-{
-    return QStringLiteral("已发货");
-}
-
-namespace {
-
-const QString scratchInsert = QStringLiteral(
-    "insert into x_fhmxbls(djh,drq,hwbh,hwmc,js,zl,tj,yfje,bzsm,sfxhd,yfcdf,tydjh,shf)"
-    " values(:djh,:drq,:hwbh,:hwmc,:js,:zl,:tj,:yfje,:bzsm,:sfxhd,:yfcdf,:tydjh,:shf)");
-
-DispatchRow rowOf(const Query &q)
-{
-    DispatchRow row = rowGoods(q);
-    if (q.hasField(QStringLiteral("iid")))
-        row.iid = q.toInt(QStringLiteral("iid"));
-    row.djh = q.text(QStringLiteral("djh"));
-    row.tydjh = q.text(QStringLiteral("tydjh"));
-    if (q.hasField(QStringLiteral("shf")))
-        row.shf = q.text(QStringLiteral("shf"));
-    return row;
-}
-
-void runOn(Query &q, const QString &statement)
-{
-    q.close();
-    q.setSql(statement);
-}
-
-// A row that carries a picked waybill, not a blank or hand-typed one (those keep the note
-// number in tydjh).
-bool carriesWaybill(const DispatchRow &row)
-{
-    return !row.tydjh.isEmpty() && row.tydjh.compare(row.djh, Qt::CaseInsensitive) != 0;
-}
-
-JournalEntry journalEntryOf(const DispatchRow &row, const QString &fhdh, const QString &holder)
-{
-    return {0, row.djh, row.tydjh, fhdh, holder};
-}
-
-qint64 storedNoteIid(const QString &djh)
-{
-    return storedHeaderIid(QStringLiteral("x_fhhzb"), QStringLiteral("djh"), djh);
-}
-
-void deleteHeaderAndRows(const QString &djh)
-{
-    Query q(&dbhouse->adoacccon, QStringLiteral("deleteHeaderAndRows"));
-    runOn(q, QStringLiteral("delete from x_fhhzb where djh= :djh "));
-    q.setText(QStringLiteral("djh"), djh);
-    q.execute();
-    runOn(q, QStringLiteral("delete from x_fhmxb where djh= :djh "));
-    q.setText(QStringLiteral("djh"), djh);
-    q.execute();
-}
-
-// The tables a note's save and delete lock to take their turn: the notes, their rows and the
-// waybills whose status and note number they set. The count, the replace and a fresh number
-// see every note stored before them.
-const QStringList noteTables
-    = {QStringLiteral("x_fhhzb"), QStringLiteral("x_fhmxb"), QStringLiteral("x_tyb")};
-
-struct ReturnFlags
-{
-    bool sfxz = false;
-    QString shf;
-};
-
-} // namespace
-
-void bindRowGoods(Query &q, const DispatchRow &row)
-{
-    q.setText(QStringLiteral("hwbh"), row.hwbh);
-    q.setText(QStringLiteral("hwmc"), row.hwmc);
-    q.setFloat(QStringLiteral("js"), row.js);
-    q.setFloat(QStringLiteral("zl"), row.zl);
-    q.setFloat(QStringLiteral("tj"), row.tj);
-    setMoney(q, QStringLiteral("yfje"), row.yfje);
-    q.setText(QStringLiteral("bzsm"), row.bzsm);
-    q.setText(QStringLiteral("sfxhd"), row.sfxhd);
-    q.setText(QStringLiteral("yfcdf"), row.yfcdf);
-}
-
-DispatchRow rowGoods(const Query &q)
-{
-    DispatchRow row;
-    row.hwbh = q.text(QStringLiteral("hwbh"));
-    row.hwmc = q.text(QStringLiteral("hwmc"));
-    row.bzsm = q.text(QStringLiteral("bzsm"));
-    row.sfxhd = q.text(QStringLiteral("sfxhd"));
-    row.yfcdf = q.text(QStringLiteral("yfcdf"));
-    row.js = valueToFloat(q.value(QStringLiteral("js")));
-    row.zl = valueToFloat(q.value(QStringLiteral("zl")));
-    row.tj = valueToFloat(q.value(QStringLiteral("tj")));
-    row.yfje = valueToFloat(q.value(QStringLiteral("yfje")));
-    return row;
-}
-
-void bindNoteHeader(Query &q, const DispatchNoteHeader &header)
-{
-    q.setText(QStringLiteral("djh"), header.djh);
-    q.setDate(QStringLiteral("drq"), header.drq);
-    q.setText(QStringLiteral("toaddr"), header.toaddr);
-    q.setText(QStringLiteral("cphm"), header.cphm);
-    q.setText(QStringLiteral("czxm"), header.czxm);
-    q.setText(QStringLiteral("lxdh"), header.lxdh);
-    setMoney(q, QStringLiteral("zxje"), header.zxje);
-    setMoney(q, QStringLiteral("thje"), header.thje);
-    setMoney(q, QStringLiteral("glje"), header.glje);
-    setMoney(q, QStringLiteral("qtje"), header.qtje);
-    setMoney(q, QStringLiteral("kzhjje"), header.kzhjje);
-    q.setText(QStringLiteral("bzsm"), header.bzsm);
-}
-
-namespace dispatchscratch {
-
-QString lastHolder()
-{
-    Query q(&dbhouse->bdado, QStringLiteral("lastHolder"));
-    runOn(q, QStringLiteral("select holder from dispatch_holder order by iid desc "));
-    q.open();
-    const QString holder = q.isEmpty() ? QString() : q.text(QStringLiteral("holder"));
-    q.close();
-    return holder;
-}
-
-QString newHolder()
-{
-    // Random, so that no other workstation's editor, nor a restarted one, can hold the same.
-    const QString holder = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    Transaction transaction(dbhouse->bdado);
-    Query q(&dbhouse->bdado, QStringLiteral("newHolder"));
-    runOn(q, QStringLiteral("delete from dispatch_holder "));
-    q.execute();
-    runOn(q, QStringLiteral("insert into dispatch_holder(holder) values(:holder)"));
-    q.setText(QStringLiteral("holder"), holder);
-    q.execute();
-    transaction.commit();
-    return holder;
-}
-
-QString allRowsStatement()
-{
-    return QStringLiteral("select * from x_fhmxbls order by iid ");
-}
-
-void reopenRows()
-{
-    Query *q = dbhouse->qfhmxbd;
-    q->close();
-    q->setSql(allRowsStatement());
-    q->open();
-    q->first();
-}
-
-static void insertBlankRows(const QString &djh, int count)
-{
-    Query q(&dbhouse->bdado, QStringLiteral("insertBlankRows"));
-    runOn(q, scratchInsert);
-    q.setText(QStringLiteral("djh"), djh);
-    q.setNull(QStringLiteral("drq"));
-    for (const char *text : {"hwbh", "hwmc", "bzsm", "sfxhd", "yfcdf"})
-        q.setText(QLatin1String(text), QString());
-    for (const char *number : {"js", "zl", "tj", "yfje"})
-        q.setNull(QLatin1String(number));
-    q.setText(QStringLiteral("tydjh"), djh);
-    q.setText(QStringLiteral("shf"), QString());
-    for (int i = 0; i < count; ++i)
-        q.execute();
-}
-
-void appendBlankRows(const QString &djh, int count)
-{
-    Transaction transaction(dbhouse->bdado);
-    insertBlankRows(djh, count);
-    transaction.commit();
-}
-
-void clearRows()
-{
-    Query q(&dbhouse->bdado, QStringLiteral("clearRows"));
-    runOn(q, QStringLiteral("delete from x_fhmxbls "));
-    q.execute();
-}
-
-void removeBlankRows(const QString &holder)
-{
-    Transaction transaction(dbhouse->bdado);
-    // A picked row whose goods name was emptied is dropped too: its waybill must go back.
-    Query dropped(&dbhouse->bdado, QStringLiteral("dropped"));
-    runOn(dropped,
-          QStringLiteral("select * from x_fhmxbls where (hwmc= :hwmc or hwmc is null) "
-                         "and tydjh<> :tydjh and tydjh<>djh order by iid "));
-    dropped.setText(QStringLiteral("hwmc"), QString());
-    dropped.setText(QStringLiteral("tydjh"), QString());
-    dropped.open();
-    QVector<JournalEntry> entries;
-    for (dropped.first(); !dropped.eof(); dropped.next())
-        entries.append(journalEntryOf(rowOf(dropped), QString(), holder));
-    dropped.close();
-    journal(entries);
-
-    Query q(&dbhouse->bdado, QStringLiteral("removeBlankRows"));
-    runOn(q, QStringLiteral("delete from x_fhmxbls where hwmc= :hwmc "));
-    q.setText(QStringLiteral("hwmc"), QString());
-    q.execute();
-    runOn(q, QStringLiteral("delete from x_fhmxbls where hwmc is null "));
-    q.execute();
-    runOn(q, QStringLiteral("delete from x_fhmxbls where tydjh= :tydjh "));
-    q.setText(QStringLiteral("tydjh"), QString());
-    q.execute();
-    runOn(q, QStringLiteral("delete from x_fhmxbls where tydjh is null "));
-    q.execute();
-    transaction.commit();
-}
-
-void journalAndClearRows(const QString &holder)
-{
-    const QVector<DispatchRow> rows = readRows();
-    Transaction transaction(dbhouse->bdado);
-    QVector<JournalEntry> entries;
-    for (const DispatchRow &row : rows) {
-        if (carriesWaybill(row))
-            entries.append(journalEntryOf(row, QString(), holder));
-    }
-    journal(entries);
-    clearRows();
-    transaction.commit();
-}
-
-bool carries(const QString &waybill)
-{
-    Query q(&dbhouse->bdado, QStringLiteral("carries"));
-    runOn(q, QStringLiteral("select count(*) as expr1001 from x_fhmxbls where tydjh= :tydjh "));
-    q.setText(QStringLiteral("tydjh"), waybill);
-    q.open();
-    const bool found = q.toInt(QStringLiteral("expr1001")) > 0;
-    q.close();
-    return found;
-}
-
-void journal(const QVector<JournalEntry> &entries)
-{
-    if (entries.isEmpty())
-        return;
-    Transaction transaction(dbhouse->bdado);
-    Query q(&dbhouse->bdado, QStringLiteral("journal"));
-    runOn(q,
-          QStringLiteral("insert into dispatch_journal(djh,tydjh,fhdh,holder) "
-                         "values(:djh,:tydjh,:fhdh,:holder)"));
-    for (const JournalEntry &entry : entries) {
-        q.setText(QStringLiteral("djh"), entry.djh);
-        q.setText(QStringLiteral("tydjh"), entry.tydjh);
-        q.setText(QStringLiteral("fhdh"), entry.fhdh);
-        q.setText(QStringLiteral("holder"), entry.holder);
-        q.execute();
-    }
-    q.close();
-    transaction.commit();
-}
-
-QVector<JournalEntry> journalEntries()
-{
-    Query q(&dbhouse->bdado, QStringLiteral("journalEntries"));
-    runOn(q, QStringLiteral("select * from dispatch_journal order by iid "));
-    q.open();
-    QVector<JournalEntry> entries;
-    for (q.first(); !q.eof(); q.next()) {
-        entries.append({q.toInt(QStringLiteral("iid")),
-                        q.text(QStringLiteral("djh")),
-                        q.text(QStringLiteral("tydjh")),
-                        q.text(QStringLiteral("fhdh")),
-                        q.text(QStringLiteral("holder"))});
-    }
-    q.close();
-    return entries;
-}
-
-void forget(const QVector<qint64> &iids)
-{
-    if (iids.isEmpty())
-        return;
-    Transaction transaction(dbhouse->bdado);
-    Query q(&dbhouse->bdado, QStringLiteral("forget"));
-    runOn(q, QStringLiteral("delete from dispatch_journal where iid= :iid "));
-    for (qint64 iid : iids) {
-        q.setInt(QStringLiteral("iid"), iid);
-        q.execute();
-    }
-    transaction.commit();
-}
-
-QVector<DispatchRow> readRows()
-{
-    Query q(&dbhouse->bdado, QStringLiteral("readRows"));
-    runOn(q, allRowsStatement());
-    q.open();
-    QVector<DispatchRow> rows;
-    rows.reserve(q.recordCount());
-    for (q.first(); !q.eof(); q.next())
-        rows.append(rowOf(q));
-    q.close();
-    return rows;
-}
-
-void writeCell(qint64 iid, const QString &field, const QVariant &value)
-{
-    static const QStringList editable = {QStringLiteral("hwbh"),
-                                         QStringLiteral("hwmc"),
-                                         QStringLiteral("js"),
-                                         QStringLiteral("zl"),
-                                         QStringLiteral("tj"),
-                                         QStringLiteral("yfje"),
-                                         QStringLiteral("bzsm"),
-                                         QStringLiteral("sfxhd"),
-                                         QStringLiteral("yfcdf")};
-    // The column name comes from this fixed list only, never from input.
-    const int column = editable.indexOf(field);
-    if (column < 0)
-        throw Error(QStringLiteral("该列不能修改。"));
-    Query q(&dbhouse->bdado, QStringLiteral("writeCell"));
-    runOn(q,
-          QStringLiteral("update x_fhmxbls set ") + editable.at(column)
-              + QStringLiteral("= :v where iid= :iid "));
-    if (value.isNull())
-        q.setNull(QStringLiteral("v"));
-    else
-        q.setValue(QStringLiteral("v"), value);
-    q.setInt(QStringLiteral("iid"), iid);
-    q.execute();
-}
-
-void fillRowFromWaybill(qint64 iid, const DispatchRow &values)
-{
-    Query q(&dbhouse->bdado, QStringLiteral("fillRowFromWaybill"));
-    runOn(q,
-          QStringLiteral("update x_fhmxbls set hwbh= :hwbh,hwmc= :hwmc,js= :js,zl= :zl,tj= :tj,"
-                         "yfje= :yfje,bzsm= :bzsm,sfxhd= :sfxhd,yfcdf= :yfcdf,tydjh= :tydjh "
-                         "where iid= :iid "));
-    bindRowGoods(q, values);
-    q.setText(QStringLiteral("tydjh"), values.tydjh);
-    q.setInt(QStringLiteral("iid"), iid);
-    q.execute();
-}
-
-void deleteRow(qint64 iid, const QString &holder)
-{
-    Query q(&dbhouse->bdado, QStringLiteral("deleteRow"));
-    runOn(q, QStringLiteral("select * from x_fhmxbls where iid= :iid "));
-    q.setInt(QStringLiteral("iid"), iid);
-    q.open();
-    const DispatchRow row = q.isEmpty() ? DispatchRow{} : rowOf(q);
-    q.close();
-
-    // The row deletion gives its waybill back with the note number kept in fhdh.
-    Transaction transaction(dbhouse->bdado);
-    if (carriesWaybill(row))
-        journal({journalEntryOf(row, row.djh, holder)});
-    Query del(&dbhouse->bdado, QStringLiteral("deleteRow"));
-    runOn(del, QStringLiteral("delete from x_fhmxbls where iid= :iid "));
-    del.setInt(QStringLiteral("iid"), iid);
-    del.execute();
-    transaction.commit();
-}
-
-void renumberRows(const QString &oldNumber, const QString &newNumber)
-{
-    Transaction transaction(dbhouse->bdado);
-    Query q(&dbhouse->bdado, QStringLiteral("renumberRows"));
-    runOn(q, QStringLiteral("update x_fhmxbls set tydjh= :new where tydjh= :old "));
-    q.setText(QStringLiteral("new"), newNumber);
-    q.setText(QStringLiteral("old"), oldNumber);
-    q.execute();
-    runOn(q, QStringLiteral("update x_fhmxbls set djh= :new where djh= :old "));
-    q.setText(QStringLiteral("new"), newNumber);
-    q.setText(QStringLiteral("old"), oldNumber);
-    q.execute();
-    transaction.commit();
-}
-
-void copyStoredNote(const QString &djh, const QDate &drq)
-{
-    // The rows keep the order in which they were stored.
-    Query stored(&dbhouse->adoacccon, QStringLiteral("stored"));
-    runOn(stored, QStringLiteral("select * from x_fhmxb where djh= :djh order by iid "));
-    stored.setText(QStringLiteral("djh"), djh);
-    stored.open();
-    QVector<DispatchRow> rows;
-    for (stored.first(); !stored.eof(); stored.next())
-        rows.append(rowOf(stored));
-    stored.close();
-
-    Transaction transaction(dbhouse->bdado);
-    clearRows();
-    Query q(&dbhouse->bdado, QStringLiteral("copyStoredNote"));
-    runOn(q, scratchInsert);
-    q.setText(QStringLiteral("djh"), djh);
-    q.setDate(QStringLiteral("drq"), drq);
-    for (const DispatchRow &row : rows) {
-        bindRowGoods(q, row);
-        q.setText(QStringLiteral("tydjh"), row.tydjh);
-        q.setText(QStringLiteral("shf"), row.shf);
-        q.execute();
-    }
-    insertBlankRows(djh, 15);
-    transaction.commit();
-}
-
-} // namespace dispatchscratch
 
 namespace dispatchnote {
 
-bool markWaybillDispatched(const QString &waybill, const QString &note, const QString &holder)
+namespace {
+
+qint64 storedNoteIid(Connection &server, const QString &djh)
 {
-    Query q(&dbhouse->adoacccon, QStringLiteral("markWaybillDispatched"));
-    runOn(q,
-          QStringLiteral("update x_tyb set hwzt= :hwzt,fhdh= :fhdh,dispatch_holder= :holder "
-                         "where djh= :djh and hwzt= :instock "));
-    q.setText(QStringLiteral("hwzt"), dispatchedStatus());
-    q.setText(QStringLiteral("fhdh"), note);
-    q.setText(QStringLiteral("holder"), holder);
-    q.setText(QStringLiteral("djh"), waybill);
-    q.setText(QStringLiteral("instock"), inStockStatus());
-    return q.execute() > 0;
+    return storedHeaderIid(server, QStringLiteral("x_fhhzb"), QStringLiteral("djh"), djh);
 }
 
-void undoDispatch(const QString &waybill, const QString &previousNote, const QString &holder)
+void deleteHeaderAndRows(Connection &server, const QString &djh)
 {
-    Query q(&dbhouse->adoacccon, QStringLiteral("undoDispatch"));
-    runOn(q,
-          QStringLiteral("update x_tyb set hwzt= :hwzt,fhdh= :fhdh,dispatch_holder= :none "
-                         "where djh= :djh and hwzt= :dispatched and dispatch_holder= :holder "));
-    q.setText(QStringLiteral("hwzt"), inStockStatus());
-    q.setText(QStringLiteral("fhdh"), previousNote);
-    q.setText(QStringLiteral("none"), QString());
-    q.setText(QStringLiteral("djh"), waybill);
-    q.setText(QStringLiteral("dispatched"), dispatchedStatus());
-    q.setText(QStringLiteral("holder"), holder);
+    Query q(&server, QStringLiteral("deleteHeaderAndRows"));
+    setStatement(q, QStringLiteral("delete from x_fhhzb where djh= :djh "));
+    q.setText(QStringLiteral("djh"), djh);
+    q.execute();
+    setStatement(q, QStringLiteral("delete from x_fhmxb where djh= :djh "));
+    q.setText(QStringLiteral("djh"), djh);
     q.execute();
 }
 
-namespace {
-
-bool storedNoteCarries(const QString &note, const QString &waybill)
-{
-    Query q(&dbhouse->adoacccon, QStringLiteral("storedNoteCarries"));
-    runOn(q,
-          QStringLiteral("select count(*) as expr1001 from x_fhmxb where djh= :djh "
-                         "and tydjh= :tydjh "));
-    q.setText(QStringLiteral("djh"), note);
-    q.setText(QStringLiteral("tydjh"), waybill);
-    q.open();
-    const bool stored = q.toInt(QStringLiteral("expr1001")) > 0;
-    q.close();
-    return stored;
-}
-
-// The goods status of a waybill as the server has it; found is false when there is no waybill.
-struct WaybillMark
-{
-    bool found = false;
-    QString hwzt, fhdh, holder;
-
-    bool dispatchedOn(const QString &note) const
-    {
-        return hwzt == dispatchedStatus() && fhdh.compare(note, Qt::CaseInsensitive) == 0;
-    }
-    bool heldBy(const QString &editor) const
-    {
-        return holder.compare(editor, Qt::CaseInsensitive) == 0;
-    }
-};
-
-WaybillMark markOf(const QString &waybill)
-{
-    Query q(&dbhouse->adoacccon, QStringLiteral("markOf"));
-    runOn(q, QStringLiteral("select hwzt,fhdh,dispatch_holder from x_tyb where djh= :djh "));
-    q.setText(QStringLiteral("djh"), waybill);
-    q.open();
-    WaybillMark mark;
-    if (!q.isEmpty()) {
-        mark.found = true;
-        mark.hwzt = q.text(QStringLiteral("hwzt"));
-        mark.fhdh = q.text(QStringLiteral("fhdh"));
-        mark.holder = q.text(QStringLiteral("dispatch_holder"));
-    }
-    q.close();
-    return mark;
-}
-
-// Inside the caller's server transaction, after the notes were locked: gives back the
-// journalled waybills that nothing carries any more; the entries that are settled. The
-// proposed number alone proves nothing: another editor may show the same one, so a waybill
-// held by another editor is that editor's, never given back from here.
-QVector<qint64> returnJournalledWaybills(CarriedEntries carried)
-{
-    QVector<qint64> settled;
-    Query update(&dbhouse->adoacccon, QStringLiteral("update"));
-    for (const JournalEntry &entry : dispatchscratch::journalEntries()) {
-        const WaybillMark mark = markOf(entry.tydjh);
-        const bool heldElsewhere = !mark.holder.isEmpty() && !mark.heldBy(entry.holder);
-        if (!mark.dispatchedOn(entry.djh) || heldElsewhere
-            || dispatchscratch::carries(entry.tydjh)) {
-            settled.append(entry.iid);
-            continue;
-        }
-        if (storedNoteCarries(entry.djh, entry.tydjh)) {
-            if (carried == CarriedEntries::Forget)
-                settled.append(entry.iid);
-            continue;
-        }
-        runOn(update,
-              QStringLiteral("update x_tyb set hwzt= :hwzt,fhdh= :newfhdh,dispatch_holder= :none "
-                             "where djh= :djh and fhdh= :fhdh and hwzt= :dispatched "
-                             "and dispatch_holder= :holder "));
-        update.setText(QStringLiteral("hwzt"), inStockStatus());
-        update.setText(QStringLiteral("newfhdh"), entry.fhdh);
-        update.setText(QStringLiteral("none"), QString());
-        update.setText(QStringLiteral("djh"), entry.tydjh);
-        update.setText(QStringLiteral("fhdh"), entry.djh);
-        update.setText(QStringLiteral("dispatched"), dispatchedStatus());
-        update.setText(QStringLiteral("holder"), mark.holder);
-        update.execute();
-        settled.append(entry.iid);
-    }
-    return settled;
-}
-
 // Learns the note's vehicle; the plate's stored remark and kind stay.
-void learnVehicle(const DispatchNoteHeader &header)
+void learnVehicle(Connection &server, const DispatchNoteHeader &header)
 {
-    Query kept(&dbhouse->adoacccon, QStringLiteral("kept"));
-    runOn(kept, QStringLiteral("select bzsm,cllx from w_clxxb where cphm= :cphm order by iid "));
+    Query kept(&server, QStringLiteral("kept"));
+    setStatement(kept,
+                 QStringLiteral("select bzsm,cllx from w_clxxb where cphm= :cphm order by iid "));
     kept.setText(QStringLiteral("cphm"), header.cphm);
     kept.open();
     const QString bzsm = kept.isEmpty() ? QString() : kept.text(QStringLiteral("bzsm"));
     const QString cllx = kept.isEmpty() ? QString() : kept.text(QStringLiteral("cllx"));
     kept.close();
 
-    Query q(&dbhouse->adoacccon, QStringLiteral("learnVehicle"));
-    runOn(q, QStringLiteral("delete from w_clxxb where cphm= :cphm "));
+    Query q(&server, QStringLiteral("learnVehicle"));
+    setStatement(q, QStringLiteral("delete from w_clxxb where cphm= :cphm "));
     q.setText(QStringLiteral("cphm"), header.cphm);
     q.execute();
-    Query insert(&dbhouse->adoacccon, QStringLiteral("learnVehicle"));
+    Query insert(&server, QStringLiteral("learnVehicle"));
     insert.addSql(QStringLiteral("insert into w_clxxb(cphm,czxm,lxdh,bzsm,cllx)"));
     insert.addSql(QStringLiteral(" values(:cphm,:czxm,:lxdh,:bzsm,:cllx) "));
     insert.setText(QStringLiteral("cphm"), header.cphm);
@@ -573,192 +59,176 @@ void learnVehicle(const DispatchNoteHeader &header)
     insert.execute();
 }
 
-// The waybills of the stored note's rows, typed rows left out, in lower case.
-QStringList storedWaybills(const QString &djh)
+// The receipt-return screen's tick and flag of a stored row.
+struct ReturnFlags
 {
-    Query rows(&dbhouse->adoacccon, QStringLiteral("storedWaybills"));
-    runOn(rows, QStringLiteral("select tydjh from x_fhmxb where djh= :djh order by iid "));
-    rows.setText(QStringLiteral("djh"), djh);
-    rows.open();
-    QStringList waybills;
-    for (rows.first(); !rows.eof(); rows.next()) {
-        const QString waybill = rows.text(QStringLiteral("tydjh")).toLower();
-        if (!waybill.isEmpty() && waybill.compare(djh, Qt::CaseInsensitive) != 0
-            && !waybills.contains(waybill))
-            waybills.append(waybill);
-    }
-    rows.close();
-    return waybills;
-}
-
-// Waybills a stored note carried and carries no more go back to stock with fhdh as given. One
-// that an editor holds under the same number is that editor's pick, not the note's: it stays.
-void giveBackStoredWaybills(const QStringList &waybills, const QString &note, const QString &fhdh)
-{
-    Query q(&dbhouse->adoacccon, QStringLiteral("giveBackStoredWaybills"));
-    runOn(q,
-          QStringLiteral("update x_tyb set hwzt= :hwzt,fhdh= :fhdh where djh= :djh "
-                         "and fhdh= :note and hwzt= :dispatched and dispatch_holder= :none "));
-    for (const QString &waybill : waybills) {
-        q.setText(QStringLiteral("hwzt"), inStockStatus());
-        q.setText(QStringLiteral("fhdh"), fhdh);
-        q.setText(QStringLiteral("djh"), waybill);
-        q.setText(QStringLiteral("note"), note);
-        q.setText(QStringLiteral("dispatched"), dispatchedStatus());
-        q.setText(QStringLiteral("none"), QString());
-        q.execute();
-    }
-}
-
-// Who a row's waybill may be taken from by the note being stored.
-struct ClaimingNote
-{
-    QString shown;        // the number the editor showed, which its picks carry
-    QString storedAs;     // the number the note is stored under
-    QString holder;       // the editor whose picks the rows carry
-    QStringList replaced; // waybills of the stored note being replaced, lower case
+    bool sfxz = false;
+    QString shf;
 };
 
-// A stored note carries only waybills dispatched on it and held by no editor. A waybill in
-// stock is taken (another workstation holding the same stored note may have given it back);
-// one dispatched on the shown number is taken only from this editor's pick or from the stored
-// note being replaced: another editor may show the same number. A waybill that is gone stays
-// only as a row the replaced note already had. Everything else is refused.
-void claimWaybill(const QString &waybill, const WaybillMark &mark, const ClaimingNote &note)
+// The settlement and parties a stored row copies from its waybill, in the order of partyFields.
+constexpr int partyCount = 5;
+const char *const partyFields[partyCount] = {"jsfs", "shdw", "shlxdh", "fhdw", "fhlxdh"};
+
+// What a row's waybill is as the save finds it: its parties and its goods status.
+struct RowWaybill
 {
-    if (!mark.found) {
-        // Given back by another workstation's save of this note and then deleted meanwhile.
-        if (!note.replaced.contains(waybill.toLower()))
-            throw Error(
-                QStringLiteral("托运单%1已被删除，请先从本发货单中删除这一行！").arg(waybill));
-        return;
+    QString parties[partyCount];
+    WaybillMark mark;
+};
+
+// One note's save inside its turn, step by step in the order the statements run: the stored
+// note of its number replaced (or a fresh number drawn), each row written once its waybill is
+// taken, the header written, and the waybills the replaced note carried and this one does not
+// given back.
+class NoteSave
+{
+public:
+    NoteSave(const SaveInputs &inputs,
+             const DispatchNoteHeader &header,
+             const StoreOptions &options)
+        : m_inputs(inputs)
+        , m_server(inputs.business)
+        , m_header(header)
+        , m_options(options)
+        , m_waybill(&m_server, QStringLiteral("waybill"))
+        , m_receipts(&m_server, QStringLiteral("receipts"))
+        , m_insert(&m_server, QStringLiteral("storeNoteOnce"))
+    {
+        m_result.djh = header.djh;
     }
-    Query q(&dbhouse->adoacccon, QStringLiteral("claimWaybill"));
-    if (mark.hwzt != dispatchedStatus()) {
-        runOn(q,
-              QStringLiteral("update x_tyb set hwzt= :hwzt,fhdh= :fhdh,dispatch_holder= :none "
-                             "where djh= :djh and (hwzt is null or hwzt<> :dispatched) "));
-        q.setText(QStringLiteral("hwzt"), dispatchedStatus());
-    } else if (!mark.dispatchedOn(note.shown)) {
-        throw Error(QStringLiteral("托运单%1已装在装车发货单%2上，请先从本发货单中删除这一行！")
-                        .arg(waybill, mark.fhdh));
-    } else if (mark.heldBy(note.holder)
-               || (mark.holder.isEmpty() && note.replaced.contains(waybill.toLower()))) {
-        runOn(q,
-              QStringLiteral("update x_tyb set fhdh= :fhdh,dispatch_holder= :none "
-                             "where djh= :djh and hwzt= :dispatched and fhdh= :shown "
-                             "and dispatch_holder= :holder "));
-        q.setText(QStringLiteral("shown"), note.shown);
-        q.setText(QStringLiteral("holder"), mark.holder);
-    } else {
-        throw Error(QStringLiteral("托运单%1已被其他工作站装在同号的装车发货单%2上，"
-                                   "请先从本发货单中删除这一行！")
-                        .arg(waybill, mark.fhdh));
-    }
-    q.setText(QStringLiteral("fhdh"), note.storedAs);
-    q.setText(QStringLiteral("none"), QString());
-    q.setText(QStringLiteral("djh"), waybill);
-    q.setText(QStringLiteral("dispatched"), dispatchedStatus());
-    // Zero rows: a pick elsewhere marked it between the read and this statement.
-    if (q.execute() == 0)
-        throw Error(
-            QStringLiteral("托运单%1的货物状态已被其他工作站改变，请重新保存！").arg(waybill));
-}
 
-} // namespace
+    const StoreResult &result() const { return m_result; }
 
-static void settleJournalOnce(CarriedEntries carried)
-{
-    if (dispatchscratch::journalEntries().isEmpty())
-        return;
-    Connection &server = dbhouse->adoacccon;
-    WriteTurn transaction(server, noteTables);
-    const QVector<qint64> settled = returnJournalledWaybills(carried);
-    transaction.commit();
-    // Forgotten only once the server agreed; a crash before this settles them again.
-    dispatchscratch::forget(settled);
-}
-
-static StoreResult storeNoteOnce(const DispatchNoteHeader &header,
-                                 const QVector<DispatchRow> &rows,
-                                 const StoreOptions &options)
-{
-    Connection &server = dbhouse->adoacccon;
-    StoreResult result{header.djh, false, false};
-
-    WriteTurn transaction(server, noteTables);
-
-    QHash<QString, ReturnFlags> returnFlags;
-    const qint64 storedIid = storedNoteIid(header.djh);
-    if (storedIid != 0) {
-        if (storedIid == options.storedIid) {
-            // The receipt-return screen's tick and flag belong to the waybill's row: keep them.
-            Query q(&dbhouse->adoacccon, QStringLiteral("storeNoteOnce"));
-            runOn(q, QStringLiteral("select tydjh,sfxz,shf from x_fhmxb where djh= :djh "));
-            q.setText(QStringLiteral("djh"), header.djh);
-            q.open();
-            for (q.first(); !q.eof(); q.next()) {
-                const QString tydjh = q.text(QStringLiteral("tydjh")).toLower();
-                if (!tydjh.isEmpty() && tydjh.compare(header.djh, Qt::CaseInsensitive) != 0)
-                    returnFlags.insert(
-                        tydjh, {q.toBool(QStringLiteral("sfxz")), q.text(QStringLiteral("shf"))});
-            }
-            q.close();
-            deleteHeaderAndRows(header.djh);
-            result.replaced = true;
+    // The stored note of the shown number is replaced while it is the header row the editor
+    // holds, its rows' return flags kept. Another note holding the number was stored by another
+    // editor under the number this one drew, or after the note this editor opened was deleted
+    // elsewhere: that note stays, and this one and its picks go to a fresh number.
+    void replaceOrRenumber()
+    {
+        const qint64 storedIid = storedNoteIid(m_server, m_header.djh);
+        if (storedIid == 0)
+            return;
+        if (storedIid == m_options.storedIid) {
+            readReturnFlags();
+            deleteHeaderAndRows(m_server, m_header.djh);
+            m_replacedIid = storedIid;
+            m_result.replaced = true;
         } else {
-            // Another note holds the number: stored by another editor under the number this
-            // one drew, or after the note this editor opened was deleted elsewhere. That note
-            // stays, and the waybills this editor picked follow its note to a fresh number.
-            result.djh = NextDispatchNumber(sessionInputs());
-            result.renumbered = true;
+            m_result.djh = NextDispatchNumber(m_inputs);
+            m_result.renumbered = true;
         }
     }
-    const ClaimingNote claiming{header.djh, result.djh, options.holder, returnFlags.keys()};
-    QSet<QString> claimed;
 
-    Query waybill(&dbhouse->adoacccon, QStringLiteral("waybill"));
-    Query receipts(&dbhouse->adoacccon, QStringLiteral("receipts"));
-    Query insert(&dbhouse->adoacccon, QStringLiteral("storeNoteOnce"));
-    for (const DispatchRow &row : rows) {
-        const QString tydjh
-            = row.tydjh.compare(header.djh, Qt::CaseInsensitive) == 0 ? result.djh : row.tydjh;
-        runOn(waybill, QStringLiteral("select * from x_tyb where djh= :djh "));
-        waybill.setText(QStringLiteral("djh"), row.tydjh);
-        waybill.open();
-        const bool found = !waybill.isEmpty();
-        QString parties[5];
-        const char *partyFields[5] = {"jsfs", "shdw", "shlxdh", "fhdw", "fhlxdh"};
-        for (int i = 0; i < 5; ++i)
-            parties[i] = found ? waybill.text(QLatin1String(partyFields[i])) : QString();
-        WaybillMark mark;
-        if (found) {
-            mark = {true,
-                    waybill.text(QStringLiteral("hwzt")),
-                    waybill.text(QStringLiteral("fhdh")),
-                    waybill.text(QStringLiteral("dispatch_holder"))};
+    // Each row in turn: its waybill read and taken, its receipts summed, the row written.
+    void writeRows(const QVector<DispatchRow> &rows)
+    {
+        const ClaimingNote claiming{
+            m_header.djh, m_result.djh, m_options.holder, m_returnFlags.keys()};
+        for (const DispatchRow &row : rows) {
+            const RowWaybill waybill = readWaybill(row.tydjh);
+            if (carriesWaybill(row))
+                takeWaybill(row.tydjh, waybill.mark, claiming);
+            const double received = m_options.withReceipts ? receivedOn(row.tydjh) : 0;
+            insertRow(row, waybill, received);
         }
-        waybill.close();
-        if (carriesWaybill(row)) {
-            // Only after another workstation gave the waybill back can the editor pick it
-            // onto a second row.
-            if (claimed.contains(row.tydjh.toLower()))
-                throw Error(
-                    QStringLiteral("托运单%1在本发货单上有两行，请删除其中一行！").arg(row.tydjh));
-            claimWaybill(row.tydjh, mark, claiming);
-            claimed.insert(row.tydjh.toLower());
-        }
+    }
 
-        double received = 0;
-        if (options.withReceipts) {
-            runOn(receipts,
-                  QStringLiteral("select sum(hkje) as expr1001 from dd_hkb where qkdh= :qkdh "));
-            receipts.setText(QStringLiteral("qkdh"), row.tydjh);
-            receipts.open();
-            received = receipts.toFloat(QStringLiteral("expr1001"));
-            receipts.close();
-        }
+    void writeHeader()
+    {
+        // The replaced header keeps its row, so an editor on another workstation that holds the
+        // same note still replaces it, and one that holds a deleted note never does.
+        const bool keepsRow = m_result.replaced;
+        Query &insert = m_insert;
+        insert.close();
+        insert.clearSql();
+        insert.addSql(QStringLiteral("insert into x_fhhzb(")
+                      + (keepsRow ? QStringLiteral("iid,") : QString())
+                      + QStringLiteral("djh,drq,toaddr,cphm,czxm,lxdh,zxje,thje,glje,qtje,kzhjje,"
+                                       "bzsm)"));
+        insert.addSql(QStringLiteral(" values(") + (keepsRow ? QStringLiteral(":iid,") : QString())
+                      + QStringLiteral(":djh,:drq,:toaddr,:cphm,:czxm,:lxdh,:zxje,:thje,:glje,"
+                                       ":qtje,:kzhjje,:bzsm) "));
+        if (keepsRow)
+            insert.setInt(QStringLiteral("iid"), m_replacedIid);
+        bindNoteHeader(insert, m_header);
+        insert.setText(QStringLiteral("djh"), m_result.djh);
+        insert.execute();
+        m_result.iid = storedNoteIid(m_server, m_result.djh);
+        insert.close();
+    }
 
+    // What the replaced note carried and this one does not goes back, also what another
+    // workstation holding the same note had stored on it.
+    void giveBackDropped()
+    {
+        QStringList dropped;
+        for (auto flags = m_returnFlags.cbegin(); flags != m_returnFlags.cend(); ++flags) {
+            if (!m_claimed.contains(flags.key()))
+                dropped.append(flags.key());
+        }
+        giveBackStoredWaybills(m_server, dropped, m_header.djh, m_header.djh);
+    }
+
+private:
+    // The receipt-return screen's tick and flag belong to the waybill's row: they are kept.
+    void readReturnFlags()
+    {
+        Query q(&m_server, QStringLiteral("storeNoteOnce"));
+        setStatement(q, QStringLiteral("select tydjh,sfxz,shf from x_fhmxb where djh= :djh "));
+        q.setText(QStringLiteral("djh"), m_header.djh);
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            const QString tydjh = q.text(QStringLiteral("tydjh")).toLower();
+            if (!tydjh.isEmpty() && tydjh.compare(m_header.djh, Qt::CaseInsensitive) != 0)
+                m_returnFlags.insert(
+                    tydjh, {q.toBool(QStringLiteral("sfxz")), q.text(QStringLiteral("shf"))});
+        }
+        q.close();
+    }
+
+    RowWaybill readWaybill(const QString &tydjh)
+    {
+        setStatement(m_waybill, QStringLiteral("select * from x_tyb where djh= :djh "));
+        m_waybill.setText(QStringLiteral("djh"), tydjh);
+        m_waybill.open();
+        RowWaybill waybill;
+        if (!m_waybill.isEmpty()) {
+            for (int i = 0; i < partyCount; ++i)
+                waybill.parties[i] = m_waybill.text(QLatin1String(partyFields[i]));
+            waybill.mark = {true,
+                            m_waybill.text(QStringLiteral("hwzt")),
+                            m_waybill.text(QStringLiteral("fhdh")),
+                            m_waybill.text(QStringLiteral("dispatch_holder"))};
+        }
+        m_waybill.close();
+        return waybill;
+    }
+
+    void takeWaybill(const QString &tydjh, const WaybillMark &mark, const ClaimingNote &claiming)
+    {
+        // Only after another workstation gave the waybill back can the editor pick it onto a
+        // second row.
+        if (m_claimed.contains(tydjh.toLower()))
+            throw Error(QStringLiteral("托运单%1在本发货单上有两行，请删除其中一行！").arg(tydjh));
+        claimWaybill(m_server, tydjh, mark, claiming);
+        m_claimed.insert(tydjh.toLower());
+    }
+
+    double receivedOn(const QString &tydjh)
+    {
+        setStatement(m_receipts,
+                     QStringLiteral("select sum(hkje) as expr1001 from dd_hkb where qkdh= :qkdh "));
+        m_receipts.setText(QStringLiteral("qkdh"), tydjh);
+        m_receipts.open();
+        const double received = m_receipts.toFloat(QStringLiteral("expr1001"));
+        m_receipts.close();
+        return received;
+    }
+
+    void insertRow(const DispatchRow &row, const RowWaybill &waybill, double received)
+    {
+        Query &insert = m_insert;
         insert.close();
         insert.clearSql();
         insert.addSql(QStringLiteral(
@@ -769,98 +239,95 @@ static StoreResult storeNoteOnce(const DispatchNoteHeader &header,
             " values(:djh,:drq,:hwbh,:hwmc,:js,:zl,:tj,:yfje,:bzsm,:sfxhd,:yfcdf  "));
         insert.addSql(QStringLiteral(",:yfkje,:wfkje,:toaddr,:jsfs,:shdw,:shlxdh,:fhdw,:fhlxdh,"
                                      ":cphm,:czxm,:lxdh,:tydjh,:sfxz,:shf ) "));
-        insert.setText(QStringLiteral("djh"), result.djh);
-        insert.setDate(QStringLiteral("drq"), header.drq);
+        insert.setText(QStringLiteral("djh"), m_result.djh);
+        insert.setDate(QStringLiteral("drq"), m_header.drq);
         bindRowGoods(insert, row);
         insert.setFloat(QStringLiteral("yfkje"), roundToCent(received));
         insert.setFloat(QStringLiteral("wfkje"),
-                        options.withReceipts ? fromCents(toCents(row.yfje) - toCents(received))
-                                             : 0);
-        insert.setText(QStringLiteral("toaddr"), header.toaddr);
-        for (int i = 0; i < 5; ++i)
-            insert.setText(QLatin1String(partyFields[i]), parties[i]);
-        insert.setText(QStringLiteral("cphm"), header.cphm);
-        insert.setText(QStringLiteral("czxm"), header.czxm);
-        insert.setText(QStringLiteral("lxdh"), header.lxdh);
-        insert.setText(QStringLiteral("tydjh"), tydjh);
+                        m_options.withReceipts ? fromCents(toCents(row.yfje) - toCents(received))
+                                               : 0);
+        insert.setText(QStringLiteral("toaddr"), m_header.toaddr);
+        for (int i = 0; i < partyCount; ++i)
+            insert.setText(QLatin1String(partyFields[i]), waybill.parties[i]);
+        insert.setText(QStringLiteral("cphm"), m_header.cphm);
+        insert.setText(QStringLiteral("czxm"), m_header.czxm);
+        insert.setText(QStringLiteral("lxdh"), m_header.lxdh);
+        // A hand-typed row's waybill number is the note's: it follows a fresh number.
+        const bool typed = row.tydjh.compare(m_header.djh, Qt::CaseInsensitive) == 0;
+        insert.setText(QStringLiteral("tydjh"), typed ? m_result.djh : row.tydjh);
         // A typed row has no waybill to find its stored flag by: its scratch row carries it.
-        const ReturnFlags flags = carriesWaybill(row) ? returnFlags.value(row.tydjh.toLower())
+        const ReturnFlags flags = carriesWaybill(row) ? m_returnFlags.value(row.tydjh.toLower())
                                                       : ReturnFlags{false, row.shf};
         insert.setBool(QStringLiteral("sfxz"), flags.sfxz);
         insert.setText(QStringLiteral("shf"), flags.shf);
         insert.execute();
     }
 
-    insert.close();
-    insert.clearSql();
-    // The replaced header keeps its row, so an editor on another workstation that holds the
-    // same note still replaces it, and one that holds a deleted note never does.
-    const bool keepsRow = result.replaced;
-    insert.addSql(
-        QStringLiteral("insert into x_fhhzb(") + (keepsRow ? QStringLiteral("iid,") : QString())
-        + QStringLiteral("djh,drq,toaddr,cphm,czxm,lxdh,zxje,thje,glje,qtje,kzhjje,bzsm)"));
-    insert.addSql(QStringLiteral(" values(") + (keepsRow ? QStringLiteral(":iid,") : QString())
-                  + QStringLiteral(":djh,:drq,:toaddr,:cphm,:czxm,:lxdh,:zxje,:thje,:glje,:qtje,"
-                                   ":kzhjje,:bzsm) "));
-    if (keepsRow)
-        insert.setInt(QStringLiteral("iid"), storedIid);
-    bindNoteHeader(insert, header);
-    insert.setText(QStringLiteral("djh"), result.djh);
-    insert.execute();
-    result.iid = storedNoteIid(result.djh);
+    const SaveInputs &m_inputs;
+    Connection &m_server;
+    const DispatchNoteHeader &m_header;
+    const StoreOptions &m_options;
+    Query m_waybill, m_receipts, m_insert;
+    StoreResult m_result;
+    qint64 m_replacedIid = 0; // the stored header row being replaced
+    // The replaced note's rows' flags by waybill, lower case; its keys are the waybills it had.
+    QHash<QString, ReturnFlags> m_returnFlags;
+    QSet<QString> m_claimed; // the waybills this note's rows took, lower case
+};
 
+StoreResult storeNoteOnce(const SaveInputs &inputs,
+                          Connection &local,
+                          const DispatchNoteHeader &header,
+                          const QVector<DispatchRow> &rows,
+                          const StoreOptions &options)
+{
+    Connection &server = inputs.business;
+    WriteTurn transaction(server, noteTables());
+    NoteSave save(inputs, header, options);
+    save.replaceOrRenumber();
+    save.writeRows(rows);
+    save.writeHeader();
     if (options.storeVehicle)
-        learnVehicle(header);
-    insert.close();
-
-    const QVector<qint64> settled = returnJournalledWaybills(CarriedEntries::Forget);
-    // What the replaced note carried and this one does not goes back, also what another
-    // workstation holding the same note had stored on it.
-    QStringList dropped;
-    for (auto flags = returnFlags.cbegin(); flags != returnFlags.cend(); ++flags) {
-        if (!claimed.contains(flags.key()))
-            dropped.append(flags.key());
-    }
-    giveBackStoredWaybills(dropped, header.djh, header.djh);
+        learnVehicle(server, header);
+    const QVector<qint64> settled = returnJournalledWaybills(server, local, CarriedEntries::Forget);
+    save.giveBackDropped();
     transaction.commit();
-    dispatchscratch::forget(settled);
-    return result;
+    dispatchscratch::forget(local, settled);
+    return save.result();
 }
 
-static void removeStoredNoteOnce(const QString &djh, qint64 iid)
+void removeStoredNoteOnce(Connection &server, Connection &local, const QString &djh, qint64 iid)
 {
-    Connection &server = dbhouse->adoacccon;
-    WriteTurn transaction(server, noteTables);
+    WriteTurn transaction(server, noteTables());
     // A note that took the number after this one was deleted elsewhere is not this editor's.
-    const bool held = storedNoteIid(djh) == iid;
-    const QStringList waybills = held ? storedWaybills(djh) : QStringList();
+    const bool held = storedNoteIid(server, djh) == iid;
+    const QStringList waybills = held ? storedWaybills(server, djh) : QStringList();
     if (held)
-        deleteHeaderAndRows(djh);
-    const QVector<qint64> settled = returnJournalledWaybills(CarriedEntries::Forget);
+        deleteHeaderAndRows(server, djh);
+    const QVector<qint64> settled = returnJournalledWaybills(server, local, CarriedEntries::Forget);
     // Rows another workstation stored on the note go back too, not only this editor's.
-    giveBackStoredWaybills(waybills, djh, djh);
+    giveBackStoredWaybills(server, waybills, djh, djh);
     transaction.commit();
-    dispatchscratch::forget(settled);
+    dispatchscratch::forget(local, settled);
 }
 
-static void deleteNoteOnce(const QString &djh)
+void deleteNoteOnce(Connection &server, const QString &djh)
 {
-    Connection &server = dbhouse->adoacccon;
-    WriteTurn transaction(server, noteTables);
+    WriteTurn transaction(server, noteTables());
     // The note's own rows, read inside the transaction, decide which waybills go back.
-    giveBackStoredWaybills(storedWaybills(djh), djh, QString());
-    deleteHeaderAndRows(djh);
+    giveBackStoredWaybills(server, storedWaybills(server, djh), djh, QString());
+    deleteHeaderAndRows(server, djh);
     transaction.commit();
 }
 
-static QString deleteWaybillOnce(qint64 iid, const QString &djh)
+// The note a stored row or an open editor has the waybill on; empty when none has.
+QString deleteWaybillOnce(Connection &server, qint64 iid, const QString &djh)
 {
-    Connection &server = dbhouse->adoacccon;
     // Saves take the same turn, so no note can store the waybill between the check and the
     // delete, and no receipt of it can be stored or deleted half-way.
-    WriteTurn transaction(server, noteTables + waybillTables());
-    Query q(&dbhouse->adoacccon, QStringLiteral("deleteWaybillOnce"));
-    runOn(q, QStringLiteral("select djh from x_fhmxb where tydjh= :tydjh order by djh "));
+    WriteTurn transaction(server, noteTables() + waybillTables());
+    Query q(&server, QStringLiteral("deleteWaybillOnce"));
+    setStatement(q, QStringLiteral("select djh from x_fhmxb where tydjh= :tydjh order by djh "));
     q.setText(QStringLiteral("tydjh"), djh);
     q.open();
     const QString storedNote = q.isEmpty() ? QString() : q.text(QStringLiteral("djh"));
@@ -868,17 +335,18 @@ static QString deleteWaybillOnce(qint64 iid, const QString &djh)
     if (!storedNote.isEmpty())
         return storedNote;
 
-    Query del(&dbhouse->adoacccon, QStringLiteral("deleteWaybillOnce"));
-    runOn(del, QStringLiteral("delete from dd_hkb where qkdh= :qkdh "));
+    Query del(&server, QStringLiteral("deleteWaybillOnce"));
+    setStatement(del, QStringLiteral("delete from dd_hkb where qkdh= :qkdh "));
     del.setText(QStringLiteral("qkdh"), djh);
     del.execute();
     // A pick marks the waybill with one statement; the delete skips a waybill so marked.
-    runOn(del,
-          QStringLiteral("delete from x_tyb where iid= :iid and (hwzt is null or hwzt<> :hwzt) "));
+    setStatement(
+        del,
+        QStringLiteral("delete from x_tyb where iid= :iid and (hwzt is null or hwzt<> :hwzt) "));
     del.setInt(QStringLiteral("iid"), iid);
     del.setText(QStringLiteral("hwzt"), dispatchedStatus());
     if (del.execute() == 0) {
-        runOn(q, QStringLiteral("select hwzt,fhdh from x_tyb where iid= :iid "));
+        setStatement(q, QStringLiteral("select hwzt,fhdh from x_tyb where iid= :iid "));
         q.setInt(QStringLiteral("iid"), iid);
         q.open();
         const QString editorNote = q.isEmpty() ? QString() : q.text(QStringLiteral("fhdh"));
@@ -890,33 +358,32 @@ static QString deleteWaybillOnce(qint64 iid, const QString &djh)
     return {};
 }
 
-// Each of these takes its turn and is run once more when another workstation got in the way.
-void settleJournal(CarriedEntries carried)
-{
-    retryingTurnConflicts(dbhouse->adoacccon, [&] { settleJournalOnce(carried); });
-}
+} // namespace
 
-StoreResult storeNote(const DispatchNoteHeader &header,
+// Each of these takes its turn and is run once more when another workstation got in the way.
+StoreResult storeNote(const SaveInputs &inputs,
+                      Connection &local,
+                      const DispatchNoteHeader &header,
                       const QVector<DispatchRow> &rows,
                       const StoreOptions &options)
 {
-    return retryingTurnConflicts(dbhouse->adoacccon,
-                                 [&] { return storeNoteOnce(header, rows, options); });
+    return retryingTurnConflicts(
+        inputs.business, [&] { return storeNoteOnce(inputs, local, header, rows, options); });
 }
 
-void removeStoredNote(const QString &djh, qint64 iid)
+void removeStoredNote(Connection &server, Connection &local, const QString &djh, qint64 iid)
 {
-    retryingTurnConflicts(dbhouse->adoacccon, [&] { removeStoredNoteOnce(djh, iid); });
+    retryingTurnConflicts(server, [&] { removeStoredNoteOnce(server, local, djh, iid); });
 }
 
-void deleteNote(const QString &djh)
+void deleteNote(Connection &server, const QString &djh)
 {
-    retryingTurnConflicts(dbhouse->adoacccon, [&] { deleteNoteOnce(djh); });
+    retryingTurnConflicts(server, [&] { deleteNoteOnce(server, djh); });
 }
 
-QString deleteWaybill(qint64 iid, const QString &djh)
+QString deleteWaybill(Connection &server, qint64 iid, const QString &djh)
 {
-    return retryingTurnConflicts(dbhouse->adoacccon, [&] { return deleteWaybillOnce(iid, djh); });
+    return retryingTurnConflicts(server, [&] { return deleteWaybillOnce(server, iid, djh); });
 }
 
 } // namespace dispatchnote

@@ -3,7 +3,7 @@
 #include "common/datepicker.h"
 #include "common/daterange.h"
 #include "data/dbhouse.h"
-#include "freight/dispatchsave.h"
+#include "freight/dispatchrow.h"
 #include "platform/grid/datagrid.h"
 #include "platform/sql/likepattern.h"
 #include "platform/text/conversions.h"
@@ -100,18 +100,22 @@ void TFormdctyd::FormShow()
 
 void TFormdctyd::BitBtn3Click()
 {
-    Query *q = dbhouse->qwty;
-    q->close();
-    q->clearSql();
-    q->addSql(QStringLiteral(
+    listWaybillsInStock(*dbhouse->qwty, Edit1->text(), Edit2->text(), Edit3->text());
+}
+
+void listWaybillsInStock(Query &q, const QString &text, const QString &from, const QString &to)
+{
+    q.close();
+    q.clearSql();
+    q.addSql(QStringLiteral(
         "select * from x_tyb where (hwmc like :hwmc escape '\\' or shdw like :shdw escape '\\' or "
         "shlxdh like :shlxdh escape '\\' ) and hwzt= :hwzt "));
-    const QString text = likepattern::contains(Edit1->text());
-    q->setText(QStringLiteral("hwmc"), text);
-    q->setText(QStringLiteral("shdw"), text);
-    q->setText(QStringLiteral("shlxdh"), text);
-    daterange::addTo(*q, QStringLiteral("drq"), Edit2->text(), Edit3->text());
-    q->setText(QStringLiteral("hwzt"), inStockStatus());
-    q->addSql(QStringLiteral(" order by djh,drq "));
-    q->open();
+    const QString pattern = likepattern::contains(text);
+    q.setText(QStringLiteral("hwmc"), pattern);
+    q.setText(QStringLiteral("shdw"), pattern);
+    q.setText(QStringLiteral("shlxdh"), pattern);
+    daterange::addTo(q, QStringLiteral("drq"), from, to);
+    q.setText(QStringLiteral("hwzt"), inStockStatus());
+    q.addSql(QStringLiteral(" order by djh,drq "));
+    q.open();
 }

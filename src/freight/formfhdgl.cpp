@@ -6,12 +6,13 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/prompter.h"
 
-QString ClickedDispatchNumber;
-
 namespace {
 
 using Box = ListScreen::Box;
 using Button = ListScreen::Button;
+
+// The screen keeps the note clicked last itself, so that each open list remembers its own.
+const char *const clickedNumberProperty = "clickedDispatchNumber";
 
 bool onANote(const ListScreen &screen)
 {
@@ -22,8 +23,9 @@ void noteClicked(ListScreen &screen, int)
 {
     if (!screen.hasRows())
         return;
-    ClickedDispatchNumber = screen.currentText(QStringLiteral("djh"));
-    screen.showDetail(ClickedDispatchNumber);
+    const QString djh = screen.currentText(QStringLiteral("djh"));
+    screen.setProperty(clickedNumberProperty, djh);
+    screen.showDetail(djh);
 }
 
 void runEditor(ListScreen &screen, bool storedNote)
@@ -46,7 +48,7 @@ void runEditor(ListScreen &screen, bool storedNote)
     }
     screen.runQuery();
     if (storedNote)
-        screen.list()->locate(QStringLiteral("djh"), ClickedDispatchNumber);
+        screen.list()->locate(QStringLiteral("djh"), clickedDispatchNumber(screen));
 }
 
 void newNote(ListScreen &screen)
@@ -65,7 +67,7 @@ void deleteNote(ListScreen &screen)
     if (!onANote(screen) || !ui::askYesNo(QStringLiteral("您确定要删除你选择的这条记录吗？")))
         return;
     // The note's own stored rows decide which waybills go back, not what the lower grid shows.
-    dispatchnote::deleteNote(screen.currentText(QStringLiteral("djh")));
+    dispatchnote::deleteNote(dbhouse->adoacccon, screen.currentText(QStringLiteral("djh")));
     screen.runQuery();
 }
 
@@ -75,6 +77,11 @@ GridColumn column(const char *field, const char *title, GridFooter footer = {})
 }
 
 } // namespace
+
+QString clickedDispatchNumber(const ListScreen &screen)
+{
+    return screen.property(clickedNumberProperty).toString();
+}
 
 ListScreen::Description dispatchList()
 {

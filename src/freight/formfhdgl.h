@@ -2,11 +2,11 @@
 
 #include "common/listscreen.h"
 
-// The number (djh) of the note whose header row was clicked last in the dispatch-note list;
-// empty at program start. After the editor closes, the list moves back to that note.
-extern QString ClickedDispatchNumber;
-
 // "装车发货管理" (TFormfhdgl): lists stored loading-and-dispatch notes (headers above over qfhhz,
 // the clicked note's rows below over qfhmx), opens the editor for a new or the current note,
 // deletes notes (their waybills go back in stock) and exports the header grid.
 ListScreen::Description dispatchList();
+
+// The number (djh) of the note whose header row was clicked last in this dispatch-note list;
+// empty until one is. After the editor of a stored note closes, the list moves back to that note.
+QString clickedDispatchNumber(const ListScreen &screen);

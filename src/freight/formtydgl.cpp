@@ -93,7 +93,7 @@ void deleteWaybill(ListScreen &screen)
     const qint64 iid = list->toInt(QStringLiteral("iid"));
     // The waybill and its receipts go together; a waybill loaded on a note stays, or the
     // note's row would point at nothing.
-    const QString note = dispatchnote::deleteWaybill(iid, djh);
+    const QString note = dispatchnote::deleteWaybill(dbhouse->adoacccon, iid, djh);
     if (!note.isEmpty())
         ui::refuse(
             QStringLiteral("该托运单已装在装车发货单%1上，不能删除！请先从该发货单中删除这一行。")

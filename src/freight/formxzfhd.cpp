@@ -10,8 +10,6 @@
 #include "freight/formdctyd.h"
 #include "masterdata/lookups.h"
 #include "platform/error.h"
-#include "platform/grid/celllimit.h"
-#include "platform/sql/likepattern.h"
 #include "platform/text/conversions.h"
 #include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
@@ -21,9 +19,7 @@
 #include "settings/globalsettings.h"
 
 #include <QCheckBox>
-#include <QColor>
 #include <QComboBox>
-#include <QCompleter>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -34,31 +30,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString yes = QStringLiteral("是");
-
-struct RowColumn
-{
-    const char *field;
-    const char *title;
-    int width;
-};
-const RowColumn rowColumns[] = {{"hwbh", "货号", 141},
-                                {"hwmc", "货物名称", 157},
-                                {"js", "件数", 73},
-                                {"zl", "重量(吨)", 101},
-                                {"tj", "体积(m3)", 93},
-                                {"yfje", "运费", 93},
-                                {"bzsm", "备注", 130},
-                                {"sfxhd", "是否需回单", 110},
-                                {"yfcdf", "运费承担方", 91}};
-constexpr int goodsNumberColumn = 0;
-constexpr int receiptColumn = 7;
-constexpr int payerColumn = 8;
 
 // A new note stored under another number than the editor showed.
 QString renumberedText(const QString &djh)
@@ -66,178 +42,15 @@ QString renumberedText(const QString &djh)
     return QStringLiteral("单号已被其他装车发货单占用，本单已存为 %1").arg(djh);
 }
 
-bool isNumberField(const QString &field)
-{
-    return field == QLatin1String("js") || field == QLatin1String("zl")
-           || field == QLatin1String("tj") || field == QLatin1String("yfje");
-}
-
-QStringList pickList(int column)
-{
-    if (column == receiptColumn)
-        return {QStringLiteral("是"), QStringLiteral("否")};
-    if (column == payerColumn)
-        return {QStringLiteral("收货方"), QStringLiteral("发货方")};
-    return {};
-}
-
-// The goods-number cell editor: the text and the ellipsis button at its right end.
-class EllipsisEditor : public QWidget
-{
-public:
-    explicit EllipsisEditor(QWidget *parent)
-        : QWidget(parent)
-    {
-        auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        edit = new QLineEdit(this);
-        edit->setObjectName(QStringLiteral("cellEdit"));
-        button = new QToolButton(this);
-        button->setObjectName(QStringLiteral("editButton"));
-        button->setText(QStringLiteral("..."));
-        layout->addWidget(edit, 1);
-        layout->addWidget(button);
-        setFocusProxy(edit);
-    }
-    QLineEdit *edit;
-    QToolButton *button;
-};
-
 } // namespace
-
-// ---- grid model and cell editors ----
-
-DispatchRowModel::DispatchRowModel(Query *rows, QObject *parent)
-    : QueryModel(rows, parent)
-{
-    QVector<Column> columns;
-    for (const RowColumn &column : rowColumns)
-        columns.append(
-            {QLatin1String(column.field),
-             QString::fromUtf8(column.title),
-             fieldlengths::limit(QStringLiteral("x_fhmxbls"), QLatin1String(column.field))});
-    setColumns(columns);
-}
-
-Qt::ItemFlags DispatchRowModel::flags(const QModelIndex &index) const
-{
-    return QueryModel::flags(index) | Qt::ItemIsEditable;
-}
-
-QVariant DispatchRowModel::data(const QModelIndex &index, int role) const
-{
-    // The goods-number column, where a pick starts, stands out in aqua like the plate box.
-    if (role == Qt::BackgroundRole && index.column() == goodsNumberColumn)
-        return QColor(Qt::cyan);
-    return QueryModel::data(index, role);
-}
-
-bool DispatchRowModel::setData(const QModelIndex &index, const QVariant &value, int role)
-{
-    if (role != Qt::EditRole || !index.isValid() || index.row() >= rowCount())
-        return false;
-    Query *rows = query();
-    const int fieldColumn = this->fieldColumn(index.column());
-    if (fieldColumn < 0)
-        return false;
-    const QString field = columns().at(index.column()).field;
-    // Runs inside a view's event handling: errors are shown here and never thrown on.
-    return ui::guarded([&] {
-        const QString text = value.toString();
-        QVariant stored = text;
-        if (isNumberField(field))
-            stored = text.trimmed().isEmpty() ? QVariant() : QVariant(textToFloat(text.trimmed()));
-        const qint64 iid
-            = rows->valueAt(index.row(), rows->fieldIndex(QStringLiteral("iid"))).toLongLong();
-        dispatchscratch::writeCell(iid, field, stored);
-        rows->setValueAt(index.row(), fieldColumn, stored);
-    });
-}
-
-DispatchRowDelegate::DispatchRowDelegate(std::function<void()> editButtonClick, QObject *parent)
-    : QStyledItemDelegate(parent)
-    , m_editButtonClick(std::move(editButtonClick))
-{
-}
-
-QWidget *DispatchRowDelegate::createEditor(QWidget *parent,
-                                           const QStyleOptionViewItem &,
-                                           const QModelIndex &index) const
-{
-    QWidget *editor;
-    if (index.column() == goodsNumberColumn) {
-        auto *cell = new EllipsisEditor(parent);
-        auto *self = const_cast<DispatchRowDelegate *>(this);
-        connect(cell->button, &QToolButton::clicked, self, [self] {
-            self->commitOpenEditor();
-            if (self->m_editButtonClick)
-                self->m_editButtonClick();
-        });
-        editor = cell;
-    } else if (!pickList(index.column()).isEmpty()) {
-        auto *list = new QComboBox(parent);
-        list->setEditable(true);
-        list->setCompleter(nullptr);
-        list->addItems(pickList(index.column()));
-        editor = list;
-    } else {
-        editor = new QLineEdit(parent);
-    }
-    editor->setObjectName(QStringLiteral("cellEditor"));
-    limitCellEditor(editor, index);
-    m_open = editor;
-    return editor;
-}
-
-void DispatchRowDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const
-{
-    if (m_open == editor)
-        m_open = nullptr;
-    QStyledItemDelegate::destroyEditor(editor, index);
-}
-
-void DispatchRowDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
-{
-    const QString text = index.data(Qt::DisplayRole).toString();
-    if (auto *cell = dynamic_cast<EllipsisEditor *>(editor))
-        cell->edit->setText(text);
-    else if (auto *list = qobject_cast<QComboBox *>(editor))
-        list->setEditText(text);
-    else if (auto *edit = qobject_cast<QLineEdit *>(editor))
-        edit->setText(text);
-}
-
-void DispatchRowDelegate::setModelData(QWidget *editor,
-                                       QAbstractItemModel *model,
-                                       const QModelIndex &index) const
-{
-    QString text;
-    if (auto *cell = dynamic_cast<EllipsisEditor *>(editor))
-        text = cell->edit->text();
-    else if (auto *list = qobject_cast<QComboBox *>(editor))
-        text = list->currentText();
-    else if (auto *edit = qobject_cast<QLineEdit *>(editor))
-        text = edit->text();
-    // An unchanged cell is not written again.
-    if (text == index.data(Qt::DisplayRole).toString())
-        return;
-    model->setData(index, text, Qt::EditRole);
-}
-
-void DispatchRowDelegate::commitOpenEditor()
-{
-    QWidget *editor = m_open;
-    if (!editor)
-        return;
-    emit commitData(editor);
-    emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-}
 
 // ---- the editor ----
 
 TFormxzfhd::TFormxzfhd(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_server(dbhouse->adoacccon)
+    , m_local(dbhouse->bdado)
+    , m_rows(dbhouse->qfhmxbd)
 {
     setObjectName(QStringLiteral("Formxzfhd"));
     setWindowTitle(QStringLiteral("编辑装车发货"));
@@ -290,13 +103,13 @@ void TFormxzfhd::buildForm()
     auto *rowsLayout = new QVBoxLayout(rowsGroup);
     DBGrid2 = new QTableView(rowsGroup);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
-    rowModel = new DispatchRowModel(dbhouse->qfhmxbd, this);
+    rowModel = new DispatchRowModel(m_rows, this);
     DBGrid2->setModel(rowModel);
     rowDelegate = new DispatchRowDelegate(
         [this] { ui::guarded([this] { DBGrid2EditButtonClick(); }); }, this);
     DBGrid2->setItemDelegate(rowDelegate);
-    for (int i = 0; i < int(std::size(rowColumns)); ++i)
-        DBGrid2->setColumnWidth(i, rowColumns[i].width);
+    for (int i = 0; i < rowModel->columnCount(); ++i)
+        DBGrid2->setColumnWidth(i, DispatchRowModel::columnWidth(i));
     DBGrid2->horizontalHeader()->setHighlightSections(false);
     syncCurrentRow(DBGrid2, rowModel);
     DBGrid2->installEventFilter(this);
@@ -389,7 +202,7 @@ bool TFormxzfhd::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == DBGrid2 && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        const Query *rows = dbhouse->qfhmxbd;
+        const Query *rows = m_rows;
         if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier && rows->isActive()
             && DBGrid2->currentIndex().row() == rows->recordCount() - 1) {
             ui::guarded([this] { appendRowBelow(); });
@@ -402,10 +215,10 @@ bool TFormxzfhd::eventFilter(QObject *watched, QEvent *event)
 void TFormxzfhd::appendRowBelow()
 {
     const int column = qMax(0, DBGrid2->currentIndex().column());
-    dispatchscratch::appendBlankRows(Edit2->text(), 1);
-    refreshRows(dbhouse->qfhmxbd->recordCount());
-    const int last = dbhouse->qfhmxbd->recordCount() - 1;
-    dbhouse->qfhmxbd->setCurrentRow(last);
+    dispatchscratch::appendBlankRows(m_local, Edit2->text(), 1);
+    refreshRows(m_rows->recordCount());
+    const int last = m_rows->recordCount() - 1;
+    m_rows->setCurrentRow(last);
     DBGrid2->setCurrentIndex(rowModel->index(last, column));
 }
 
@@ -424,19 +237,19 @@ void TFormxzfhd::commitPendingEdit()
 
 void TFormxzfhd::refreshRows(int currentRow)
 {
-    dispatchscratch::reopenRows();
-    Query *rows = dbhouse->qfhmxbd;
-    if (currentRow >= 0 && currentRow < rows->recordCount())
-        rows->setCurrentRow(currentRow);
+    dispatchscratch::reopenRows(*m_rows);
+    if (currentRow >= 0 && currentRow < m_rows->recordCount())
+        m_rows->setCurrentRow(currentRow);
 }
 
 void TFormxzfhd::resetNote()
 {
-    Edit1->setText(dateToText(QDate::currentDate()));
-    Edit2->setText(NextDispatchNumber(sessionInputs()));
+    const SaveInputs inputs = sessionInputs();
+    Edit1->setText(dateToText(inputs.day));
+    Edit2->setText(NextDispatchNumber(inputs));
     m_storedIid = 0;
 
-    Query q(&dbhouse->adoacccon, QStringLiteral("resetNote"));
+    Query q(&m_server, QStringLiteral("resetNote"));
     q.setSql(QStringLiteral("select * from w_jsaddrb order by jsaddr "));
     q.open();
     QStringList stations;
@@ -449,9 +262,9 @@ void TFormxzfhd::resetNote()
     ComboBox4->setCurrentIndex(-1);
     ComboBox4->setEditText(station);
 
-    dispatchscratch::clearRows();
-    dispatchscratch::appendBlankRows(Edit2->text(), 30);
-    dispatchscratch::reopenRows();
+    dispatchscratch::clearRows(m_local);
+    dispatchscratch::appendBlankRows(m_local, Edit2->text(), 30);
+    dispatchscratch::reopenRows(*m_rows);
 
     for (QLineEdit *box : {Edit3, Edit4, Edit10, Edit5, Edit6, Edit7, Edit8, Edit9})
         box->clear();
@@ -461,7 +274,7 @@ void TFormxzfhd::resetNote()
 void TFormxzfhd::BitBtn1Click()
 {
     // Every editor starts here, so this also settles what the workstation's last editor left.
-    m_holder = dispatchediting::discardRows(m_holder);
+    m_holder = dispatchediting::discardRows(m_server, m_local, m_holder);
     resetNote();
 }
 
@@ -470,7 +283,7 @@ void TFormxzfhd::loadStoredNote(const Query &header)
     BitBtn1->hide();
     const QString djh = header.text(QStringLiteral("djh"));
     const QDate drq = header.toDate(QStringLiteral("drq"));
-    dispatchscratch::copyStoredNote(djh, drq);
+    dispatchscratch::copyStoredNote(m_server, m_local, djh, drq);
     Edit1->setText(dateToText(drq));
     Edit2->setText(djh);
     Memo1->setPlainText(header.text(QStringLiteral("bzsm")));
@@ -484,7 +297,7 @@ void TFormxzfhd::loadStoredNote(const Query &header)
     Edit8->setText(floatToText(header.toFloat(QStringLiteral("qtje"))));
     Edit9->setText(floatToText(header.toFloat(QStringLiteral("kzhjje"))));
     m_storedIid = header.toInt(QStringLiteral("iid"));
-    dispatchscratch::reopenRows();
+    dispatchscratch::reopenRows(*m_rows);
 }
 
 void TFormxzfhd::DBGrid2CellClick()
@@ -499,7 +312,7 @@ void TFormxzfhd::DBGrid2Exit()
 
 void TFormxzfhd::DBGrid2EditButtonClick()
 {
-    if (DBGrid2->currentIndex().column() != goodsNumberColumn)
+    if (DBGrid2->currentIndex().column() != DispatchRowModel::goodsNumberColumn)
         return;
     if (Edit3->text().isEmpty()) {
         ui::showMessage(QStringLiteral("车牌号不能为空！"));
@@ -511,31 +324,21 @@ void TFormxzfhd::DBGrid2EditButtonClick()
         ComboBox4->setFocus();
         throw SilentAbort{};
     }
-    Query *rows = dbhouse->qfhmxbd;
+    Query *rows = m_rows;
     if (!rows->isActive() || rows->currentRow() < 0)
         throw SilentAbort{};
     const int row = rows->currentRow();
     const qint64 iid = rows->toInt(QStringLiteral("iid"));
     const QString rowWaybill = rows->text(QStringLiteral("tydjh"));
-    const QString search = likepattern::contains(rows->text(QStringLiteral("hwbh")));
 
     Query *q = dbhouse->qwty;
     const auto closeQuery = qScopeGuard([q] { q->close(); });
-    q->close();
-    q->clearSql();
-    q->addSql(QStringLiteral(
-        "select * from x_tyb where (hwmc like :hwmc escape '\\' or shdw like :shdw escape '\\' or "
-        "shlxdh like :shlxdh escape '\\' )  and hwzt= :hwzt "));
-    q->addSql(QStringLiteral(" order by djh,drq "));
-    q->setText(QStringLiteral("hwmc"), search);
-    q->setText(QStringLiteral("shdw"), search);
-    q->setText(QStringLiteral("shlxdh"), search);
-    q->setText(QStringLiteral("hwzt"), inStockStatus());
-    q->open();
+    // The picker starts on what the goods-number cell holds.
+    listWaybillsInStock(*q, rows->text(QStringLiteral("hwbh")));
     if (q->isEmpty()) {
         q->close();
         ui::showMessage(QStringLiteral("没有查询到您需要的数据！"));
-        DBGrid2->setCurrentIndex(rowModel->index(row, goodsNumberColumn));
+        DBGrid2->setCurrentIndex(rowModel->index(row, DispatchRowModel::goodsNumberColumn));
         DBGrid2->setFocus();
         throw SilentAbort{};
     }
@@ -548,20 +351,20 @@ void TFormxzfhd::DBGrid2EditButtonClick()
                                             Edit2->text(),
                                             dispatchediting::pickedRow(*q),
                                             q->text(QStringLiteral("fhdh"))};
-    if (!dispatchediting::pick(pick, m_holder))
+    if (!dispatchediting::pick(m_server, m_local, pick, m_holder))
         ui::refuse(QStringLiteral("该托运单已经装车发货，请重新选择！"));
     refreshRows(row + 1 < rows->recordCount() ? row + 1 : row);
 }
 
 void TFormxzfhd::BitBtn8Click()
 {
-    Query *rows = dbhouse->qfhmxbd;
+    Query *rows = m_rows;
     if (!rows->isActive() || rows->isEmpty() || rows->currentRow() < 0)
         throw SilentAbort{};
     commitPendingEdit();
     const int row = rows->currentRow();
     const qint64 iid = rows->toInt(QStringLiteral("iid"));
-    dispatchediting::deleteRow(iid, m_holder);
+    dispatchediting::deleteRow(m_server, m_local, iid, m_holder);
     refreshRows(row);
     ui::showMessage(QStringLiteral("删除成功！"));
 }
@@ -665,14 +468,14 @@ void TFormxzfhd::BitBtn2Click()
     // Converted before anything is written or deleted.
     const DispatchNoteHeader header = headerFromBoxes();
     const std::optional<dispatchnote::StoreResult> saved
-        = dispatchediting::save(header, m_storedIid, m_holder);
+        = dispatchediting::save(sessionInputs(), m_local, header, m_storedIid, m_holder);
     if (!saved) {
-        dispatchscratch::reopenRows();
+        dispatchscratch::reopenRows(*m_rows);
         ui::refuse(QStringLiteral("至少输入一行记录！"));
     }
     const dispatchnote::StoreResult &stored = *saved;
     adoptStored(stored);
-    dispatchscratch::reopenRows();
+    dispatchscratch::reopenRows(*m_rows);
     emit noteStored(stored.djh, stored.replaced);
 
     if (cb1->isChecked())
@@ -695,7 +498,9 @@ void TFormxzfhd::FormClose()
     fillEmptyCostBoxes();
     commitPendingEdit();
     const std::optional<dispatchnote::StoreResult> stored = dispatchediting::close(
-        Edit2->text(), m_storedIid, m_holder, [this] { return headerFromBoxes(); });
+        sessionInputs(), m_local, Edit2->text(), m_storedIid, m_holder, [this] {
+            return headerFromBoxes();
+        });
     if (!stored) {
         m_storedIid = 0;
     } else {
@@ -706,12 +511,12 @@ void TFormxzfhd::FormClose()
         if (stored->renumbered)
             ui::showMessage(renumberedText(stored->djh));
     }
-    dbhouse->qfhmxbd->close();
+    m_rows->close();
 }
 
 void TFormxzfhd::btnfhClick()
 {
-    dispatchprint::groupPages();
+    dispatchprint::groupPages(*m_rows);
 }
 
 void TFormxzfhd::BitBtn6Click()
@@ -720,25 +525,25 @@ void TFormxzfhd::BitBtn6Click()
     fillEmptyCostBoxes();
     commitPendingEdit();
     const DispatchNoteHeader header = headerFromBoxes();
-    dispatchediting::dropBlankRows(m_holder);
-    dispatchscratch::reopenRows();
-    if (dbhouse->qfhmxbd->isEmpty())
+    dispatchediting::dropBlankRows(m_server, m_local, m_holder);
+    dispatchscratch::reopenRows(*m_rows);
+    if (m_rows->isEmpty())
         ui::refuse(QStringLiteral("至少输入一行记录！"));
     // The operator goes on adding rows afterwards, also when the print failed.
     const auto blankRowsAgain = qScopeGuard([this] {
         ui::guarded([this] {
-            dispatchscratch::appendBlankRows(Edit2->text(), 15);
-            dispatchscratch::reopenRows();
+            dispatchscratch::appendBlankRows(m_local, Edit2->text(), 15);
+            dispatchscratch::reopenRows(*m_rows);
         });
     });
-    dispatchprint::fillPrintTables(header);
+    dispatchprint::fillPrintTables(m_server, *m_rows, header);
     dispatchprint::showPreview(this);
 }
 
 void TFormxzfhd::prtClick()
 {
     const DispatchNoteHeader header = headerFromBoxes();
-    dispatchprint::fillPrintTables(header);
+    dispatchprint::fillPrintTables(m_server, *m_rows, header);
     dispatchprint::printDirect(this);
 }
 

@@ -1,53 +1,17 @@
 #pragma once
 
+#include "freight/dispatchrowmodel.h"
 #include "freight/dispatchsave.h"
-#include "platform/sql/querymodel.h"
 
 #include <QDialog>
-#include <QStyledItemDelegate>
 #include <QTableView>
-#include <functional>
 
+class Connection;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-
-// The scratch rows of the note in the editor's grid. Every cell edit is written through to
-// x_fhmxbls at once (by iid); a number cell takes a number or nothing.
-class DispatchRowModel : public QueryModel
-{
-    Q_OBJECT
-public:
-    explicit DispatchRowModel(Query *rows, QObject *parent = nullptr);
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-};
-
-// Cell editors of the grid: the goods-number column carries an ellipsis button that starts the
-// waybill pick; the receipt and freight-payer columns offer their pick lists.
-class DispatchRowDelegate : public QStyledItemDelegate
-{
-    Q_OBJECT
-public:
-    explicit DispatchRowDelegate(std::function<void()> editButtonClick, QObject *parent = nullptr);
-    QWidget *createEditor(QWidget *parent,
-                          const QStyleOptionViewItem &option,
-                          const QModelIndex &index) const override;
-    void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
-    void setModelData(QWidget *editor,
-                      QAbstractItemModel *model,
-                      const QModelIndex &index) const override;
-    // Writes the open cell editor's text into its row and closes the editor.
-    void commitOpenEditor();
-
-private:
-    std::function<void()> m_editButtonClick;
-    mutable QWidget *m_open = nullptr;
-};
 
 // "编辑装车发货": the loading-and-dispatch note editor. Its rows live in the workstation's scratch
 // table x_fhmxbls (query qfhmxbd) until the note is saved; picking a waybill into a row marks
@@ -136,6 +100,11 @@ private:
     void adoptStored(const dispatchnote::StoreResult &stored);
     void resetNote();
 
+    // The data module's business and local connections, and its dataset of the scratch rows
+    // that the grid shows.
+    Connection &m_server;
+    Connection &m_local;
+    Query *m_rows;
     // The stored header row the editor holds (0: none): its saves replace that row only.
     qint64 m_storedIid = 0;
     QString m_holder;

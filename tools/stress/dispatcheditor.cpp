@@ -1,7 +1,6 @@
 #include "dispatcheditor.h"
 
 #include "common/numbering.h"
-#include "common/saveinputs.h"
 #include "freight/dispatchediting.h"
 #include "platform/error.h"
 
@@ -11,65 +10,72 @@ const QString noRows = QStringLiteral("至少输入一行记录！");
 
 } // namespace
 
-DispatchEditorSteps::DispatchEditorSteps(const QString &plate)
-    : m_plate(plate)
+DispatchEditorSteps::DispatchEditorSteps(const SaveInputs &inputs,
+                                         Connection &local,
+                                         const QString &plate)
+    : m_inputs(inputs)
+    , m_local(local)
+    , m_plate(plate)
 {
 }
 
 void DispatchEditorSteps::start()
 {
-    m_holder = dispatchediting::discardRows(QString());
+    m_holder = dispatchediting::discardRows(m_inputs.business, m_local, QString());
     resetNote();
 }
 
 void DispatchEditorSteps::resetNote()
 {
     m_header = DispatchNoteHeader{};
-    m_header.djh = NextDispatchNumber(sessionInputs());
-    m_header.drq = QDate::currentDate();
+    m_header.djh = NextDispatchNumber(m_inputs);
+    m_header.drq = m_inputs.day;
     m_header.toaddr = QStringLiteral("广州");
     m_header.cphm = m_plate;
     m_header.czxm = QStringLiteral("赵师傅");
     m_storedIid = 0;
-    dispatchscratch::clearRows();
-    dispatchscratch::appendBlankRows(m_header.djh, 30);
+    dispatchscratch::clearRows(m_local);
+    dispatchscratch::appendBlankRows(m_local, m_header.djh, 30);
 }
 
 qint64 DispatchEditorSteps::rowId(int row) const
 {
-    const QVector<DispatchRow> rows = dispatchscratch::readRows();
+    const QVector<DispatchRow> rows = dispatchscratch::readRows(m_local);
     return row >= 0 && row < rows.size() ? rows.at(row).iid : 0;
 }
 
 bool DispatchEditorSteps::pick(int row, const DispatchRow &picked, const QString &previousNote)
 {
-    const QVector<DispatchRow> rows = dispatchscratch::readRows();
+    const QVector<DispatchRow> rows = dispatchscratch::readRows(m_local);
     if (row < 0 || row >= rows.size())
         return false;
     return dispatchediting::pick(
-        {rows.at(row).iid, rows.at(row).tydjh, m_header.djh, picked, previousNote}, m_holder);
+        m_inputs.business,
+        m_local,
+        {rows.at(row).iid, rows.at(row).tydjh, m_header.djh, picked, previousNote},
+        m_holder);
 }
 
 void DispatchEditorSteps::deleteRow(int row)
 {
     const qint64 iid = rowId(row);
     if (iid != 0)
-        dispatchediting::deleteRow(iid, m_holder);
+        dispatchediting::deleteRow(m_inputs.business, m_local, iid, m_holder);
 }
 
 void DispatchEditorSteps::clearGoodsName(int row)
 {
     const qint64 iid = rowId(row);
     if (iid != 0)
-        dispatchscratch::writeCell(iid, QStringLiteral("hwmc"), QString());
+        dispatchscratch::writeCell(m_local, iid, QStringLiteral("hwmc"), QString());
 }
 
 void DispatchEditorSteps::preview()
 {
-    dispatchediting::dropBlankRows(m_holder);
-    if (dispatchscratch::readRows().isEmpty())
+    dispatchediting::dropBlankRows(m_inputs.business, m_local, m_holder);
+    if (dispatchscratch::readRows(m_local).isEmpty())
         throw Error(noRows);
-    dispatchscratch::appendBlankRows(m_header.djh, 15);
+    dispatchscratch::appendBlankRows(m_local, m_header.djh, 15);
 }
 
 void DispatchEditorSteps::adoptStored(const dispatchnote::StoreResult &stored)
@@ -80,7 +86,7 @@ void DispatchEditorSteps::adoptStored(const dispatchnote::StoreResult &stored)
 
 void DispatchEditorSteps::save()
 {
-    const auto stored = dispatchediting::save(m_header, m_storedIid, m_holder);
+    const auto stored = dispatchediting::save(m_inputs, m_local, m_header, m_storedIid, m_holder);
     if (!stored)
         throw Error(noRows);
     adoptStored(*stored);
@@ -94,8 +100,8 @@ void DispatchEditorSteps::save()
 
 void DispatchEditorSteps::close()
 {
-    const auto stored
-        = dispatchediting::close(m_header.djh, m_storedIid, m_holder, [this] { return m_header; });
+    const auto stored = dispatchediting::close(
+        m_inputs, m_local, m_header.djh, m_storedIid, m_holder, [this] { return m_header; });
     if (stored)
         adoptStored(*stored);
     else
@@ -106,7 +112,7 @@ void DispatchEditorSteps::openStoredNote(const DispatchNoteHeader &header, qint6
 {
     close();
     start();
-    dispatchscratch::copyStoredNote(header.djh, header.drq);
+    dispatchscratch::copyStoredNote(m_inputs.business, m_local, header.djh, header.drq);
     m_header = header;
     m_storedIid = iid;
 }

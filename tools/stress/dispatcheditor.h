@@ -1,8 +1,11 @@
 #pragma once
 
+#include "common/saveinputs.h"
 #include "freight/dispatchsave.h"
 
 #include <QString>
+
+class Connection;
 
 // The dispatch editor (装车发货) of one workstation without its widgets: each step runs the
 // editor's own steps (dispatchediting) on the workstation's scratch rows and journal, under the
@@ -12,8 +15,9 @@
 class DispatchEditorSteps
 {
 public:
-    // The header boxes the operator fills in for every new note.
-    explicit DispatchEditorSteps(const QString &plate);
+    // The editor of the workstation's operator, on its business and local connections; the plate
+    // is what the operator fills in for every new note, dated the inputs' day.
+    DispatchEditorSteps(const SaveInputs &inputs, Connection &local, const QString &plate);
 
     // A new editor opens: what the last editor of this workstation left in its journal and
     // rows is settled (the recovery after a crash), the editor draws its holder, and a new
@@ -44,6 +48,8 @@ private:
     void adoptStored(const dispatchnote::StoreResult &stored);
     qint64 rowId(int row) const;
 
+    SaveInputs m_inputs;
+    Connection &m_local;
     QString m_plate;
     QString m_holder;
     DispatchNoteHeader m_header;

@@ -49,7 +49,7 @@ Documents storeDocuments(const Options &options)
                        .djh;
     storeReceipt(sampleReceipt(documents.withMoney, random));
 
-    DispatchEditorSteps editor(QStringLiteral("京B0"));
+    DispatchEditorSteps editor(sessionInputs(), dbhouse->bdado, QStringLiteral("京B0"));
     editor.start();
     documents.note = editor.note();
     Query picker(&dbhouse->adoacccon, QStringLiteral("picker"));

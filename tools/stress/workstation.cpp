@@ -68,7 +68,7 @@ Workstation::Workstation(const Options &options)
                + 104729u * quint32(options.life))
     , m_index(options.workerIndex)
     , m_life(options.life)
-    , m_editor(QStringLiteral("京B%1").arg(options.workerIndex))
+    , m_editor(sessionInputs(), dbhouse->bdado, QStringLiteral("京B%1").arg(options.workerIndex))
 {
 }
 
@@ -302,7 +302,8 @@ void Workstation::deleteWaybill()
 {
     const QVector<QVariant> waybill = anyRow(QStringLiteral("select iid,djh from x_tyb"));
     if (!waybill.isEmpty())
-        dispatchnote::deleteWaybill(waybill.at(0).toLongLong(), waybill.at(1).toString());
+        dispatchnote::deleteWaybill(
+            dbhouse->adoacccon, waybill.at(0).toLongLong(), waybill.at(1).toString());
 }
 
 // The clerk fills the grid downwards: a pick goes to the first blank row, now and then onto a
@@ -310,7 +311,7 @@ void Workstation::deleteWaybill()
 // -1: there is no such row.
 int Workstation::editorRow(RowFor purpose)
 {
-    const QVector<DispatchRow> rows = dispatchscratch::readRows();
+    const QVector<DispatchRow> rows = dispatchscratch::readRows(dbhouse->bdado);
     QVector<int> picked;
     int firstBlank = -1;
     for (int row = 0; row < rows.size(); ++row) {
@@ -389,7 +390,7 @@ void Workstation::deleteNote()
 {
     const QString djh = anyOf(QStringLiteral("select djh from x_fhhzb"));
     if (!djh.isEmpty() && djh.compare(m_editor.note(), Qt::CaseInsensitive) != 0)
-        dispatchnote::deleteNote(djh);
+        dispatchnote::deleteNote(dbhouse->adoacccon, djh);
 }
 
 // The close stores the note as it stands. When it is refused, because a waybill on it went to
@@ -408,7 +409,7 @@ void Workstation::closeEditor()
             if (attempt == 2)
                 throw;
         }
-        const QVector<DispatchRow> rows = dispatchscratch::readRows();
+        const QVector<DispatchRow> rows = dispatchscratch::readRows(dbhouse->bdado);
         QSet<QString> seen;
         QVector<int> refused;
         for (int row = 0; row < rows.size(); ++row) {
