@@ -8,20 +8,70 @@
 #include <QLineEdit>
 #include <cmath>
 
-qint64 toCents(double amount)
+namespace {
+
+[[noreturn]] void refuseTooLarge(const QString &caption)
+{
+    ui::refuse(QStringLiteral("%1 的数值太大：金额的整数部分最多 9 位！").arg(caption));
+}
+
+} // namespace
+
+Money Money::rounded(double amount)
 {
     // Rounded as every grid, print and export shows it, so what is stored is what was shown.
-    return scaledAsShown(amount, 2);
+    return Money(scaledAsShown(amount, 2));
+}
+
+Money Money::ofBox(QLineEdit *box, const QString &caption)
+{
+    const double amount = textToFloat(box->text());
+    // Checked before rounding, which could not count past 1e16; rounding can still carry
+    // 999999999.995 into a tenth digit. NaN fails the comparison and is refused with the rest.
+    const bool fits = std::fabs(amount) < 1e9 && rounded(amount).fits();
+    if (!fits) {
+        box->setFocus();
+        refuseTooLarge(caption);
+    }
+    return rounded(amount);
+}
+
+QString Money::text() const
+{
+    const qint64 magnitude = m_cents < 0 ? -m_cents : m_cents;
+    return (m_cents < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100)
+           + QLatin1Char('.') + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+void Money::requireFits(const QString &caption) const
+{
+    if (!fits())
+        refuseTooLarge(caption);
+}
+
+void setMoney(Query &q, const QString &name, Money amount)
+{
+    q.setFloat(name, amount.toDouble());
+}
+
+Money moneyOf(const Query &q, const QString &field)
+{
+    return Money::rounded(q.toFloat(field));
+}
+
+qint64 toCents(double amount)
+{
+    return Money::rounded(amount).cents();
 }
 
 double fromCents(qint64 cents)
 {
-    return double(cents) / 100.0;
+    return Money::fromCents(cents).toDouble();
 }
 
 double roundToCent(double amount)
 {
-    return fromCents(toCents(amount));
+    return Money::rounded(amount).toDouble();
 }
 
 bool amountFits(double amount)
@@ -35,12 +85,7 @@ namespace {
 bool fitsToTheCent(double amount)
 {
     // Rounding can carry 999999999.995 into a tenth digit.
-    return amountFits(amount) && amountFits(roundToCent(amount));
-}
-
-[[noreturn]] void refuseTooLarge(const QString &caption)
-{
-    ui::refuse(QStringLiteral("%1 的数值太大：金额的整数部分最多 9 位！").arg(caption));
+    return amountFits(amount) && Money::rounded(amount).fits();
 }
 
 } // namespace
@@ -53,12 +98,7 @@ void requireAmountFits(double amount, const QString &caption)
 
 double amountOfBox(QLineEdit *box, const QString &caption)
 {
-    const double amount = textToFloat(box->text());
-    if (!fitsToTheCent(amount)) {
-        box->setFocus();
-        refuseTooLarge(caption);
-    }
-    return roundToCent(amount);
+    return Money::ofBox(box, caption).toDouble();
 }
 
 void setMoney(Query &q, const QString &name, double amount)
