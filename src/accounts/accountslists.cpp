@@ -4,6 +4,7 @@
 #include "accounts/formxzysk.h"
 #include "accounts/receipts.h"
 #include "common/gridexport.h"
+#include "common/saveinputs.h"
 #include "data/dbhouse.h"
 #include "masterdata/lookups.h"
 #include "platform/error.h"
@@ -109,7 +110,7 @@ void deleteReceiptShown(ListScreen &screen)
                       + QStringLiteral("收款记录吗？")))
         return;
     // The row shown is deleted, never another receipt that reuses its number.
-    const bool deleted = deleteReceipt(iid);
+    const bool deleted = deleteReceipt(sessionInputs().business, iid);
     requeryAtLastClicked(screen);
     try {
         showReceipts(screen);

@@ -5,14 +5,16 @@
 
 #include <QString>
 
-// The identity (iid) of the header stored under a document number on the business database, 0
+// The identity (iid) of the header stored under a document number on the business connection, 0
 // when none is. An editor that opened a stored document remembers it, so that its save replaces
 // that row only, never another document that took the number after it was deleted. `table` and
 // `numberColumn` are fixed names from the caller's code, never input.
-inline qint64
-storedHeaderIid(const QString &table, const QString &numberColumn, const QString &number)
+inline qint64 storedHeaderIid(Connection &business,
+                              const QString &table,
+                              const QString &numberColumn,
+                              const QString &number)
 {
-    Query q(&dbhouse->adoacccon, QStringLiteral("storedHeaderIid"));
+    Query q(&business, QStringLiteral("storedHeaderIid"));
     q.setSql(QStringLiteral("select iid from ") + table + QStringLiteral(" where ") + numberColumn
              + QStringLiteral("= :number "));
     q.setText(QStringLiteral("number"), number);
@@ -20,4 +22,12 @@ storedHeaderIid(const QString &table, const QString &numberColumn, const QString
     const qint64 iid = q.isEmpty() ? 0 : q.toInt(QStringLiteral("iid"));
     q.close();
     return iid;
+}
+
+// The same on the data module's business connection: the form the dispatch save still calls,
+// until it takes its connection from its caller too.
+inline qint64
+storedHeaderIid(const QString &table, const QString &numberColumn, const QString &number)
+{
+    return storedHeaderIid(dbhouse->adoacccon, table, numberColumn, number);
 }

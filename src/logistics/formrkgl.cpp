@@ -2,6 +2,7 @@
 
 #include "common/exports.h"
 #include "common/gridexport.h"
+#include "common/saveinputs.h"
 #include "data/dbhouse.h"
 #include "logistics/formxzrk.h"
 #include "logistics/logisticsbill.h"
@@ -118,7 +119,7 @@ void deleteBill(ListScreen &screen)
     requireBills(screen);
     if (!ui::askYesNo(QStringLiteral("您确定要删除你选择的这条记录吗？")))
         throw SilentAbort{};
-    removeLogisticsBill(currentBillNumber(screen));
+    removeLogisticsBill(sessionInputs().business, currentBillNumber(screen));
     screen.runQuery();
 }
 
@@ -133,8 +134,8 @@ logisticsprint::PrintRun numberTickedLines(ListScreen &screen)
 {
     requireLines(screen);
     // The bill is the bill grid's current one in every step, whatever lines the grid shows.
-    return logisticsprint::fillStoredJointForms(currentBillNumber(screen),
-                                                screen.currentText(QStringLiteral("bzsm")));
+    return logisticsprint::fillStoredJointForms(
+        sessionInputs(), currentBillNumber(screen), screen.currentText(QStringLiteral("bzsm")));
 }
 
 void printJointForms(ListScreen &screen)
@@ -152,7 +153,8 @@ void printJointForms(ListScreen &screen)
     ticked.close();
     if (count == 0)
         ui::refuse(QStringLiteral("至少钩选一行记录！"));
-    requireJointFormsFit(scratch::readStoredLines(currentBillNumber(screen)));
+    requireJointFormsFit(
+        scratch::readStoredLines(sessionInputs().business, currentBillNumber(screen)));
     const logisticsprint::PrintRun run = numberTickedLines(screen);
     // Printing from the preview marks exactly the lines of this run.
     // The line grid shows the new marks: its own statement, the list's current bill and filter.

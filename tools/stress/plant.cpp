@@ -35,19 +35,17 @@ struct Documents
 Documents storeDocuments(const Options &options)
 {
     WorkstationSession session(options);
+    const SaveInputs inputs = session.inputs();
     QRandomGenerator random(options.seed);
     Documents documents;
-    documents.bill
-        = storeLogisticsBill(sampleBillHeader(NextLogisticsBillNumber(sessionInputs()), 0),
-                             sampleBillLines(random),
-                             0)
-              .ddbh;
+    documents.bill = storeLogisticsBill(inputs,
+                                        sampleBillHeader(NextLogisticsBillNumber(inputs), 0),
+                                        sampleBillLines(random),
+                                        0)
+                         .ddbh;
     for (QString *waybill : {&documents.onNote, &documents.withMoney, &documents.inStock})
-        *waybill = storeWaybill(sampleWaybill(NextWaybillNumber(sessionInputs()), random),
-                                0,
-                                CurrentOperatorName)
-                       .djh;
-    storeReceipt(sampleReceipt(documents.withMoney, random));
+        *waybill = storeWaybill(inputs, sampleWaybill(NextWaybillNumber(inputs), random), 0).djh;
+    storeReceipt(inputs, sampleReceipt(inputs, documents.withMoney, random));
 
     DispatchEditorSteps editor(QStringLiteral("京B0"));
     editor.start();
