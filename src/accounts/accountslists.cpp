@@ -13,8 +13,6 @@
 
 #include <QLineEdit>
 
-QString LastClickedWaybill;
-
 namespace {
 
 using Box = ListScreen::Box;
@@ -63,10 +61,13 @@ void showReceipts(ListScreen &screen)
     screen.showDetail(screen.currentText(QStringLiteral("djh")));
 }
 
+// The clicked waybill is a property of the screen, so it goes with the screen that showed it.
+const char *const lastClickedProperty = "lastClickedWaybill";
+
 void waybillClicked(ListScreen &screen, int)
 {
     requireRows(screen.list());
-    LastClickedWaybill = screen.currentText(QStringLiteral("djh"));
+    screen.setProperty(lastClickedProperty, screen.currentText(QStringLiteral("djh")));
     showReceipts(screen);
 }
 
@@ -77,8 +78,9 @@ void requeryAtLastClicked(ListScreen &screen)
     waybills->close();
     waybills->open();
     waybills->first();
-    if (!LastClickedWaybill.isEmpty())
-        waybills->locate(QStringLiteral("djh"), LastClickedWaybill);
+    const QString clicked = accounts::lastClickedWaybill(screen);
+    if (!clicked.isEmpty())
+        waybills->locate(QStringLiteral("djh"), clicked);
 }
 
 void addReceipt(ListScreen &screen)
@@ -146,6 +148,11 @@ void pickConsignor(ListScreen &screen)
 } // namespace
 
 namespace accounts {
+
+QString lastClickedWaybill(const ListScreen &screen)
+{
+    return screen.property(lastClickedProperty).toString();
+}
 
 Description receivables()
 {

@@ -14,8 +14,6 @@
 
 #include <QPushButton>
 
-QString ClickedBillNumber;
-
 namespace {
 
 using Box = ListScreen::Box;
@@ -26,6 +24,14 @@ using Holds = ui::BoxContent;
 QString currentBillNumber(const ListScreen &screen)
 {
     return screen.currentText(QStringLiteral("ddbh"));
+}
+
+// The clicked bill is a property of the screen, so it goes with the screen that showed it.
+const char *const clickedBillProperty = "clickedBillNumber";
+
+void setClickedBill(ListScreen &screen, const QString &ddbh)
+{
+    screen.setProperty(clickedBillProperty, ddbh);
 }
 
 void requireBills(const ListScreen &screen)
@@ -76,7 +82,7 @@ void refreshAfterEditor(ListScreen &screen, bool backToClickedBill)
 {
     screen.runQuery();
     if (backToClickedBill)
-        screen.list()->locate(QStringLiteral("ddbh"), ClickedBillNumber);
+        screen.list()->locate(QStringLiteral("ddbh"), clickedBillNumber(screen));
 }
 
 // Runs the editor modally, then frees it and queries again, also when it failed; after a change
@@ -267,9 +273,10 @@ ListScreen::Description logisticsBillList()
         const Query *bills = screen.list();
         if (!screen.hasRows() || queryRow < 0 || queryRow >= bills->recordCount())
             throw SilentAbort{};
-        ClickedBillNumber
+        const QString ddbh
             = bills->valueAt(queryRow, bills->fieldIndex(QStringLiteral("ddbh"))).toString();
-        showLinesOf(screen, ClickedBillNumber);
+        setClickedBill(screen, ddbh);
+        showLinesOf(screen, ddbh);
     };
 
     auto lines = std::make_shared<ListScreen::Detail>();
@@ -318,4 +325,9 @@ ListScreen::Description logisticsBillList()
     page.detail = lines;
 
     return {QStringLiteral("Formrkgl"), QStringLiteral("物流单管理"), {page}};
+}
+
+QString clickedBillNumber(const ListScreen &screen)
+{
+    return screen.property(clickedBillProperty).toString();
 }
