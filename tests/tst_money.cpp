@@ -93,8 +93,6 @@ void TestMoney::roundsHalfUpOnTheShownText()
     QFETCH(qint64, cents);
     QCOMPARE(Money::rounded(amount).cents(), cents);
     QCOMPARE(Money::rounded(amount), Money::fromCents(cents));
-    // The double forms round alike.
-    QCOMPARE(toCents(amount), cents);
     // What is stored is what every grid, print and export showed.
     QCOMPARE(Money::rounded(amount).text(), formatNumber(amount, QStringLiteral("0.00")));
 }

@@ -27,13 +27,14 @@ Money Money::ofBox(QLineEdit *box, const QString &caption)
 {
     const double amount = textToFloat(box->text());
     // Checked before rounding, which could not count past 1e16; rounding can still carry
-    // 999999999.995 into a tenth digit. NaN fails the comparison and is refused with the rest.
-    const bool fits = std::fabs(amount) < 1e9 && rounded(amount).fits();
-    if (!fits) {
-        box->setFocus();
-        refuseTooLarge(caption);
+    // 999999999.995 into a tenth digit.
+    if (amountFits(amount)) {
+        const Money money = rounded(amount);
+        if (money.fits())
+            return money;
     }
-    return rounded(amount);
+    box->setFocus();
+    refuseTooLarge(caption);
 }
 
 QString Money::text() const
@@ -78,22 +79,6 @@ bool amountFits(double amount)
 {
     // NaN fails the comparison and is refused with the rest.
     return std::fabs(amount) < 1e9;
-}
-
-namespace {
-
-bool fitsToTheCent(double amount)
-{
-    // Rounding can carry 999999999.995 into a tenth digit.
-    return amountFits(amount) && Money::rounded(amount).fits();
-}
-
-} // namespace
-
-void requireAmountFits(double amount, const QString &caption)
-{
-    if (!fitsToTheCent(amount))
-        refuseTooLarge(caption);
 }
 
 double amountOfBox(QLineEdit *box, const QString &caption)

@@ -82,25 +82,15 @@ void setMoney(Query &q, const QString &name, Money amount);
 // A stored amount of the current row (NULL reads as 0), rounded to the cent.
 Money moneyOf(const Query &q, const QString &field);
 
-// The double forms below are the ones the dispatch note still takes; they go once it holds its
-// amounts as Money too.
-
-// The amount in whole cents.
-qint64 toCents(double amount);
-// Whole cents as an amount: the double nearest the two-place decimal.
-double fromCents(qint64 cents);
-// The amount rounded to the cent.
-double roundToCent(double amount);
-
-// The largest amount the capitals can spell has nine integer digits.
+// A number typed but not yet taken as money has at most nine integer digits (NaN has not): a
+// box that holds more is no amount yet, and rounding could not count it.
 bool amountFits(double amount);
-// Refuses an amount (a total, a sum) that has more than nine integer digits once rounded to the
-// cent, with a message naming it: what is stored or printed must fit.
-void requireAmountFits(double amount, const QString &caption);
-// The amount typed into a box, converted (ConversionError on bad text) and rounded to the cent;
-// an amount of more than nine integer digits is refused with the same message naming the box,
-// which gets the focus.
-double amountOfBox(QLineEdit *box, const QString &caption);
 
+// The double forms the dispatch note still takes, as Money does them; they go once it holds its
+// amounts as Money too.
+qint64 toCents(double amount);
+double fromCents(qint64 cents);
+double roundToCent(double amount);
+double amountOfBox(QLineEdit *box, const QString &caption);
 // Binds an amount rounded to the cent.
 void setMoney(Query &q, const QString &name, double amount);
