@@ -7,7 +7,6 @@
 #include "common/saveinputs.h"
 #include "data/dbhouse.h"
 #include "data/fieldlengths.h"
-#include "frame/session.h"
 #include "freight/waybillprint.h"
 #include "freight/waybillsave.h"
 #include "masterdata/lookups.h"

@@ -7,7 +7,6 @@
 #include "common/numbering.h"
 #include "common/saveinputs.h"
 #include "data/dbhouse.h"
-#include "frame/session.h"
 #include "freight/dispatchediting.h"
 #include "platform/error.h"
 #include "platform/sql/query.h"
