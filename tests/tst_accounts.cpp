@@ -4,6 +4,7 @@
 #include "accounts/formxzysk.h"
 #include "accounts/receipts.h"
 #include "accountsfixture.h"
+#include "common/saveinputs.h"
 #include "platform/grid/datagrid.h"
 #include "platform/ui/pickerbutton.h"
 #include "support/listlookups.h"
@@ -56,7 +57,6 @@ struct ReceivablesFixture
         : env(engine)
     {
         logIn();
-        LastClickedWaybill.clear();
     }
 
     ListScreen &open()
@@ -437,9 +437,9 @@ void TestAccounts::concurrentDeletesMoveTheMoneyOnce()
     ReceiptEntry entry;
     entry.number = receiptNumber(1);
     entry.waybill = QStringLiteral("TY001");
-    entry.amount = 20;
+    entry.amount = Money::fromCents(2000);
     entry.date = QDate::currentDate();
-    QVERIFY_SQL(storeReceipt(entry));
+    QVERIFY_SQL(storeReceipt(sessionInputs(), entry));
     const qint64 iid = qint64(number(QStringLiteral("select iid from dd_hkb")));
 
     for (int round = 0; round < 3; ++round) {
@@ -455,7 +455,7 @@ void TestAccounts::concurrentDeletesMoveTheMoneyOnce()
             }
         });
         bool deleted = true;
-        QVERIFY_SQL(deleted = deleteReceipt(iid));
+        QVERIFY_SQL(deleted = deleteReceipt(dbhouse->adoacccon, iid));
         QVERIFY(other.finish());
         QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
         QVERIFY(!deleted);
@@ -484,10 +484,10 @@ void TestAccounts::concurrentSavesOfOneNumberKeepBoth()
     ReceiptEntry entry;
     entry.number = proposed;
     entry.waybill = QStringLiteral("TY001");
-    entry.amount = 10;
+    entry.amount = Money::fromCents(1000);
     entry.date = QDate::currentDate();
     QString stored;
-    QVERIFY_SQL(stored = storeReceipt(entry));
+    QVERIFY_SQL(stored = storeReceipt(sessionInputs(), entry));
     QVERIFY(other.finish());
     QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
 
@@ -898,7 +898,7 @@ void TestAccounts::receiptsFollowTheClickedWaybill()
     QVERIFY(!tabs->isTabVisible(1));
 
     clickRow(screen.grid("dbgrid1"), 1);
-    QCOMPARE(LastClickedWaybill, QStringLiteral("TY002"));
+    QCOMPARE(accounts::lastClickedWaybill(screen), QStringLiteral("TY002"));
     QCOMPARE(f.receipts(), (QStringList{"CW2", "CW3"}));
     QCOMPARE(screen.grid("dbgrid2")->footerText(QStringLiteral("hkje")), QStringLiteral("5"));
 

@@ -403,7 +403,7 @@ void TestGridExport::numbersShowAlikeInGridPrintAndExport()
     QCOMPARE(lines.at(1), QStringLiteral("TY001,") + cell);
     // An amount stored to the cent is the amount that was shown.
     if (format == QLatin1String("0.00"))
-        QCOMPARE(formatNumber(roundToCent(value), format), shown);
+        QCOMPARE(formatNumber(Money::rounded(value).toDouble(), format), shown);
 }
 
 QTEST_MAIN(TestGridExport)

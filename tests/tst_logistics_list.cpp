@@ -142,9 +142,6 @@ class TestLogisticsList : public QObject
 {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup();
-
     void stationBoxAndDefaults_data();
     void stationBoxAndDefaults();
     void filters_data();
@@ -181,16 +178,6 @@ private slots:
     void jointFormsRefuseTotalsPastNineDigits_data() { addEngineRows(); }
     void jointFormsRefuseTotalsPastNineDigits();
 };
-
-void TestLogisticsList::init()
-{
-    ClickedBillNumber.clear();
-}
-
-void TestLogisticsList::cleanup()
-{
-    ClickedBillNumber.clear();
-}
 
 void TestLogisticsList::stationBoxAndDefaults_data()
 {
@@ -348,7 +335,7 @@ void TestLogisticsList::clickShowsTheBillsLines()
     ListScreen &s = f.open();
     f.env.exec("update dd_ckmxb set sfxz = true");
     f.clickBill(1);
-    QCOMPARE(ClickedBillNumber, B2);
+    QCOMPARE(clickedBillNumber(s), B2);
     QCOMPARE(s.currentText(QStringLiteral("ddbh")), B2);
     QCOMPARE(f.shownLines(), QStringList{"电缆"});
     QCOMPARE(ticks(B2), QStringList{"False"});
@@ -461,7 +448,7 @@ void TestLogisticsList::changeRoundTripKeepsOrderAndMarks()
     ListFixture f(currentEngine(), QStringLiteral("北京站"));
     ListScreen &s = f.open();
     f.clickBill(0);
-    QCOMPARE(ClickedBillNumber, B1);
+    QCOMPARE(clickedBillNumber(s), B1);
     // What the editor held when it opened, checked once it has closed.
     QStringList header, spmc, marks, numbers, panels;
     f.fake.onDialog([&](QDialog *d) {
@@ -550,6 +537,14 @@ void TestLogisticsList::editorReturnsToTheClickedBill()
     QCOMPARE(s.grid(QStringLiteral("dbgrid3"))->currentQueryRow(), 1);
     QCOMPARE(f.shownLines(), QStringList({"螺丝", "轴承", "垫圈"}));
     QVERIFY(f.fake.boxes.isEmpty());
+
+    // A second list of the same bills remembers its own click, and leaves the first list's alone.
+    ListScreen second(logisticsBillList());
+    showActive(&second);
+    QCOMPARE(clickedBillNumber(second), QString());
+    emit second.grid(QStringLiteral("dbgrid3"))->cellClicked(0);
+    QCOMPARE(clickedBillNumber(second), B1);
+    QCOMPARE(clickedBillNumber(s), B2);
 }
 
 void TestLogisticsList::newBillFromTheList()

@@ -1,3 +1,4 @@
+#include "common/saveinputs.h"
 #include "logistics/printbuffers.h"
 #include "logistics/printcommands.h"
 #include "logisticsfixture.h"
@@ -845,7 +846,7 @@ void TestLogisticsPrint::jointFormsFromTheList()
     insertLines(dbhouse->adoacccon, QStringLiteral("dd_ckmxb"), billB, other, "SG-B");
 
     PrintRun run;
-    QVERIFY_SQL(run = fillStoredJointForms(billA, QStringLiteral("整车备注")));
+    QVERIFY_SQL(run = fillStoredJointForms(sessionInputs(), billA, QStringLiteral("整车备注")));
     QCOMPARE(run.mode, int(MarkStoredLines));
     QVector<qint64> printedIids;
     for (int i : ticked)
@@ -932,7 +933,7 @@ void TestLogisticsPrint::listFillIsAllOrNothing()
 
     bool failed = false;
     try {
-        fillStoredJointForms(bill, QString());
+        fillStoredJointForms(sessionInputs(), bill, QString());
     } catch (const DatabaseError &e) {
         failed = e.message().contains(QStringLiteral("表头写入失败"));
     }
@@ -946,7 +947,7 @@ void TestLogisticsPrint::listFillIsAllOrNothing()
     QCOMPARE(column(*local("select * from tb_mxb"), "zdjh"), QStringList{"earlier print"});
     // And the connections are free for the next print.
     execOn(dbhouse->bdado, QStringLiteral("drop trigger refuse_header"));
-    QVERIFY_SQL(fillStoredJointForms(bill, QString()));
+    QVERIFY_SQL(fillStoredJointForms(sessionInputs(), bill, QString()));
     QCOMPARE(column(*local("select zdjh from tb_khb order by iid"), "zdjh"),
              QStringList({bill + "_1", bill + "_2"}));
 }

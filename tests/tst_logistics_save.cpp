@@ -628,7 +628,7 @@ void TestLogisticsSave::listDeleteAndResaveTakeTurns()
                                   "insert into dd_ckmxb (ddbh, spbh, sl) values (:ddbh, 'R2', 1)",
                                   "insert into dd_ckhzb (ddbh, khmc, sl) "
                                   "values (:ddbh, '沪B67890', 2)"}));
-        QVERIFY_SQL(removeLogisticsBill(ddbh));
+        QVERIFY_SQL(removeLogisticsBill(dbhouse->adoacccon, ddbh));
     } else {
         // The other workstation deletes the bill from its list while this editor saves it.
         other.emplace(dbhouse->adoacccon.params(),

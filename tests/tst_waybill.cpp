@@ -1,3 +1,4 @@
+#include "common/saveinputs.h"
 #include "freight/waybillprint.h"
 #include "freight/waybillsave.h"
 #include "platform/report/reportdesigner.h"
@@ -504,8 +505,9 @@ void TestWaybill::resaveWaitsForAReceiptBeingStored()
     w.djh = w.sgdjh = djh;
     w.drq = QDate::currentDate();
     w.hwmc = QStringLiteral("螺丝");
-    w.yfje = 1000.3;
-    QVERIFY_SQL(storeWaybill(w, iid, QStringLiteral("张三")));
+    w.yfje = Money::rounded(1000.3);
+    const SaveInputs clerk{dbhouse->adoacccon, QStringLiteral("07"), QStringLiteral("张三"), w.drq};
+    QVERIFY_SQL(storeWaybill(clerk, w, iid));
     QVERIFY(other.finish());
     QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
     // The save counted the receipt: received is its sum, owed the rest, to the cent.
@@ -571,8 +573,10 @@ void TestWaybill::printFillsRow()
     f.editor->Edit21->setText(QStringLiteral("2"));
     f.editor->Edit28->setText(QStringLiteral("50"));
     f.editor->fillEmptyNumbers();
-    QVERIFY_SQL(waybillprint::fillPrintTable(waybillprint::printRowOf(*f.editor)));
-    QVERIFY_SQL(waybillprint::fillPrintTable(waybillprint::printRowOf(*f.editor)));
+    QVERIFY_SQL(
+        waybillprint::fillPrintTable(waybillprint::printRowOf(*f.editor, QStringLiteral("张三"))));
+    QVERIFY_SQL(
+        waybillprint::fillPrintTable(waybillprint::printRowOf(*f.editor, QStringLiteral("张三"))));
 
     auto row = printRow();
     QCOMPARE(row->recordCount(), 1);
@@ -603,7 +607,8 @@ void TestWaybill::printTicksAndBlankFees()
     f.editor->Edit24->setText(QStringLiteral("0"));
     f.editor->Edit25->setText(QStringLiteral("12.50"));
     f.editor->fillEmptyNumbers();
-    QVERIFY_SQL(waybillprint::fillPrintTable(waybillprint::printRowOf(*f.editor)));
+    QVERIFY_SQL(
+        waybillprint::fillPrintTable(waybillprint::printRowOf(*f.editor, QStringLiteral("张三"))));
     auto row = printRow();
     const QString tick = QStringLiteral("√");
     QCOMPARE(row->text("jsfs1"), QStringLiteral("月付"));
@@ -625,7 +630,8 @@ void TestWaybill::printBadNumberKeepsLastRow()
     installTemplate(f.env);
     f.fillWaybill();
     f.editor->fillEmptyNumbers();
-    QVERIFY_SQL(waybillprint::fillPrintTable(waybillprint::printRowOf(*f.editor)));
+    QVERIFY_SQL(
+        waybillprint::fillPrintTable(waybillprint::printRowOf(*f.editor, QStringLiteral("张三"))));
     f.editor->Edit10->setText(QStringLiteral("5-"));
     f.editor->BitBtn6->click();
     QCOMPARE(f.fake.texts(), QStringList{"'5-' 不是有效的数值"});

@@ -17,6 +17,7 @@
 
 #include "benchdata.h"
 
+#include "common/saveinputs.h"
 #include "data/dbhouse.h"
 #include "data/schemainstaller.h"
 #include "frame/session.h"
@@ -211,10 +212,11 @@ void runCase(const Case &c, int runs)
 {
     const QString folder = folderFor(c);
     prepareWorkstation(folder);
-    CurrentOperatorName = QStringLiteral("张三");
     benchdata::BillMaker maker;
     benchdata::Bill bill = maker.bill(QDate(2024, 1, 15), 0, 1, c.lines);
-    bill.czy = CurrentOperatorName;
+    const SaveInputs clerk{
+        dbhouse->adoacccon, QStringLiteral("07"), QStringLiteral("张三"), bill.drq};
+    bill.czy = clerk.operatorName;
     fillScratch(bill, c.jointForms);
 
     logisticsprint::EditorPrintHeader header;
@@ -248,10 +250,11 @@ void runCase(const Case &c, int runs)
         QElapsedTimer timer;
         timer.start();
         const logisticsprint::PrintRun run
-            = c.jointForms
-                  ? logisticsprint::fillEditorJointForms(header)
-                  : logisticsprint::fillDeliveryList(
-                      header, logisticsprint::deliveryListGroupSize(GlobalSettings->strdyhs));
+            = c.jointForms ? logisticsprint::fillEditorJointForms(clerk, header)
+                           : logisticsprint::fillDeliveryList(
+                               clerk,
+                               header,
+                               logisticsprint::deliveryListGroupSize(GlobalSettings->strdyhs));
         const double filled = timer.nsecsElapsed() / 1e6;
         logisticsprint::showPrintPreview(templateName, run, nullptr);
         const double printed = timer.nsecsElapsed() / 1e6;

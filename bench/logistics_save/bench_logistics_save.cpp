@@ -17,6 +17,7 @@
 
 #include "benchdata.h"
 
+#include "common/saveinputs.h"
 #include "data/dbhouse.h"
 #include "data/schemainstaller.h"
 #include "frame/session.h"
@@ -288,8 +289,9 @@ void run(Engine engine, int runs)
     header.lxdh = bill.lxdh;
     header.bzsm = bill.bzsm;
     header.drq = bill.drq;
-    header.czy = bill.czy;
     header.zdmc = bill.zdmc;
+    // The operator the editor's save stores under, as logged in above.
+    const SaveInputs clerk = sessionInputs();
     QVector<double> ours, bare, bareServer, store;
     auto floor = std::make_unique<BareSave>(dbhouse->adoacccon, dbhouse->bdado);
     // One run of each side first, untimed, warms the caches and the drivers.
@@ -306,7 +308,7 @@ void run(Engine engine, int runs)
         double server = 0;
         const double inserted = milliseconds([&] { floor->run(bill, number, &server); });
         header.ddbh = header.sgdh = QStringLiteral("STORE%1").arg(i + 1, 6, 10, QLatin1Char('0'));
-        const double stored = milliseconds([&] { storeLogisticsBill(header, lines, 0); });
+        const double stored = milliseconds([&] { storeLogisticsBill(clerk, header, lines, 0); });
         if (i >= 0) {
             ours.append(saved);
             bare.append(inserted);

@@ -4,14 +4,14 @@
 #include "accounts/formxzysk.h"
 #include "accounts/receipts.h"
 #include "common/gridexport.h"
+#include "common/saveinputs.h"
+#include "data/dbhouse.h"
 #include "masterdata/lookups.h"
 #include "platform/error.h"
 #include "platform/sql/query.h"
 #include "platform/ui/prompter.h"
 
 #include <QLineEdit>
-
-QString LastClickedWaybill;
 
 namespace {
 
@@ -61,10 +61,13 @@ void showReceipts(ListScreen &screen)
     screen.showDetail(screen.currentText(QStringLiteral("djh")));
 }
 
+// The clicked waybill is a property of the screen, so it goes with the screen that showed it.
+const char *const lastClickedProperty = "lastClickedWaybill";
+
 void waybillClicked(ListScreen &screen, int)
 {
     requireRows(screen.list());
-    LastClickedWaybill = screen.currentText(QStringLiteral("djh"));
+    screen.setProperty(lastClickedProperty, screen.currentText(QStringLiteral("djh")));
     showReceipts(screen);
 }
 
@@ -75,8 +78,9 @@ void requeryAtLastClicked(ListScreen &screen)
     waybills->close();
     waybills->open();
     waybills->first();
-    if (!LastClickedWaybill.isEmpty())
-        waybills->locate(QStringLiteral("djh"), LastClickedWaybill);
+    const QString clicked = accounts::lastClickedWaybill(screen);
+    if (!clicked.isEmpty())
+        waybills->locate(QStringLiteral("djh"), clicked);
 }
 
 void addReceipt(ListScreen &screen)
@@ -108,7 +112,7 @@ void deleteReceiptShown(ListScreen &screen)
                       + QStringLiteral("收款记录吗？")))
         return;
     // The row shown is deleted, never another receipt that reuses its number.
-    const bool deleted = deleteReceipt(iid);
+    const bool deleted = deleteReceipt(sessionInputs().business, iid);
     requeryAtLastClicked(screen);
     try {
         showReceipts(screen);
@@ -144,6 +148,11 @@ void pickConsignor(ListScreen &screen)
 } // namespace
 
 namespace accounts {
+
+QString lastClickedWaybill(const ListScreen &screen)
+{
+    return screen.property(lastClickedProperty).toString();
+}
 
 Description receivables()
 {

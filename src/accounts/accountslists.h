@@ -2,16 +2,15 @@
 
 #include "common/listscreen.h"
 
-// The waybill last clicked in the receivables list; kept while the program runs, so the list
-// returns to it after a receipt was added or deleted.
-extern QString LastClickedWaybill;
-
 // The list screens of the accounts menu.
 namespace accounts {
 
 // "运输应收款管理" (Formysyskgl): waybills with their freight, amount received and amount owed,
 // the receipts of the waybill clicked, and where receipts are added and deleted.
 ListScreen::Description receivables();
+// The waybill last clicked in a receivables list, empty until one is: the list returns to it
+// after a receipt was added or deleted. The screen keeps it while it is open.
+QString lastClickedWaybill(const ListScreen &screen);
 // "车辆支出统计" (Formclzccx): the trip costs of stored dispatch notes by plate or telephone
 // and date. It only reads.
 ListScreen::Description vehicleExpenses();

@@ -221,16 +221,17 @@ void TFormxzysk::spSkinButton1Click()
     entry.number = Edit6->text();
     entry.waybill = Edit1->text();
     entry.summary = Edit8->text();
-    entry.amount = amountOfBox(Edit9, QStringLiteral("本次收款金额"));
+    entry.amount = Money::ofBox(Edit9, QStringLiteral("本次收款金额"));
     entry.date = textToDate(Edit10->text());
     entry.payer = Edit2->text();
     entry.phone = Edit3->text();
     entry.method = ComboBox5->currentText();
     entry.bearer = eyfcdf->text();
 
-    const QString stored = storeReceipt(entry);
+    const SaveInputs inputs = sessionInputs();
+    const QString stored = storeReceipt(inputs, entry);
     Edit6->setText(stored);
-    learnSummary(entry.summary);
+    learnSummary(inputs.business, entry.summary);
 
     // The receipt is stored: a failed refresh of the receipts list must not keep the dialog
     // open for a second save.

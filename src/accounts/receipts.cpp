@@ -3,16 +3,15 @@
 #include "common/money.h"
 #include "common/numbering.h"
 #include "common/saveinputs.h"
-#include "data/dbhouse.h"
-#include "frame/session.h"
 #include "freight/waybillsave.h"
 #include "platform/error.h"
+#include "platform/sql/query.h"
 
 namespace {
 
-bool receiptNumberTaken(const QString &number)
+bool receiptNumberTaken(Connection &db, const QString &number)
 {
-    Query q(&dbhouse->adoacccon, QStringLiteral("receiptNumberTaken"));
+    Query q(&db, QStringLiteral("receiptNumberTaken"));
     q.setSql(QStringLiteral("select count(*) as expr1001 from dd_hkb where zddh= :zddh "));
     q.setText(QStringLiteral("zddh"), number);
     q.open();
@@ -24,26 +23,26 @@ bool receiptNumberTaken(const QString &number)
 // Moves an amount from the waybill's debt to its received total (a negative amount moves it
 // back), in whole cents against the stored figures so both stay exact to the cent; false when
 // no waybill of that number is stored.
-bool moveOnWaybill(const QString &waybill, qint64 cents)
+bool moveOnWaybill(Connection &db, const QString &waybill, Money amount)
 {
-    Query q(&dbhouse->adoacccon, QStringLiteral("moveOnWaybill"));
+    Query q(&db, QStringLiteral("moveOnWaybill"));
     q.setSql(QStringLiteral("update x_tyb set yfkje=(round(coalesce(yfkje,0)*100)+ :up)/100.0,"
                             "wfkje=(round(coalesce(wfkje,0)*100)- :down)/100.0 where djh= :djh "));
-    q.setInt(QStringLiteral("up"), cents);
-    q.setInt(QStringLiteral("down"), cents);
+    q.setInt(QStringLiteral("up"), amount.cents());
+    q.setInt(QStringLiteral("down"), amount.cents());
     q.setText(QStringLiteral("djh"), waybill);
     return q.execute() > 0;
 }
 
-QString storeReceiptInTurn(const ReceiptEntry &entry)
+QString storeReceiptInTurn(const SaveInputs &inputs, const ReceiptEntry &entry)
 {
+    Connection &db = inputs.business;
     // In the turn, a number another workstation stored meanwhile is seen, and a fresh one drawn.
     QString number = entry.number;
-    if (receiptNumberTaken(number))
-        number = NextReceiptNumber(sessionInputs());
+    if (receiptNumberTaken(db, number))
+        number = NextReceiptNumber(inputs);
 
-    const qint64 cents = toCents(entry.amount);
-    Query q(&dbhouse->adoacccon, QStringLiteral("storeReceiptInTurn"));
+    Query q(&db, QStringLiteral("storeReceiptInTurn"));
     q.addSql(QStringLiteral("insert into dd_hkb(zddh,sgdh,qkdh,zy,hkje,djrq,czy,lxdh,khmc,bz,"
                             "bzsm,khbh,skfs,yfcdf )"));
     q.addSql(QStringLiteral(" values(:zddh,:sgdh,:qkdh,:zy,:hkje,:djrq,:czy,:lxdh,:khmc,:bz,"
@@ -52,9 +51,9 @@ QString storeReceiptInTurn(const ReceiptEntry &entry)
     q.setText(QStringLiteral("sgdh"), QString());
     q.setText(QStringLiteral("qkdh"), entry.waybill);
     q.setText(QStringLiteral("zy"), entry.summary);
-    q.setFloat(QStringLiteral("hkje"), fromCents(cents));
+    setMoney(q, QStringLiteral("hkje"), entry.amount);
     q.setDate(QStringLiteral("djrq"), entry.date);
-    q.setText(QStringLiteral("czy"), CurrentOperatorName);
+    q.setText(QStringLiteral("czy"), inputs.operatorName);
     q.setText(QStringLiteral("lxdh"), entry.phone);
     q.setText(QStringLiteral("khmc"), entry.payer);
     q.setText(QStringLiteral("bz"), QStringLiteral("应收款"));
@@ -65,15 +64,15 @@ QString storeReceiptInTurn(const ReceiptEntry &entry)
     q.execute();
 
     // A receipt for a waybill deleted meanwhile would count money nowhere.
-    if (!moveOnWaybill(entry.waybill, cents))
+    if (!moveOnWaybill(db, entry.waybill, entry.amount))
         throw Error(QStringLiteral("托运单号不存在：%1").arg(entry.waybill));
     return number;
 }
 
-bool deleteReceiptInTurn(qint64 iid)
+bool deleteReceiptInTurn(Connection &db, qint64 iid)
 {
     // The stored figures count, not the list's copy: the receipt may be gone already.
-    Query q(&dbhouse->adoacccon, QStringLiteral("deleteReceiptInTurn"));
+    Query q(&db, QStringLiteral("deleteReceiptInTurn"));
     q.setSql(QStringLiteral("select qkdh,hkje from dd_hkb where iid= :iid "));
     q.setInt(QStringLiteral("iid"), iid);
     q.open();
@@ -82,40 +81,40 @@ bool deleteReceiptInTurn(qint64 iid)
         return false;
     }
     const QString waybill = q.text(QStringLiteral("qkdh"));
-    const qint64 cents = toCents(q.toFloat(QStringLiteral("hkje")));
+    const Money amount = moneyOf(q, QStringLiteral("hkje"));
     q.close();
 
-    Query del(&dbhouse->adoacccon, QStringLiteral("deleteReceiptInTurn"));
+    Query del(&db, QStringLiteral("deleteReceiptInTurn"));
     del.setSql(QStringLiteral("delete from dd_hkb where iid= :iid "));
     del.setInt(QStringLiteral("iid"), iid);
     // The money moves back only for the one row this statement removed.
     if (del.execute() != 1)
         return false;
-    moveOnWaybill(waybill, -cents);
+    moveOnWaybill(db, waybill, -amount);
     return true;
 }
 
 } // namespace
 
-QString storeReceipt(const ReceiptEntry &entry)
+QString storeReceipt(const SaveInputs &inputs, const ReceiptEntry &entry)
 {
     return inWriteTurn(
-        dbhouse->adoacccon, waybillTables(), [&entry] { return storeReceiptInTurn(entry); });
+        inputs.business, waybillTables(), [&] { return storeReceiptInTurn(inputs, entry); });
 }
 
-bool deleteReceipt(qint64 iid)
+bool deleteReceipt(Connection &business, qint64 iid)
 {
     return inWriteTurn(
-        dbhouse->adoacccon, waybillTables(), [iid] { return deleteReceiptInTurn(iid); });
+        business, waybillTables(), [&business, iid] { return deleteReceiptInTurn(business, iid); });
 }
 
-void learnSummary(const QString &summary)
+void learnSummary(Connection &business, const QString &summary)
 {
     if (summary.isEmpty())
         return;
     // Runs after the receipt is stored: a failure here must not make the operator save twice.
     try {
-        Query q(&dbhouse->adoacccon, QStringLiteral("learnSummary"));
+        Query q(&business, QStringLiteral("learnSummary"));
         q.setSql(QStringLiteral("select count(*) as expr1001 from x_zyb where zymc= :zymc "));
         q.setText(QStringLiteral("zymc"), summary);
         q.open();
@@ -123,7 +122,7 @@ void learnSummary(const QString &summary)
         q.close();
         if (known)
             return;
-        Query ins(&dbhouse->adoacccon, QStringLiteral("ins"));
+        Query ins(&business, QStringLiteral("ins"));
         ins.setSql(QStringLiteral("insert into x_zyb(zymc) values(:zymc)"));
         ins.setText(QStringLiteral("zymc"), summary);
         ins.execute();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/money.h"
+
 #include <QDate>
 #include <QString>
 
@@ -12,28 +14,32 @@
 // One receipt as the receipt dialog stores it, already converted and checked.
 struct ReceiptEntry
 {
-    QString number;    // zddh, proposed when the dialog opened
-    QString waybill;   // qkdh = x_tyb.djh
-    QString summary;   // zy
-    double amount = 0; // hkje, as typed
-    QDate date;        // djrq
-    QString payer;     // khmc
-    QString phone;     // lxdh
-    QString method;    // skfs
-    QString bearer;    // yfcdf
+    QString number;  // zddh, proposed when the dialog opened
+    QString waybill; // qkdh = x_tyb.djh
+    QString summary; // zy
+    Money amount;    // hkje, as typed
+    QDate date;      // djrq
+    QString payer;   // khmc
+    QString phone;   // lxdh
+    QString method;  // skfs
+    QString bearer;  // yfcdf
 };
 
-// Stores the receipt, its amount rounded to the cent, and moves that amount on the waybill, in
-// one transaction in the waybills' turn. When the proposed number was taken meanwhile, a fresh
-// one is drawn inside the transaction. Returns the number the receipt was stored under. Throws
-// Error (nothing stored) when the waybill no longer exists or a statement fails.
-QString storeReceipt(const ReceiptEntry &entry);
+class Connection;
+struct SaveInputs;
+
+// Stores the receipt under the caller's operator (czy) and moves its amount on the waybill, in
+// one transaction in the waybills' turn on the caller's business connection. When the proposed
+// number was taken meanwhile, a fresh one is drawn for the caller's operator and day inside the
+// transaction. Returns the number the receipt was stored under. Throws Error (nothing stored)
+// when the waybill no longer exists or a statement fails.
+QString storeReceipt(const SaveInputs &inputs, const ReceiptEntry &entry);
 
 // Deletes the receipt row `iid` and moves its stored amount back onto its waybill, in one
 // transaction in the waybills' turn. False when the delete did not remove that one row (deleted
 // meanwhile): nothing is moved.
-bool deleteReceipt(qint64 iid);
+bool deleteReceipt(Connection &business, qint64 iid);
 
 // Adds the summary text to x_zyb unless it is stored already; a failure is ignored, the summary
 // list is only a convenience.
-void learnSummary(const QString &summary);
+void learnSummary(Connection &business, const QString &summary);

@@ -8,35 +8,7 @@
 #include <QLineEdit>
 #include <cmath>
 
-qint64 toCents(double amount)
-{
-    // Rounded as every grid, print and export shows it, so what is stored is what was shown.
-    return scaledAsShown(amount, 2);
-}
-
-double fromCents(qint64 cents)
-{
-    return double(cents) / 100.0;
-}
-
-double roundToCent(double amount)
-{
-    return fromCents(toCents(amount));
-}
-
-bool amountFits(double amount)
-{
-    // NaN fails the comparison and is refused with the rest.
-    return std::fabs(amount) < 1e9;
-}
-
 namespace {
-
-bool fitsToTheCent(double amount)
-{
-    // Rounding can carry 999999999.995 into a tenth digit.
-    return amountFits(amount) && amountFits(roundToCent(amount));
-}
 
 [[noreturn]] void refuseTooLarge(const QString &caption)
 {
@@ -45,20 +17,73 @@ bool fitsToTheCent(double amount)
 
 } // namespace
 
-void requireAmountFits(double amount, const QString &caption)
+Money Money::rounded(double amount)
 {
-    if (!fitsToTheCent(amount))
+    // Rounded as every grid, print and export shows it, so what is stored is what was shown.
+    return Money(scaledAsShown(amount, 2));
+}
+
+Money Money::ofBox(QLineEdit *box, const QString &caption)
+{
+    const double amount = textToFloat(box->text());
+    // Checked before rounding, which could not count past 1e16; rounding can still carry
+    // 999999999.995 into a tenth digit.
+    if (amountFits(amount)) {
+        const Money money = rounded(amount);
+        if (money.fits())
+            return money;
+    }
+    box->setFocus();
+    refuseTooLarge(caption);
+}
+
+QString Money::text() const
+{
+    const qint64 magnitude = m_cents < 0 ? -m_cents : m_cents;
+    return (m_cents < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100)
+           + QLatin1Char('.') + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+void Money::requireFits(const QString &caption) const
+{
+    if (!fits())
         refuseTooLarge(caption);
+}
+
+void setMoney(Query &q, const QString &name, Money amount)
+{
+    q.setFloat(name, amount.toDouble());
+}
+
+Money moneyOf(const Query &q, const QString &field)
+{
+    return Money::rounded(q.toFloat(field));
+}
+
+qint64 toCents(double amount)
+{
+    return Money::rounded(amount).cents();
+}
+
+double fromCents(qint64 cents)
+{
+    return Money::fromCents(cents).toDouble();
+}
+
+double roundToCent(double amount)
+{
+    return Money::rounded(amount).toDouble();
+}
+
+bool amountFits(double amount)
+{
+    // NaN fails the comparison and is refused with the rest.
+    return std::fabs(amount) < 1e9;
 }
 
 double amountOfBox(QLineEdit *box, const QString &caption)
 {
-    const double amount = textToFloat(box->text());
-    if (!fitsToTheCent(amount)) {
-        box->setFocus();
-        refuseTooLarge(caption);
-    }
-    return roundToCent(amount);
+    return Money::ofBox(box, caption).toDouble();
 }
 
 void setMoney(Query &q, const QString &name, double amount)

@@ -1,20 +1,20 @@
 #pragma once
 
-#include "data/dbhouse.h"
+#include "platform/sql/connection.h"
 #include "platform/sql/query.h"
 
 #include <QString>
 
-// The identity (iid) of the header stored under a document number on the business database, 0
+// The identity (iid) of the header stored under a document number on the business connection, 0
 // when none is. An editor that opened a stored document remembers it, so that its save replaces
 // that row only, never another document that took the number after it was deleted. `table` and
 // `numberColumn` are fixed names from the caller's code, never input.
-inline qint64 storedHeaderIid(Connection &server,
+inline qint64 storedHeaderIid(Connection &business,
                               const QString &table,
                               const QString &numberColumn,
                               const QString &number)
 {
-    Query q(&server, QStringLiteral("storedHeaderIid"));
+    Query q(&business, QStringLiteral("storedHeaderIid"));
     q.setSql(QStringLiteral("select iid from ") + table + QStringLiteral(" where ") + numberColumn
              + QStringLiteral("= :number "));
     q.setText(QStringLiteral("number"), number);
@@ -22,11 +22,4 @@ inline qint64 storedHeaderIid(Connection &server,
     const qint64 iid = q.isEmpty() ? 0 : q.toInt(QStringLiteral("iid"));
     q.close();
     return iid;
-}
-
-// The same on the data module's business connection.
-inline qint64
-storedHeaderIid(const QString &table, const QString &numberColumn, const QString &number)
-{
-    return storedHeaderIid(dbhouse->adoacccon, table, numberColumn, number);
 }

@@ -7,7 +7,7 @@
 #include "common/numbering.h"
 #include "common/saveinputs.h"
 #include "data/dbhouse.h"
-#include "frame/session.h"
+#include "data/fieldlengths.h"
 #include "freight/waybillprint.h"
 #include "freight/waybillsave.h"
 #include "masterdata/lookups.h"
@@ -310,7 +310,7 @@ void TFormxztyd::BitBtn1Click()
 
 void TFormxztyd::comjeClick()
 {
-    qint64 totalCents = 0;
+    Money total;
     for (const QLineEdit *amount : {Edit17, Edit23, Edit25, Edit26, Edit27}) {
         const QString text = amount->text();
         if (text.isEmpty() || text == QStringLiteral("0"))
@@ -319,10 +319,10 @@ void TFormxztyd::comjeClick()
         // A box that is not a number (or not an amount) yet leaves the last total standing.
         if (!value || !amountFits(*value))
             return;
-        totalCents += toCents(*value);
+        total += Money::rounded(*value);
     }
     // Added in cents: 0.1 and 0.2 make 0.3.
-    Edit12->setText(floatToText(fromCents(totalCents)));
+    Edit12->setText(floatToText(total.toDouble()));
 }
 
 void TFormxztyd::fillEmptyNumbers()
@@ -368,7 +368,7 @@ Waybill TFormxztyd::waybillFromBoxes() const
     w.js = textToFloat(Edit9->text());
     w.zl = textToFloat(Edit10->text());
     w.tj = textToFloat(Edit11->text());
-    w.yfje = amountOfBox(Edit12, QStringLiteral("运费合计"));
+    w.yfje = Money::ofBox(Edit12, QStringLiteral("运费合计"));
     w.yfcdf = ComboBox2->currentText();
     w.sfxhd = ComboBox3->currentText();
     w.bzsm = Memo1->toPlainText();
@@ -379,10 +379,10 @@ Waybill TFormxztyd::waybillFromBoxes() const
     w.bxjg = Edit25->text();
     w.shjg = Edit26->text();
     w.qtjg = Edit27->text();
-    w.yfje1 = amountOfBox(Edit17, QStringLiteral("第一行运费"));
-    w.yfje2 = amountOfBox(Edit23, QStringLiteral("第二行运费"));
+    w.yfje1 = Money::ofBox(Edit17, QStringLiteral("第一行运费"));
+    w.yfje2 = Money::ofBox(Edit23, QStringLiteral("第二行运费"));
     w.jjfs = ComboBox8->currentText();
-    w.dshk = amountOfBox(Edit28, QStringLiteral("代收货款"));
+    w.dshk = Money::ofBox(Edit28, QStringLiteral("代收货款"));
     w.sfaddr = cbfzmc->currentText();
     w.hwbh2 = Edit15->text();
     w.hwmc2 = Edit16->text();
@@ -412,7 +412,7 @@ void TFormxztyd::BitBtn2Click()
     // Everything is converted before the first statement; the save is one transaction.
     const Waybill waybill = waybillFromBoxes();
     const bool wasStored = m_storedIid != 0;
-    const StoredWaybill stored = storeWaybill(waybill, m_storedIid, CurrentOperatorName);
+    const StoredWaybill stored = storeWaybill(sessionInputs(), waybill, m_storedIid);
     // From here on the waybill is stored: saving it again updates it instead of adding a copy.
     m_storedIid = stored.iid;
     Edit2->setText(stored.djh);
@@ -446,12 +446,12 @@ void TFormxztyd::BitBtn3Click()
 
 void TFormxztyd::BitBtn6Click()
 {
-    waybillprint::printWaybill(*this, false);
+    waybillprint::printWaybill(*this, false, sessionInputs().operatorName);
 }
 
 void TFormxztyd::prtClick()
 {
-    waybillprint::printWaybill(*this, true);
+    waybillprint::printWaybill(*this, true, sessionInputs().operatorName);
 }
 
 void TFormxztyd::BitBtn5Click()

@@ -3,7 +3,6 @@
 #include "common/capitals.h"
 #include "common/money.h"
 #include "data/dbhouse.h"
-#include "frame/session.h"
 #include "freight/formxztyd.h"
 #include "platform/report/reportdata.h"
 #include "platform/report/reportengine.h"
@@ -52,7 +51,7 @@ void registerPrintDatasets()
                              QStringLiteral("select * from x_tyddy")});
 }
 
-WaybillPrintRow printRowOf(const TFormxztyd &e)
+WaybillPrintRow printRowOf(const TFormxztyd &e, const QString &czy)
 {
     WaybillPrintRow r;
     r.djh = e.esgdjh->text();
@@ -70,7 +69,7 @@ WaybillPrintRow printRowOf(const TFormxztyd &e)
     r.tj = textToFloat(e.Edit11->text());
     // The amounts print as the save stores them: to the cent, and refused past nine integer
     // digits, so no page shows a waybill that cannot be saved.
-    r.yfje = amountOfBox(e.Edit12, QStringLiteral("运费合计"));
+    r.yfje = Money::ofBox(e.Edit12, QStringLiteral("运费合计"));
     r.yfcdf = e.ComboBox2->currentText();
     r.bzsm = e.Memo1->toPlainText();
     r.gsmc = GlobalSettings->s_gsmc;
@@ -96,11 +95,11 @@ WaybillPrintRow printRowOf(const TFormxztyd &e)
     r.bxjg = feeText(e.Edit25);
     r.shjg = feeText(e.Edit26);
     r.qtjg = feeText(e.Edit27);
-    r.yfje1 = amountOfBox(e.Edit17, QStringLiteral("第一行运费"));
-    r.yfje2 = amountOfBox(e.Edit23, QStringLiteral("第二行运费"));
+    r.yfje1 = Money::ofBox(e.Edit17, QStringLiteral("第一行运费"));
+    r.yfje2 = Money::ofBox(e.Edit23, QStringLiteral("第二行运费"));
     r.jjfs = e.ComboBox8->currentText();
-    r.dshk = amountOfBox(e.Edit28, QStringLiteral("代收货款"));
-    r.czy = CurrentOperatorName;
+    r.dshk = Money::ofBox(e.Edit28, QStringLiteral("代收货款"));
+    r.czy = czy;
     r.sfaddr = e.cbfzmc->currentText();
     r.hwbh2 = e.Edit15->text();
     r.hwmc2 = e.Edit16->text();
@@ -150,22 +149,19 @@ void fillPrintTable(const WaybillPrintRow &r)
            {"cx", &r.cx}};
     for (const auto &[name, value] : texts)
         q.setText(QLatin1String(name), *value);
-    const std::pair<const char *, double> numbers[] = {{"js", r.js},
-                                                       {"zl", r.zl},
-                                                       {"tj", r.tj},
-                                                       {"yfje", r.yfje},
-                                                       {"yfje1", r.yfje1},
-                                                       {"yfje2", r.yfje2},
-                                                       {"dshk", r.dshk},
-                                                       {"js2", r.js2},
-                                                       {"zl2", r.zl2}};
-    for (const auto &[name, value] : numbers)
+    const std::pair<const char *, double> quantities[]
+        = {{"js", r.js}, {"zl", r.zl}, {"tj", r.tj}, {"js2", r.js2}, {"zl2", r.zl2}};
+    for (const auto &[name, value] : quantities)
         q.setFloat(QLatin1String(name), value);
+    const std::pair<const char *, Money> amounts[]
+        = {{"yfje", r.yfje}, {"yfje1", r.yfje1}, {"yfje2", r.yfje2}, {"dshk", r.dshk}};
+    for (const auto &[name, value] : amounts)
+        setMoney(q, QLatin1String(name), value);
     q.execute();
     transaction.commit();
 }
 
-void printWaybill(TFormxztyd &editor, bool direct)
+void printWaybill(TFormxztyd &editor, bool direct, const QString &czy)
 {
     if (editor.Edit1->text().isEmpty()) {
         editor.Edit1->setFocus();
@@ -175,7 +171,7 @@ void printWaybill(TFormxztyd &editor, bool direct)
         ui::refuse(QStringLiteral("到达站不能为空！"));
     editor.fillEmptyNumbers();
     // Converted first, so a bad box leaves the last print's row in place.
-    fillPrintTable(printRowOf(editor));
+    fillPrintTable(printRowOf(editor, czy));
 
     // The preview prints without a hook: a waybill print marks no lines of any bill.
     report::ReportEngine engine(&dbhouse->bdado, &editor);

@@ -4,7 +4,6 @@
 #include "common/numbering.h"
 #include "common/saveinputs.h"
 #include "common/storedrow.h"
-#include "data/dbhouse.h"
 #include "platform/pinyin/pinyin.h"
 
 #include <QStringList>
@@ -19,25 +18,25 @@ void prepare(Query &q, const QStringList &lines)
         q.addSql(line);
 }
 
-qint64 storedWaybillIid(const QString &djh)
+qint64 storedWaybillIid(Connection &db, const QString &djh)
 {
-    return storedHeaderIid(QStringLiteral("x_tyb"), QStringLiteral("djh"), djh);
+    return storedHeaderIid(db, QStringLiteral("x_tyb"), QStringLiteral("djh"), djh);
 }
 
 // The receipts recorded against the waybill, to the cent.
-double receiptsOf(const QString &djh)
+Money receiptsOf(Connection &db, const QString &djh)
 {
-    Query q(&dbhouse->adoacccon, QStringLiteral("receiptsOf"));
+    Query q(&db, QStringLiteral("receiptsOf"));
     prepare(q, {QStringLiteral("select sum(hkje) as expr1001 from dd_hkb where qkdh= :qkdh ")});
     q.setText(QStringLiteral("qkdh"), djh);
     q.open();
-    const double sum = roundToCent(q.toFloat(QStringLiteral("expr1001")));
+    const Money sum = moneyOf(q, QStringLiteral("expr1001"));
     q.close();
     return sum;
 }
 
 // The parameters that the insert and the update share.
-void bindWaybill(Query &q, const Waybill &w, const QString &djh, const QString &sgdjh, double yfkje)
+void bindWaybill(Query &q, const Waybill &w, const QString &djh, const QString &sgdjh, Money yfkje)
 {
     q.setText(QStringLiteral("djh"), djh);
     q.setDate(QStringLiteral("drq"), w.drq);
@@ -56,19 +55,20 @@ void bindWaybill(Query &q, const Waybill &w, const QString &djh, const QString &
         = {{"js", w.js}, {"zl", w.zl}, {"tj", w.tj}, {"js2", w.js2}, {"zl2", w.zl2}};
     for (const auto &[name, value] : quantities)
         q.setFloat(QLatin1String(name), value);
-    const std::pair<const char *, double> amounts[]
+    const std::pair<const char *, Money> amounts[]
         = {{"yfje", w.yfje}, {"yfje1", w.yfje1}, {"yfje2", w.yfje2}, {"dshk", w.dshk}};
     for (const auto &[name, value] : amounts)
         setMoney(q, QLatin1String(name), value);
-    // What is owed is the freight less the receipts, taken in whole cents.
-    q.setFloat(QStringLiteral("yfkje"), yfkje);
-    q.setFloat(QStringLiteral("wfkje"), fromCents(toCents(w.yfje) - toCents(yfkje)));
+    // What is owed is the freight less the receipts.
+    setMoney(q, QStringLiteral("yfkje"), yfkje);
+    setMoney(q, QStringLiteral("wfkje"), w.yfje - yfkje);
     q.setText(QStringLiteral("sgdjh"), sgdjh);
 }
 
-void updateWaybill(const Waybill &w, const QString &djh, const QString &sgdjh, double yfkje)
+void updateWaybill(
+    Connection &db, const Waybill &w, const QString &djh, const QString &sgdjh, Money yfkje)
 {
-    Query q(&dbhouse->adoacccon, QStringLiteral("updateWaybill"));
+    Query q(&db, QStringLiteral("updateWaybill"));
     prepare(q,
             {QStringLiteral("update x_tyb set drq= :drq,toaddr= :toaddr,sfsh= :sfsh,shdw= :shdw,"
                             "shlxdh= :shlxdh,fhdw= :fhdw,fhlxdh= :fhlxdh,ysfs= :ysfs,jsfs= :jsfs,"
@@ -84,7 +84,7 @@ void updateWaybill(const Waybill &w, const QString &djh, const QString &sgdjh, d
     q.execute();
 
     // The dispatch notes that carry the waybill show its parties and payment method too.
-    Query rows(&dbhouse->adoacccon, QStringLiteral("rows"));
+    Query rows(&db, QStringLiteral("rows"));
     prepare(rows,
             {QStringLiteral("update x_fhmxb  set toaddr= :toaddr,jsfs= :jsfs,shdw= :shdw,"
                             "shlxdh= :shlxdh,fhdw= :fhdw,fhlxdh= :fhlxdh  "),
@@ -99,10 +99,13 @@ void updateWaybill(const Waybill &w, const QString &djh, const QString &sgdjh, d
     rows.execute();
 }
 
-void insertWaybill(
-    const Waybill &w, const QString &djh, const QString &sgdjh, double yfkje, const QString &czy)
+void insertWaybill(const SaveInputs &inputs,
+                   const Waybill &w,
+                   const QString &djh,
+                   const QString &sgdjh,
+                   Money yfkje)
 {
-    Query q(&dbhouse->adoacccon, QStringLiteral("insertWaybill"));
+    Query q(&inputs.business, QStringLiteral("insertWaybill"));
     prepare(q,
             {QStringLiteral("insert into x_tyb(djh,drq,toaddr,sfsh,shdw,shlxdh,fhdw,fhlxdh,ysfs,"
                             "jsfs,hwbh,hwmc,bzfs,js,zl "),
@@ -119,17 +122,18 @@ void insertWaybill(
     bindWaybill(q, w, djh, sgdjh, yfkje);
     q.setText(QStringLiteral("fhdh"), QString());
     q.setText(QStringLiteral("hwzt"), QStringLiteral("在库"));
-    q.setText(QStringLiteral("czy"), czy);
+    q.setText(QStringLiteral("czy"), inputs.operatorName);
     q.execute();
 }
 
 // The columns of a master row that the waybill does not know: read from the row about to be
 // replaced, so learning a unit or vehicle from a waybill does not wipe its remark or kind.
-QStringList keptColumns(const QString &select,
+QStringList keptColumns(Connection &db,
+                        const QString &select,
                         const QVector<QPair<QString, QString>> &key,
                         const QStringList &columns)
 {
-    Query q(&dbhouse->adoacccon, QStringLiteral("keptColumns"));
+    Query q(&db, QStringLiteral("keptColumns"));
     prepare(q, {select});
     for (const auto &[name, value] : key)
         q.setText(name, value);
@@ -141,49 +145,61 @@ QStringList keptColumns(const QString &select,
     return kept;
 }
 
-void removeRows(const QString &statement, const QVector<QPair<QString, QString>> &key)
+void removeRows(Connection &db,
+                const QString &statement,
+                const QVector<QPair<QString, QString>> &key)
 {
-    Query q(&dbhouse->adoacccon, QStringLiteral("removeRows"));
+    Query q(&db, QStringLiteral("removeRows"));
     prepare(q, {statement});
     for (const auto &[name, value] : key)
         q.setText(name, value);
     q.execute();
 }
 
-void insertRow(const QStringList &statement, const QVector<QPair<QString, QString>> &values)
+void insertRow(Connection &db,
+               const QStringList &statement,
+               const QVector<QPair<QString, QString>> &values)
 {
-    Query q(&dbhouse->adoacccon, QStringLiteral("insertRow"));
+    Query q(&db, QStringLiteral("insertRow"));
     prepare(q, statement);
     for (const auto &[name, value] : values)
         q.setText(name, value);
     q.execute();
 }
 
-void learnStation(const QString &jsaddr, const QString &bz)
+void learnStation(Connection &db, const QString &jsaddr, const QString &bz)
 {
     if (jsaddr.isEmpty())
         return;
-    removeRows(QStringLiteral("delete from w_jsaddrb where jsaddr= :t0 and bz= :bz "),
+    removeRows(db,
+               QStringLiteral("delete from w_jsaddrb where jsaddr= :t0 and bz= :bz "),
                {{QStringLiteral("t0"), jsaddr}, {QStringLiteral("bz"), bz}});
-    insertRow({QStringLiteral("insert into w_jsaddrb(jsaddr,pyzjh,bz )"),
+    insertRow(db,
+              {QStringLiteral("insert into w_jsaddrb(jsaddr,pyzjh,bz )"),
                QStringLiteral(" values(:jsaddr,:pyzjh,:bz)")},
               {{QStringLiteral("jsaddr"), jsaddr},
                {QStringLiteral("pyzjh"), PinyinInitials(jsaddr)},
                {QStringLiteral("bz"), bz}});
 }
 
-void learnUnit(const QString &bz, const QString &dwmc, const QString &lxdh, const QString &addr)
+void learnUnit(Connection &db,
+               const QString &bz,
+               const QString &dwmc,
+               const QString &lxdh,
+               const QString &addr)
 {
     if (dwmc.isEmpty())
         return;
     const QVector<QPair<QString, QString>> key{{QStringLiteral("t0"), bz},
                                                {QStringLiteral("dwmc"), dwmc}};
     const QStringList kept = keptColumns(
+        db,
         QStringLiteral("select bzsm from x_dwmcb where bz= :t0 and dwmc= :dwmc order by iid "),
         key,
         {QStringLiteral("bzsm")});
-    removeRows(QStringLiteral("delete from x_dwmcb where bz= :t0 and dwmc= :dwmc "), key);
-    insertRow({QStringLiteral("insert into x_dwmcb(bz,dwmc,lxdh,bzsm,addr)"),
+    removeRows(db, QStringLiteral("delete from x_dwmcb where bz= :t0 and dwmc= :dwmc "), key);
+    insertRow(db,
+              {QStringLiteral("insert into x_dwmcb(bz,dwmc,lxdh,bzsm,addr)"),
                QStringLiteral(" values(:bz,:dwmc,:lxdh,:bzsm,:addr) ")},
               {{QStringLiteral("bz"), bz},
                {QStringLiteral("dwmc"), dwmc},
@@ -192,19 +208,21 @@ void learnUnit(const QString &bz, const QString &dwmc, const QString &lxdh, cons
                {QStringLiteral("addr"), addr}});
 }
 
-void learnVehicle(const Waybill &w)
+void learnVehicle(Connection &db, const Waybill &w)
 {
     if (w.cphm.isEmpty())
         return;
     const QVector<QPair<QString, QString>> key{{QStringLiteral("cphm"), w.cphm},
                                                {QStringLiteral("czxm"), w.jsyxm}};
     const QStringList kept = keptColumns(
+        db,
         QStringLiteral(
             "select bzsm,cllx from w_clxxb where cphm= :cphm and czxm= :czxm order by iid "),
         key,
         {QStringLiteral("bzsm"), QStringLiteral("cllx")});
-    removeRows(QStringLiteral("delete from w_clxxb where cphm= :cphm and czxm= :czxm "), key);
-    insertRow({QStringLiteral("insert into w_clxxb(cphm,czxm,lxdh,bzsm,cllx)"),
+    removeRows(db, QStringLiteral("delete from w_clxxb where cphm= :cphm and czxm= :czxm "), key);
+    insertRow(db,
+              {QStringLiteral("insert into w_clxxb(cphm,czxm,lxdh,bzsm,cllx)"),
                QStringLiteral(" values(:cphm,:czxm,:lxdh,:bzsm,:cllx)")},
               {{QStringLiteral("cphm"), w.cphm},
                {QStringLiteral("czxm"), w.jsyxm},
@@ -213,7 +231,7 @@ void learnVehicle(const Waybill &w)
                {QStringLiteral("cllx"), kept.at(1)}});
 }
 
-void learnGoodsName(const QString &hwmc, const QString &xhgg)
+void learnGoodsName(Connection &db, const QString &hwmc, const QString &xhgg)
 {
     if (hwmc.isEmpty())
         return;
@@ -221,53 +239,56 @@ void learnGoodsName(const QString &hwmc, const QString &xhgg)
                                                {QStringLiteral("xhgg"), xhgg}};
     // The quick code lets the goods lookup find the name by its initials.
     const QStringList kept = keptColumns(
+        db,
         QStringLiteral("select pyzjh from x_hwmcb where hwmc= :hwmc and xhgg= :xhgg order by iid "),
         key,
         {QStringLiteral("pyzjh")});
-    removeRows(QStringLiteral("delete from x_hwmcb where hwmc= :hwmc and xhgg= :xhgg "), key);
-    insertRow({QStringLiteral("insert into x_hwmcb(hwmc,xhgg,pyzjh)"),
+    removeRows(db, QStringLiteral("delete from x_hwmcb where hwmc= :hwmc and xhgg= :xhgg "), key);
+    insertRow(db,
+              {QStringLiteral("insert into x_hwmcb(hwmc,xhgg,pyzjh)"),
                QStringLiteral(" values(:hwmc,:xhgg,:pyzjh)")},
               {{QStringLiteral("hwmc"), hwmc},
                {QStringLiteral("xhgg"), xhgg},
                {QStringLiteral("pyzjh"), kept.at(0)}});
 }
 
-void learnMasterData(const Waybill &w)
+void learnMasterData(Connection &db, const Waybill &w)
 {
-    learnStation(w.sfaddr, QStringLiteral("发站"));
-    learnStation(w.toaddr, QStringLiteral("到站"));
-    learnUnit(QStringLiteral("收货单位"), w.shdw, w.shlxdh, w.shaddr);
-    learnUnit(QStringLiteral("发货单位"), w.fhdw, w.fhlxdh, w.fhaddr);
-    learnVehicle(w);
-    learnGoodsName(w.hwmc, w.hwbh);
-    learnGoodsName(w.hwmc2, w.hwbh2);
+    learnStation(db, w.sfaddr, QStringLiteral("发站"));
+    learnStation(db, w.toaddr, QStringLiteral("到站"));
+    learnUnit(db, QStringLiteral("收货单位"), w.shdw, w.shlxdh, w.shaddr);
+    learnUnit(db, QStringLiteral("发货单位"), w.fhdw, w.fhlxdh, w.fhaddr);
+    learnVehicle(db, w);
+    learnGoodsName(db, w.hwmc, w.hwbh);
+    learnGoodsName(db, w.hwmc2, w.hwbh2);
 }
 
-StoredWaybill storeWaybillInTurn(const Waybill &waybill, qint64 storedIid, const QString &czy)
+StoredWaybill storeWaybillInTurn(const SaveInputs &inputs, const Waybill &waybill, qint64 storedIid)
 {
+    Connection &db = inputs.business;
     StoredWaybill stored;
     stored.djh = waybill.djh;
     stored.sgdjh = waybill.sgdjh;
 
-    const qint64 currentIid = storedWaybillIid(stored.djh);
+    const qint64 currentIid = storedWaybillIid(db, stored.djh);
     const bool exists = currentIid != 0 && currentIid == storedIid;
     if (currentIid != 0 && !exists) {
         // Another waybill holds the number: stored by another editor under the number this one
         // drew, or after the waybill this editor opened was deleted elsewhere. That one stays.
-        stored.djh = NextWaybillNumber(sessionInputs());
+        stored.djh = NextWaybillNumber(inputs);
         if (waybill.sgdjh == waybill.djh)
             stored.sgdjh = stored.djh;
         stored.renumbered = true;
     }
 
-    stored.yfkje = receiptsOf(stored.djh);
+    stored.yfkje = receiptsOf(db, stored.djh);
     if (exists)
-        updateWaybill(waybill, stored.djh, stored.sgdjh, stored.yfkje);
+        updateWaybill(db, waybill, stored.djh, stored.sgdjh, stored.yfkje);
     else
-        insertWaybill(waybill, stored.djh, stored.sgdjh, stored.yfkje, czy);
+        insertWaybill(inputs, waybill, stored.djh, stored.sgdjh, stored.yfkje);
     stored.inserted = !exists;
-    stored.iid = exists ? currentIid : storedWaybillIid(stored.djh);
-    learnMasterData(waybill);
+    stored.iid = exists ? currentIid : storedWaybillIid(db, stored.djh);
+    learnMasterData(db, waybill);
     return stored;
 }
 
@@ -280,11 +301,11 @@ const QStringList &waybillTables()
     return tables;
 }
 
-StoredWaybill storeWaybill(const Waybill &waybill, qint64 storedIid, const QString &czy)
+StoredWaybill storeWaybill(const SaveInputs &inputs, const Waybill &waybill, qint64 storedIid)
 {
     // The count and a fresh number must see every waybill stored before them, and the received
     // total every receipt: receipts and dispatch notes wait for the save and it for them.
-    return inWriteTurn(dbhouse->adoacccon, waybillTables(), [&] {
-        return storeWaybillInTurn(waybill, storedIid, czy);
+    return inWriteTurn(inputs.business, waybillTables(), [&] {
+        return storeWaybillInTurn(inputs, waybill, storedIid);
     });
 }

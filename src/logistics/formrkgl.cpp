@@ -2,6 +2,7 @@
 
 #include "common/exports.h"
 #include "common/gridexport.h"
+#include "common/saveinputs.h"
 #include "data/dbhouse.h"
 #include "logistics/formxzrk.h"
 #include "logistics/logisticsbill.h"
@@ -13,8 +14,6 @@
 
 #include <QPushButton>
 
-QString ClickedBillNumber;
-
 namespace {
 
 using Box = ListScreen::Box;
@@ -25,6 +24,14 @@ using Holds = ui::BoxContent;
 QString currentBillNumber(const ListScreen &screen)
 {
     return screen.currentText(QStringLiteral("ddbh"));
+}
+
+// The clicked bill is a property of the screen, so it goes with the screen that showed it.
+const char *const clickedBillProperty = "clickedBillNumber";
+
+void setClickedBill(ListScreen &screen, const QString &ddbh)
+{
+    screen.setProperty(clickedBillProperty, ddbh);
 }
 
 void requireBills(const ListScreen &screen)
@@ -75,7 +82,7 @@ void refreshAfterEditor(ListScreen &screen, bool backToClickedBill)
 {
     screen.runQuery();
     if (backToClickedBill)
-        screen.list()->locate(QStringLiteral("ddbh"), ClickedBillNumber);
+        screen.list()->locate(QStringLiteral("ddbh"), clickedBillNumber(screen));
 }
 
 // Runs the editor modally, then frees it and queries again, also when it failed; after a change
@@ -118,7 +125,7 @@ void deleteBill(ListScreen &screen)
     requireBills(screen);
     if (!ui::askYesNo(QStringLiteral("您确定要删除你选择的这条记录吗？")))
         throw SilentAbort{};
-    removeLogisticsBill(currentBillNumber(screen));
+    removeLogisticsBill(sessionInputs().business, currentBillNumber(screen));
     screen.runQuery();
 }
 
@@ -133,8 +140,8 @@ logisticsprint::PrintRun numberTickedLines(ListScreen &screen)
 {
     requireLines(screen);
     // The bill is the bill grid's current one in every step, whatever lines the grid shows.
-    return logisticsprint::fillStoredJointForms(currentBillNumber(screen),
-                                                screen.currentText(QStringLiteral("bzsm")));
+    return logisticsprint::fillStoredJointForms(
+        sessionInputs(), currentBillNumber(screen), screen.currentText(QStringLiteral("bzsm")));
 }
 
 void printJointForms(ListScreen &screen)
@@ -152,7 +159,8 @@ void printJointForms(ListScreen &screen)
     ticked.close();
     if (count == 0)
         ui::refuse(QStringLiteral("至少钩选一行记录！"));
-    requireJointFormsFit(scratch::readStoredLines(currentBillNumber(screen)));
+    requireJointFormsFit(
+        scratch::readStoredLines(sessionInputs().business, currentBillNumber(screen)));
     const logisticsprint::PrintRun run = numberTickedLines(screen);
     // Printing from the preview marks exactly the lines of this run.
     // The line grid shows the new marks: its own statement, the list's current bill and filter.
@@ -265,9 +273,10 @@ ListScreen::Description logisticsBillList()
         const Query *bills = screen.list();
         if (!screen.hasRows() || queryRow < 0 || queryRow >= bills->recordCount())
             throw SilentAbort{};
-        ClickedBillNumber
+        const QString ddbh
             = bills->valueAt(queryRow, bills->fieldIndex(QStringLiteral("ddbh"))).toString();
-        showLinesOf(screen, ClickedBillNumber);
+        setClickedBill(screen, ddbh);
+        showLinesOf(screen, ddbh);
     };
 
     auto lines = std::make_shared<ListScreen::Detail>();
@@ -316,4 +325,9 @@ ListScreen::Description logisticsBillList()
     page.detail = lines;
 
     return {QStringLiteral("Formrkgl"), QStringLiteral("物流单管理"), {page}};
+}
+
+QString clickedBillNumber(const ListScreen &screen)
+{
+    return screen.property(clickedBillProperty).toString();
 }

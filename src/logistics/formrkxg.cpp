@@ -105,10 +105,10 @@ TFormrkxg::TFormrkxg(QWidget *owner)
                                                            {etfje, QStringLiteral("提付金额")},
                                                            {ehfje, QStringLiteral("回付金额")},
                                                            {Edit17, QStringLiteral("代收")}};
-        double values[4];
-        double *value = values;
+        Money values[4];
+        Money *value = values;
         for (const auto &[box, caption] : amounts)
-            *value++ = amountOfBox(box, caption);
+            *value++ = Money::ofBox(box, caption);
         requireLineFits(values[0], values[1], values[2], values[3]);
         done(ui::mrYes);
     });

@@ -413,7 +413,7 @@ void TFormxzrk::loadStoredBill(const QString &ddbh)
     const QString khdz = q.text(QStringLiteral("khdz"));
     const qint64 iid = q.toInt(QStringLiteral("iid"));
 
-    scratch::copyStoredBill(number, date);
+    scratch::copyStoredBill(dbhouse->adoacccon, number, date);
     ini2Click();
     m_storedIid = iid;
     Edit1->setText(dateToText(date));
@@ -457,15 +457,15 @@ void TFormxzrk::BitBtn1Click()
     LogisticsBillLine line;
     line.sl = textToFloat(Edit12->text());
     const QDate drq = textToDate(Edit1->text());
-    line.xfje = amountOfBox(Edit14, QStringLiteral("现付金额"));
-    line.tfje = amountOfBox(etfje, QStringLiteral("提付金额"));
-    line.hfje = amountOfBox(ehfje, QStringLiteral("回付金额"));
-    line.dsje = amountOfBox(Edit17, QStringLiteral("代收"));
+    line.xfje = Money::ofBox(Edit14, QStringLiteral("现付金额"));
+    line.tfje = Money::ofBox(etfje, QStringLiteral("提付金额"));
+    line.hfje = Money::ofBox(ehfje, QStringLiteral("回付金额"));
+    line.dsje = Money::ofBox(Edit17, QStringLiteral("代收"));
     requireLineFits(line.xfje, line.tfje, line.hfje, line.dsje);
     line.zl = textToFloat(Edit26->text());
     line.spbh = Edit6->text();
     line.spmc = Edit7->text();
-    line.czy = CurrentOperatorName;
+    line.czy = sessionInputs().operatorName;
     line.bzsm = Edit15->text();
     line.fhr = Edit22->text();
     line.fhrdh = Edit23->text();
@@ -522,10 +522,10 @@ void TFormxzrk::BitBtn3Click()
         changed.iid = iid;
         changed.sl = textToFloat(dialog.Edit12->text());
         changed.zl = textToFloat(dialog.Edit26->text());
-        changed.xfje = amountOfBox(dialog.Edit14, QStringLiteral("现付金额"));
-        changed.tfje = amountOfBox(dialog.etfje, QStringLiteral("提付金额"));
-        changed.hfje = amountOfBox(dialog.ehfje, QStringLiteral("回付金额"));
-        changed.dsje = amountOfBox(dialog.Edit17, QStringLiteral("代收"));
+        changed.xfje = Money::ofBox(dialog.Edit14, QStringLiteral("现付金额"));
+        changed.tfje = Money::ofBox(dialog.etfje, QStringLiteral("提付金额"));
+        changed.hfje = Money::ofBox(dialog.ehfje, QStringLiteral("回付金额"));
+        changed.dsje = Money::ofBox(dialog.Edit17, QStringLiteral("代收"));
         requireLineFits(changed.xfje, changed.tfje, changed.hfje, changed.dsje);
         changed.bzsm = dialog.Edit3->text();
         changed.fhr = dialog.Edit22->text();
@@ -596,7 +596,6 @@ LogisticsBillHeader TFormxzrk::headerFromBoxes() const
     header.htbh = Edit19->text();
     header.cgdh = Edit9->text();
     header.ckmc = boxText(ComboBox1);
-    header.czy = CurrentOperatorName;
     header.zdmc = CurrentOperatorStation;
     return header;
 }
@@ -617,14 +616,16 @@ void TFormxzrk::SaveBill()
                                   "软件，然后重新开单"));
 
     // Everything is converted and read before the first statement on the server.
+    const SaveInputs inputs = sessionInputs();
     const LogisticsBillHeader header = headerFromBoxes();
-    scratch::stampHeader(header);
+    scratch::stampHeader(header, inputs.operatorName);
     const QVector<LogisticsBillLine> lines = scratch::readLines();
     if (lines.isEmpty())
         throw SilentAbort{};
     requireBillFits(lines);
 
-    const StoredBill stored = storeLogisticsBill(header, lines, m_storedBill ? m_storedIid : 0);
+    const StoredBill stored
+        = storeLogisticsBill(inputs, header, lines, m_storedBill ? m_storedIid : 0);
     // The bill is stored now: saving it again replaces it instead of storing a second copy.
     m_storedBill = true;
     m_storedIid = stored.iid;

@@ -4,7 +4,6 @@
 #include "common/numbering.h"
 #include "common/saveinputs.h"
 #include "common/storedrow.h"
-#include "data/dbhouse.h"
 #include "platform/pinyin/pinyin.h"
 
 // The two statements that write a whole line: the save's into dd_ckmxb (with zdmc) and the copy
@@ -62,61 +61,59 @@ namespace {
 void requireStoredLineFits(const LogisticsBillLine &line, int number)
 {
     const QString name = QStringLiteral("第%1行的").arg(number);
-    requireAmountFits(line.yfje, name + QStringLiteral("运费"));
-    requireAmountFits(line.hjje, name + QStringLiteral("合计"));
+    line.yfje.requireFits(name + QStringLiteral("运费"));
+    line.hjje.requireFits(name + QStringLiteral("合计"));
 }
 
 } // namespace
 
-void requireLineFits(double xfje, double tfje, double hfje, double dsje)
+void requireLineFits(Money xfje, Money tfje, Money hfje, Money dsje)
 {
-    // In cents, as the amounts were rounded when they were typed.
-    const qint64 freight = toCents(xfje) + toCents(tfje) + toCents(hfje);
-    requireAmountFits(fromCents(freight), QStringLiteral("本行运费"));
-    requireAmountFits(fromCents(freight + toCents(dsje)), QStringLiteral("本行合计"));
+    lineFreight(xfje, tfje, hfje).requireFits(QStringLiteral("本行运费"));
+    lineTotal(xfje, tfje, hfje, dsje).requireFits(QStringLiteral("本行合计"));
 }
 
 void requireBillFits(const QVector<LogisticsBillLine> &lines)
 {
-    qint64 freight = 0;
-    qint64 collection = 0;
+    Money freight;
+    Money collection;
     for (int i = 0; i < lines.size(); ++i) {
         requireStoredLineFits(lines[i], i + 1);
-        freight += toCents(lines[i].yfje);
-        collection += toCents(lines[i].dsje);
+        freight += lines[i].yfje;
+        collection += lines[i].dsje;
     }
-    requireAmountFits(fromCents(freight), QStringLiteral("总运费"));
-    requireAmountFits(fromCents(collection), QStringLiteral("总代收"));
+    freight.requireFits(QStringLiteral("总运费"));
+    collection.requireFits(QStringLiteral("总代收"));
 }
 
 void requireJointFormsFit(const QVector<LogisticsBillLine> &lines)
 {
-    qint64 pickup = 0;
-    qint64 collection = 0;
+    Money pickup;
+    Money collection;
     for (int i = 0; i < lines.size(); ++i) {
         if (!lines[i].sfxz)
             continue;
         requireStoredLineFits(lines[i], i + 1);
-        pickup += toCents(lines[i].tfje);
-        collection += toCents(lines[i].dsje);
+        pickup += lines[i].tfje;
+        collection += lines[i].dsje;
     }
-    requireAmountFits(fromCents(pickup), QStringLiteral("提付合计"));
-    requireAmountFits(fromCents(collection), QStringLiteral("代收合计"));
-    requireAmountFits(fromCents(pickup + collection), QStringLiteral("应收合计"));
+    pickup.requireFits(QStringLiteral("提付合计"));
+    collection.requireFits(QStringLiteral("代收合计"));
+    (pickup + collection).requireFits(QStringLiteral("应收合计"));
 }
 
 namespace {
 
-qint64 storedBillIid(const QString &ddbh)
+qint64 storedBillIid(Connection &db, const QString &ddbh)
 {
-    return storedHeaderIid(QStringLiteral("dd_ckhzb"), QStringLiteral("ddbh"), ddbh);
+    return storedHeaderIid(db, QStringLiteral("dd_ckhzb"), QStringLiteral("ddbh"), ddbh);
 }
 
 } // namespace
 
-void deleteStoredBill(const QString &ddbh)
+void deleteStoredBill(Connection &business, const QString &ddbh)
 {
-    Query q(&dbhouse->adoacccon, QStringLiteral("deletestoredbill"));
+    Query q(&business, QStringLiteral("deletestoredbill"));
     q.setSql(QStringLiteral("delete from dd_ckmxb where ddbh= :ddbh "));
     q.setText(QStringLiteral("ddbh"), ddbh);
     q.execute();
@@ -127,30 +124,32 @@ void deleteStoredBill(const QString &ddbh)
 
 namespace {
 
-StoredBill storeBillInTurn(const LogisticsBillHeader &header,
+StoredBill storeBillInTurn(const SaveInputs &inputs,
+                           const LogisticsBillHeader &header,
                            const QVector<LogisticsBillLine> &lines,
                            qint64 storedIid)
 {
+    Connection &db = inputs.business;
     const QString platePinyin = PinyinInitials(header.khmc);
     StoredBill stored{header.ddbh, header.sgdh};
 
-    const qint64 currentIid = storedBillIid(stored.ddbh);
+    const qint64 currentIid = storedBillIid(db, stored.ddbh);
     if (currentIid != 0) {
         if (currentIid != storedIid) {
             // Another bill holds the number: stored by another editor under the number this one
             // drew, or after the bill this editor opened was deleted elsewhere. That bill stays.
-            stored.ddbh = NextLogisticsBillNumber(sessionInputs());
+            stored.ddbh = NextLogisticsBillNumber(inputs);
             if (header.sgdh == header.ddbh)
                 stored.sgdh = stored.ddbh;
             stored.renumbered = true;
         } else {
-            deleteStoredBill(stored.ddbh);
+            deleteStoredBill(db, stored.ddbh);
         }
     }
 
     // One statement for every line, with the header's values set once; only the line's own
     // values change from line to line.
-    Query q(&dbhouse->adoacccon, QStringLiteral("storebill"));
+    Query q(&db, QStringLiteral("storebill"));
     prepareLineInsert(q, QStringLiteral("dd_ckmxb"), true);
     q.setText(QStringLiteral("ddbh"), stored.ddbh);
     q.setText(QStringLiteral("khbh"), header.khbh);
@@ -162,19 +161,17 @@ StoredBill storeBillInTurn(const LogisticsBillHeader &header,
     q.setText(QStringLiteral("sgdh"), stored.sgdh);
     q.setDate(QStringLiteral("drq"), header.drq);
     q.setText(QStringLiteral("zdmc"), header.zdmc);
-    BillTotals totals;
-    qint64 freightCents = 0;
-    qint64 collectCents = 0;
+    double pieces = 0;
+    Money freight;
+    Money collection;
     for (const LogisticsBillLine &line : lines) {
         bindLineValues(q, line);
         q.execute();
-        totals.sl += line.sl;
-        // The header's money is the sum of the amounts stored on the lines, to the cent.
-        freightCents += toCents(line.yfje);
-        collectCents += toCents(line.dsje);
+        // The header's money is the sum of the amounts stored on the lines.
+        pieces += line.sl;
+        freight += line.yfje;
+        collection += line.dsje;
     }
-    totals.yfje = fromCents(freightCents);
-    totals.dsje = fromCents(collectCents);
 
     q.close();
     q.clearSql();
@@ -197,19 +194,19 @@ StoredBill storeBillInTurn(const LogisticsBillHeader &header,
     q.setText(QStringLiteral("pyzjh"), platePinyin);
     q.setText(QStringLiteral("lxdh"), header.lxdh);
     // The header's totals are the sums of the lines just stored.
-    q.setFloat(QStringLiteral("sl"), totals.sl);
+    q.setFloat(QStringLiteral("sl"), pieces);
     q.setInt(QStringLiteral("zl"), 0);
-    q.setFloat(QStringLiteral("dsje"), totals.dsje);
-    q.setFloat(QStringLiteral("yfje"), totals.yfje);
+    setMoney(q, QStringLiteral("dsje"), collection);
+    setMoney(q, QStringLiteral("yfje"), freight);
     q.setNull(QStringLiteral("hjje"));
     q.setDate(QStringLiteral("drq"), header.drq);
-    q.setText(QStringLiteral("czy"), header.czy);
+    q.setText(QStringLiteral("czy"), inputs.operatorName);
     q.setText(QStringLiteral("bzsm"), header.bzsm);
     q.setBool(QStringLiteral("sfxz"), false);
     q.setText(QStringLiteral("sgdh"), stored.sgdh);
     q.setText(QStringLiteral("zdmc"), header.zdmc);
     q.execute();
-    stored.iid = storedBillIid(stored.ddbh);
+    stored.iid = storedBillIid(db, stored.ddbh);
     return stored;
 }
 
@@ -221,19 +218,20 @@ const QStringList &logisticsBillTables()
     return tables;
 }
 
-void removeLogisticsBill(const QString &ddbh)
+void removeLogisticsBill(Connection &business, const QString &ddbh)
 {
     // Lines and header go together, in the bill's turn: a save of the same bill either sees the
     // bill whole or not at all, so no line outlives its header.
-    inWriteTurn(dbhouse->adoacccon, logisticsBillTables(), [&ddbh] { deleteStoredBill(ddbh); });
+    inWriteTurn(business, logisticsBillTables(), [&] { deleteStoredBill(business, ddbh); });
 }
 
-StoredBill storeLogisticsBill(const LogisticsBillHeader &header,
+StoredBill storeLogisticsBill(const SaveInputs &inputs,
+                              const LogisticsBillHeader &header,
                               const QVector<LogisticsBillLine> &lines,
                               qint64 storedIid)
 {
     // The count, the replace and a fresh number must see every bill stored before them.
-    return inWriteTurn(dbhouse->adoacccon, logisticsBillTables(), [&] {
-        return storeBillInTurn(header, lines, storedIid);
+    return inWriteTurn(inputs.business, logisticsBillTables(), [&] {
+        return storeBillInTurn(inputs, header, lines, storedIid);
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 // The statements on the scratch lines, which callers of the save use beside it.
+#include "common/money.h"
 #include "logistics/scratchlines.h"
 
 #include <QDate>
@@ -20,8 +21,7 @@ struct LogisticsBillHeader
     QString khdz;                       // the header address (hidden box)
     QString lxr, ywy, htbh, cgdh, ckmc; // hidden boxes the stamp writes
     QDate drq;
-    QString czy;  // operator who saves
-    QString zdmc; // dispatch station of that operator
+    QString zdmc; // dispatch station of the operator who saves
 };
 
 // One consignment line as the scratch table holds it.
@@ -29,20 +29,22 @@ struct LogisticsBillLine
 {
     qint64 iid = 0;
     QString khdz, spbh, spmc, xhgg, sppyzjh, fhr, fhrdh, shr, shrdh, zzmc, dzmc, czy, bzsm, sfdyld;
-    double sl = 0, zl = 0, xfje = 0, tfje = 0, hfje = 0, dsje = 0, hjje = 0, yfje = 0;
+    double sl = 0, zl = 0; // pieces and weight
+    Money xfje, tfje, hfje, dsje, hjje, yfje;
     bool sfxz = false; // ticked for the joint forms
 };
 
-// A line's freight and total follow from its four amounts as typed, added in this order.
-inline double lineFreight(double xfje, double tfje, double hfje)
+// A line's freight and total follow from its four amounts as typed.
+inline Money lineFreight(Money xfje, Money tfje, Money hfje)
 {
     return xfje + tfje + hfje;
 }
-inline double lineTotal(double xfje, double tfje, double hfje, double dsje)
+inline Money lineTotal(Money xfje, Money tfje, Money hfje, Money dsje)
 {
-    return xfje + tfje + hfje + dsje;
+    return lineFreight(xfje, tfje, hfje) + dsje;
 }
 
+// The sums the editor's status bar shows over its scratch lines, as the lines hold them.
 struct BillTotals
 {
     double sl = 0;
@@ -55,7 +57,7 @@ struct BillTotals
 //
 // A typed line before it is added or changed: its freight ("本行运费") and total ("本行合计"),
 // which follow from its four amounts.
-void requireLineFits(double xfje, double tfje, double hfje, double dsje);
+void requireLineFits(Money xfje, Money tfje, Money hfje, Money dsje);
 // The lines of a bill in iid order, as the save stores them and the delivery list prints them:
 // each line's freight and total ("第2行的合计"), then "总运费" and "总代收".
 void requireBillFits(const QVector<LogisticsBillLine> &lines);
@@ -85,17 +87,22 @@ struct StoredBill
 // The tables a bill's save and delete lock to take their turn.
 const QStringList &logisticsBillTables();
 
-// Stores one bill on the business database in one transaction: the replace of the stored bill of
-// its number while that is still the header row `storedIid` (the one the editor opened or stored;
-// 0 for a new bill), every line in the given order, then the header whose totals are the sums of
-// those lines. Any other bill of the same number stays: the bill is stored as a new one, under a
-// fresh number drawn inside the transaction (the hand number follows when it still held the old
+class Connection;
+struct SaveInputs;
+
+// Stores one bill on the caller's business connection in one transaction: the replace of the
+// stored bill of its number while that is still the header row `storedIid` (the one the editor
+// opened or stored; 0 for a new bill), every line in the given order, then the header, under the
+// caller's operator (czy), whose totals are the sums of those lines. Any other bill of the same
+// number stays: the bill is stored as a new one, under a fresh number drawn for the caller's
+// operator and day inside the transaction (the hand number follows when it still held the old
 // number). Nothing stays written when a statement fails.
-StoredBill storeLogisticsBill(const LogisticsBillHeader &header,
+StoredBill storeLogisticsBill(const SaveInputs &inputs,
+                              const LogisticsBillHeader &header,
                               const QVector<LogisticsBillLine> &lines,
                               qint64 storedIid);
 
 // Deletes a stored bill's lines and header; the caller holds the transaction.
-void deleteStoredBill(const QString &ddbh);
+void deleteStoredBill(Connection &business, const QString &ddbh);
 // The list's delete: lines and header in one transaction, in the bill's turn.
-void removeLogisticsBill(const QString &ddbh);
+void removeLogisticsBill(Connection &business, const QString &ddbh);

@@ -1,8 +1,8 @@
 #include "logistics/printbuffers.h"
 
 #include "common/capitals.h"
+#include "common/saveinputs.h"
 #include "data/dbhouse.h"
-#include "frame/session.h"
 #include "platform/error.h"
 #include "platform/report/reportdata.h"
 #include "platform/text/conversions.h"
@@ -234,8 +234,9 @@ readPrintedLines(Connection &database, const QString &sql, const Values &values)
     return readPrintedLines(lines);
 }
 
-// One tb_khb row per page key, each with the totals of the whole print.
-void writePrintHeaders(const QStringList &keys, const PrintHeader &h)
+// One tb_khb row per page key, each with the totals of the whole print and the operator who
+// printed it.
+void writePrintHeaders(const QStringList &keys, const PrintHeader &h, const QString &czy)
 {
     Query q(&dbhouse->bdado, QStringLiteral("printHeaders"));
     if (!h.firstLine) {
@@ -267,7 +268,7 @@ void writePrintHeaders(const QStringList &keys, const PrintHeader &h)
     q.setText(QStringLiteral("lxdh"), h.lxdh);
     q.setText(QStringLiteral("ddsl"), floatToText(h.totals.sl));
     q.setDateTime(QStringLiteral("drq"), h.drq);
-    q.setText(QStringLiteral("czy"), CurrentOperatorName);
+    q.setText(QStringLiteral("czy"), czy);
     q.setText(QStringLiteral("bzsm"), h.bzsm);
     q.setText(QStringLiteral("dsje"), floatToText(h.totals.dsje));
     q.setText(QStringLiteral("yfje"), floatToText(h.totals.yfje));
@@ -301,7 +302,8 @@ double amountToCollect(const PrintTotals &totals)
 
 // The two editor prints: the scratch lines `where` selects, numbered and written to the buffers
 // in one local transaction.
-PrintRun fillFromScratch(const EditorPrintHeader &header,
+PrintRun fillFromScratch(const SaveInputs &inputs,
+                         const EditorPrintHeader &header,
                          int mode,
                          int groupSize,
                          const QString &where,
@@ -336,7 +338,7 @@ PrintRun fillFromScratch(const EditorPrintHeader &header,
                                       QStringLiteral("select distinct zdjh from dd_rkmxbls ")
                                           + where + QStringLiteral("order by zdjh "),
                                       values);
-    writePrintHeaders(keys, h);
+    writePrintHeaders(keys, h, inputs.operatorName);
     transaction.commit();
     return printRun(mode, printed, keys, h);
 }
@@ -358,26 +360,29 @@ int deliveryListGroupSize(const QString &strdyhs)
     return textToInt(strdyhs);
 }
 
-PrintRun fillDeliveryList(const EditorPrintHeader &header, int groupSize)
+PrintRun fillDeliveryList(const SaveInputs &inputs, const EditorPrintHeader &header, int groupSize)
 {
-    return fillFromScratch(header, DeliveryListPrint, groupSize, QString(), QStringLiteral("yfje"));
+    return fillFromScratch(
+        inputs, header, DeliveryListPrint, groupSize, QString(), QStringLiteral("yfje"));
 }
 
-PrintRun fillEditorJointForms(const EditorPrintHeader &header)
+PrintRun fillEditorJointForms(const SaveInputs &inputs, const EditorPrintHeader &header)
 {
-    return fillFromScratch(header,
+    return fillFromScratch(inputs,
+                           header,
                            MarkScratchLines,
                            jointFormGroupSize,
                            QStringLiteral("where sfxz= :sfxz "),
                            QStringLiteral("tfje"));
 }
 
-PrintRun fillStoredJointForms(const QString &ddbh, const QString &billRemark)
+PrintRun
+fillStoredJointForms(const SaveInputs &inputs, const QString &ddbh, const QString &billRemark)
 {
     const Values bill{{QStringLiteral("sfxz"), true}, {QStringLiteral("ddbh"), ddbh}};
     // Keys on the server, buffers here: both commit together or neither does. The server
     // commits first, since it is the one that can fail for reasons of its own.
-    Connection &business = dbhouse->adoacccon;
+    Connection &business = inputs.business;
     Transaction server(business);
     Transaction local(dbhouse->bdado);
     QVector<PrintedLine> printed = readPrintedLines(
@@ -415,10 +420,12 @@ PrintRun fillStoredJointForms(const QString &ddbh, const QString &billRemark)
                                       QStringLiteral("select distinct zdjh from dd_ckmxb where "
                                                      "sfxz= :sfxz and ddbh= :ddbh  order by zdjh "),
                                       bill);
-    writePrintHeaders(keys, h);
+    writePrintHeaders(keys, h, inputs.operatorName);
     server.commit();
     local.commit();
-    return printRun(MarkStoredLines, printed, keys, h);
+    PrintRun run = printRun(MarkStoredLines, printed, keys, h);
+    run.business = &business;
+    return run;
 }
 
 void markPrinted(const PrintRun &run)
@@ -443,7 +450,7 @@ void markPrinted(const PrintRun &run, const QStringList &printedKeys)
     if (iids.isEmpty())
         return;
     const bool scratch = run.mode == MarkScratchLines;
-    Connection &database = scratch ? dbhouse->bdado : dbhouse->adoacccon;
+    Connection &database = scratch ? dbhouse->bdado : *run.business;
     Transaction transaction(database);
     Query q(&database, QStringLiteral("markPrinted"));
     q.setSql(scratch ? QStringLiteral("update dd_rkmxbls set sfdyld= :t0 where iid= :iid ")

@@ -8,6 +8,9 @@
 #include <QVector>
 #include <functional>
 
+class Connection;
+struct SaveInputs;
+
 // The program-wide print mode: every print command sets it before its preview (4 the delivery
 // list, 1 the joint forms from the editor, 2 the joint forms from the list); 0 at start, never
 // reset. Which lines a print marks is decided by the PrintRun handed to its preview, so a
@@ -19,7 +22,7 @@ extern int PrintMarkMode;
 // line) that the templates sdgrk1 and sdgrk3 read, and marking the printed lines when the
 // operator prints from the preview.
 //
-//     const PrintRun run = logisticsprint::fillEditorJointForms(header);
+//     const PrintRun run = logisticsprint::fillEditorJointForms(sessionInputs(), header);
 //     engine.preview(logisticsprint::PreviewPrintAction(run));
 //
 // Each fill numbers and fills in one transaction: either the keys and both buffers are all
@@ -80,18 +83,22 @@ struct PrintRun
     QStringList pageKeys;       // one per tb_khb row, in the order written
     PrintTotals totals;         // of the printed lines; every header row carries them
     double amountToCollect = 0; // joint forms: H = RoundDecimals(2, tfje + dsje)
+    Connection *business{};     // list's joint forms: the connection the stored lines are on
 };
 
+// Every header row names the operator of `inputs` as the one who printed (czy).
+//
 // Delivery list (mode 4): all scratch lines in iid order, `groupSize` to a group.
-PrintRun fillDeliveryList(const EditorPrintHeader &header, int groupSize);
+PrintRun fillDeliveryList(const SaveInputs &inputs, const EditorPrintHeader &header, int groupSize);
 // Joint forms from the editor (mode 1): the ticked scratch lines, three to a form; the other
 // lines lose their key.
-PrintRun fillEditorJointForms(const EditorPrintHeader &header);
+PrintRun fillEditorJointForms(const SaveInputs &inputs, const EditorPrintHeader &header);
 // Joint forms from the list (mode 2): the ticked stored lines of bill `ddbh`, three to a form;
-// its other lines lose their key. The keys are written on the business database and the
-// buffers on the local one, each in its transaction, committed together. `billRemark` is the
-// stored header's bzsm.
-PrintRun fillStoredJointForms(const QString &ddbh, const QString &billRemark);
+// its other lines lose their key. The keys are written on the business connection of `inputs`
+// and the buffers on the local database, each in its transaction, committed together.
+// `billRemark` is the stored header's bzsm.
+PrintRun
+fillStoredJointForms(const SaveInputs &inputs, const QString &ddbh, const QString &billRemark);
 
 // Marks the lines of a joint-form run printed (sfdyld "是") in one transaction; a delivery
 // list marks nothing. Throws DatabaseError and then leaves every line as it was.

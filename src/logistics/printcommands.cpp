@@ -1,5 +1,6 @@
 #include "logistics/printcommands.h"
 
+#include "common/saveinputs.h"
 #include "data/dbhouse.h"
 #include "logistics/formxzrk.h"
 #include "logistics/logisticsbill.h"
@@ -100,7 +101,7 @@ void printDeliveryList(TFormxzrk &editor)
     scratch::stampPrintHeader(header.khbh, header.khmc, header.lxdh, header.drq);
     // All lines again in the grid (this also ends a view of printed or unprinted lines).
     scratch::showLines();
-    const PrintRun run = fillDeliveryList(header, groupSize);
+    const PrintRun run = fillDeliveryList(sessionInputs(), header, groupSize);
     // The delivery list prints every line, so its totals are the bill's.
     showTotals(editor, run.totals.sl, run.totals.yfje, run.totals.dsje);
     // All lines again in the grid (this also ends a view of printed or unprinted lines).
@@ -122,7 +123,7 @@ void printJointForms(TFormxzrk &editor)
     requireJointFormsFit(scratch::readLines());
     // All lines again in the grid (this also ends a view of printed or unprinted lines).
     scratch::showLines();
-    const PrintRun run = fillEditorJointForms(header);
+    const PrintRun run = fillEditorJointForms(sessionInputs(), header);
     const BillTotals bill = scratch::totals();
     showTotals(editor, bill.sl, bill.yfje, bill.dsje);
     // All lines again in the grid (this also ends a view of printed or unprinted lines).

@@ -37,15 +37,10 @@ LogisticsBillLine lineAt(const Query &q, int row)
                            &line.bzsm,
                            &line.sfdyld})
         *field = q.valueAt(row, column++).toString();
-    for (double *field : {&line.sl,
-                          &line.zl,
-                          &line.xfje,
-                          &line.tfje,
-                          &line.hfje,
-                          &line.dsje,
-                          &line.hjje,
-                          &line.yfje})
+    for (double *field : {&line.sl, &line.zl})
         *field = valueToFloat(q.valueAt(row, column++));
+    for (Money *field : {&line.xfje, &line.tfje, &line.hfje, &line.dsje, &line.hjje, &line.yfje})
+        *field = Money::rounded(valueToFloat(q.valueAt(row, column++)));
     line.sfxz = q.valueAt(row, column++).toBool();
     return line;
 }
@@ -216,8 +211,8 @@ int tickedLineCount()
 namespace {
 
 // Writes the header's vehicle, contacts and date into every line, and with `asBill` also its
-// number, operator and warehouse.
-void stamp(const LogisticsBillHeader &header, bool asBill)
+// number and warehouse and the operator `czy`.
+void stamp(const LogisticsBillHeader &header, bool asBill, const QString &czy = QString())
 {
     Query q(&dbhouse->bdado, QStringLiteral("scratchstamp"));
     q.addSql(QStringLiteral("update dd_rkmxbls set khbh= :khbh,khmc= :khmc,khpyzjh= :khpyzjh,"
@@ -235,7 +230,7 @@ void stamp(const LogisticsBillHeader &header, bool asBill)
     if (asBill) {
         q.addSql(QStringLiteral(",ddbh= :ddbh,czy= :czy,ckmc= :ckmc "));
         q.setText(QStringLiteral("ddbh"), header.ddbh);
-        q.setText(QStringLiteral("czy"), header.czy);
+        q.setText(QStringLiteral("czy"), czy);
         q.setText(QStringLiteral("ckmc"), header.ckmc);
     }
     q.execute();
@@ -256,9 +251,9 @@ void stampPrintHeader(const QString &khbh,
     stamp(header, false);
 }
 
-void stampHeader(const LogisticsBillHeader &header)
+void stampHeader(const LogisticsBillHeader &header, const QString &czy)
 {
-    stamp(header, true);
+    stamp(header, true, czy);
 }
 
 QVector<LogisticsBillLine> readLines()
@@ -270,9 +265,9 @@ QVector<LogisticsBillLine> readLines()
     return linesOf(q);
 }
 
-QVector<LogisticsBillLine> readStoredLines(const QString &ddbh)
+QVector<LogisticsBillLine> readStoredLines(Connection &business, const QString &ddbh)
 {
-    Query q(&dbhouse->adoacccon, QStringLiteral("storedread"));
+    Query q(&business, QStringLiteral("storedread"));
     q.setSql(QStringLiteral("select ") + lineColumns
              + QStringLiteral(" from dd_ckmxb where ddbh= :ddbh order by iid "));
     q.setText(QStringLiteral("ddbh"), ddbh);
@@ -280,10 +275,10 @@ QVector<LogisticsBillLine> readStoredLines(const QString &ddbh)
     return linesOf(q);
 }
 
-void copyStoredBill(const QString &ddbh, const QDate &drq)
+void copyStoredBill(Connection &business, const QString &ddbh, const QDate &drq)
 {
     // Stored lines keep the order in which they were entered.
-    Query stored(&dbhouse->adoacccon, QStringLiteral("storedlines"));
+    Query stored(&business, QStringLiteral("storedlines"));
     stored.setSql(QStringLiteral("select ") + lineColumns
                   + QStringLiteral(",khbh,khmc,lxdh,sgdh from dd_ckmxb where ddbh= :ddbh "
                                    "order by iid "));

@@ -5,6 +5,7 @@
 #include <QVector>
 
 // The types are those of logistics/logisticsbill.h, which includes this header.
+class Connection;
 struct LogisticsBillHeader;
 struct LogisticsBillLine;
 struct BillTotals;
@@ -45,15 +46,16 @@ void stampPrintHeader(const QString &khbh,
                       const QString &lxdh,
                       const QDate &drq);
 
-// Writes the header into every line. Running it twice changes nothing, so a failed save can
-// simply be repeated.
-void stampHeader(const LogisticsBillHeader &header);
+// Writes the header and the operator who saves it (czy) into every line. Running it twice
+// changes nothing, so a failed save can simply be repeated.
+void stampHeader(const LogisticsBillHeader &header, const QString &czy);
 // Every line in iid order. A number column that holds no number is a ConversionError.
 QVector<LogisticsBillLine> readLines();
-// The stored lines of bill `ddbh` in iid order, read as readLines() reads the scratch lines.
-QVector<LogisticsBillLine> readStoredLines(const QString &ddbh);
+// The stored lines of bill `ddbh` on the business connection in iid order, read as readLines()
+// reads the scratch lines.
+QVector<LogisticsBillLine> readStoredLines(Connection &business, const QString &ddbh);
 // Empties the scratch lines and copies the lines of the stored bill into them, in iid order,
 // with the number and date of its header, in one local transaction.
-void copyStoredBill(const QString &ddbh, const QDate &drq);
+void copyStoredBill(Connection &business, const QString &ddbh, const QDate &drq);
 
 } // namespace scratch

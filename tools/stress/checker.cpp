@@ -100,7 +100,7 @@ namespace {
 // A figure stored to the cent is the double nearest its two-place decimal.
 bool toTheCent(double value)
 {
-    return value == fromCents(std::llround(value * 100));
+    return value == Money::fromCents(std::llround(value * 100)).toDouble();
 }
 
 qint64 cents(const QVariant &value)
@@ -149,8 +149,8 @@ void Checker::checkBillTotals()
                                   row.value(2).toString(),
                                   row.value(3).toString())
                              .arg(sums.sl)
-                             .arg(fromCents(sums.yfje))
-                             .arg(fromCents(sums.dsje)));
+                             .arg(Money::fromCents(sums.yfje).toDouble())
+                             .arg(Money::fromCents(sums.dsje).toDouble()));
     }
     broken(invariant::billTotals, findings.count, findings.example);
 }
@@ -182,7 +182,7 @@ void Checker::checkMoney()
             notReceipts.add(QStringLiteral("%1: received %2, receipts %3")
                                 .arg(djh)
                                 .arg(yfkje)
-                                .arg(fromCents(ofReceipts)));
+                                .arg(Money::fromCents(ofReceipts).toDouble()));
         if (received + cents(row.value(3)) != cents(row.value(1)))
             notFreight.add(QStringLiteral("%1: received %2, owed %3, freight %4")
                                .arg(djh)

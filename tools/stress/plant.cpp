@@ -7,7 +7,6 @@
 #include "common/numbering.h"
 #include "common/saveinputs.h"
 #include "data/dbhouse.h"
-#include "frame/session.h"
 #include "freight/dispatchediting.h"
 #include "platform/error.h"
 #include "platform/sql/query.h"
@@ -35,19 +34,17 @@ struct Documents
 Documents storeDocuments(const Options &options)
 {
     WorkstationSession session(options);
+    const SaveInputs inputs = session.inputs();
     QRandomGenerator random(options.seed);
     Documents documents;
-    documents.bill
-        = storeLogisticsBill(sampleBillHeader(NextLogisticsBillNumber(sessionInputs()), 0),
-                             sampleBillLines(random),
-                             0)
-              .ddbh;
+    documents.bill = storeLogisticsBill(inputs,
+                                        sampleBillHeader(NextLogisticsBillNumber(inputs), 0),
+                                        sampleBillLines(random),
+                                        0)
+                         .ddbh;
     for (QString *waybill : {&documents.onNote, &documents.withMoney, &documents.inStock})
-        *waybill = storeWaybill(sampleWaybill(NextWaybillNumber(sessionInputs()), random),
-                                0,
-                                CurrentOperatorName)
-                       .djh;
-    storeReceipt(sampleReceipt(documents.withMoney, random));
+        *waybill = storeWaybill(inputs, sampleWaybill(NextWaybillNumber(inputs), random), 0).djh;
+    storeReceipt(inputs, sampleReceipt(inputs, documents.withMoney, random));
 
     DispatchEditorSteps editor(sessionInputs(), dbhouse->bdado, QStringLiteral("京B0"));
     editor.start();

@@ -48,10 +48,18 @@ WorkstationSession::WorkstationSession(const Options &options)
 
     // Workstations logged in under one code draw the same document numbers.
     const int code = index % qMax(1, options.operators);
+    m_operatorId = QStringLiteral("%1").arg(11 + code, 2, 10, QLatin1Char('0'));
+    m_operatorName = QStringLiteral("操作员%1").arg(code);
+    // The dispatch editor's steps read the session as its screen does.
     CurrentOperatorCode = QStringLiteral("czy%1").arg(code);
-    CurrentOperatorId = QStringLiteral("%1").arg(11 + code, 2, 10, QLatin1Char('0'));
-    CurrentOperatorName = QStringLiteral("操作员%1").arg(code);
+    CurrentOperatorId = m_operatorId;
+    CurrentOperatorName = m_operatorName;
     CurrentOperatorStation = QStringLiteral("北京站");
+}
+
+SaveInputs WorkstationSession::inputs() const
+{
+    return SaveInputs{dbhouse->adoacccon, m_operatorId, m_operatorName, QDate::currentDate()};
 }
 
 WorkstationSession::~WorkstationSession()
@@ -191,9 +199,9 @@ QVector<QVariant> Workstation::anyRow(const QString &select)
     return values;
 }
 
-double sampleAmount(QRandomGenerator &random, int whole)
+Money sampleAmount(QRandomGenerator &random, int whole)
 {
-    return fromCents(random.bounded(whole * 100) + 1);
+    return Money::fromCents(random.bounded(whole * 100) + 1);
 }
 
 QVector<LogisticsBillLine> sampleBillLines(QRandomGenerator &random)
@@ -222,7 +230,6 @@ LogisticsBillHeader sampleBillHeader(const QString &ddbh, int workstation)
     header.sgdh = ddbh;
     header.khmc = QStringLiteral("京A%1").arg(workstation);
     header.drq = QDate::currentDate();
-    header.czy = CurrentOperatorName;
     header.zdmc = CurrentOperatorStation;
     return header;
 }
@@ -244,10 +251,11 @@ Waybill sampleWaybill(const QString &djh, QRandomGenerator &random)
     return w;
 }
 
-ReceiptEntry sampleReceipt(const QString &waybill, QRandomGenerator &random)
+ReceiptEntry
+sampleReceipt(const SaveInputs &inputs, const QString &waybill, QRandomGenerator &random)
 {
     ReceiptEntry entry;
-    entry.number = NextReceiptNumber(sessionInputs());
+    entry.number = NextReceiptNumber(inputs);
     entry.waybill = waybill;
     entry.amount = sampleAmount(random, 300);
     entry.date = QDate::currentDate();
@@ -259,7 +267,9 @@ ReceiptEntry sampleReceipt(const QString &waybill, QRandomGenerator &random)
 
 void Workstation::saveBill()
 {
-    storeLogisticsBill(sampleBillHeader(NextLogisticsBillNumber(sessionInputs()), m_index),
+    const SaveInputs inputs = m_session.inputs();
+    storeLogisticsBill(inputs,
+                       sampleBillHeader(NextLogisticsBillNumber(inputs), m_index),
                        sampleBillLines(m_random),
                        0);
 }
@@ -269,7 +279,8 @@ void Workstation::resaveBill()
     // The bill as the list showed it: the save replaces that stored row only.
     const QVector<QVariant> bill = anyRow(QStringLiteral("select iid,ddbh from dd_ckhzb"));
     if (!bill.isEmpty())
-        storeLogisticsBill(sampleBillHeader(bill.at(1).toString(), m_index),
+        storeLogisticsBill(m_session.inputs(),
+                           sampleBillHeader(bill.at(1).toString(), m_index),
                            sampleBillLines(m_random),
                            bill.at(0).toLongLong());
 }
@@ -278,13 +289,13 @@ void Workstation::deleteBill()
 {
     const QString ddbh = anyOf(QStringLiteral("select ddbh from dd_ckhzb"));
     if (!ddbh.isEmpty())
-        removeLogisticsBill(ddbh);
+        removeLogisticsBill(m_session.inputs().business, ddbh);
 }
 
 void Workstation::saveWaybill()
 {
-    storeWaybill(
-        sampleWaybill(NextWaybillNumber(sessionInputs()), m_random), 0, CurrentOperatorName);
+    const SaveInputs inputs = m_session.inputs();
+    storeWaybill(inputs, sampleWaybill(NextWaybillNumber(inputs), m_random), 0);
 }
 
 void Workstation::resaveWaybill()
@@ -292,9 +303,9 @@ void Workstation::resaveWaybill()
     // The waybill as the list showed it: the save updates that stored row only.
     const QVector<QVariant> waybill = anyRow(QStringLiteral("select iid,djh from x_tyb"));
     if (!waybill.isEmpty())
-        storeWaybill(sampleWaybill(waybill.at(1).toString(), m_random),
-                     waybill.at(0).toLongLong(),
-                     CurrentOperatorName);
+        storeWaybill(m_session.inputs(),
+                     sampleWaybill(waybill.at(1).toString(), m_random),
+                     waybill.at(0).toLongLong());
 }
 
 // The waybill list's delete; a waybill on a note stays, as the list tells the clerk.
@@ -440,13 +451,15 @@ void Workstation::closeEditor()
 void Workstation::saveReceipt()
 {
     const QString djh = anyOf(QStringLiteral("select djh from x_tyb"));
-    if (!djh.isEmpty())
-        storeReceipt(sampleReceipt(djh, m_random));
+    if (djh.isEmpty())
+        return;
+    const SaveInputs inputs = m_session.inputs();
+    storeReceipt(inputs, sampleReceipt(inputs, djh, m_random));
 }
 
 void Workstation::deleteReceipt()
 {
     const QString iid = anyOf(QStringLiteral("select iid from dd_hkb"));
     if (!iid.isEmpty())
-        ::deleteReceipt(iid.toLongLong());
+        ::deleteReceipt(m_session.inputs().business, iid.toLongLong());
 }

@@ -4,6 +4,7 @@
 #include "stress.h"
 
 #include "accounts/receipts.h"
+#include "common/saveinputs.h"
 #include "freight/waybillsave.h"
 #include "logistics/logisticsbill.h"
 
@@ -20,15 +21,23 @@ public:
     ~WorkstationSession();
     WorkstationSession(const WorkstationSession &) = delete;
     WorkstationSession &operator=(const WorkstationSession &) = delete;
+
+    // The workstation's operator on its business connection, today: what its saves take.
+    SaveInputs inputs() const;
+
+private:
+    QString m_operatorId;
+    QString m_operatorName;
 };
 
 // New documents as a clerk types them, with amounts to the cent drawn from `random`.
-double sampleAmount(QRandomGenerator &random, int whole);
+Money sampleAmount(QRandomGenerator &random, int whole);
 QVector<LogisticsBillLine> sampleBillLines(QRandomGenerator &random);
 LogisticsBillHeader sampleBillHeader(const QString &ddbh, int workstation);
 Waybill sampleWaybill(const QString &djh, QRandomGenerator &random);
-// Proposes the receipt's number.
-ReceiptEntry sampleReceipt(const QString &waybill, QRandomGenerator &random);
+// Proposes the receipt's number for the operator of `inputs`.
+ReceiptEntry
+sampleReceipt(const SaveInputs &inputs, const QString &waybill, QRandomGenerator &random);
 
 // A clerk at one workstation: a random mix of saves and deletes through the functions the
 // screens call, and the dispatch editor's picks, drops and saves through its own steps.
