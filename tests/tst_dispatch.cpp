@@ -667,7 +667,7 @@ void TestDispatch::printFillsPageGroups()
     header.djh = note;
     header.drq = QDate::currentDate();
     header.cphm = e.Edit3->text();
-    header.zxje = 10;
+    header.zxje = Money::fromCents(1000);
     QVERIFY_SQL(dispatchprint::fillPrintTables(dbhouse->adoacccon, *dbhouse->qfhmxbd, header));
 
     QStringList expectedKeys;

@@ -60,33 +60,8 @@ Money moneyOf(const Query &q, const QString &field)
     return Money::rounded(q.toFloat(field));
 }
 
-qint64 toCents(double amount)
-{
-    return Money::rounded(amount).cents();
-}
-
-double fromCents(qint64 cents)
-{
-    return Money::fromCents(cents).toDouble();
-}
-
-double roundToCent(double amount)
-{
-    return Money::rounded(amount).toDouble();
-}
-
 bool amountFits(double amount)
 {
     // NaN fails the comparison and is refused with the rest.
     return std::fabs(amount) < 1e9;
-}
-
-double amountOfBox(QLineEdit *box, const QString &caption)
-{
-    return Money::ofBox(box, caption).toDouble();
-}
-
-void setMoney(Query &q, const QString &name, double amount)
-{
-    q.setFloat(name, roundToCent(amount));
 }

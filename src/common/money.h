@@ -85,12 +85,3 @@ Money moneyOf(const Query &q, const QString &field);
 // A number typed but not yet taken as money has at most nine integer digits (NaN has not): a
 // box that holds more is no amount yet, and rounding could not count it.
 bool amountFits(double amount);
-
-// The double forms the dispatch note still takes, as Money does them; they go once it holds its
-// amounts as Money too.
-qint64 toCents(double amount);
-double fromCents(qint64 cents);
-double roundToCent(double amount);
-double amountOfBox(QLineEdit *box, const QString &caption);
-// Binds an amount rounded to the cent.
-void setMoney(Query &q, const QString &name, double amount);

@@ -49,7 +49,7 @@ DispatchRow rowGoods(const Query &q)
     row.js = valueToFloat(q.value(QStringLiteral("js")));
     row.zl = valueToFloat(q.value(QStringLiteral("zl")));
     row.tj = valueToFloat(q.value(QStringLiteral("tj")));
-    row.yfje = valueToFloat(q.value(QStringLiteral("yfje")));
+    row.yfje = moneyOf(q, QStringLiteral("yfje"));
     return row;
 }
 

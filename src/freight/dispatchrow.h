@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/money.h"
+
 #include <QDate>
 #include <QString>
 #include <QVector>
@@ -12,8 +14,8 @@ struct DispatchNoteHeader
     QString djh;
     QDate drq;
     QString toaddr, cphm, czxm, lxdh, bzsm;
-    double zxje = 0, thje = 0, glje = 0, qtje = 0;
-    double kzhjje = 0; // the total box as it shows, not summed again
+    Money zxje, thje, glje, qtje;
+    Money kzhjje; // the total box as it shows, not summed again
 };
 
 // One row of the note as the scratch table x_fhmxbls holds it; NULL numbers read as 0.
@@ -21,7 +23,8 @@ struct DispatchRow
 {
     qint64 iid = 0;
     QString djh, hwbh, hwmc, bzsm, sfxhd, yfcdf, tydjh;
-    double js = 0, zl = 0, tj = 0, yfje = 0;
+    double js = 0, zl = 0, tj = 0;
+    Money yfje;
     QString shf; // receipt returned, carried for rows typed by hand
 };
 

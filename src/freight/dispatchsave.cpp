@@ -129,7 +129,7 @@ public:
             const RowWaybill waybill = readWaybill(row.tydjh);
             if (carriesWaybill(row))
                 takeWaybill(row.tydjh, waybill.mark, claiming);
-            const double received = m_options.withReceipts ? receivedOn(row.tydjh) : 0;
+            const Money received = m_options.withReceipts ? receivedOn(row.tydjh) : Money();
             insertRow(row, waybill, received);
         }
     }
@@ -215,18 +215,18 @@ private:
         m_claimed.insert(tydjh.toLower());
     }
 
-    double receivedOn(const QString &tydjh)
+    Money receivedOn(const QString &tydjh)
     {
         setStatement(m_receipts,
                      QStringLiteral("select sum(hkje) as expr1001 from dd_hkb where qkdh= :qkdh "));
         m_receipts.setText(QStringLiteral("qkdh"), tydjh);
         m_receipts.open();
-        const double received = m_receipts.toFloat(QStringLiteral("expr1001"));
+        const Money received = moneyOf(m_receipts, QStringLiteral("expr1001"));
         m_receipts.close();
         return received;
     }
 
-    void insertRow(const DispatchRow &row, const RowWaybill &waybill, double received)
+    void insertRow(const DispatchRow &row, const RowWaybill &waybill, Money received)
     {
         Query &insert = m_insert;
         insert.close();
@@ -242,10 +242,10 @@ private:
         insert.setText(QStringLiteral("djh"), m_result.djh);
         insert.setDate(QStringLiteral("drq"), m_header.drq);
         bindRowGoods(insert, row);
-        insert.setFloat(QStringLiteral("yfkje"), roundToCent(received));
-        insert.setFloat(QStringLiteral("wfkje"),
-                        m_options.withReceipts ? fromCents(toCents(row.yfje) - toCents(received))
-                                               : 0);
+        setMoney(insert, QStringLiteral("yfkje"), received);
+        setMoney(insert,
+                 QStringLiteral("wfkje"),
+                 m_options.withReceipts ? row.yfje - received : Money());
         insert.setText(QStringLiteral("toaddr"), m_header.toaddr);
         for (int i = 0; i < partyCount; ++i)
             insert.setText(QLatin1String(partyFields[i]), waybill.parties[i]);

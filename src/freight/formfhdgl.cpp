@@ -99,14 +99,8 @@ ListScreen::Description dispatchList()
                {QStringLiteral("djh")}};
     number.content = ui::BoxContent::Code;
     page.boxes = {plate};
-    page.boxes += ListScreen::dateRange(QStringLiteral("发货日期从"),
-                                        QStringLiteral("drq"),
-                                        QStringLiteral("Edit2"),
-                                        QStringLiteral("BitBtn7"),
-                                        QStringLiteral("Edit3"),
-                                        QStringLiteral("BitBtn8"),
-                                        QStringLiteral("Edit4"),
-                                        180);
+    page.boxes += ListScreen::dateRange(
+        QStringLiteral("发货日期从"), QStringLiteral("drq"), QStringLiteral("Edit4"), 180);
     page.boxes << number;
     page.buttons
         = {{QStringLiteral("BitBtn1"), QStringLiteral("查询"), Button::Query},

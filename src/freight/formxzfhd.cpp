@@ -375,14 +375,14 @@ void TFormxzfhd::Edit5Change()
         if (box->text().isEmpty())
             box->setText(QStringLiteral("0"));
     }
-    qint64 totalCents = 0;
+    Money total;
     for (QLineEdit *cost : {Edit5, Edit6, Edit7, Edit8}) {
         const std::optional<double> value = tryTextToFloat(cost->text());
         if (!value || !amountFits(*value))
             return;
-        totalCents += toCents(*value);
+        total += Money::rounded(*value);
     }
-    Edit9->setText(floatToText(fromCents(totalCents)));
+    Edit9->setText(floatToText(total.toDouble()));
 }
 
 void TFormxzfhd::BitBtn7Click()
@@ -446,11 +446,11 @@ DispatchNoteHeader TFormxzfhd::headerFromBoxes() const
     header.czxm = Edit10->text();
     header.lxdh = Edit4->text();
     header.bzsm = Memo1->toPlainText();
-    header.zxje = amountOfBox(Edit5, QStringLiteral("装卸费"));
-    header.thje = amountOfBox(Edit6, QStringLiteral("提货费"));
-    header.glje = amountOfBox(Edit7, QStringLiteral("管理费"));
-    header.qtje = amountOfBox(Edit8, QStringLiteral("其他"));
-    header.kzhjje = amountOfBox(Edit9, QStringLiteral("开支合计"));
+    header.zxje = Money::ofBox(Edit5, QStringLiteral("装卸费"));
+    header.thje = Money::ofBox(Edit6, QStringLiteral("提货费"));
+    header.glje = Money::ofBox(Edit7, QStringLiteral("管理费"));
+    header.qtje = Money::ofBox(Edit8, QStringLiteral("其他"));
+    header.kzhjje = Money::ofBox(Edit9, QStringLiteral("开支合计"));
     return header;
 }
 

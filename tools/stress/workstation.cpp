@@ -390,7 +390,7 @@ void Workstation::openStoredNote()
                                         std::pair{"glje", &DispatchNoteHeader::glje},
                                         std::pair{"qtje", &DispatchNoteHeader::qtje},
                                         std::pair{"kzhjje", &DispatchNoteHeader::kzhjje}})
-        header.*amount = notes.toFloat(QLatin1String(field));
+        header.*amount = moneyOf(notes, QLatin1String(field));
     const qint64 iid = notes.toInt(QStringLiteral("iid"));
     notes.close();
     m_editor.openStoredNote(header, iid);
