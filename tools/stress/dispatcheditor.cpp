@@ -114,8 +114,8 @@ void DispatchEditorSteps::close()
 }
 
 // The rows the clerk deletes after the close was refused: those whose waybill is gone, on
-// another note, or on a second row, and the last one carrying the waybill the refusal names
-// (another workstation's editor may hold it under the same number).
+// another note, held by another workstation's editor under the same number, or on a second
+// row, and the last one carrying the waybill the refusal names.
 QVector<int> DispatchEditorSteps::refusedRows(const QString &refusal) const
 {
     const QVector<DispatchRow> rows = dispatchscratch::readRows(m_local);
@@ -129,14 +129,17 @@ QVector<int> DispatchEditorSteps::refusedRows(const QString &refusal) const
         if (refusal.contains(waybill, Qt::CaseInsensitive))
             named = row;
         Query status(&m_inputs.business, QStringLiteral("status"));
-        status.setSql(QStringLiteral("select hwzt,fhdh from x_tyb where djh= :djh "));
+        status.setSql(
+            QStringLiteral("select hwzt,fhdh,dispatch_holder from x_tyb where djh= :djh "));
         status.setText(QStringLiteral("djh"), waybill);
         status.open();
         const bool gone = status.isEmpty();
-        const bool elsewhere
-            = !gone && status.text(QStringLiteral("hwzt")) == dispatchedStatus()
-              && status.text(QStringLiteral("fhdh")).compare(m_header.djh, Qt::CaseInsensitive)
-                     != 0;
+        const QString holder = status.text(QStringLiteral("dispatch_holder"));
+        const bool onAnotherNote
+            = status.text(QStringLiteral("fhdh")).compare(m_header.djh, Qt::CaseInsensitive) != 0;
+        const bool heldElsewhere = !holder.isEmpty() && holder != m_holder;
+        const bool elsewhere = !gone && status.text(QStringLiteral("hwzt")) == dispatchedStatus()
+                               && (onAnotherNote || heldElsewhere);
         status.close();
         if (gone || elsewhere || seen.contains(waybill))
             refused.append(row);
