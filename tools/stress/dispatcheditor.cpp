@@ -3,6 +3,11 @@
 #include "common/numbering.h"
 #include "freight/dispatchediting.h"
 #include "platform/error.h"
+#include "platform/sql/query.h"
+
+#include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -106,6 +111,67 @@ void DispatchEditorSteps::close()
         adoptStored(*stored);
     else
         m_storedIid = 0;
+}
+
+// The rows the clerk deletes after the close was refused: those whose waybill is gone, on
+// another note, held by another workstation's editor under the same number, or on a second
+// row, and the last one carrying the waybill the refusal names.
+QVector<int> DispatchEditorSteps::refusedRows(const QString &refusal) const
+{
+    const QVector<DispatchRow> rows = dispatchscratch::readRows(m_local);
+    QSet<QString> seen;
+    QVector<int> refused;
+    int named = -1;
+    for (int row = 0; row < rows.size(); ++row) {
+        const QString waybill = rows.at(row).tydjh.toLower();
+        if (waybill.isEmpty() || waybill.compare(rows.at(row).djh, Qt::CaseInsensitive) == 0)
+            continue;
+        if (refusal.contains(waybill, Qt::CaseInsensitive))
+            named = row;
+        Query status(&m_inputs.business, QStringLiteral("status"));
+        status.setSql(
+            QStringLiteral("select hwzt,fhdh,dispatch_holder from x_tyb where djh= :djh "));
+        status.setText(QStringLiteral("djh"), waybill);
+        status.open();
+        const bool gone = status.isEmpty();
+        const QString holder = status.text(QStringLiteral("dispatch_holder"));
+        const bool onAnotherNote
+            = status.text(QStringLiteral("fhdh")).compare(m_header.djh, Qt::CaseInsensitive) != 0;
+        const bool heldElsewhere = !holder.isEmpty() && holder != m_holder;
+        const bool elsewhere = !gone && status.text(QStringLiteral("hwzt")) == dispatchedStatus()
+                               && (onAnotherNote || heldElsewhere);
+        status.close();
+        if (gone || elsewhere || seen.contains(waybill))
+            refused.append(row);
+        seen.insert(waybill);
+    }
+    if (named >= 0 && !refused.contains(named)) {
+        refused.append(named);
+        std::sort(refused.begin(), refused.end());
+    }
+    return refused;
+}
+
+void DispatchEditorSteps::closeAndStartAgain()
+{
+    for (int attempt = 0;; ++attempt) {
+        QString refusal;
+        try {
+            close();
+            start();
+            return;
+        } catch (const DatabaseError &) {
+            throw;
+        } catch (const Error &error) {
+            if (attempt == 2)
+                throw;
+            refusal = error.message();
+        }
+        // From the bottom up, so the rows above keep their places.
+        const QVector<int> refused = refusedRows(refusal);
+        for (auto row = refused.crbegin(); row != refused.crend(); ++row)
+            deleteRow(*row);
+    }
 }
 
 void DispatchEditorSteps::openStoredNote(const DispatchNoteHeader &header, qint64 iid)

@@ -36,17 +36,22 @@ public:
     void save();
     // The editor closes: the note is stored as it stands, or given up when it has no rows.
     void close();
+    // The clerk's close and the new editor after it. When the close is refused, the clerk
+    // deletes the rows that say why and closes again, up to three times in all.
+    void closeAndStartAgain();
     // A stored note opened from the list for change (its header row iid); the note on screen
     // closes first.
     void openStoredNote(const DispatchNoteHeader &header, qint64 iid);
 
     const QString &note() const { return m_header.djh; }
+    const QString &holder() const { return m_holder; }
     bool holdsStoredNote() const { return m_storedIid != 0; }
 
 private:
     void resetNote();
     void adoptStored(const dispatchnote::StoreResult &stored);
     qint64 rowId(int row) const;
+    QVector<int> refusedRows(const QString &refusal) const;
 
     SaveInputs m_inputs;
     Connection &m_local;

@@ -16,7 +16,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 #include <QTextStream>
 #include <QThread>
 
@@ -122,7 +121,7 @@ int Workstation::run(int count)
         {"goods name cleared", 4, [this] { m_editor.clearGoodsName(editorRow(RowFor::Drop)); }},
         {"note preview", 4, [this] { m_editor.preview(); }, true},
         {"note save", 4, [this] { m_editor.save(); }, true},
-        {"editor close", 2, [this] { closeEditor(); }, true},
+        {"editor close", 2, [this] { m_editor.closeAndStartAgain(); }, true},
         {"stored note opened", 2, [this] { openStoredNote(); }, true},
         {"note delete", 1, [this] { deleteNote(); }},
         {"receipt save", 16, [this] { saveReceipt(); }, true},
@@ -173,7 +172,7 @@ int Workstation::run(int count)
         attempt(chosen());
         progress();
     }
-    attempt({"editor close at the end", 0, [this] { closeEditor(); }});
+    attempt({"editor close at the end", 0, [this] { m_editor.closeAndStartAgain(); }});
     err() << "ws" << m_index;
     if (m_life > 0)
         err() << " (started again after kill " << m_life << ")";
@@ -402,50 +401,6 @@ void Workstation::deleteNote()
     const QString djh = anyOf(QStringLiteral("select djh from x_fhhzb"));
     if (!djh.isEmpty() && djh.compare(m_editor.note(), Qt::CaseInsensitive) != 0)
         dispatchnote::deleteNote(dbhouse->adoacccon, djh);
-}
-
-// The close stores the note as it stands. When it is refused, because a waybill on it went to
-// another note or was deleted meanwhile, or shows on two rows, the clerk deletes the rows that
-// say so and closes again.
-void Workstation::closeEditor()
-{
-    for (int attempt = 0;; ++attempt) {
-        try {
-            m_editor.close();
-            m_editor.start();
-            return;
-        } catch (const DatabaseError &) {
-            throw;
-        } catch (const Error &) {
-            if (attempt == 2)
-                throw;
-        }
-        const QVector<DispatchRow> rows = dispatchscratch::readRows(dbhouse->bdado);
-        QSet<QString> seen;
-        QVector<int> refused;
-        for (int row = 0; row < rows.size(); ++row) {
-            const QString waybill = rows.at(row).tydjh.toLower();
-            if (waybill.isEmpty() || waybill.compare(rows.at(row).djh, Qt::CaseInsensitive) == 0)
-                continue;
-            Query status(&dbhouse->adoacccon, QStringLiteral("status"));
-            status.setSql(QStringLiteral("select hwzt,fhdh from x_tyb where djh= :djh "));
-            status.setText(QStringLiteral("djh"), waybill);
-            status.open();
-            const bool gone = status.isEmpty();
-            const bool elsewhere = !gone
-                                   && status.text(QStringLiteral("hwzt")) == dispatchedStatus()
-                                   && status.text(QStringLiteral("fhdh"))
-                                              .compare(m_editor.note(), Qt::CaseInsensitive)
-                                          != 0;
-            status.close();
-            if (gone || elsewhere || seen.contains(waybill))
-                refused.append(row);
-            seen.insert(waybill);
-        }
-        // From the bottom up, so the rows above keep their places.
-        for (auto row = refused.crbegin(); row != refused.crend(); ++row)
-            m_editor.deleteRow(*row);
-    }
 }
 
 void Workstation::saveReceipt()

@@ -68,7 +68,6 @@ private:
     void deleteNote();
     void saveReceipt();
     void deleteReceipt();
-    void closeEditor();
 
     WorkstationSession m_session;
     QRandomGenerator m_random;
