@@ -1098,8 +1098,20 @@ void TestDispatch::waybillOnANoteIsNotDeleted()
     QVERIFY(fake.lastText().contains(QStringLiteral("FH250101070009")));
     QCOMPARE(serverCount("x_tyb"), 5);
     // In stock: deleted.
+    const qint64 shownIid
+        = serverValue(QStringLiteral("select iid from x_tyb where djh= :p"), "iid", W5)
+              .toLongLong();
     deleteWaybill(W5);
     QCOMPARE(serverCount("x_tyb"), 4);
+    // Its number drawn again by a waybill that has a receipt: a delete of the gone one, as a list
+    // still showing it sends, leaves the new waybill and its receipt alone.
+    addWaybill({W5, "钢材", "华北商行", "010-6", inStock, daysAgo(0), 40});
+    env.exec("insert into dd_hkb (zddh, qkdh, hkje) values ('CW2', 'TY250101070005', 15)");
+    QString refusedFor;
+    QVERIFY_SQL(refusedFor = dispatchnote::deleteWaybill(dbhouse->adoacccon, shownIid, W5));
+    QVERIFY(refusedFor.isEmpty());
+    QCOMPARE(serverCount("x_tyb"), 5);
+    QCOMPARE(serverCount("dd_hkb"), 2);
     QVERIFY2(fake.unexpected.isEmpty(), qPrintable(fake.unexpected.join('\n')));
 }
 

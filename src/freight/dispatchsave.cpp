@@ -335,11 +335,8 @@ QString deleteWaybillOnce(Connection &server, qint64 iid, const QString &djh)
     if (!storedNote.isEmpty())
         return storedNote;
 
-    Query del(&server, QStringLiteral("deleteWaybillOnce"));
-    setStatement(del, QStringLiteral("delete from dd_hkb where qkdh= :qkdh "));
-    del.setText(QStringLiteral("qkdh"), djh);
-    del.execute();
     // A pick marks the waybill with one statement; the delete skips a waybill so marked.
+    Query del(&server, QStringLiteral("deleteWaybillOnce"));
     setStatement(
         del,
         QStringLiteral("delete from x_tyb where iid= :iid and (hwzt is null or hwzt<> :hwzt) "));
@@ -351,9 +348,14 @@ QString deleteWaybillOnce(Connection &server, qint64 iid, const QString &djh)
         q.open();
         const QString editorNote = q.isEmpty() ? QString() : q.text(QStringLiteral("fhdh"));
         q.close();
-        if (!editorNote.isEmpty())
-            return editorNote;
+        // Nothing was written. Gone already, the waybill leaves its number's receipts alone:
+        // they are another waybill's that drew the number again.
+        return editorNote;
     }
+    // Only once this waybill's own row is gone do its receipts go with it.
+    setStatement(del, QStringLiteral("delete from dd_hkb where qkdh= :qkdh "));
+    del.setText(QStringLiteral("qkdh"), djh);
+    del.execute();
     transaction.commit();
     return {};
 }
