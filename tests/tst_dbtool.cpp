@@ -90,7 +90,16 @@ int TestDbTool::run(const QStringList &arguments, QString *output)
 void TestDbTool::createsBothFilesOnce()
 {
     QTemporaryDir dir;
+    // A file is built beside its name and renamed once whole: what a run killed half-way left
+    // there is built over, and no file under the name ever lacks its tables.
+    const QString halfBuilt = QDir(dir.path()).filePath("dat/drelmdemo.db.building");
+    QVERIFY(QDir(dir.path()).mkpath("dat"));
+    QFile half(halfBuilt);
+    QVERIFY(half.open(QIODevice::WriteOnly) && half.write("half") == 4);
+    half.close();
     QCOMPARE(run({"init", "--dir", dir.path()}), 0);
+    QCOMPARE(QDir(dir.path() + "/dat").entryList(QDir::Files | QDir::Hidden),
+             QStringList({"drelmdemo.db", "tolvdb.db"}));
     for (const char *file : {"dat/tolvdb.db", "dat/drelmdemo.db"}) {
         Connection connection("check");
         ConnectionParams params;

@@ -100,19 +100,27 @@ void createSqliteFile(const QString &path, Database database)
         throw Error(QStringLiteral("文件已存在，不会覆盖：%1").arg(path));
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         throw Error(QStringLiteral("无法创建文件夹：%1").arg(QFileInfo(path).absolutePath()));
+    // Built beside the path and renamed into place once whole, so that a program killed half-way
+    // leaves no file without its tables for the next start to take as made.
+    const QString building = path + QStringLiteral(".building");
+    const auto removeBuilding = [&building] {
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(building + suffix);
+    };
+    removeBuilding();
     try {
         Connection connection(QStringLiteral("setup"));
         ConnectionParams params;
         params.engine = Engine::SQLite;
-        params.file = path;
+        params.file = building;
         params.mustExist = false;
         connection.open(params);
         install(connection, database);
         connection.close();
+        if (!QFile::rename(building, path))
+            throw Error(QStringLiteral("无法创建文件：%1").arg(path));
     } catch (...) {
-        QFile::remove(path);
-        QFile::remove(path + QStringLiteral("-wal"));
-        QFile::remove(path + QStringLiteral("-shm"));
+        removeBuilding();
         throw;
     }
 }
