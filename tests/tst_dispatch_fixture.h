@@ -237,10 +237,11 @@ struct EditorFixture
     // The list's change command on the first stored note, into this editor.
     void openStoredNote()
     {
-        testDataset(QStringLiteral("qfhhz"))->setSql("select * from x_fhhzb order by djh");
-        testDataset(QStringLiteral("qfhhz"))->open();
+        Query *notes = testDataset(QStringLiteral("qfhhz"));
+        notes->setSql("select * from x_fhhzb order by djh");
+        notes->open();
         QVERIFY_SQL(editor->BitBtn1Click());
-        QVERIFY_SQL(editor->loadStoredNote(*testDataset(QStringLiteral("qfhhz"))));
+        QVERIFY_SQL(editor->loadStoredNote(*notes));
     }
 
     // Another workstation holding the same stored note took the waybill's row off and saved:
