@@ -739,13 +739,7 @@ void TestDispatch::listFilters()
     ListScreen list(dispatchList());
     list.show();
     QCOMPARE(list.windowTitle(), QStringLiteral("装车发货管理"));
-    auto numbers = [&list] {
-        QStringList values;
-        Query *q = list.list();
-        for (int row = 0; row < q->recordCount(); ++row)
-            values.append(q->valueAt(row, q->fieldIndex("djh")).toString());
-        return values;
-    };
+    auto numbers = [&list] { return fieldTexts(*list.list(), "djh"); };
     QCOMPARE(numbers(), (QStringList{"FH250101070001", "FH250101070002"}));
     QCOMPARE(list.grid(QStringLiteral("dbgrid1"))->footerText("zxje"), QStringLiteral("12"));
     QCOMPARE(list.detail()->text("tydjh"), W1);
