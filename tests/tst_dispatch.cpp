@@ -424,11 +424,8 @@ void TestDispatch::saveKeepsAStoredNoteWithoutRows()
 {
     EditorFixture f(Engine::SQLite);
     storeNote("FH250101070001", daysAgo(1), "京A12345", "赵师傅", "138", 5, {W1});
-    testDataset(QStringLiteral("qfhhz"))->setSql("select * from x_fhhzb");
-    testDataset(QStringLiteral("qfhhz"))->open();
+    f.openStoredNote();
     TFormxzfhd &e = *f.editor;
-    QVERIFY_SQL(e.BitBtn1Click());
-    QVERIFY_SQL(e.loadStoredNote(*testDataset(QStringLiteral("qfhhz"))));
     e.Edit9->setText(QStringLiteral("abc"));
     // A total that is no number stops the save before anything is deleted.
     e.BitBtn2->click();
@@ -454,11 +451,8 @@ void TestDispatch::saveRollsBackAsAWhole()
     storeNote("FH250101070001", daysAgo(1), "京A12345", "赵师傅", "138", 5, {W1});
     f.env.exec("update x_fhmxb set shf='是', sfxz="
                + QString(engine == int(Engine::SQLite) ? "1" : "true"));
-    testDataset(QStringLiteral("qfhhz"))->setSql("select * from x_fhhzb");
-    testDataset(QStringLiteral("qfhhz"))->open();
+    f.openStoredNote();
     TFormxzfhd &e = *f.editor;
-    QVERIFY_SQL(e.BitBtn1Click());
-    QVERIFY_SQL(e.loadStoredNote(*testDataset(QStringLiteral("qfhhz"))));
     QCOMPARE(dbhouse->qfhmxbd->recordCount(), 16);
     QVERIFY(e.BitBtn1->isHidden());
     f.pick(1, W3, QStringLiteral("钢管"));
@@ -745,13 +739,7 @@ void TestDispatch::listFilters()
     ListScreen list(dispatchList());
     list.show();
     QCOMPARE(list.windowTitle(), QStringLiteral("装车发货管理"));
-    auto numbers = [&list] {
-        QStringList values;
-        Query *q = list.list();
-        for (int row = 0; row < q->recordCount(); ++row)
-            values.append(q->valueAt(row, q->fieldIndex("djh")).toString());
-        return values;
-    };
+    auto numbers = [&list] { return fieldTexts(*list.list(), "djh"); };
     QCOMPARE(numbers(), (QStringList{"FH250101070001", "FH250101070002"}));
     QCOMPARE(list.grid(QStringLiteral("dbgrid1"))->footerText("zxje"), QStringLiteral("12"));
     QCOMPARE(list.detail()->text("tydjh"), W1);
@@ -935,12 +923,9 @@ void TestDispatch::statusStaysTrueOverAnEditorsWork()
 
     // The stored note opened again: a waybill it carries stays dispatched until a save that no
     // longer carries it.
-    testDataset(QStringLiteral("qfhhz"))->setSql("select * from x_fhhzb");
-    testDataset(QStringLiteral("qfhhz"))->open();
     f.editor = std::make_unique<TFormxzfhd>();
     e = f.editor.get();
-    QVERIFY_SQL(e->BitBtn1Click());
-    QVERIFY_SQL(e->loadStoredNote(*testDataset(QStringLiteral("qfhhz"))));
+    f.openStoredNote();
     f.pick(0, W3, QStringLiteral("钢管"));
     QCOMPARE(statuses(), (QStringList{note, note, note, "-"}));
     e->rowModel->setData(f.cell(1, 1), QString()); // W1's row

@@ -5,6 +5,7 @@
 
 #include "app/screens.h"
 #include "data/dbhouse.h"
+#include "data/schemainstaller.h"
 #include "frame/commandregistry.h"
 #include "frame/session.h"
 #include "freight/dispatchprint.h"
@@ -147,6 +148,33 @@ inline QString noteOf(const QString &waybill)
         .toString();
 }
 
+inline QString holderOf(const QString &waybill)
+{
+    return serverValue(QStringLiteral("select dispatch_holder from x_tyb where djh= :p"),
+                       QStringLiteral("dispatch_holder"),
+                       waybill)
+        .toString();
+}
+
+inline QStringList notesCarrying(const QString &waybill)
+{
+    return serverColumn(QStringLiteral("select djh from x_fhmxb where tydjh= :p order by djh"),
+                        QStringLiteral("djh"),
+                        waybill);
+}
+
+// A second workstation's data module: its own local database beside the first one's, and its
+// own connection to the same business database.
+inline std::unique_ptr<Tdbhouse> openSecondWorkstation(TestEnvironment &env)
+{
+    const QString local = env.programFolder() + QStringLiteral("/dat/second.db");
+    schema::createSqliteFile(local, schema::Database::Local);
+    auto house = std::make_unique<Tdbhouse>();
+    house->openLocalFile(local);
+    house->openServer(env.serverName());
+    return house;
+}
+
 // Four waybills: W1 and W3 in stock, W2 dispatched, W4 in stock but older than 180 days.
 inline void seedWaybills(TestEnvironment &env)
 {
@@ -209,10 +237,11 @@ struct EditorFixture
     // The list's change command on the first stored note, into this editor.
     void openStoredNote()
     {
-        testDataset(QStringLiteral("qfhhz"))->setSql("select * from x_fhhzb order by djh");
-        testDataset(QStringLiteral("qfhhz"))->open();
+        Query *notes = testDataset(QStringLiteral("qfhhz"));
+        notes->setSql("select * from x_fhhzb order by djh");
+        notes->open();
         QVERIFY_SQL(editor->BitBtn1Click());
-        QVERIFY_SQL(editor->loadStoredNote(*testDataset(QStringLiteral("qfhhz"))));
+        QVERIFY_SQL(editor->loadStoredNote(*notes));
     }
 
     // Another workstation holding the same stored note took the waybill's row off and saved:

@@ -2,7 +2,6 @@
 // another workstation took meanwhile ends with that row deleted and the note closed, so no
 // waybill stays held by an editor that is gone.
 
-#include "data/schemainstaller.h"
 #include "dispatcheditor.h"
 #include "freight/dispatchediting.h"
 #include "tst_dispatch_fixture.h"
@@ -23,11 +22,7 @@ public:
         seedWaybills(env);
         // W2 names a note that was never stored: in stock here, so every status tells the truth.
         env.exec("update x_tyb set hwzt='在库', fhdh='' where djh='TY250101070002'");
-        const QString local = env.programFolder() + QStringLiteral("/dat/second.db");
-        schema::createSqliteFile(local, schema::Database::Local);
-        m_secondHouse = std::make_unique<Tdbhouse>();
-        m_secondHouse->openLocalFile(local);
-        m_secondHouse->openServer(env.serverName());
+        m_secondHouse = openSecondWorkstation(env);
         a = std::make_unique<DispatchEditorSteps>(inputsOf(*dbhouse), dbhouse->bdado, "京A1");
         b = std::make_unique<DispatchEditorSteps>(
             inputsOf(*m_secondHouse), m_secondHouse->bdado, "京A2");
@@ -69,21 +64,6 @@ private:
 
     std::unique_ptr<Tdbhouse> m_secondHouse;
 };
-
-QString holderOf(const QString &waybill)
-{
-    return serverValue(QStringLiteral("select dispatch_holder from x_tyb where djh= :p"),
-                       QStringLiteral("dispatch_holder"),
-                       waybill)
-        .toString();
-}
-
-QStringList notesCarrying(const QString &waybill)
-{
-    return serverColumn(QStringLiteral("select djh from x_fhmxb where tydjh= :p order by djh"),
-                        QStringLiteral("djh"),
-                        waybill);
-}
 
 } // namespace
 

@@ -2,7 +2,6 @@
 // number. Each has its own server connection and local database; whatever the order of their
 // picks, refusals, saves and crashes, a waybill ends on at most one stored note.
 
-#include "data/schemainstaller.h"
 #include "tst_dispatch_fixture.h"
 
 #include <functional>
@@ -29,11 +28,7 @@ public:
         // W2 names a note that was never stored: in stock here, so every status tells the truth.
         env.exec("update x_tyb set hwzt='在库', fhdh='' where djh='TY250101070002'");
         a.house = dbhouse;
-        const QString local = env.programFolder() + QStringLiteral("/dat/second.db");
-        schema::createSqliteFile(local, schema::Database::Local);
-        m_secondHouse = std::make_unique<Tdbhouse>();
-        m_secondHouse->openLocalFile(local);
-        m_secondHouse->openServer(env.serverName());
+        m_secondHouse = openSecondWorkstation(env);
         b.house = m_secondHouse.get();
         start(a);
         start(b);
@@ -146,13 +141,6 @@ public:
         fake.clear();
     }
 
-    QStringList notesCarrying(const QString &waybill)
-    {
-        return serverColumn(QStringLiteral("select djh from x_fhmxb where tydjh= :p order by djh"),
-                            QStringLiteral("djh"),
-                            waybill);
-    }
-
     TestEnvironment env;
     FakePrompter fake;
     Workstation a, b;
@@ -160,14 +148,6 @@ public:
 private:
     std::unique_ptr<Tdbhouse> m_secondHouse;
 };
-
-QString holderOf(const QString &waybill)
-{
-    return serverValue(QStringLiteral("select dispatch_holder from x_tyb where djh= :p"),
-                       QStringLiteral("dispatch_holder"),
-                       waybill)
-        .toString();
-}
 
 QString idOf(const QString &waybill)
 {
@@ -253,16 +233,16 @@ void TestDispatchWorkstations::refusedPickGivesNothingBack()
     f.save(first);
     f.save(second);
     // The later save went under a fresh number and says so; its waybill followed it.
-    const QString fresh = f.notesCarrying(secondsWaybill).value(0);
+    const QString fresh = notesCarrying(secondsWaybill).value(0);
     QVERIFY(fresh != number);
     QCOMPARE(f.fake.texts(),
              (QStringList{QStringLiteral("新增成功！"),
                           QStringLiteral("新增成功！\n单号已被其他装车发货单占用，本单已存为 ")
                               + fresh}));
-    QCOMPARE(f.notesCarrying(W1), QStringList{firstSavesFirst ? number : fresh});
-    QCOMPARE(f.notesCarrying(W3), QStringList{firstSavesFirst ? fresh : number});
+    QCOMPARE(notesCarrying(W1), QStringList{firstSavesFirst ? number : fresh});
+    QCOMPARE(notesCarrying(W3), QStringList{firstSavesFirst ? fresh : number});
     for (const QString &waybill : {W1, W3}) {
-        QCOMPARE(noteOf(waybill), f.notesCarrying(waybill).value(0));
+        QCOMPARE(noteOf(waybill), notesCarrying(waybill).value(0));
         QCOMPARE(holderOf(waybill), QString());
     }
     QCOMPARE(statusFaults(), QStringList());
@@ -321,7 +301,7 @@ void TestDispatchWorkstations::restartGivesBackOnlyItsOwnPicks()
         f.fake.clear();
         f.save(f.b);
         QCOMPARE(f.fake.texts(), QStringList{QStringLiteral("新增成功！")});
-        QCOMPARE(f.notesCarrying(W1), QStringList{number});
+        QCOMPARE(notesCarrying(W1), QStringList{number});
     } else {
         QCOMPARE(statusOf(W1), inStock);
         QCOMPARE(holderOf(W1), QString());
@@ -353,7 +333,7 @@ void TestDispatchWorkstations::saveTakesNoWaybillHeldByAnotherEditor()
     f.fake.clear();
     f.save(f.a);
     QCOMPARE(f.fake.texts(), QStringList{QStringLiteral("新增成功！")});
-    QCOMPARE(f.notesCarrying(W1), QStringList{number});
+    QCOMPARE(notesCarrying(W1), QStringList{number});
 }
 
 void TestDispatchWorkstations::storedNoteOpenTwiceStrandsNoWaybill()
@@ -368,11 +348,11 @@ void TestDispatchWorkstations::storedNoteOpenTwiceStrandsNoWaybill()
     // note as it shows it, without W3: the last save counts, and W3 goes back to stock.
     f.pick(f.b, 1, W3, QStringLiteral("钢管"));
     f.save(f.b);
-    QCOMPARE(f.notesCarrying(W3), QStringList{note});
+    QCOMPARE(notesCarrying(W3), QStringList{note});
     f.save(f.a);
     QCOMPARE(f.fake.texts(), (QStringList{"修改成功！", "修改成功！"}));
-    QCOMPARE(f.notesCarrying(W1), QStringList{note});
-    QCOMPARE(f.notesCarrying(W3), QStringList());
+    QCOMPARE(notesCarrying(W1), QStringList{note});
+    QCOMPARE(notesCarrying(W3), QStringList());
     QCOMPARE(statusOf(W3), inStock);
     QCOMPARE(statusFaults(), QStringList());
 }
@@ -445,8 +425,8 @@ void TestDispatchWorkstations::storedNoteOpenTwiceRefusesWhatWasGivenBack()
     f.save(f.a);
     QCOMPARE(f.fake.texts(), QStringList{refusal});
     QVERIFY(f.fake.boxes.last().icon == ui::Icon::Critical);
-    QCOMPARE(f.notesCarrying(W3), QStringList{note});
-    QCOMPARE(f.notesCarrying(W1), QStringList());
+    QCOMPARE(notesCarrying(W3), QStringList{note});
+    QCOMPARE(notesCarrying(W1), QStringList());
 
     f.fake.clear();
     f.deleteRow(f.a, namedRow);
@@ -455,7 +435,7 @@ void TestDispatchWorkstations::storedNoteOpenTwiceRefusesWhatWasGivenBack()
     QVERIFY(!f.a.editor->isVisible());
     // The close stored what the first workstation showed: W1 once, or no row and so no note.
     const bool picked = Meanwhile(meanwhile) == Meanwhile::PickedOntoASecondRow;
-    QCOMPARE(f.notesCarrying(W1), picked ? QStringList{note} : QStringList());
+    QCOMPARE(notesCarrying(W1), picked ? QStringList{note} : QStringList());
     QCOMPARE(serverCount(QStringLiteral("x_fhhzb")), picked ? 1 : 0);
     QCOMPARE(statusOf(W3), inStock);
     QCOMPARE(holderOf(W1), QString());
@@ -482,8 +462,8 @@ void TestDispatchWorkstations::saveOverlappingTheDeleteOfAGivenBackWaybill()
     QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
     QCOMPARE(f.fake.texts(),
              QStringList{QStringLiteral("托运单%1已被删除，请先从本发货单中删除这一行！").arg(W1)});
-    QCOMPARE(f.notesCarrying(W1), QStringList());
-    QCOMPARE(f.notesCarrying(W3), QStringList{note});
+    QCOMPARE(notesCarrying(W1), QStringList());
+    QCOMPARE(notesCarrying(W3), QStringList{note});
 }
 
 void TestDispatchWorkstations::storedNoteDeletedAndItsNumberRedrawn_data()
@@ -543,7 +523,7 @@ void TestDispatchWorkstations::storedNoteDeletedAndItsNumberRedrawn()
                othersWaybill,
                othersWaybill == W1 ? QStringLiteral("螺丝") : QStringLiteral("轴承"));
         f.save(f.b);
-        QCOMPARE(f.notesCarrying(othersWaybill), QStringList{note});
+        QCOMPARE(notesCarrying(othersWaybill), QStringList{note});
     }
     const QVariant storedRow
         = serverValue(QStringLiteral("select iid from x_fhhzb where djh= :p"), "iid", note);
@@ -558,8 +538,8 @@ void TestDispatchWorkstations::storedNoteDeletedAndItsNumberRedrawn()
         f.close(f.a);
     }
 
-    const QStringList w1Notes = f.notesCarrying(W1);
-    const QStringList w3Notes = f.notesCarrying(W3);
+    const QStringList w1Notes = notesCarrying(W1);
+    const QStringList w3Notes = notesCarrying(W3);
     const QString fresh = (w1On == "F" ? w1Notes : w3Notes).value(0);
     auto onNote = [&](const QString &where) {
         return where.isEmpty() ? QStringList() : QStringList{where == "N" ? note : fresh};
@@ -574,7 +554,7 @@ void TestDispatchWorkstations::storedNoteDeletedAndItsNumberRedrawn()
     QCOMPARE(serverValue(QStringLiteral("select iid from x_fhhzb where djh= :p"), "iid", note),
              storedRow);
     if (Elsewhere(elsewhere) != Elsewhere::Nothing) {
-        QCOMPARE(f.notesCarrying(othersWaybill), QStringList{note});
+        QCOMPARE(notesCarrying(othersWaybill), QStringList{note});
         QCOMPARE(serverColumn(QStringLiteral("select tydjh from x_fhmxb where djh= :p"),
                               QStringLiteral("tydjh"),
                               note),
@@ -626,12 +606,12 @@ void TestDispatchWorkstations::saveOverlappingADeleteAndRedrawOfItsNote()
     f.save(f.a);
     QVERIFY(other.finish());
     QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
-    const QString fresh = f.notesCarrying(W1).value(0);
+    const QString fresh = notesCarrying(W1).value(0);
     QVERIFY(!fresh.isEmpty() && fresh != note);
     QCOMPARE(
         f.fake.texts(),
         QStringList{QStringLiteral("新增成功！\n单号已被其他装车发货单占用，本单已存为 ") + fresh});
-    QCOMPARE(f.notesCarrying(W2), QStringList{note});
+    QCOMPARE(notesCarrying(W2), QStringList{note});
     QCOMPARE(serverValue(QStringLiteral("select cphm from x_fhhzb where djh= :p"), "cphm", note)
                  .toString(),
              QStringLiteral("沪B67890"));

@@ -226,7 +226,7 @@ void TestGrid::titleClicksNumberAndKeepCurrentRow()
 {
     BillGrid fixture;
     DataGrid &grid = fixture.grid;
-    Query *q = testDataset(QStringLiteral("qrkhzcx"));
+    Query *q = grid.query();
     grid.resize(700, 300);
     grid.show();
 
@@ -277,7 +277,7 @@ void TestGrid::plainGridNeitherNumbersNorSorts()
     clickTitle(grid, "sl");
     QCOMPARE(shownNumbers(grid), QStringList({"TY001", "TY002", "TY003", "TY004", "TY005"}));
     // The indicator marks only the current row.
-    testDataset(QStringLiteral("qrkhzcx"))->setCurrentRow(3);
+    grid.query()->setCurrentRow(3);
     QCOMPARE(grid.rowNumberText(3), QStringLiteral("▶"));
     QCOMPARE(grid.rowNumberText(0), QString());
     // Enter is left to the screen (a lookup accepts with it).
@@ -289,7 +289,7 @@ void TestGrid::footerSumsAndTexts()
 {
     BillGrid fixture;
     DataGrid &grid = fixture.grid;
-    Query *q = testDataset(QStringLiteral("qrkhzcx"));
+    Query *q = grid.query();
     QVERIFY(grid.hasFooter());
     QCOMPARE(grid.footerText("ddbh"), QStringLiteral("合计："));
     QCOMPARE(grid.footerText("sl"), QStringLiteral("130"));
@@ -364,7 +364,7 @@ void TestGrid::checkColumnWritesThrough()
     FakePrompter fake;
     BillGrid fixture(currentEngine());
     DataGrid &grid = fixture.grid;
-    Query *q = testDataset(QStringLiteral("qrkhzcx"));
+    Query *q = grid.query();
     bool refuse = false;
     grid.setCheckColumn("sfxz", [&](int row, bool checked) {
         if (refuse)
@@ -449,7 +449,7 @@ void TestGrid::findNext()
 {
     BillGrid fixture;
     DataGrid &grid = fixture.grid;
-    Query *q = testDataset(QStringLiteral("qrkhzcx"));
+    Query *q = grid.query();
     // All columns, from the cell after the current one, wrapping round once.
     QVERIFY(grid.findNext("北京"));
     QCOMPARE(q->text("ddbh"), QStringLiteral("TY002"));
@@ -491,13 +491,13 @@ void TestGrid::findDialog()
     dialog->textBox()->setText("天津");
     dialog->scopeBox()->setCurrentIndex(2);
     dialog->nextButton()->click();
-    QCOMPARE(testDataset(QStringLiteral("qrkhzcx"))->text("ddbh"), QStringLiteral("TY004"));
+    QCOMPARE(grid.query()->text("ddbh"), QStringLiteral("TY004"));
     QVERIFY(fake.boxes.isEmpty());
     dialog->textBox()->setText("广州");
     dialog->nextButton()->click();
     QCOMPARE(fake.lastText(), QStringLiteral("未找到“广州”"));
     QCOMPARE(fake.boxes.last().caption, QStringLiteral("提示"));
-    QCOMPARE(testDataset(QStringLiteral("qrkhzcx"))->text("ddbh"), QStringLiteral("TY004"));
+    QCOMPARE(grid.query()->text("ddbh"), QStringLiteral("TY004"));
 }
 
 void TestGrid::enterMovesLikeTab()
@@ -515,7 +515,7 @@ void TestGrid::enterMovesLikeTab()
     QTest::keyClick(view, Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(view->currentIndex().row(), 1); // the last column wraps to the next row
     QCOMPARE(view->currentIndex().column(), 0);
-    QCOMPARE(testDataset(QStringLiteral("qrkhzcx"))->currentRow(), 1);
+    QCOMPARE(grid.query()->currentRow(), 1);
 }
 
 QTEST_MAIN(TestGrid)

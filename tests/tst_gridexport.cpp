@@ -271,7 +271,7 @@ void TestGridExport::exportFollowsTheGridsOrderAndColumns()
 
 void TestGridExport::emptyGridIsRefused()
 {
-    Query *q = testDataset(QStringLiteral("qrkhzcx"));
+    Query *q = m_grid->query();
     q->setSql(QStringLiteral("select * from dd_ckhzb where ddbh = :ddbh"));
     q->setText(QStringLiteral("ddbh"), QStringLiteral("none"));
     QVERIFY_SQL(q->open());
@@ -386,7 +386,7 @@ void TestGridExport::numbersShowAlikeInGridPrintAndExport()
     update.setFloat(QStringLiteral("yfje"), value);
     update.setText(QStringLiteral("ddbh"), QStringLiteral("TY001"));
     QVERIFY_SQL(update.execute());
-    Query *q = testDataset(QStringLiteral("qrkhzcx"));
+    Query *q = m_grid->query();
     q->close();
     QVERIFY_SQL(q->open());
     m_grid->setColumns({{QStringLiteral("sgdh"), QStringLiteral("物流单号")},

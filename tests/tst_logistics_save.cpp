@@ -739,17 +739,9 @@ void TestLogisticsSave::billDeletedElsewhereIsStoredAsNew()
             q.setText("ddbh", number);
             q.execute();
         }
-        if (!redrawn)
-            return;
-        q.setSql("insert into dd_ckmxb (ddbh, sgdh, spbh, sl) values (:ddbh, :sgdh, 'OTHER', 9)");
-        q.setText("ddbh", number);
-        q.setText("sgdh", number);
-        q.execute();
-        q.setSql(
-            "insert into dd_ckhzb (ddbh, sgdh, khmc, sl) values (:ddbh, :sgdh, '沪B67890', 9)");
-        q.setText("ddbh", number);
-        q.setText("sgdh", number);
-        q.execute();
+        // Inside the open transaction its own is a savepoint: nothing commits before this one.
+        if (redrawn)
+            storeElsewhere(connection, number);
     });
     QSignalSpy stored(&e, &TFormxzrk::billStored);
     QVERIFY_SQL(e.SaveBill());

@@ -45,14 +45,7 @@ struct ListFixture
         list->button(QStringLiteral("BitBtn1"))->click();
     }
 
-    QStringList listedNumbers() const
-    {
-        QStringList numbers;
-        const Query *q = list->list();
-        for (int row = 0; row < q->recordCount(); ++row)
-            numbers << q->valueAt(row, q->fieldIndex(QStringLiteral("djh"))).toString();
-        return numbers;
-    }
+    QStringList listedNumbers() const { return fieldTexts(*list->list(), QStringLiteral("djh")); }
 
     TestEnvironment env;
     FakePrompter fake;
