@@ -102,13 +102,7 @@ QStringList addMissing(Connection &connection, const ShippedSchema &shipped)
         connection.executeRaw(QStringLiteral("SELECT pg_advisory_xact_lock(7164235, 1)"));
     }
     const QStringList missing = missingStatements(shipped, readSchema(connection));
-    for (const QString &statement : missing) {
-        try {
-            connection.executeRaw(statement);
-        } catch (const DatabaseError &e) {
-            throw DatabaseError(e.message() + QLatin1Char('\n') + statement, e.code());
-        }
-    }
+    executeStatements(connection, missing);
     transaction.commit();
     return missing;
 }
