@@ -200,6 +200,9 @@ const QVector<Column> &columns()
     return all;
 }
 
+namespace {
+
+// The stored table whose limits a scratch table shares; empty for any other table.
 QString copiedTable(const QString &table)
 {
     if (table == QLatin1String("dd_rkmxbls"))
@@ -209,7 +212,7 @@ QString copiedTable(const QString &table)
     return {};
 }
 
-static const Column *find(const QString &table, const QString &column)
+const Column *find(const QString &table, const QString &column)
 {
     for (const Column &entry : columns()) {
         if (table == QLatin1String(entry.table) && column == QLatin1String(entry.column))
@@ -218,11 +221,16 @@ static const Column *find(const QString &table, const QString &column)
     return nullptr;
 }
 
+} // namespace
+
 FieldLimit limit(const QString &table, const QString &column)
 {
     const Column *entry = find(table, column);
-    if (!entry && !copiedTable(table).isEmpty())
-        entry = find(copiedTable(table), column);
+    if (!entry) {
+        const QString copied = copiedTable(table);
+        if (!copied.isEmpty())
+            entry = find(copied, column);
+    }
     return entry ? limitOf(entry->kind) : FieldLimit{};
 }
 

@@ -46,8 +46,6 @@ struct Column
 // Every column with a limit. A scratch table on the workstation takes the limits of the table
 // it copies for the columns they share (limit() looks there too).
 const QVector<Column> &columns();
-// The stored table whose limits a scratch table shares; empty for any other table.
-QString copiedTable(const QString &table);
 
 // The limit of one column; the default limit (anything) for a column that has none.
 FieldLimit limit(const QString &table, const QString &column);

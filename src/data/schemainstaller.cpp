@@ -71,18 +71,23 @@ QStringList seedStatements(Database database)
     return split(QStringLiteral(":/schema/seed/business.sql"));
 }
 
+void executeStatements(Connection &connection, const QStringList &statements)
+{
+    for (const QString &statement : statements) {
+        try {
+            connection.executeRaw(statement);
+        } catch (const DatabaseError &e) {
+            throw DatabaseError(e.message() + QLatin1Char('\n') + statement, e.code());
+        }
+    }
+}
+
 void install(Connection &connection, Database database)
 {
     const QStringList creation = statements(connection.engine(), database);
     const QStringList seeds = seedStatements(database);
     Transaction transaction(connection);
-    for (const QString &statement : creation + seeds) {
-        try {
-            connection.executeRaw(statement);
-        } catch (const DatabaseError &e) {
-            throw DatabaseError(e.message() + QStringLiteral("\n") + statement);
-        }
-    }
+    executeStatements(connection, creation + seeds);
     if (database == Database::Business) {
         // Hashed here, not shipped: every database gets a salt of its own.
         Query seed(&connection, QStringLiteral("seedpassword"));

@@ -13,6 +13,9 @@ enum class Database { Business, Local };
 
 // The statements of a script, split on the ';' that ends a line; comment lines are dropped.
 QStringList splitStatements(const QString &script);
+// Runs each statement as written, in the caller's transaction. Throws DatabaseError that keeps the
+// driver's code and names the statement that failed.
+void executeStatements(Connection &connection, const QStringList &statements);
 // The statements of one shipped script.
 QStringList statements(Engine engine, Database database);
 QStringList seedStatements(Database database);

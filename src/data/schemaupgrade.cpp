@@ -102,13 +102,7 @@ QStringList addMissing(Connection &connection, const ShippedSchema &shipped)
         connection.executeRaw(QStringLiteral("SELECT pg_advisory_xact_lock(7164235, 1)"));
     }
     const QStringList missing = missingStatements(shipped, readSchema(connection));
-    for (const QString &statement : missing) {
-        try {
-            connection.executeRaw(statement);
-        } catch (const DatabaseError &e) {
-            throw DatabaseError(e.message() + QLatin1Char('\n') + statement, e.code());
-        }
-    }
+    executeStatements(connection, missing);
     transaction.commit();
     return missing;
 }
@@ -122,7 +116,7 @@ ShippedSchema parseSchema(const QStringList &statements)
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression createIndex(
         QStringLiteral(R"(^CREATE\s+(?:UNIQUE\s+)?INDEX\s+(?:IF\s+NOT\s+EXISTS\s+)?)"
-                       R"(("[^"]+"|\w+)\s+ON\s+("[^"]+"|\w+))"),
+                       R"(("[^"]+"|\w+)\s+ON\s+(?:"[^"]+"|\w+))"),
         QRegularExpression::CaseInsensitiveOption);
     ShippedSchema schema;
     for (const QString &statement : statements) {
@@ -133,7 +127,7 @@ ShippedSchema parseSchema(const QStringList &statements)
             schema.tables.append({table.captured(1), statement, columnsOf(body)});
         } else if (const QRegularExpressionMatch index = createIndex.match(statement);
                    index.hasMatch()) {
-            schema.indexes.append({index.captured(1), index.captured(2), statement});
+            schema.indexes.append({index.captured(1), statement});
         }
     }
     return schema;

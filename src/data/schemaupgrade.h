@@ -29,7 +29,6 @@ struct ShippedTable
 struct ShippedIndex
 {
     QString name;
-    QString table;
     QString statement;
 };
 

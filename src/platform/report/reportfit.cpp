@@ -293,6 +293,14 @@ QFont printFont(const FontStyle &fontSpec, double pointSize)
     return font;
 }
 
+double FittedText::width() const
+{
+    double result = 0;
+    for (double w : widths)
+        result = qMax(result, w);
+    return result;
+}
+
 double FittedText::height() const
 {
     const int n = int(lines.size());
@@ -365,23 +373,23 @@ QSizeF TextFitter::measure(const FontStyle &fontSpec, double pointSize, const QS
     for (const QString &line : lines)
         fitted.widths.append(face.width(line));
     Private::setSize(fitted, face, pointSize);
-    double width = 0;
-    for (double w : std::as_const(fitted.widths))
-        width = qMax(width, w);
-    return {width, fitted.height()};
+    return {fitted.width(), fitted.height()};
 }
 
 FittedText TextFitter::fit(const FontStyle &fontSpec, const QString &text, const QSizeF &area)
 {
     Face &face = d->face(fontSpec);
     const double room = area.width() * (1 - widthReserve);
+    const auto fits = [&](const FittedText &fitted) {
+        return fitted.width() <= room + 1e-9 && fitted.height() <= area.height() + 1e-9;
+    };
     // Most texts fit one line at their own size: nothing to break.
     if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) {
         FittedText whole;
         whole.lines.append(text);
         whole.widths.append(face.width(text));
         Private::setSize(whole, face, fontSpec.size);
-        if (whole.widths.first() <= room + 1e-9 && whole.height() <= area.height() + 1e-9)
+        if (fits(whole))
             return whole;
     }
 
@@ -411,11 +419,7 @@ FittedText TextFitter::fit(const FontStyle &fontSpec, const QString &text, const
         fitted.lines = lines.texts;
         fitted.widths = lines.widths;
         Private::setSize(fitted, face, pointSize);
-        double width = 0;
-        for (double w : std::as_const(fitted.widths))
-            width = qMax(width, w);
-        return !lines.splitsNumber && width <= room + 1e-9
-               && fitted.height() <= area.height() + 1e-9;
+        return !lines.splitsNumber && fits(fitted);
     };
 
     FittedText best;

@@ -43,7 +43,8 @@ struct FittedText
     double descent = 0;     // mm, from a line's baseline to its bottom
     double lineHeight = 0;  // mm, from one line's top to the next one's
 
-    // The space the lines take (mm).
+    // The space the lines take (mm): the widest line, and the lines' height.
+    double width() const;
     double height() const;
     // Where line `index` starts, on its baseline, when the lines are set into `area` (mm) as
     // `align` says.

@@ -96,8 +96,9 @@ private:
     QHash<QString, QVector<int>> m_detailByKey;
     QHash<const ReportItem *, Compiled> m_compiled;
     TextFitter m_fitter;
-    // Captions and repeated values come back on every page and line: each is set once.
-    QHash<QPair<const ReportItem *, QString>, FittedText> m_fitted;
+    // Captions and repeated values come back on every page and line: each is set once, by item,
+    // whether it grows there, and text.
+    QHash<QPair<QPair<const ReportItem *, bool>, QString>, FittedText> m_fitted;
 
     QVector<PreparedPage> m_pages;
     QVector<QPair<int, int>> m_pendingPages; // (page, item) still waiting for the page count
@@ -232,11 +233,12 @@ QVector<int> Layout::detailRows(int master) const
 // A growing box has all the height its text needs at its own size.
 const FittedText &Layout::fitted(const ReportItem &item, const QString &text, bool grows)
 {
-    const auto key = qMakePair(&item, text);
+    const bool growing = item.grow && grows;
+    const auto key = qMakePair(qMakePair(&item, growing), text);
     auto it = m_fitted.find(key);
     if (it == m_fitted.end()) {
         QSizeF area = textArea(item, item.rect).size();
-        if (item.grow && grows)
+        if (growing)
             area.setHeight(std::numeric_limits<double>::infinity());
         it = m_fitted.insert(key, m_fitter.fit(item.font, text, area));
     }

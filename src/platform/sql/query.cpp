@@ -265,9 +265,7 @@ void Query::open()
     try {
         run([this](QSqlQuery &query) { takeRows(query); });
     } catch (...) {
-        m_rows.clear();
-        m_fields.clear();
-        m_types.clear();
+        close();
         throw;
     }
     m_active = true;
