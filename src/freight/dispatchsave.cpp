@@ -196,11 +196,8 @@ private:
         if (!m_waybill.isEmpty()) {
             for (int i = 0; i < partyCount; ++i)
                 waybill.parties[i] = m_waybill.text(QLatin1String(partyFields[i]));
-            waybill.mark = {true,
-                            m_waybill.text(QStringLiteral("hwzt")),
-                            m_waybill.text(QStringLiteral("fhdh")),
-                            m_waybill.text(QStringLiteral("dispatch_holder"))};
         }
+        waybill.mark = markOf(m_waybill);
         m_waybill.close();
         return waybill;
     }
