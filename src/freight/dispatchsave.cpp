@@ -180,7 +180,7 @@ private:
         q.open();
         for (q.first(); !q.eof(); q.next()) {
             const QString tydjh = q.text(QStringLiteral("tydjh")).toLower();
-            if (!tydjh.isEmpty() && tydjh.compare(m_header.djh, Qt::CaseInsensitive) != 0)
+            if (carriesWaybill(tydjh, m_header.djh))
                 m_returnFlags.insert(
                     tydjh, {q.toBool(QStringLiteral("sfxz")), q.text(QStringLiteral("shf"))});
         }

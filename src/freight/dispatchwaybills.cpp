@@ -159,8 +159,7 @@ QStringList storedWaybills(Connection &server, const QString &djh)
     QStringList waybills;
     for (rows.first(); !rows.eof(); rows.next()) {
         const QString waybill = rows.text(QStringLiteral("tydjh")).toLower();
-        if (!waybill.isEmpty() && waybill.compare(djh, Qt::CaseInsensitive) != 0
-            && !waybills.contains(waybill))
+        if (carriesWaybill(waybill, djh) && !waybills.contains(waybill))
             waybills.append(waybill);
     }
     rows.close();

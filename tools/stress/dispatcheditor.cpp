@@ -123,7 +123,7 @@ QVector<int> DispatchEditorSteps::refusedRows(const QString &refusal) const
     int named = -1;
     for (int row = 0; row < rows.size(); ++row) {
         const QString waybill = rows.at(row).tydjh.toLower();
-        if (waybill.isEmpty() || waybill.compare(rows.at(row).djh, Qt::CaseInsensitive) == 0)
+        if (!carriesWaybill(rows.at(row)))
             continue;
         if (refusal.contains(waybill, Qt::CaseInsensitive))
             named = row;

@@ -326,7 +326,7 @@ int Workstation::editorRow(RowFor purpose)
     int firstBlank = -1;
     for (int row = 0; row < rows.size(); ++row) {
         const DispatchRow &r = rows.at(row);
-        if (!r.tydjh.isEmpty() && r.tydjh.compare(r.djh, Qt::CaseInsensitive) != 0)
+        if (carriesWaybill(r))
             picked.append(row);
         else if (firstBlank < 0 && r.hwmc.isEmpty())
             firstBlank = row;
