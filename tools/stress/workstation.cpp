@@ -49,10 +49,7 @@ WorkstationSession::WorkstationSession(const Options &options)
     const int code = index % qMax(1, options.operators);
     m_operatorId = QStringLiteral("%1").arg(11 + code, 2, 10, QLatin1Char('0'));
     m_operatorName = QStringLiteral("操作员%1").arg(code);
-    // The dispatch editor's steps read the session as its screen does.
-    CurrentOperatorCode = QStringLiteral("czy%1").arg(code);
-    CurrentOperatorId = m_operatorId;
-    CurrentOperatorName = m_operatorName;
+    // The station a new logistics bill is entered for, as the bill screen takes it.
     CurrentOperatorStation = QStringLiteral("北京站");
 }
 
@@ -75,7 +72,7 @@ Workstation::Workstation(const Options &options)
                + 104729u * quint32(options.life))
     , m_index(options.workerIndex)
     , m_life(options.life)
-    , m_editor(sessionInputs(), dbhouse->bdado, QStringLiteral("京B%1").arg(options.workerIndex))
+    , m_editor(m_session.inputs(), dbhouse->bdado, QStringLiteral("京B%1").arg(options.workerIndex))
 {
 }
 
