@@ -8,6 +8,7 @@
 #include "data/schemainstaller.h"
 #include "frame/session.h"
 #include "freight/dispatchediting.h"
+#include "freight/formdctyd.h"
 #include "freight/waybillsave.h"
 #include "logistics/logisticsbill.h"
 #include "platform/error.h"
@@ -345,9 +346,7 @@ void Workstation::pick()
     QString wanted;
     for (int attempt = 0; attempt < 2; ++attempt) {
         Query stock(&dbhouse->adoacccon, QStringLiteral("stock"));
-        stock.setSql(QStringLiteral("select * from x_tyb where hwzt= :hwzt order by djh,drq "));
-        stock.setText(QStringLiteral("hwzt"), inStockStatus());
-        stock.open();
+        listWaybillsInStock(stock, QString());
         if (stock.isEmpty())
             return;
         if (wanted.isEmpty() || !stock.locate(QStringLiteral("djh"), wanted, false))
