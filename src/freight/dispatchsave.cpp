@@ -154,7 +154,7 @@ public:
         bindNoteHeader(insert, m_header);
         insert.setText(QStringLiteral("djh"), m_result.djh);
         insert.execute();
-        m_result.iid = storedNoteIid(m_server, m_result.djh);
+        m_result.iid = keepsRow ? m_replacedIid : storedNoteIid(m_server, m_result.djh);
         insert.close();
     }
 
