@@ -63,8 +63,7 @@ bool pick(Connection &server, Connection &local, const WaybillPick &pick, const 
     // The journal learns of the pick (and of the waybill the row gives up) before the server
     // does, so a crash at any point leaves something to recover from.
     QVector<JournalEntry> entries{{0, pick.note, waybill, QString(), holder}};
-    const bool replaces = !pick.rowWaybill.isEmpty()
-                          && pick.rowWaybill.compare(pick.note, Qt::CaseInsensitive) != 0
+    const bool replaces = carriesWaybill(pick.rowWaybill, pick.note)
                           && pick.rowWaybill.compare(waybill, Qt::CaseInsensitive) != 0;
     if (replaces)
         entries.append({0, pick.note, pick.rowWaybill, pick.note, holder});

@@ -20,9 +20,14 @@ void setStatement(Query &q, const QString &statement)
     q.setSql(statement);
 }
 
+bool carriesWaybill(const QString &tydjh, const QString &djh)
+{
+    return !tydjh.isEmpty() && tydjh.compare(djh, Qt::CaseInsensitive) != 0;
+}
+
 bool carriesWaybill(const DispatchRow &row)
 {
-    return !row.tydjh.isEmpty() && row.tydjh.compare(row.djh, Qt::CaseInsensitive) != 0;
+    return carriesWaybill(row.tydjh, row.djh);
 }
 
 void bindRowGoods(Query &q, const DispatchRow &row)

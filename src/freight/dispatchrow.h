@@ -49,7 +49,8 @@ DispatchRow dispatchRowOf(const Query &q);
 void bindNoteHeader(Query &q, const DispatchNoteHeader &header);
 
 // A row that carries a picked waybill, not a blank or hand-typed one (those keep the note
-// number in tydjh).
+// number in tydjh): tydjh is the row's waybill number, djh its note's.
+bool carriesWaybill(const QString &tydjh, const QString &djh);
 bool carriesWaybill(const DispatchRow &row);
 
 // Goods status texts of x_tyb.hwzt.

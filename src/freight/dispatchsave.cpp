@@ -154,7 +154,7 @@ public:
         bindNoteHeader(insert, m_header);
         insert.setText(QStringLiteral("djh"), m_result.djh);
         insert.execute();
-        m_result.iid = storedNoteIid(m_server, m_result.djh);
+        m_result.iid = keepsRow ? m_replacedIid : storedNoteIid(m_server, m_result.djh);
         insert.close();
     }
 
@@ -180,7 +180,7 @@ private:
         q.open();
         for (q.first(); !q.eof(); q.next()) {
             const QString tydjh = q.text(QStringLiteral("tydjh")).toLower();
-            if (!tydjh.isEmpty() && tydjh.compare(m_header.djh, Qt::CaseInsensitive) != 0)
+            if (carriesWaybill(tydjh, m_header.djh))
                 m_returnFlags.insert(
                     tydjh, {q.toBool(QStringLiteral("sfxz")), q.text(QStringLiteral("shf"))});
         }
@@ -196,11 +196,8 @@ private:
         if (!m_waybill.isEmpty()) {
             for (int i = 0; i < partyCount; ++i)
                 waybill.parties[i] = m_waybill.text(QLatin1String(partyFields[i]));
-            waybill.mark = {true,
-                            m_waybill.text(QStringLiteral("hwzt")),
-                            m_waybill.text(QStringLiteral("fhdh")),
-                            m_waybill.text(QStringLiteral("dispatch_holder"))};
         }
+        waybill.mark = markOf(m_waybill);
         m_waybill.close();
         return waybill;
     }

@@ -60,6 +60,29 @@ bool WaybillMark::heldBy(const QString &editor) const
     return holder.compare(editor, Qt::CaseInsensitive) == 0;
 }
 
+WaybillMark markOf(const Query &row)
+{
+    WaybillMark mark;
+    if (!row.isEmpty()) {
+        mark.found = true;
+        mark.hwzt = row.text(QStringLiteral("hwzt"));
+        mark.fhdh = row.text(QStringLiteral("fhdh"));
+        mark.holder = row.text(QStringLiteral("dispatch_holder"));
+    }
+    return mark;
+}
+
+WaybillMark markOf(Connection &server, const QString &waybill)
+{
+    Query q(&server, QStringLiteral("markOf"));
+    setStatement(q, QStringLiteral("select hwzt,fhdh,dispatch_holder from x_tyb where djh= :djh "));
+    q.setText(QStringLiteral("djh"), waybill);
+    q.open();
+    const WaybillMark mark = markOf(q);
+    q.close();
+    return mark;
+}
+
 namespace {
 
 bool storedNoteCarries(Connection &server, const QString &note, const QString &waybill)
@@ -74,23 +97,6 @@ bool storedNoteCarries(Connection &server, const QString &note, const QString &w
     const bool stored = q.toInt(QStringLiteral("expr1001")) > 0;
     q.close();
     return stored;
-}
-
-WaybillMark markOf(Connection &server, const QString &waybill)
-{
-    Query q(&server, QStringLiteral("markOf"));
-    setStatement(q, QStringLiteral("select hwzt,fhdh,dispatch_holder from x_tyb where djh= :djh "));
-    q.setText(QStringLiteral("djh"), waybill);
-    q.open();
-    WaybillMark mark;
-    if (!q.isEmpty()) {
-        mark.found = true;
-        mark.hwzt = q.text(QStringLiteral("hwzt"));
-        mark.fhdh = q.text(QStringLiteral("fhdh"));
-        mark.holder = q.text(QStringLiteral("dispatch_holder"));
-    }
-    q.close();
-    return mark;
 }
 
 void settleJournalOnce(Connection &server, Connection &local, CarriedEntries carried)
@@ -153,8 +159,7 @@ QStringList storedWaybills(Connection &server, const QString &djh)
     QStringList waybills;
     for (rows.first(); !rows.eof(); rows.next()) {
         const QString waybill = rows.text(QStringLiteral("tydjh")).toLower();
-        if (!waybill.isEmpty() && waybill.compare(djh, Qt::CaseInsensitive) != 0
-            && !waybills.contains(waybill))
+        if (carriesWaybill(waybill, djh) && !waybills.contains(waybill))
             waybills.append(waybill);
     }
     rows.close();

@@ -7,6 +7,7 @@
 #include <QVector>
 
 class Connection;
+class Query;
 
 // The goods status of waybills on the business database as dispatch notes move them: marked
 // "已发货" on a note and held by the editor that picked them, taken by the note that stores them,
@@ -55,6 +56,12 @@ struct WaybillMark
     bool dispatchedOn(const QString &note) const;
     bool heldBy(const QString &editor) const;
 };
+
+// The mark of the current row of a query on x_tyb that selects hwzt, fhdh and dispatch_holder;
+// not found when the query found no row.
+WaybillMark markOf(const Query &row);
+// The mark of the waybill as the server has it now.
+WaybillMark markOf(Connection &server, const QString &waybill);
 
 // Who a row's waybill may be taken from by the note being stored.
 struct ClaimingNote

@@ -3,7 +3,6 @@
 #include "common/numbering.h"
 #include "freight/dispatchediting.h"
 #include "platform/error.h"
-#include "platform/sql/query.h"
 
 #include <QSet>
 
@@ -124,23 +123,15 @@ QVector<int> DispatchEditorSteps::refusedRows(const QString &refusal) const
     int named = -1;
     for (int row = 0; row < rows.size(); ++row) {
         const QString waybill = rows.at(row).tydjh.toLower();
-        if (waybill.isEmpty() || waybill.compare(rows.at(row).djh, Qt::CaseInsensitive) == 0)
+        if (!carriesWaybill(rows.at(row)))
             continue;
         if (refusal.contains(waybill, Qt::CaseInsensitive))
             named = row;
-        Query status(&m_inputs.business, QStringLiteral("status"));
-        status.setSql(
-            QStringLiteral("select hwzt,fhdh,dispatch_holder from x_tyb where djh= :djh "));
-        status.setText(QStringLiteral("djh"), waybill);
-        status.open();
-        const bool gone = status.isEmpty();
-        const QString holder = status.text(QStringLiteral("dispatch_holder"));
-        const bool onAnotherNote
-            = status.text(QStringLiteral("fhdh")).compare(m_header.djh, Qt::CaseInsensitive) != 0;
-        const bool heldElsewhere = !holder.isEmpty() && holder != m_holder;
-        const bool elsewhere = !gone && status.text(QStringLiteral("hwzt")) == dispatchedStatus()
-                               && (onAnotherNote || heldElsewhere);
-        status.close();
+        const dispatchnote::WaybillMark mark = dispatchnote::markOf(m_inputs.business, waybill);
+        const bool gone = !mark.found;
+        const bool heldElsewhere = !mark.holder.isEmpty() && !mark.heldBy(m_holder);
+        const bool elsewhere = mark.hwzt == dispatchedStatus()
+                               && (!mark.dispatchedOn(m_header.djh) || heldElsewhere);
         if (gone || elsewhere || seen.contains(waybill))
             refused.append(row);
         seen.insert(waybill);

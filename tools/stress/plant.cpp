@@ -46,7 +46,7 @@ Documents storeDocuments(const Options &options)
         *waybill = storeWaybill(inputs, sampleWaybill(NextWaybillNumber(inputs), random), 0).djh;
     storeReceipt(inputs, sampleReceipt(inputs, documents.withMoney, random));
 
-    DispatchEditorSteps editor(sessionInputs(), dbhouse->bdado, QStringLiteral("京B0"));
+    DispatchEditorSteps editor(inputs, dbhouse->bdado, QStringLiteral("京B0"));
     editor.start();
     documents.note = editor.note();
     Query picker(&dbhouse->adoacccon, QStringLiteral("picker"));

@@ -8,6 +8,7 @@
 #include "data/schemainstaller.h"
 #include "frame/session.h"
 #include "freight/dispatchediting.h"
+#include "freight/formdctyd.h"
 #include "freight/waybillsave.h"
 #include "logistics/logisticsbill.h"
 #include "platform/error.h"
@@ -49,10 +50,7 @@ WorkstationSession::WorkstationSession(const Options &options)
     const int code = index % qMax(1, options.operators);
     m_operatorId = QStringLiteral("%1").arg(11 + code, 2, 10, QLatin1Char('0'));
     m_operatorName = QStringLiteral("操作员%1").arg(code);
-    // The dispatch editor's steps read the session as its screen does.
-    CurrentOperatorCode = QStringLiteral("czy%1").arg(code);
-    CurrentOperatorId = m_operatorId;
-    CurrentOperatorName = m_operatorName;
+    // The station a new logistics bill is entered for, as the bill screen takes it.
     CurrentOperatorStation = QStringLiteral("北京站");
 }
 
@@ -75,7 +73,7 @@ Workstation::Workstation(const Options &options)
                + 104729u * quint32(options.life))
     , m_index(options.workerIndex)
     , m_life(options.life)
-    , m_editor(sessionInputs(), dbhouse->bdado, QStringLiteral("京B%1").arg(options.workerIndex))
+    , m_editor(m_session.inputs(), dbhouse->bdado, QStringLiteral("京B%1").arg(options.workerIndex))
 {
 }
 
@@ -326,7 +324,7 @@ int Workstation::editorRow(RowFor purpose)
     int firstBlank = -1;
     for (int row = 0; row < rows.size(); ++row) {
         const DispatchRow &r = rows.at(row);
-        if (!r.tydjh.isEmpty() && r.tydjh.compare(r.djh, Qt::CaseInsensitive) != 0)
+        if (carriesWaybill(r))
             picked.append(row);
         else if (firstBlank < 0 && r.hwmc.isEmpty())
             firstBlank = row;
@@ -348,9 +346,7 @@ void Workstation::pick()
     QString wanted;
     for (int attempt = 0; attempt < 2; ++attempt) {
         Query stock(&dbhouse->adoacccon, QStringLiteral("stock"));
-        stock.setSql(QStringLiteral("select * from x_tyb where hwzt= :hwzt order by djh,drq "));
-        stock.setText(QStringLiteral("hwzt"), inStockStatus());
-        stock.open();
+        listWaybillsInStock(stock, QString());
         if (stock.isEmpty())
             return;
         if (wanted.isEmpty() || !stock.locate(QStringLiteral("djh"), wanted, false))
