@@ -50,11 +50,6 @@ class ListScreen : public ChildScreen
     Q_OBJECT
 public:
     using Action = std::function<void(ListScreen &screen)>;
-    using LookupFactory = std::function<std::unique_ptr<LookupDialog>(QWidget *owner)>;
-
-    // The dialog a VehiclePicker opens. Master data owns the vehicle lookup and builds on this
-    // folder, so the screen table installs it here.
-    static void setVehicleLookup(LookupFactory factory);
 
     // A lookup dialog that offers the box's values: it runs its own search for the box's text,
     // and the chosen row's field goes into the box.
@@ -93,7 +88,7 @@ public:
                       // operator
             Options   // radio buttons (options), the first chosen when shown
         };
-        enum Picker { NoPicker, DatePicker, VehiclePicker, ListPicker, OwnPicker };
+        enum Picker { NoPicker, DatePicker, ListPicker, OwnPicker };
 
         Kind kind;
         QString name;    // "Edit1", "cbyf"
@@ -333,7 +328,6 @@ private:
     DataGrid *buildGrid(const Grid &grid, Query *rows, QWidget *parent, QBoxLayout *layout);
     void attachPicker(const Box &box);
     QVector<Condition> conditions(const Page &page) const;
-    void pickVehicle(const Box &box);
     void pickFromList(const Box &box);
     void detailFirstRow(int page);
     void rowClicked(int page, int queryRow);
