@@ -616,8 +616,6 @@ void ListScreen::FormShow()
 
 void ListScreen::closeEvent(QCloseEvent *event)
 {
-    if (m_description.onClose)
-        m_description.onClose(*this);
     for (int page = 0; page < m_pageWidgets.size(); ++page) {
         m_pageWidgets[page].grid->setFooterSumsEnabled(false);
         if (m_pageWidgets[page].detailGrid)

@@ -224,8 +224,6 @@ public:
         bool queriesOnGroupEnter = false;
         // When first shown, after the default filters and before the first query.
         Action onShow = {};
-        // When closed, before the queries are closed.
-        Action onClose = {};
     };
 
     // The boxes "<caption> [from] 到 [to]" over a date column, bound as :rq0 and :rq1, each with
