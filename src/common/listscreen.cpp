@@ -39,7 +39,6 @@ const QString allStations = QStringLiteral("所有");
 namespace {
 
 const QString allMonths = QStringLiteral("所有");
-const QString nothingFound = QStringLiteral("没有查询到您需要的记录！");
 
 using likepattern::contains;
 
