@@ -5,7 +5,6 @@
 #include "accounts/receipts.h"
 #include "common/gridexport.h"
 #include "common/saveinputs.h"
-#include "data/dbhouse.h"
 #include "masterdata/lookups.h"
 #include "platform/error.h"
 #include "platform/sql/query.h"
