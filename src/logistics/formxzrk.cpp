@@ -367,7 +367,6 @@ void TFormxzrk::iniClick()
 {
     Edit1->setText(dateToText(QDate::currentDate()));
     Edit2->setText(NextLogisticsBillNumber(sessionInputs()));
-    m_storedBill = false;
     m_storedIid = 0;
     esgdh->setText(Edit2->text());
     for (QLineEdit *box : {Edit3, Edit21, Edit16, Edit20, Edit4, Edit5, Edit9, Edit19})
@@ -384,7 +383,6 @@ void TFormxzrk::iniClick()
 
 void TFormxzrk::ini2Click()
 {
-    m_storedBill = true;
     Edit1->setText(dateToText(QDate::currentDate()));
     clearLineBoxes();
     for (QLineEdit *box : {Edit16, Edit20, Edit5, Edit19})
@@ -624,10 +622,8 @@ void TFormxzrk::SaveBill()
         throw SilentAbort{};
     requireBillFits(lines);
 
-    const StoredBill stored
-        = storeLogisticsBill(inputs, header, lines, m_storedBill ? m_storedIid : 0);
+    const StoredBill stored = storeLogisticsBill(inputs, header, lines, m_storedIid);
     // The bill is stored now: saving it again replaces it instead of storing a second copy.
-    m_storedBill = true;
     m_storedIid = stored.iid;
     Edit2->setText(stored.ddbh);
     esgdh->setText(stored.sgdh);
