@@ -289,6 +289,10 @@ public:
     bool hasRows(int page = 0) const;
     // A field of the list's current row; empty when the list shows none.
     QString currentText(const QString &field, int page = 0) const;
+    // The number of the row clicked last in the list, kept by the screen that showed it, so that
+    // each open list returns to its own after an editor or a requery; empty until one is.
+    void setClickedNumber(const QString &number) { m_clickedNumber = number; }
+    QString clickedNumber() const { return m_clickedNumber; }
 
     // The buttons' operations for one page.
     void runQuery(int page = 0);
@@ -342,6 +346,7 @@ private:
     QHash<QString, std::function<void()>> m_actions;
     QHash<QString, Query *> m_statements;
     QVector<QMetaObject::Connection> m_connections;
+    QString m_clickedNumber;
 };
 
 // The dispatch station filter's item that means every station.
