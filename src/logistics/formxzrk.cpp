@@ -520,11 +520,11 @@ void TFormxzrk::BitBtn3Click()
         changed.iid = iid;
         changed.sl = textToFloat(dialog.Edit12->text());
         changed.zl = textToFloat(dialog.Edit26->text());
-        changed.xfje = Money::ofBox(dialog.Edit14, QStringLiteral("现付金额"));
-        changed.tfje = Money::ofBox(dialog.etfje, QStringLiteral("提付金额"));
-        changed.hfje = Money::ofBox(dialog.ehfje, QStringLiteral("回付金额"));
-        changed.dsje = Money::ofBox(dialog.Edit17, QStringLiteral("代收"));
-        requireLineFits(changed.xfje, changed.tfje, changed.hfje, changed.dsje);
+        // "确定" checked the amounts while the dialog still held what was typed.
+        changed.xfje = dialog.amounts().xfje;
+        changed.tfje = dialog.amounts().tfje;
+        changed.hfje = dialog.amounts().hfje;
+        changed.dsje = dialog.amounts().dsje;
         changed.bzsm = dialog.Edit3->text();
         changed.fhr = dialog.Edit22->text();
         changed.fhrdh = dialog.Edit23->text();
