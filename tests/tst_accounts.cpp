@@ -898,7 +898,7 @@ void TestAccounts::receiptsFollowTheClickedWaybill()
     QVERIFY(!tabs->isTabVisible(1));
 
     clickRow(screen.grid("dbgrid1"), 1);
-    QCOMPARE(accounts::lastClickedWaybill(screen), QStringLiteral("TY002"));
+    QCOMPARE(screen.clickedNumber(), QStringLiteral("TY002"));
     QCOMPARE(f.receipts(), (QStringList{"CW2", "CW3"}));
     QCOMPARE(screen.grid("dbgrid2")->footerText(QStringLiteral("hkje")), QStringLiteral("5"));
 

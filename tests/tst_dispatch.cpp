@@ -765,9 +765,9 @@ void TestDispatch::listFilters()
     list.button(QStringLiteral("BitBtn1"))->click();
     list.list()->setCurrentRow(1);
     emit list.grid(QStringLiteral("dbgrid1"))->cellClicked(1);
-    QCOMPARE(clickedDispatchNumber(list), QStringLiteral("FH250101070002"));
+    QCOMPARE(list.clickedNumber(), QStringLiteral("FH250101070002"));
     // Each list remembers its own.
-    QCOMPARE(clickedDispatchNumber(ListScreen(dispatchList())), QString());
+    QCOMPARE(ListScreen(dispatchList()).clickedNumber(), QString());
     QCOMPARE(list.detail()->text("tydjh"), W3);
 
     list.edit(QStringLiteral("Edit2"))->setText(QStringLiteral("昨天"));

@@ -477,7 +477,8 @@ void TestLogisticsEditor::changeLineRecomputesFreight()
             QCOMPARE(dialog->cbdzmc->count(), 2);
             QCOMPARE(dialog->cbzzzmc->count(), 1);
         }();
-        return int(ui::mrYes);
+        dialog->BitBtn1->click();
+        return dialog->result();
     });
     e.BitBtn3->click();
     auto rows = scratchRows();
@@ -495,7 +496,8 @@ void TestLogisticsEditor::changeLineRecomputesFreight()
         dialog->Edit24->setText("东华五金");
         dialog->cbzzzmc->setEditText("武汉");
         dialog->Edit3->setText("改过");
-        return int(ui::mrYes);
+        dialog->BitBtn1->click();
+        return dialog->result();
     });
     emit e.DBGrid1->rowDoubleClicked(0);
     rows = scratchRows();
@@ -534,7 +536,8 @@ void TestLogisticsEditor::changeLineRefusesEmptyBox()
         auto *dialog = static_cast<TFormrkxg *>(d);
         dialog->Edit12->clear();
         dialog->Edit14->setText("55");
-        return int(ui::mrYes);
+        dialog->BitBtn1->click();
+        return dialog->result();
     });
     e.BitBtn3->click();
     QCOMPARE(f.fake.texts(), QStringList{"'' 不是有效的数值"});

@@ -335,7 +335,7 @@ void TestLogisticsList::clickShowsTheBillsLines()
     ListScreen &s = f.open();
     f.env.exec("update dd_ckmxb set sfxz = true");
     f.clickBill(1);
-    QCOMPARE(clickedBillNumber(s), B2);
+    QCOMPARE(s.clickedNumber(), B2);
     QCOMPARE(s.currentText(QStringLiteral("ddbh")), B2);
     QCOMPARE(f.shownLines(), QStringList{"电缆"});
     QCOMPARE(ticks(B2), QStringList{"False"});
@@ -448,7 +448,7 @@ void TestLogisticsList::changeRoundTripKeepsOrderAndMarks()
     ListFixture f(currentEngine(), QStringLiteral("北京站"));
     ListScreen &s = f.open();
     f.clickBill(0);
-    QCOMPARE(clickedBillNumber(s), B1);
+    QCOMPARE(s.clickedNumber(), B1);
     // What the editor held when it opened, checked once it has closed.
     QStringList header, spmc, marks, numbers, panels;
     f.fake.onDialog([&](QDialog *d) {
@@ -541,10 +541,10 @@ void TestLogisticsList::editorReturnsToTheClickedBill()
     // A second list of the same bills remembers its own click, and leaves the first list's alone.
     ListScreen second(logisticsBillList());
     showActive(&second);
-    QCOMPARE(clickedBillNumber(second), QString());
+    QCOMPARE(second.clickedNumber(), QString());
     emit second.grid(QStringLiteral("dbgrid3"))->cellClicked(0);
-    QCOMPARE(clickedBillNumber(second), B1);
-    QCOMPARE(clickedBillNumber(s), B2);
+    QCOMPARE(second.clickedNumber(), B1);
+    QCOMPARE(s.clickedNumber(), B2);
 }
 
 void TestLogisticsList::newBillFromTheList()

@@ -686,8 +686,10 @@ void TestLogisticsSave::editorLeavesTheSharedQueriesAlone()
     f.fillHeader();
     threeLines(f);
     f.fake.onDialog([](QDialog *d) {
-        static_cast<TFormrkxg *>(d)->etfje->setText("5");
-        return int(ui::mrYes);
+        auto *dialog = static_cast<TFormrkxg *>(d);
+        dialog->etfje->setText("5");
+        dialog->BitBtn1->click();
+        return dialog->result();
     });
     e.BitBtn3->click();
     e.cbxz1->click();

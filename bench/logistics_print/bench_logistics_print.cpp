@@ -20,7 +20,6 @@
 #include "common/saveinputs.h"
 #include "data/dbhouse.h"
 #include "data/schemainstaller.h"
-#include "frame/session.h"
 #include "logistics/printbuffers.h"
 #include "logistics/printcommands.h"
 #include "platform/error.h"

@@ -5,7 +5,6 @@
 #include "accounts/receipts.h"
 #include "common/gridexport.h"
 #include "common/saveinputs.h"
-#include "data/dbhouse.h"
 #include "masterdata/lookups.h"
 #include "platform/error.h"
 #include "platform/sql/query.h"
@@ -61,13 +60,10 @@ void showReceipts(ListScreen &screen)
     screen.showDetail(screen.currentText(QStringLiteral("djh")));
 }
 
-// The clicked waybill is a property of the screen, so it goes with the screen that showed it.
-const char *const lastClickedProperty = "lastClickedWaybill";
-
 void waybillClicked(ListScreen &screen, int)
 {
     requireRows(screen.list());
-    screen.setProperty(lastClickedProperty, screen.currentText(QStringLiteral("djh")));
+    screen.setClickedNumber(screen.currentText(QStringLiteral("djh")));
     showReceipts(screen);
 }
 
@@ -78,7 +74,7 @@ void requeryAtLastClicked(ListScreen &screen)
     waybills->close();
     waybills->open();
     waybills->first();
-    const QString clicked = accounts::lastClickedWaybill(screen);
+    const QString clicked = screen.clickedNumber();
     if (!clicked.isEmpty())
         waybills->locate(QStringLiteral("djh"), clicked);
 }
@@ -148,11 +144,6 @@ void pickConsignor(ListScreen &screen)
 } // namespace
 
 namespace accounts {
-
-QString lastClickedWaybill(const ListScreen &screen)
-{
-    return screen.property(lastClickedProperty).toString();
-}
 
 Description receivables()
 {

@@ -6,11 +6,10 @@
 namespace accounts {
 
 // "运输应收款管理" (Formysyskgl): waybills with their freight, amount received and amount owed,
-// the receipts of the waybill clicked, and where receipts are added and deleted.
+// the receipts of the waybill clicked, and where receipts are added and deleted. The list
+// returns to the waybill clicked last (the screen's clicked number) after a receipt was added or
+// deleted.
 ListScreen::Description receivables();
-// The waybill last clicked in a receivables list, empty until one is: the list returns to it
-// after a receipt was added or deleted. The screen keeps it while it is open.
-QString lastClickedWaybill(const ListScreen &screen);
 // "车辆支出统计" (Formclzccx): the trip costs of stored dispatch notes by plate or telephone
 // and date. It only reads.
 ListScreen::Description vehicleExpenses();

@@ -2,6 +2,7 @@
 
 #include "accounts/formdcpjgys.h"
 #include "accounts/formdcwxc.h"
+#include "masterdata/lookups.h"
 
 namespace {
 
@@ -36,9 +37,11 @@ Box plate(const QString &name,
             caption,
             QString(),
             {QStringLiteral("cphm")},
-            lookupButton.isEmpty() ? Box::NoPicker : Box::VehiclePicker,
+            lookupButton.isEmpty() ? Box::NoPicker : Box::ListPicker,
             lookupButton,
             focusAfter};
+    if (!lookupButton.isEmpty())
+        box.lookup = ListScreen::ListLookup::of<TFormdcld>(QStringLiteral("cphm"));
     box.content = ui::BoxContent::Plate;
     return box;
 }

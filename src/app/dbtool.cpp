@@ -25,10 +25,15 @@ QString localDatabasePath(const QString &folder)
     return QDir(folder).absoluteFilePath(QStringLiteral("dat/drelmdemo.db"));
 }
 
+// The embedded business database the tool makes and upgrades, where the settings' default puts it.
+QString businessDatabasePath(const QString &folder)
+{
+    return QDir(folder).absoluteFilePath(QStringLiteral("dat/tolvdb.db"));
+}
+
 int initSqlite(const QString &folder)
 {
-    const QDir dir(folder);
-    const QString business = dir.absoluteFilePath(QStringLiteral("dat/tolvdb.db"));
+    const QString business = businessDatabasePath(folder);
     const QString local = localDatabasePath(folder);
     for (const QString &path : {business, local}) {
         if (QFileInfo::exists(path)) {
@@ -153,8 +158,7 @@ int upgradeFiles(const QString &folder, bool withBusiness)
     QVector<QPair<QString, schema::Database>> files{
         {localDatabasePath(folder), schema::Database::Local}};
     if (withBusiness)
-        files.prepend({QDir(folder).absoluteFilePath(QStringLiteral("dat/tolvdb.db")),
-                       schema::Database::Business});
+        files.prepend({businessDatabasePath(folder), schema::Database::Business});
     bool found = false;
     for (const auto &[path, database] : files) {
         if (!QFileInfo::exists(path)) {

@@ -20,7 +20,6 @@
 #include "logistics/formrkgl.h"
 #include "logistics/formtydcx.h"
 #include "logistics/printbuffers.h"
-#include "masterdata/lookups.h"
 #include "masterdata/masterscreens.h"
 
 namespace {
@@ -85,7 +84,6 @@ void registerScreens()
     setLoginEntry(&showLoginDialog);
     for (const Entry &entry : screens)
         frame::registerScreen(QLatin1String(entry.command), entry.create);
-    ListScreen::setVehicleLookup([](QWidget *owner) { return std::make_unique<TFormdcld>(owner); });
     // The datasets the report templates name, from the areas that fill their print tables.
     logisticsprint::registerPrintDatasets();
     waybillprint::registerPrintDatasets();

@@ -39,11 +39,8 @@ const QString allStations = QStringLiteral("所有");
 namespace {
 
 const QString allMonths = QStringLiteral("所有");
-const QString nothingFound = QStringLiteral("没有查询到您需要的记录！");
 
 using likepattern::contains;
-
-ListScreen::LookupFactory vehicleLookup;
 
 bool holdsRows(const Query *query)
 {
@@ -565,9 +562,6 @@ void ListScreen::attachPicker(const Box &box)
     case Box::DatePicker:
         button = attachDatePicker(edit(box.name), box.pickerName, focusAfter);
         break;
-    case Box::VehiclePicker:
-        button = new PickerButton(edit(box.name), [this, box] { pickVehicle(box); });
-        break;
     case Box::ListPicker:
         button = new PickerButton(edit(box.name), [this, box] { pickFromList(box); });
         break;
@@ -621,8 +615,6 @@ void ListScreen::FormShow()
 
 void ListScreen::closeEvent(QCloseEvent *event)
 {
-    if (m_description.onClose)
-        m_description.onClose(*this);
     for (int page = 0; page < m_pageWidgets.size(); ++page) {
         m_pageWidgets[page].grid->setFooterSumsEnabled(false);
         if (m_pageWidgets[page].detailGrid)
@@ -828,21 +820,6 @@ void ListScreen::run(const QString &name)
     if (action == m_actions.cend())
         throw Error(QStringLiteral("Screen %1 has no action %2").arg(objectName(), name));
     (*action)();
-}
-
-void ListScreen::setVehicleLookup(LookupFactory factory)
-{
-    vehicleLookup = std::move(factory);
-}
-
-void ListScreen::pickVehicle(const Box &box)
-{
-    if (!vehicleLookup)
-        throw Error(QStringLiteral("程序没有登记车辆查询窗口，无法选择车辆！"));
-    // The vehicle lookup carries its own search; the list only says which dialog to open.
-    Box vehicleBox = box;
-    vehicleBox.lookup = {QStringLiteral("cphm"), vehicleLookup};
-    pickFromList(vehicleBox);
 }
 
 void ListScreen::pickFromList(const Box &box)

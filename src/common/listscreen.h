@@ -50,11 +50,6 @@ class ListScreen : public ChildScreen
     Q_OBJECT
 public:
     using Action = std::function<void(ListScreen &screen)>;
-    using LookupFactory = std::function<std::unique_ptr<LookupDialog>(QWidget *owner)>;
-
-    // The dialog a VehiclePicker opens. Master data owns the vehicle lookup and builds on this
-    // folder, so the screen table installs it here.
-    static void setVehicleLookup(LookupFactory factory);
 
     // A lookup dialog that offers the box's values: it runs its own search for the box's text,
     // and the chosen row's field goes into the box.
@@ -93,7 +88,7 @@ public:
                       // operator
             Options   // radio buttons (options), the first chosen when shown
         };
-        enum Picker { NoPicker, DatePicker, VehiclePicker, ListPicker, OwnPicker };
+        enum Picker { NoPicker, DatePicker, ListPicker, OwnPicker };
 
         Kind kind;
         QString name;    // "Edit1", "cbyf"
@@ -229,8 +224,6 @@ public:
         bool queriesOnGroupEnter = false;
         // When first shown, after the default filters and before the first query.
         Action onShow = {};
-        // When closed, before the queries are closed.
-        Action onClose = {};
     };
 
     // The boxes "<caption> [from] 到 [to]" over a date column, bound as :rq0 and :rq1, each with
@@ -296,6 +289,10 @@ public:
     bool hasRows(int page = 0) const;
     // A field of the list's current row; empty when the list shows none.
     QString currentText(const QString &field, int page = 0) const;
+    // The number of the row clicked last in the list, kept by the screen that showed it, so that
+    // each open list returns to its own after an editor or a requery; empty until one is.
+    void setClickedNumber(const QString &number) { m_clickedNumber = number; }
+    QString clickedNumber() const { return m_clickedNumber; }
 
     // The buttons' operations for one page.
     void runQuery(int page = 0);
@@ -333,7 +330,6 @@ private:
     DataGrid *buildGrid(const Grid &grid, Query *rows, QWidget *parent, QBoxLayout *layout);
     void attachPicker(const Box &box);
     QVector<Condition> conditions(const Page &page) const;
-    void pickVehicle(const Box &box);
     void pickFromList(const Box &box);
     void detailFirstRow(int page);
     void rowClicked(int page, int queryRow);
@@ -350,6 +346,7 @@ private:
     QHash<QString, std::function<void()>> m_actions;
     QHash<QString, Query *> m_statements;
     QVector<QMetaObject::Connection> m_connections;
+    QString m_clickedNumber;
 };
 
 // The dispatch station filter's item that means every station.

@@ -11,9 +11,6 @@ namespace {
 using Box = ListScreen::Box;
 using Button = ListScreen::Button;
 
-// The screen keeps the note clicked last itself, so that each open list remembers its own.
-const char *const clickedNumberProperty = "clickedDispatchNumber";
-
 bool onANote(const ListScreen &screen)
 {
     return screen.hasRows() && screen.list()->currentRow() >= 0;
@@ -24,7 +21,7 @@ void noteClicked(ListScreen &screen, int)
     if (!screen.hasRows())
         return;
     const QString djh = screen.currentText(QStringLiteral("djh"));
-    screen.setProperty(clickedNumberProperty, djh);
+    screen.setClickedNumber(djh);
     screen.showDetail(djh);
 }
 
@@ -48,7 +45,7 @@ void runEditor(ListScreen &screen, bool storedNote)
     }
     screen.runQuery();
     if (storedNote)
-        screen.list()->locate(QStringLiteral("djh"), clickedDispatchNumber(screen));
+        screen.list()->locate(QStringLiteral("djh"), screen.clickedNumber());
 }
 
 void newNote(ListScreen &screen)
@@ -77,11 +74,6 @@ GridColumn column(const char *field, const char *title, GridFooter footer = {})
 }
 
 } // namespace
-
-QString clickedDispatchNumber(const ListScreen &screen)
-{
-    return screen.property(clickedNumberProperty).toString();
-}
 
 ListScreen::Description dispatchList()
 {

@@ -26,14 +26,6 @@ QString currentBillNumber(const ListScreen &screen)
     return screen.currentText(QStringLiteral("ddbh"));
 }
 
-// The clicked bill is a property of the screen, so it goes with the screen that showed it.
-const char *const clickedBillProperty = "clickedBillNumber";
-
-void setClickedBill(ListScreen &screen, const QString &ddbh)
-{
-    screen.setProperty(clickedBillProperty, ddbh);
-}
-
 void requireBills(const ListScreen &screen)
 {
     if (!screen.hasRows())
@@ -82,7 +74,7 @@ void refreshAfterEditor(ListScreen &screen, bool backToClickedBill)
 {
     screen.runQuery();
     if (backToClickedBill)
-        screen.list()->locate(QStringLiteral("ddbh"), clickedBillNumber(screen));
+        screen.list()->locate(QStringLiteral("ddbh"), screen.clickedNumber());
 }
 
 // Runs the editor modally, then frees it and queries again, also when it failed; after a change
@@ -275,7 +267,7 @@ ListScreen::Description logisticsBillList()
             throw SilentAbort{};
         const QString ddbh
             = bills->valueAt(queryRow, bills->fieldIndex(QStringLiteral("ddbh"))).toString();
-        setClickedBill(screen, ddbh);
+        screen.setClickedNumber(ddbh);
         showLinesOf(screen, ddbh);
     };
 
@@ -325,9 +317,4 @@ ListScreen::Description logisticsBillList()
     page.detail = lines;
 
     return {QStringLiteral("Formrkgl"), QStringLiteral("物流单管理"), {page}};
-}
-
-QString clickedBillNumber(const ListScreen &screen)
-{
-    return screen.property(clickedBillProperty).toString();
 }

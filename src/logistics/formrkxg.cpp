@@ -110,6 +110,7 @@ TFormrkxg::TFormrkxg(QWidget *owner)
         for (const auto &[box, caption] : amounts)
             *value++ = Money::ofBox(box, caption);
         requireLineFits(values[0], values[1], values[2], values[3]);
+        m_amounts = {values[0], values[1], values[2], values[3]};
         done(ui::mrYes);
     });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ui::mrNo); });

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "common/money.h"
+
 #include <QDialog>
 
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 
-// "修改信息": changes one scratch line of the logistics-bill editor. The dialog only holds the
-// boxes; the editor fills them, runs it, and writes the line back when it returns 6.
+// "修改信息": changes one scratch line of the logistics-bill editor. The dialog holds the boxes
+// and checks the amounts on "确定"; the editor fills the boxes, runs it, and writes the line back
+// when it returns 6.
 class TFormrkxg : public QDialog
 {
     Q_OBJECT
@@ -23,7 +26,18 @@ public:
     QPushButton *BitBtn1; // "确定": 6
     QPushButton *BitBtn2; // "取消": 7
 
+    // The four amounts as "确定" read and checked them (paid now, on pickup, on return,
+    // collection); set once the dialog returned 6.
+    struct Amounts
+    {
+        Money xfje, tfje, hfje, dsje;
+    };
+    const Amounts &amounts() const { return m_amounts; }
+
     void reject() override;
+
+private:
+    Amounts m_amounts;
 };
 
 // Limits the line boxes that the editor and this dialog share by name (consignor to collection)

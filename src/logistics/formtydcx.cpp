@@ -1,6 +1,5 @@
 #include "logistics/formtydcx.h"
 
-#include "data/dbhouse.h"
 #include "masterdata/lookups.h"
 
 #include <QLineEdit>

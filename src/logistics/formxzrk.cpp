@@ -367,7 +367,6 @@ void TFormxzrk::iniClick()
 {
     Edit1->setText(dateToText(QDate::currentDate()));
     Edit2->setText(NextLogisticsBillNumber(sessionInputs()));
-    m_storedBill = false;
     m_storedIid = 0;
     esgdh->setText(Edit2->text());
     for (QLineEdit *box : {Edit3, Edit21, Edit16, Edit20, Edit4, Edit5, Edit9, Edit19})
@@ -384,7 +383,6 @@ void TFormxzrk::iniClick()
 
 void TFormxzrk::ini2Click()
 {
-    m_storedBill = true;
     Edit1->setText(dateToText(QDate::currentDate()));
     clearLineBoxes();
     for (QLineEdit *box : {Edit16, Edit20, Edit5, Edit19})
@@ -522,11 +520,11 @@ void TFormxzrk::BitBtn3Click()
         changed.iid = iid;
         changed.sl = textToFloat(dialog.Edit12->text());
         changed.zl = textToFloat(dialog.Edit26->text());
-        changed.xfje = Money::ofBox(dialog.Edit14, QStringLiteral("现付金额"));
-        changed.tfje = Money::ofBox(dialog.etfje, QStringLiteral("提付金额"));
-        changed.hfje = Money::ofBox(dialog.ehfje, QStringLiteral("回付金额"));
-        changed.dsje = Money::ofBox(dialog.Edit17, QStringLiteral("代收"));
-        requireLineFits(changed.xfje, changed.tfje, changed.hfje, changed.dsje);
+        // "确定" checked the amounts while the dialog still held what was typed.
+        changed.xfje = dialog.amounts().xfje;
+        changed.tfje = dialog.amounts().tfje;
+        changed.hfje = dialog.amounts().hfje;
+        changed.dsje = dialog.amounts().dsje;
         changed.bzsm = dialog.Edit3->text();
         changed.fhr = dialog.Edit22->text();
         changed.fhrdh = dialog.Edit23->text();
@@ -624,10 +622,8 @@ void TFormxzrk::SaveBill()
         throw SilentAbort{};
     requireBillFits(lines);
 
-    const StoredBill stored
-        = storeLogisticsBill(inputs, header, lines, m_storedBill ? m_storedIid : 0);
+    const StoredBill stored = storeLogisticsBill(inputs, header, lines, m_storedIid);
     // The bill is stored now: saving it again replaces it instead of storing a second copy.
-    m_storedBill = true;
     m_storedIid = stored.iid;
     Edit2->setText(stored.ddbh);
     esgdh->setText(stored.sgdh);

@@ -85,8 +85,8 @@ public:
     QString panelText(int panel) const;
     void setPanelText(int panel, const QString &text);
 
-    // True after ini2: the editor holds a stored bill, which its save replaces.
-    bool holdsStoredBill() const { return m_storedBill; }
+    // True while the editor holds a stored bill (opened or saved), which its save replaces.
+    bool holdsStoredBill() const { return m_storedIid != 0; }
 
     // Opens a stored bill for change: its lines are copied into the scratch table in iid order,
     // the editor is prepared as ini2 does and the header is filled from the stored row.
@@ -146,7 +146,7 @@ private:
     LogisticsBillHeader headerFromBoxes() const;
 
     QLabel *m_panels[6];
-    bool m_storedBill = false;
-    // The stored header row the editor opened or stored: its saves replace that row only.
+    // The stored header row the editor opened or stored, 0 for a new bill: its saves replace that
+    // row only.
     qint64 m_storedIid = 0;
 };

@@ -3,6 +3,7 @@
 #include "common/capitals.h"
 #include "common/saveinputs.h"
 #include "data/dbhouse.h"
+#include "logistics/scratchlines.h"
 #include "platform/error.h"
 #include "platform/report/reportdata.h"
 #include "platform/text/conversions.h"
@@ -483,11 +484,7 @@ report::PrintHook PreviewPrintAction(const PrintRun &run, const std::function<vo
         // be read again does not keep the pages from printing.
         try {
             if (run.mode == MarkScratchLines) {
-                Query *lines = dbhouse->qrkbd;
-                lines->close();
-                lines->setSql(QStringLiteral("select * from dd_rkmxbls order by iid "));
-                lines->open();
-                lines->first();
+                scratch::showLines();
             } else if (showMarks) {
                 showMarks();
             }

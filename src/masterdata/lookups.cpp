@@ -1,6 +1,7 @@
 #include "masterdata/lookups.h"
 
 #include "data/dbhouse.h"
+#include "masterdata/gridcolumns.h"
 #include "platform/sql/likepattern.h"
 
 #include <QScopeGuard>
@@ -9,12 +10,7 @@ namespace {
 
 using likepattern::contains;
 using Holds = ui::BoxContent;
-
-// A column made wide enough for what it holds.
-GridColumn column(const char *field, const char *title, Holds holds)
-{
-    return GridColumn{QString::fromUtf8(field), QString::fromUtf8(title)}.holding(holds);
-}
+using masterdata::column;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "frame/commandregistry.h"
 #include "frame/formmain.h"
 #include "masterdata/editdialogs.h"
+#include "masterdata/gridcolumns.h"
 #include "masterdata/imports.h"
 #include "platform/pinyin/pinyin.h"
 #include "platform/sql/likepattern.h"
@@ -22,12 +23,7 @@ using Description = MasterListScreen::Description;
 using likepattern::contains;
 using likepattern::startsWith;
 using Holds = ui::BoxContent;
-
-// A column made wide enough for what it holds.
-GridColumn column(const char *field, const char *title, Holds holds)
-{
-    return GridColumn{QString::fromUtf8(field), QString::fromUtf8(title)}.holding(holds);
-}
+using masterdata::column;
 
 const QString deleteThisRow = QStringLiteral("您确定要删除此条记录吗？");
 const QString deleteChosenRow = QStringLiteral("您确定要删除你选择的这条记录吗？");
