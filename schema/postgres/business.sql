@@ -4,6 +4,9 @@
 -- to the cent; quantities (pieces, weights) and unit prices stay double precision.
 -- A text column that takes what the operator types or imports carries a named check of its
 -- length; the program's table of field lengths is the source of every number here.
+-- A document's header (dd_ckhzb, x_tyb, x_fhhzb) carries row_version, one up at each save,
+-- and who saved it last and when: an editor's save replaces the document only while it still
+-- holds the version the editor opened.
 
 -- Case-insensitive text for = and LIKE.
 CREATE EXTENSION IF NOT EXISTS citext;
@@ -140,7 +143,10 @@ CREATE TABLE dd_ckhzb (
     bzsm citext DEFAULT '' CONSTRAINT dd_ckhzb_bzsm_length CHECK (char_length(bzsm) <= 235),
     sfxz boolean DEFAULT false,
     sgdh citext DEFAULT '' CONSTRAINT dd_ckhzb_sgdh_length CHECK (char_length(sgdh) <= 20),
-    zdmc citext DEFAULT '' CONSTRAINT dd_ckhzb_zdmc_length CHECK (char_length(zdmc) <= 100)
+    zdmc citext DEFAULT '' CONSTRAINT dd_ckhzb_zdmc_length CHECK (char_length(zdmc) <= 100),
+    row_version integer DEFAULT 0,
+    saved_by citext DEFAULT '',
+    saved_at timestamp
 );
 
 -- Logistics-bill consignment lines of all stored bills.
@@ -235,7 +241,10 @@ CREATE TABLE x_tyb (
     cx2 citext DEFAULT '' CONSTRAINT x_tyb_cx2_length CHECK (char_length(cx2) <= 10),
     cx citext DEFAULT '' CONSTRAINT x_tyb_cx_length CHECK (char_length(cx) <= 10),
     sgdjh citext DEFAULT '' CONSTRAINT x_tyb_sgdjh_length CHECK (char_length(sgdjh) <= 20),
-    dispatch_holder citext DEFAULT ''
+    dispatch_holder citext DEFAULT '',
+    row_version integer DEFAULT 0,
+    saved_by citext DEFAULT '',
+    saved_at timestamp
 );
 
 -- Loading-and-dispatch note headers with the costs of the trip.
@@ -252,7 +261,10 @@ CREATE TABLE x_fhhzb (
     glje numeric(15,2) DEFAULT 0,
     qtje numeric(15,2) DEFAULT 0,
     kzhjje numeric(15,2) DEFAULT 0,
-    bzsm citext DEFAULT '' CONSTRAINT x_fhhzb_bzsm_length CHECK (char_length(bzsm) <= 60)
+    bzsm citext DEFAULT '' CONSTRAINT x_fhhzb_bzsm_length CHECK (char_length(bzsm) <= 60),
+    row_version integer DEFAULT 0,
+    saved_by citext DEFAULT '',
+    saved_at timestamp
 );
 
 -- Loading-and-dispatch note rows, one per loaded waybill, with the receipt-return tick and flag.

@@ -4,6 +4,9 @@
 -- Rows are identified by iid, which the database assigns.
 -- A text column that takes what the operator types or imports declares its length as VARCHAR(n),
 -- from the program's table of field lengths; SQLite keeps the declaration but does not enforce it.
+-- A document's header (dd_ckhzb, x_tyb, x_fhhzb) carries row_version, one up at each save,
+-- and who saved it last and when: an editor's save replaces the document only while it still
+-- holds the version the editor opened.
 
 -- Dispatch stations of the business, the row 所有 stands for every station.
 CREATE TABLE x_bzfsb (
@@ -137,7 +140,10 @@ CREATE TABLE dd_ckhzb (
     bzsm VARCHAR(235) COLLATE NOCASE DEFAULT '',
     sfxz BOOLEAN DEFAULT 0,
     sgdh VARCHAR(20) COLLATE NOCASE DEFAULT '',
-    zdmc VARCHAR(100) COLLATE NOCASE DEFAULT ''
+    zdmc VARCHAR(100) COLLATE NOCASE DEFAULT '',
+    row_version INTEGER DEFAULT 0,
+    saved_by TEXT COLLATE NOCASE DEFAULT '',
+    saved_at TIMESTAMP
 );
 
 -- Logistics-bill consignment lines of all stored bills.
@@ -232,7 +238,10 @@ CREATE TABLE x_tyb (
     cx2 VARCHAR(10) COLLATE NOCASE DEFAULT '',
     cx VARCHAR(10) COLLATE NOCASE DEFAULT '',
     sgdjh VARCHAR(20) COLLATE NOCASE DEFAULT '',
-    dispatch_holder TEXT COLLATE NOCASE DEFAULT ''
+    dispatch_holder TEXT COLLATE NOCASE DEFAULT '',
+    row_version INTEGER DEFAULT 0,
+    saved_by TEXT COLLATE NOCASE DEFAULT '',
+    saved_at TIMESTAMP
 );
 
 -- Loading-and-dispatch note headers with the costs of the trip.
@@ -249,7 +258,10 @@ CREATE TABLE x_fhhzb (
     glje REAL DEFAULT 0,
     qtje REAL DEFAULT 0,
     kzhjje REAL DEFAULT 0,
-    bzsm VARCHAR(60) COLLATE NOCASE DEFAULT ''
+    bzsm VARCHAR(60) COLLATE NOCASE DEFAULT '',
+    row_version INTEGER DEFAULT 0,
+    saved_by TEXT COLLATE NOCASE DEFAULT '',
+    saved_at TIMESTAMP
 );
 
 -- Loading-and-dispatch note rows, one per loaded waybill, with the receipt-return tick and flag.

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/error.h"
+
+#include <QDateTime>
+#include <QString>
+
+class Connection;
+
+// The header row of a stored document as an editor opened it: its identity and version. An
+// editor of a new document holds iid 0.
+struct OpenedVersion
+{
+    qint64 iid = 0;
+    qint64 version = 0;
+};
+
+// Another workstation saved the document after this editor opened it (or deleted it): the save
+// wrote nothing. The message says who saved it and when, where the row says so, and what the
+// clerk can do.
+class DocumentChanged : public Error
+{
+public:
+    using Error::Error;
+};
+
+// The version of the header row `iid` of `table` as stored now; iid 0 (nothing stored) or a row
+// that is gone gives {iid, 0}. `table` is a fixed name from the caller's code, never input.
+OpenedVersion openedVersion(Connection &business, const QString &table, qint64 iid);
+
+// Inside the caller's write turn, before anything else of the document is written: moves the
+// header row `opened.iid` one version on and stamps the operator and time, provided it still
+// holds `opened.version`. Otherwise throws DocumentChanged naming `documentKind` (e.g. "托运单")
+// and `number`, and what `whatToDo` tells the clerk ("请关闭后重新打开再修改。"). Returns the new
+// version, which the editor keeps for its next save.
+qint64 takeNextVersion(Connection &business,
+                       const QString &table,
+                       const OpenedVersion &opened,
+                       const QString &operatorName,
+                       const QString &documentKind,
+                       const QString &number,
+                       const QString &whatToDo);
+
+// The message of DocumentChanged: exported so that a test or a screen can tell the text.
+QString documentChangedText(const QString &documentKind,
+                            const QString &number,
+                            const QString &savedBy,
+                            const QDateTime &savedAt,
+                            bool deleted,
+                            const QString &whatToDo);
