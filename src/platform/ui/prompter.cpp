@@ -1,12 +1,13 @@
 #include "platform/ui/prompter.h"
 
+#include "platform/ui/desktopopener.h"
+#include "platform/ui/guard.h"
+
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QUrl>
 
 namespace ui {
 namespace {
@@ -92,9 +93,9 @@ public:
         return dialog.selectedFiles().constFirst();
     }
 
-    bool openPath(const QString &path) override
+    void openPath(const QString &path, std::function<void(bool opened)> whenKnown) override
     {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        openWithDesktop(path, std::move(whenKnown));
     }
 };
 
@@ -180,9 +181,12 @@ QString getSaveFileName(QWidget *parent,
     return fileDialog(true, parent, caption, directory, filters, filterIndex);
 }
 
-bool openPath(const QString &path)
+void openPath(const QString &path, const QString &failureText)
 {
-    return prompter().openPath(path);
+    prompter().openPath(path, [failureText](bool opened) {
+        if (!opened && !failureText.isEmpty())
+            guarded([&] { showMessage(failureText); });
+    });
 }
 
 } // namespace ui
