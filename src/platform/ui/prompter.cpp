@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <cstdio>
 
 namespace ui {
 namespace {
@@ -29,12 +30,31 @@ QMessageBox::Icon qtIcon(Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// Test seam: QUENLOR_PROMPTS_TO_STDERR=1 prints boxes (answered as Esc) and dialogs to stderr.
+bool promptsToStderr()
+{
+    static const bool set = qEnvironmentVariableIntValue("QUENLOR_PROMPTS_TO_STDERR") == 1;
+    return set;
+}
+
+void tellStderr(const QString &line)
+{
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
 // The real dialogs. Button texts are Chinese whatever the desktop language.
 class QtPrompter : public Prompter
 {
 public:
     int message(const MessageBox &box) override
     {
+        if (promptsToStderr()) {
+            tellStderr(QStringLiteral("message: [%1] %2").arg(box.caption, box.text));
+            return box.buttons == Buttons::Ok      ? mrOk
+                   : box.buttons == Buttons::YesNo ? mrNo
+                                                   : mrCancel;
+        }
         QMessageBox dialog(qtIcon(box.icon),
                            box.caption,
                            box.text,
@@ -75,7 +95,12 @@ public:
         return clicked->property("modalResult").toInt();
     }
 
-    int execDialog(QDialog *dialog) override { return dialog->exec(); }
+    int execDialog(QDialog *dialog) override
+    {
+        if (promptsToStderr())
+            tellStderr(QStringLiteral("dialog: ") + dialog->objectName());
+        return dialog->exec();
+    }
 
     QString fileDialog(QWidget *parent, FileDialogRequest &request) override
     {
