@@ -56,6 +56,10 @@ listing=$(find "$src" \( -type f -o -type l \) \( -name '*.cpp' -o -name '*.h' \
     echo "layers: cannot list $src" >&2
     exit 2
 }
+if [ -z "$listing" ]; then
+    echo "layers: no source under $src" >&2
+    exit 2
+fi
 sorted=$(LC_ALL=C sort <<<"$listing")
 mapfile -t files <<<"$sorted"
 include='^[[:space:]]*#[[:space:]]*include[[:space:]]*"([A-Za-z0-9_]+)/'

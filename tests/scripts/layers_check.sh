@@ -62,6 +62,8 @@ expect "include of a folder in no layer" 1 \
     "src/left/more.cpp:1: left includes elsewhere, which is in no layer" "$work/unknown"
 
 expect "missing tree" 2 "is no folder" "$work/none"
+mkdir -p "$work/empty/base"
+expect "tree without sources" 2 "no source under" "$work/empty"
 
 cp -r "$work/clean" "$work/dangling"
 ln -s "$work/none/gone.h" "$work/dangling/left/gone.h"
