@@ -2,6 +2,7 @@
 # Fails when a source under src/ includes a folder that its own library does not link, directly
 # or through the libraries below. The layers come from src/CMakeLists.txt (the `layers` test
 # passes them), one argument each: "library:folder,folder:linked library,linked library".
+# Exits 1 naming every wrong include, 2 when the tree or a file cannot be read.
 #
 #   scripts/layers.sh SRC_DIR LAYER...
 set -euo pipefail
@@ -10,8 +11,12 @@ if [ $# -lt 2 ]; then
     echo "usage: $0 SRC_DIR LAYER..." >&2
     exit 2
 fi
-src=$1
+src=${1%/}
 shift
+if [ ! -d "$src" ]; then
+    echo "layers: $src is no folder" >&2
+    exit 2
+fi
 
 declare -A folders links library_of
 for layer in "$@"; do
@@ -45,8 +50,23 @@ for name in "${!folders[@]}"; do
     reach "$name"
 done
 
+# Every step's status is looked at: nothing is read through a pipe or a process substitution,
+# whose failure would let an unread tree pass.
+listing=$(find "$src" \( -type f -o -type l \) \( -name '*.cpp' -o -name '*.h' \)) || {
+    echo "layers: cannot list $src" >&2
+    exit 2
+}
+if [ -z "$listing" ]; then
+    echo "layers: no source under $src" >&2
+    exit 2
+fi
+sorted=$(LC_ALL=C sort <<<"$listing")
+mapfile -t files <<<"$sorted"
+include='^[[:space:]]*#[[:space:]]*include[[:space:]]*"([A-Za-z0-9_]+)/'
+
 status=0
-while IFS= read -r -d '' file; do
+for file in "${files[@]}"; do
+    [ -n "$file" ] || continue
     relative=${file#"$src"/}
     folder=${relative%%/*}
     if [ -z "${library_of[$folder]+set}" ]; then
@@ -55,7 +75,16 @@ while IFS= read -r -d '' file; do
         continue
     fi
     mine=${allowed[${library_of[$folder]}]}
-    while IFS=: read -r line included; do
+    # grep finds the lines quickly; 1 means none, anything above that is a file it could not read.
+    hits=$(grep -nE "$include" -- "$file") || [ $? -eq 1 ] || {
+        echo "layers: cannot read src/$relative" >&2
+        exit 2
+    }
+    [ -n "$hits" ] || continue
+    while IFS= read -r hit; do
+        line=${hit%%:*}
+        [[ ${hit#*:} =~ $include ]]
+        included=${BASH_REMATCH[1]}
         case $mine in *" $included "*) continue ;; esac
         if [ -z "${library_of[$included]+set}" ]; then
             echo "src/$relative:$line: $folder includes $included, which is in no layer"
@@ -63,9 +92,8 @@ while IFS= read -r -d '' file; do
             echo "src/$relative:$line: $folder includes $included, which is not below it"
         fi
         status=1
-    done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[A-Za-z0-9_]+/' "$file" \
-        | sed -E 's/^([0-9]+):[^"]*"([A-Za-z0-9_]+)\/.*/\1:\2/' || true)
-done < <(find "$src" -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
+    done <<<"$hits"
+done
 
 if [ "$status" -ne 0 ]; then
     echo "Each folder may include only the folders its library links (src/CMakeLists.txt)."

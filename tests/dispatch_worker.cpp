@@ -41,7 +41,10 @@ public:
         return handler ? handler(dialog) : int(ui::mrCancel);
     }
     QString fileDialog(QWidget *, ui::FileDialogRequest &) override { return {}; }
-    bool openPath(const QString &) override { return false; }
+    void openPath(const QString &, std::function<void(bool)> whenKnown) override
+    {
+        whenKnown(false);
+    }
 
     std::function<int(QDialog *)> onDialog;
     QStringList texts;

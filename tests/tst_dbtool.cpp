@@ -1,3 +1,4 @@
+#include "data/localdatabaselock.h"
 #include "data/schemainstaller.h"
 #include "platform/password/passwordhash.h"
 #include "platform/sql/query.h"
@@ -21,6 +22,8 @@ private slots:
     void initialPasswordIsSaltedPerDatabase();
     void preparesServerAndLocalDatabaseInOneCall();
     void upgradesTheFilesOfAnEarlierVersion();
+    void leavesTheFolderOfARunningProgramAlone_data();
+    void leavesTheFolderOfARunningProgramAlone();
 
 private:
     int run(const QStringList &arguments, QString *output = nullptr);
@@ -270,6 +273,60 @@ void TestDbTool::upgradesTheFilesOfAnEarlierVersion()
              qPrintable(output));
     QCOMPARE(run({"upgrade", "--dir", dir.path()}, &output), 0);
     QCOMPARE(output.count("is up to date"), 2);
+}
+
+void TestDbTool::leavesTheFolderOfARunningProgramAlone_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("installed"); // the folder's databases are there
+    QTest::addColumn<int>("status");     // while the folder is in use
+    QTest::addColumn<int>("afterwards"); // once it is not; -1: not run again
+    QTest::newRow("upgrade") << QStringList{"upgrade"} << true << 5 << 0;
+    QTest::newRow("init, nothing there yet") << QStringList{"init"} << false << 5 << 0;
+    // Refused before the server is even reached.
+    QTest::newRow("upgrade of a server and this folder")
+        << QStringList{"upgrade", "--engine", "postgres", "--host", "127.0.0.1", "--port", "1"}
+        << true << 5 << -1;
+    // An existing file is left alone by init anyway.
+    QTest::newRow("init, files there") << QStringList{"init"} << true << 3 << 3;
+}
+
+// A program running from the folder holds its local database; here the test holds it, as the
+// program does, through the lock beside the file.
+void TestDbTool::leavesTheFolderOfARunningProgramAlone()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, installed);
+    QFETCH(int, status);
+    QFETCH(int, afterwards);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("dat"));
+    if (installed)
+        QCOMPARE(run({"init", "--dir", dir.path()}), 0);
+    QStringList files = QDir(dir.filePath("dat")).entryList(QDir::Files);
+    files << "drelmdemo.db.lock";
+    files.sort();
+    const QByteArray local = readFile(dir.filePath("dat/drelmdemo.db"));
+    const QByteArray business = readFile(dir.filePath("dat/tolvdb.db"));
+    arguments << "--dir" << dir.path();
+    {
+        LocalDatabaseLock program(localDatabasePath(dir.path()));
+        QCOMPARE(program.tryLock(), LocalDatabaseLock::Taken);
+        QString output;
+        QCOMPARE(run(arguments, &output), status);
+        if (status == 5)
+            QVERIFY2(output.contains(QStringLiteral("程序正在文件夹"))
+                         && output.contains("（进程 "
+                                            + QString::number(QCoreApplication::applicationPid()))
+                         && output.contains("请先退出程序，再运行 quenlor-db " + arguments.first()),
+                     qPrintable(output));
+        QCOMPARE(QDir(dir.filePath("dat")).entryList(QDir::Files), files);
+        QCOMPARE(readFile(dir.filePath("dat/drelmdemo.db")), local);
+        QCOMPARE(readFile(dir.filePath("dat/tolvdb.db")), business);
+    }
+    // Once the program has ended, the same command goes on.
+    if (afterwards >= 0)
+        QCOMPARE(run(arguments), afterwards);
 }
 
 QTEST_GUILESS_MAIN(TestDbTool)

@@ -10,6 +10,7 @@
 #include "platform/ui/application.h"
 #include "settings/globalsettings.h"
 #include "support/fakeprompter.h"
+#include "support/files.h"
 #include "support/queries.h"
 #include "support/sqlverify.h"
 #include "support/testenv.h"
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -577,20 +579,53 @@ void TestFrame::hiddenItemsAreOutOfReach()
         QVERIFY2(main.navigationButton(name)->isHidden(), name);
 }
 
+// An xdg-open of the test's own, first on PATH: it writes the argument it was given to a file
+// and then runs the script's body (empty: no xdg-open on PATH at all).
+class StandInOpener
+{
+public:
+    explicit StandInOpener(const QString &body)
+        : m_path(qgetenv("PATH"))
+    {
+        if (!body.isEmpty()) {
+            writeFile(m_dir.filePath("xdg-open"),
+                      QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n%2\n")
+                          .arg(givenPath(), body)
+                          .toUtf8());
+            QFile::setPermissions(m_dir.filePath("xdg-open"),
+                                  QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+        qputenv("PATH", (m_dir.path() + (body.isEmpty() ? "" : ":" + m_path)).toUtf8());
+    }
+    ~StandInOpener() { qputenv("PATH", m_path.toUtf8()); }
+    QString givenPath() const { return m_dir.filePath("given"); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
 void TestFrame::manualOnF1_data()
 {
     QTest::addColumn<bool>("present");
-    QTest::addColumn<bool>("opens"); // the desktop has a program for it
-    QTest::newRow("manual present") << true << true;
-    QTest::newRow("manual missing") << false << true;
-    QTest::newRow("no program opens the manual") << true << false;
+    QTest::addColumn<QString>("opener"); // the stand-in xdg-open's body
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("manual present") << true << "exit 0" << true;
+    QTest::newRow("manual missing") << false << "exit 0" << true;
+    QTest::newRow("no program opens the manual")
+        << true << "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3" << false;
+    QTest::newRow("no xdg-open") << true << "" << false;
 }
 
+// The opening is real: xdg-open is run and its end looked at; only the message box is answered
+// by the test.
 void TestFrame::manualOnF1()
 {
     QFETCH(bool, present);
+    QFETCH(QString, opener);
     QFETCH(bool, opens);
-    m_prompter->openPathResult = opens;
+    StandInOpener standIn(opener);
+    m_prompter->openForReal = true;
     TestEnvironment env;
     const QString manual
         = QDir(env.programFolder()).filePath(QString::fromUtf8(frame::manualFileName));
@@ -607,6 +642,13 @@ void TestFrame::manualOnF1()
     screen->setFocus();
     QTest::keyClick(screen, Qt::Key_F1);
     QCOMPARE(m_prompter->openedPaths, present ? QStringList{manual} : QStringList());
+    // The window goes on while xdg-open runs: its answer comes through the event loop.
+    if (present && !opener.isEmpty())
+        QVERIFY(m_prompter->openResults.isEmpty());
+    if (present)
+        QTRY_COMPARE_WITH_TIMEOUT(m_prompter->openResults, QVector<bool>{opens}, 20000);
+    if (present && !opener.isEmpty())
+        QCOMPARE(QString::fromUtf8(readFile(standIn.givenPath())), manual);
     if (opens) {
         QVERIFY(m_prompter->boxes.isEmpty());
     } else {

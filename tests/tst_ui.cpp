@@ -115,8 +115,9 @@ void TestUi::fakeAnswersFromItsScript()
     QCOMPARE(filter, 2);
     QVERIFY(fake.fileRequests[0].save);
 
-    QVERIFY(ui::openPath("/tmp"));
+    ui::openPath("/tmp");
     QCOMPARE(fake.openedPaths, QStringList{"/tmp"});
+    QCOMPARE(fake.openResults, QVector<bool>{true});
     QVERIFY(fake.unexpected.isEmpty());
 }
 

@@ -71,7 +71,10 @@ public:
         return ui::mrOk;
     }
     QString fileDialog(QWidget *, ui::FileDialogRequest &) override { return {}; }
-    bool openPath(const QString &) override { return false; }
+    void openPath(const QString &, std::function<void(bool)> whenKnown) override
+    {
+        whenKnown(false);
+    }
 
     QStringList messages;
     int pages = 0;

@@ -1,5 +1,6 @@
 // quenlor-db: creates the databases the program expects, or brings those of an earlier version
 // up to date as the program's start does. Not part of the program itself.
+#include "data/localdatabaselock.h"
 #include "data/schemainstaller.h"
 #include "data/schemaupgrade.h"
 #include "platform/error.h"
@@ -10,19 +11,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
-enum ExitCode { Ok = 0, Usage = 2, Exists = 3, Failed = 4 };
+enum ExitCode { Ok = 0, Usage = 2, Exists = 3, Failed = 4, InUse = 5 };
 
 void say(const QString &text)
 {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-}
-
-QString localDatabasePath(const QString &folder)
-{
-    return QDir(folder).absoluteFilePath(QStringLiteral("dat/drelmdemo.db"));
 }
 
 // The embedded business database the tool makes and upgrades, where the settings' default puts it.
@@ -172,6 +169,39 @@ int upgradeFiles(const QString &folder, bool withBusiness)
     return found ? Ok : Failed;
 }
 
+// The program folder whose local database the command works on; empty when it names none.
+QString localFolder(const QCommandLineParser &parser, bool sqlite)
+{
+    if (parser.isSet(QStringLiteral("dir")))
+        return parser.value(QStringLiteral("dir"));
+    return sqlite ? QCoreApplication::applicationDirPath() : QString();
+}
+
+// A program running from the folder holds its local database: the tool leaves the folder alone
+// (init leaves an existing file alone anyway). Otherwise the lock is taken, so that no program
+// starts on the file while the tool works on it. False, and said why, when the folder is in use.
+bool lockLocalDatabase(const QCommandLineParser &parser,
+                       bool sqlite,
+                       const QString &command,
+                       std::optional<LocalDatabaseLock> &lock)
+{
+    const QString folder = localFolder(parser, sqlite);
+    if (folder.isEmpty())
+        return true;
+    const QString local = localDatabasePath(folder);
+    if (command == QLatin1String("init") && QFileInfo::exists(local))
+        return true;
+    lock.emplace(local);
+    if (lock->tryLock() != LocalDatabaseLock::HeldByAnother)
+        return true;
+    say(QStringLiteral("quenlor-db: 程序正在文件夹 %1 中运行（进程 %2），它的本地数据库 %3 正在"
+                       "使用中，没有做任何更改。请先退出程序，再运行 quenlor-db %4。")
+            .arg(QDir::toNativeSeparators(folder))
+            .arg(lock->holderProcess())
+            .arg(QDir::toNativeSeparators(local), command));
+    return false;
+}
+
 int upgradePostgres(const QCommandLineParser &parser)
 {
     ConnectionParams params;
@@ -237,6 +267,10 @@ int main(int argc, char *argv[])
     }
     try {
         const QString engine = parser.value(QStringLiteral("engine"));
+        std::optional<LocalDatabaseLock> lock;
+        if ((engine == QLatin1String("postgres") || engine == QLatin1String("sqlite"))
+            && !lockLocalDatabase(parser, engine == QLatin1String("sqlite"), command.first(), lock))
+            return InUse;
         if (engine == QLatin1String("postgres"))
             return upgrade ? upgradePostgres(parser) : initPostgres(parser);
         if (engine != QLatin1String("sqlite")) {

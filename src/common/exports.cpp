@@ -208,8 +208,7 @@ bool ExportGridToExcel(Query *dataset, const QVector<QueryModel::Column> &visibl
         showExportError(e.message());
         return false;
     }
-    if (!ui::openPath(path))
-        ui::showMessage(
-            QStringLiteral("无法调用Excel/Excel没有安装office办公软件Excel或没有安装正确！"));
+    ui::openPath(path,
+                 QStringLiteral("无法调用Excel/Excel没有安装office办公软件Excel或没有安装正确！"));
     return true;
 }

@@ -1,5 +1,6 @@
 #include "data/dbhouse.h"
 
+#include "data/localdatabaselock.h"
 #include "data/schemaupgrade.h"
 #include "data/startupcheck.h"
 #include "platform/error.h"
@@ -93,8 +94,7 @@ void Tdbhouse::openServer(const QString &serverName)
 
 void Tdbhouse::openLocal()
 {
-    openLocalFile(
-        QDir(GlobalSettings->programFolder()).absoluteFilePath(QStringLiteral("dat/drelmdemo.db")));
+    openLocalFile(localDatabasePath(GlobalSettings->programFolder()));
 }
 
 void Tdbhouse::openLocalFile(const QString &path)

@@ -366,12 +366,13 @@ void TFormmain::N9Click()
     // A missing manual is simply not opened, without a message.
     if (!QFileInfo(manual).isFile())
         return;
-    if (!ui::openPath(manual))
-        ui::refuse(QStringLiteral("无法打开操作手册：%1\n"
-                                  "这台电脑上没有能打开它的程序。请安装能打开 Word（.doc）或 RTF "
-                                  "文件的程序（例如 LibreOffice Writer），或者在文件夹里找到这个"
-                                  "文件，用其他程序手动打开。")
-                       .arg(QDir::toNativeSeparators(manual)));
+    // Told once the desktop has answered, which on Linux is when xdg-open has finished.
+    ui::openPath(manual,
+                 QStringLiteral("无法打开操作手册：%1\n"
+                                "这台电脑上没有能打开它的程序。请安装能打开 Word（.doc）或 RTF "
+                                "文件的程序（例如 LibreOffice Writer），或者在文件夹里找到这个"
+                                "文件，用其他程序手动打开。")
+                     .arg(QDir::toNativeSeparators(manual)));
 }
 
 void TFormmain::n22Click()

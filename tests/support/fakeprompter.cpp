@@ -1,5 +1,7 @@
 #include "support/fakeprompter.h"
 
+#include "platform/ui/desktopopener.h"
+
 #include <QDialog>
 #include <QTest>
 
@@ -82,10 +84,17 @@ QString FakePrompter::fileDialog(QWidget *, ui::FileDialogRequest &request)
     return path;
 }
 
-bool FakePrompter::openPath(const QString &path)
+void FakePrompter::openPath(const QString &path, std::function<void(bool opened)> whenKnown)
 {
     openedPaths.append(path);
-    return openPathResult;
+    auto record = [this, whenKnown = std::move(whenKnown)](bool opened) {
+        openResults.append(opened);
+        whenKnown(opened);
+    };
+    if (openForReal)
+        ui::openWithDesktop(path, std::move(record));
+    else
+        record(openPathResult);
 }
 
 QStringList FakePrompter::texts() const
@@ -107,4 +116,5 @@ void FakePrompter::clear()
     dialogsShown.clear();
     fileRequests.clear();
     openedPaths.clear();
+    openResults.clear();
 }

@@ -24,7 +24,7 @@ public:
     int message(const ui::MessageBox &box) override;
     int execDialog(QDialog *dialog) override;
     QString fileDialog(QWidget *parent, ui::FileDialogRequest &request) override;
-    bool openPath(const QString &path) override;
+    void openPath(const QString &path, std::function<void(bool opened)> whenKnown) override;
 
     QVector<ui::MessageBox> boxes;
     QStringList texts() const;
@@ -32,7 +32,9 @@ public:
     QVector<QDialog *> dialogsShown;
     QVector<ui::FileDialogRequest> fileRequests;
     QStringList openedPaths;
-    bool openPathResult = true;
+    bool openPathResult = true; // the answer of every opening, unless it is done for real
+    bool openForReal = false;   // open through the desktop opener (xdg-open on PATH) instead
+    QVector<bool> openResults;  // the answers, as they came
     QStringList unexpected;
     void clear();
 

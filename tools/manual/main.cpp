@@ -90,7 +90,10 @@ public:
         return result;
     }
     QString fileDialog(QWidget *, ui::FileDialogRequest &) override { return QString(); }
-    bool openPath(const QString &) override { return false; }
+    void openPath(const QString &, std::function<void(bool)> whenKnown) override
+    {
+        whenKnown(false);
+    }
 };
 
 // The widgets are found by what the operator sees or by their component names, so that the

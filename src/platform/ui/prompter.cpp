@@ -1,12 +1,14 @@
 #include "platform/ui/prompter.h"
 
+#include "platform/ui/desktopopener.h"
+#include "platform/ui/guard.h"
+
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QUrl>
+#include <cstdio>
 
 namespace ui {
 namespace {
@@ -28,12 +30,31 @@ QMessageBox::Icon qtIcon(Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// Test seam: QUENLOR_PROMPTS_TO_STDERR=1 prints boxes (answered as Esc) and dialogs to stderr.
+bool promptsToStderr()
+{
+    static const bool set = qEnvironmentVariableIntValue("QUENLOR_PROMPTS_TO_STDERR") == 1;
+    return set;
+}
+
+void tellStderr(const QString &line)
+{
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
 // The real dialogs. Button texts are Chinese whatever the desktop language.
 class QtPrompter : public Prompter
 {
 public:
     int message(const MessageBox &box) override
     {
+        if (promptsToStderr()) {
+            tellStderr(QStringLiteral("message: [%1] %2").arg(box.caption, box.text));
+            return box.buttons == Buttons::Ok      ? mrOk
+                   : box.buttons == Buttons::YesNo ? mrNo
+                                                   : mrCancel;
+        }
         QMessageBox dialog(qtIcon(box.icon),
                            box.caption,
                            box.text,
@@ -74,7 +95,12 @@ public:
         return clicked->property("modalResult").toInt();
     }
 
-    int execDialog(QDialog *dialog) override { return dialog->exec(); }
+    int execDialog(QDialog *dialog) override
+    {
+        if (promptsToStderr())
+            tellStderr(QStringLiteral("dialog: ") + dialog->objectName());
+        return dialog->exec();
+    }
 
     QString fileDialog(QWidget *parent, FileDialogRequest &request) override
     {
@@ -92,9 +118,9 @@ public:
         return dialog.selectedFiles().constFirst();
     }
 
-    bool openPath(const QString &path) override
+    void openPath(const QString &path, std::function<void(bool opened)> whenKnown) override
     {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        openWithDesktop(path, std::move(whenKnown));
     }
 };
 
@@ -180,9 +206,12 @@ QString getSaveFileName(QWidget *parent,
     return fileDialog(true, parent, caption, directory, filters, filterIndex);
 }
 
-bool openPath(const QString &path)
+void openPath(const QString &path, const QString &failureText)
 {
-    return prompter().openPath(path);
+    prompter().openPath(path, [failureText](bool opened) {
+        if (!opened && !failureText.isEmpty())
+            guarded([&] { showMessage(failureText); });
+    });
 }
 
 } // namespace ui

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QDialog;
 class QWidget;
@@ -43,8 +44,9 @@ public:
     virtual int execDialog(QDialog *dialog) = 0;
     // Returns the chosen path, or empty when cancelled; sets request.filterIndex.
     virtual QString fileDialog(QWidget *parent, FileDialogRequest &request) = 0;
-    // Opens a file or folder with the desktop's program for it; false when that failed.
-    virtual bool openPath(const QString &path) = 0;
+    // Opens a file or folder with the desktop's program for it and tells whenKnown whether that
+    // worked, at once or later (see openWithDesktop).
+    virtual void openPath(const QString &path, std::function<void(bool opened)> whenKnown) = 0;
 };
 
 Prompter &prompter();
@@ -79,6 +81,8 @@ QString getSaveFileName(QWidget *parent,
                         const QString &directory,
                         const QStringList &filters,
                         int *filterIndex = nullptr);
-bool openPath(const QString &path);
+// Opens a file or folder with the desktop's program; when that fails and failureText is given,
+// shows it as a plain message.
+void openPath(const QString &path, const QString &failureText = {});
 
 } // namespace ui
