@@ -200,6 +200,9 @@ QStringList catalogue(Connection &connection)
             " FROM (SELECT * FROM pragma_index_xinfo(m.name) WHERE key = 1 ORDER BY seqno) AS x)"
             " || ')' FROM sqlite_master AS m JOIN pragma_index_list(m.tbl_name) AS l"
             " ON l.name = m.name WHERE m.type = 'index'");
+        // SQLite does not enforce a declared VARCHAR(n), whose affinity is that of TEXT, and
+        // cannot change a column's declaration: a column made as TEXT before stays so.
+        lines.replaceInStrings(QRegularExpression(R"(^(column \S+) VARCHAR\(\d+\) )"), "\\1 TEXT ");
         // Collations and named constraints are kept only in the statement that made the table.
         auto tables = rowsOn(connection, "SELECT sql FROM sqlite_master WHERE type = 'table'");
         static const QRegularExpression collation(QStringLiteral(R"(\bCOLLATE\s+(\w+))"),
@@ -538,7 +541,7 @@ void TestUpgrade::constraintsOfAScript()
 }
 
 // A local file made before the dispatch journal existed: the start adds the journal and keeps the
-// scratch rows; a second start changes nothing.
+// scratch rows, and the file is then as a new one; a second start changes nothing.
 void TestUpgrade::oldLocalFileUpgradedAtStartUp()
 {
     TestEnvironment env(Engine::SQLite, false);
@@ -562,6 +565,17 @@ void TestUpgrade::oldLocalFileUpgradedAtStartUp()
     // The journal as declared: text compares without regard to case.
     QVERIFY_SQL(execOn(local, "INSERT INTO dispatch_journal (djh, tydjh) VALUES ('f1', 't1')"));
     QCOMPARE(count(local, "SELECT count(*) AS n FROM dispatch_journal WHERE tydjh = 'T1'"), 1);
+
+    // As a new local database.
+    {
+        const QString newFile = QDir(env.programFolder()).filePath("dat/new.db");
+        schema::createSqliteFile(newFile, Database::Local);
+        Connection made("made");
+        ConnectionParams params;
+        params.file = newFile;
+        made.open(params);
+        QCOMPARE(catalogue(local), catalogue(made));
+    }
 
     const QString upgraded = schemaText(local);
     QVERIFY_SQL(dbhouse->openLocal());
@@ -660,9 +674,8 @@ void TestUpgrade::upgradedDatabaseIsTheSameAsANewOne()
     }
 
     QStringList upgraded = catalogue(server);
-    // The differences an upgrade must leave, told apart: on PostgreSQL a check added to a table
-    // with rows binds new writes only (NOT VALID); SQLite keeps a column's declaration as first
-    // made and does not enforce VARCHAR(n), whose affinity is that of TEXT.
+    // The difference an upgrade must leave on PostgreSQL, told apart: a check added to a table
+    // with rows binds new writes only (NOT VALID).
     QSet<QString> notValid;
     static const QRegularExpression notValidTail(
         QStringLiteral(R"(^constraint (\S+) .* NOT VALID$)"));
@@ -672,15 +685,8 @@ void TestUpgrade::upgradedDatabaseIsTheSameAsANewOne()
             line.chop(QStringLiteral(" NOT VALID").size());
         }
     }
-    QStringList expected = fresh;
-    if (!postgres) {
-        static const QRegularExpression declaredLength(R"(^(column \S+) VARCHAR\(\d+\) )");
-        expected.replaceInStrings(declaredLength, "\\1 TEXT ");
-        upgraded.replaceInStrings(declaredLength, "\\1 TEXT ");
-    }
-    expected.sort();
     upgraded.sort();
-    QCOMPARE(upgraded, expected);
+    QCOMPARE(upgraded, fresh);
     const QSet<QString> checksAdded
         = declaredConstraints(schema::statements(env.engine(), Database::Business))
           - declaredConstraints(earlierStatements);
