@@ -49,13 +49,16 @@ ConnectionParams sqliteFile(const QString &path)
     return params;
 }
 
-// A new, empty database on the test server; one an earlier run left goes first.
-void recreateServerDatabase(const QString &name)
+// A new, empty database on the test server, named after `stem` and this run; one an earlier
+// run left goes first.
+QString newServerDatabase(const QString &stem)
 {
+    const QString name = QStringLiteral("%1_%2").arg(stem).arg(QCoreApplication::applicationPid());
     Connection admin("admin");
     admin.open(testServer("postgres"));
     admin.executeRaw("DROP DATABASE IF EXISTS " + name);
     admin.executeRaw("CREATE DATABASE " + name);
+    return name;
 }
 
 void dropServerDatabase(const QString &name)
@@ -167,8 +170,7 @@ void TestDbTool::createsThePostgresSchema()
     admin.port = qEnvironmentVariableIntValue("QUENLOR_TEST_PGPORT");
     admin.user = qEnvironmentVariable("QUENLOR_TEST_PGUSER");
     admin.database = "postgres";
-    const QString name = QStringLiteral("quenlor_tool_%1").arg(QCoreApplication::applicationPid());
-    recreateServerDatabase(name);
+    const QString name = newServerDatabase("quenlor_tool");
     QString output;
     const int code = run(serverCommand("init", admin, name), &output);
     QCOMPARE(code, 0);
@@ -212,9 +214,7 @@ void TestDbTool::preparesServerAndLocalDatabaseInOneCall()
     if (!postgresAvailable())
         QSKIP("no PostgreSQL test server");
     const ConnectionParams admin = testServer("postgres");
-    const QString name
-        = QStringLiteral("quenlor_tool_dir_%1").arg(QCoreApplication::applicationPid());
-    recreateServerDatabase(name);
+    const QString name = newServerDatabase("quenlor_tool_dir");
     const QStringList server = serverCommand("init", admin, name);
     QTemporaryDir first;
     QTemporaryDir second;
@@ -293,9 +293,7 @@ void TestDbTool::upgradesAnEarlierServerAndCountsLongRows()
     if (!postgresAvailable())
         QSKIP("no PostgreSQL test server");
     const ConnectionParams admin = testServer("postgres");
-    const QString name
-        = QStringLiteral("quenlor_tool_upgrade_%1").arg(QCoreApplication::applicationPid());
-    recreateServerDatabase(name);
+    const QString name = newServerDatabase("quenlor_tool_upgrade");
     {
         Connection earlier("earlier");
         earlier.open(testServer(name));
