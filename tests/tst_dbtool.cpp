@@ -3,11 +3,13 @@
 #include "platform/password/passwordhash.h"
 #include "platform/sql/query.h"
 #include "support/files.h"
+#include "support/queries.h"
 #include "support/testenv.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +26,7 @@ private slots:
     void upgradesTheFilesOfAnEarlierVersion();
     void leavesTheFolderOfARunningProgramAlone_data();
     void leavesTheFolderOfARunningProgramAlone();
+    void upgradesAnEarlierServerAndCountsLongRows();
 
 private:
     int run(const QStringList &arguments, QString *output = nullptr);
@@ -47,6 +50,25 @@ ConnectionParams sqliteFile(const QString &path)
     ConnectionParams params;
     params.file = path;
     return params;
+}
+
+// A new, empty database on the test server, named after `stem` and this run; one an earlier
+// run left goes first.
+QString newServerDatabase(const QString &stem)
+{
+    const QString name = QStringLiteral("%1_%2").arg(stem).arg(QCoreApplication::applicationPid());
+    Connection admin("admin");
+    admin.open(testServer("postgres"));
+    admin.executeRaw("DROP DATABASE IF EXISTS " + name);
+    admin.executeRaw("CREATE DATABASE " + name);
+    return name;
+}
+
+void dropServerDatabase(const QString &name)
+{
+    Connection admin("admin");
+    admin.open(testServer("postgres"));
+    admin.executeRaw("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
 }
 
 // The tool's command line for `command` on the test server's database `database`.
@@ -151,13 +173,7 @@ void TestDbTool::createsThePostgresSchema()
     admin.port = qEnvironmentVariableIntValue("QUENLOR_TEST_PGPORT");
     admin.user = qEnvironmentVariable("QUENLOR_TEST_PGUSER");
     admin.database = "postgres";
-    const QString name = QStringLiteral("quenlor_tool_%1").arg(QCoreApplication::applicationPid());
-    {
-        Connection c("admin");
-        c.open(admin);
-        c.executeRaw("DROP DATABASE IF EXISTS " + name);
-        c.executeRaw("CREATE DATABASE " + name);
-    }
+    const QString name = newServerDatabase("quenlor_tool");
     QString output;
     const int code = run(serverCommand("init", admin, name), &output);
     QCOMPARE(code, 0);
@@ -174,9 +190,7 @@ void TestDbTool::createsThePostgresSchema()
     }
     // Running it again fails on the existing tables and leaves them alone.
     QVERIFY(run(serverCommand("init", admin, name)) != 0);
-    Connection c("admin");
-    c.open(admin);
-    c.executeRaw("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+    dropServerDatabase(name);
 }
 
 // No two installations share the initial operator's salt, and the seed holds no hash at all.
@@ -203,14 +217,7 @@ void TestDbTool::preparesServerAndLocalDatabaseInOneCall()
     if (!postgresAvailable())
         QSKIP("no PostgreSQL test server");
     const ConnectionParams admin = testServer("postgres");
-    const QString name
-        = QStringLiteral("quenlor_tool_dir_%1").arg(QCoreApplication::applicationPid());
-    {
-        Connection c("admin");
-        c.open(admin);
-        c.executeRaw("DROP DATABASE IF EXISTS " + name);
-        c.executeRaw("CREATE DATABASE " + name);
-    }
+    const QString name = newServerDatabase("quenlor_tool_dir");
     const QStringList server = serverCommand("init", admin, name);
     QTemporaryDir first;
     QTemporaryDir second;
@@ -244,9 +251,7 @@ void TestDbTool::preparesServerAndLocalDatabaseInOneCall()
         0);
     QCOMPARE(output.count("is up to date"), 2);
 
-    Connection c("admin");
-    c.open(admin);
-    c.executeRaw("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+    dropServerDatabase(name);
 }
 
 // The same upgrade as the program's start, for whoever wants it done beforehand; it says what it
@@ -268,9 +273,18 @@ void TestDbTool::upgradesTheFilesOfAnEarlierVersion()
         local.executeRaw("DROP TABLE dispatch_journal");
     }
     QCOMPARE(run({"upgrade", "--dir", dir.path()}, &output), 0);
-    QVERIFY2(output.contains("ALTER TABLE x_tyb ADD COLUMN sgdjh")
-                 && output.contains("CREATE TABLE dispatch_journal"),
-             qPrintable(output));
+    QVERIFY2(output.contains("ALTER TABLE x_tyb ADD COLUMN sgdjh"), qPrintable(output));
+    // A new table is told whole, every column on a line of its own.
+    const QString journal = schema::statements(Engine::SQLite, schema::Database::Local)
+                                .filter(QRegularExpression("^CREATE TABLE dispatch_journal "))
+                                .value(0);
+    const QStringList lines = journal.split('\n');
+    QVERIFY(lines.size() > 3);
+    const QStringList told = output.split('\n');
+    const qsizetype at = told.indexOf("  " + lines.first());
+    QVERIFY2(at >= 0, qPrintable(output));
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        QCOMPARE(told.value(at + i).trimmed(), lines.at(i) + (i + 1 < lines.size() ? "" : ";"));
     QCOMPARE(run({"upgrade", "--dir", dir.path()}, &output), 0);
     QCOMPARE(output.count("is up to date"), 2);
 }
@@ -327,6 +341,40 @@ void TestDbTool::leavesTheFolderOfARunningProgramAlone()
     // Once the program has ended, the same command goes on.
     if (afterwards >= 0)
         QCOMPARE(run(arguments), afterwards);
+}
+
+// A server of the version before the field lengths gets their checks; the tool says which
+// rows stored then break them (they stay as they are), and a second run finds nothing left.
+void TestDbTool::upgradesAnEarlierServerAndCountsLongRows()
+{
+    if (!postgresAvailable())
+        QSKIP("no PostgreSQL test server");
+    const ConnectionParams admin = testServer("postgres");
+    const QString name = newServerDatabase("quenlor_tool_upgrade");
+    {
+        Connection earlier("earlier");
+        earlier.open(testServer(name));
+        runScript(earlier, QUENLOR_FIXTURES "/schema/business-550fedc.postgres.sql");
+    }
+    QString output;
+    QCOMPARE(run(serverCommand("upgrade", admin, name), &output), 0);
+    for (const char *told :
+         {"  ALTER TABLE x_tyb ADD CONSTRAINT x_tyb_bzfs_length CHECK (char_length(bzfs) <= 15) "
+          "NOT VALID;\n",
+          "  ALTER TABLE x_tyb ADD COLUMN row_version integer DEFAULT 0;\n",
+          "  w_clxxb: 1 row(s) stored earlier break a check",
+          "  x_tyb: 1 row(s) stored earlier break a check"})
+        QVERIFY2(output.contains(told), qPrintable(output));
+    {
+        Connection c("check");
+        c.open(testServer(name));
+        auto longRows = rowsOn(c, "SELECT count(*) AS n FROM x_tyb WHERE char_length(bzfs) > 15");
+        QCOMPARE(longRows->toInt("n"), 1);
+    }
+    QCOMPARE(run(serverCommand("upgrade", admin, name), &output), 0);
+    QVERIFY2(output.contains("is up to date") && !output.contains("row(s)"), qPrintable(output));
+
+    dropServerDatabase(name);
 }
 
 QTEST_GUILESS_MAIN(TestDbTool)

@@ -4,6 +4,7 @@
 #include "frame/formmain.h"
 #include "frame/loginfm.h"
 #include "frame/session.h"
+#include "platform/password/passwordhash.h"
 #include "platform/report/reportdesigner.h"
 #include "platform/report/reporttemplate.h"
 #include "platform/ui/application.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -122,6 +124,136 @@ void attemptLogin(Tloginfm &dialog, const QString &server)
     dialog.spSkinButton3->click();
 }
 
+// A business database as an earlier version's scripts made it, with rows.
+QString earlierScript(const QString &name, Engine engine)
+{
+    return QStringLiteral(QUENLOR_FIXTURES "/schema/%1.%2.sql").arg(name, engineName(engine));
+}
+
+// The business database as an earlier version's scripts made it, with its rows
+// (fixtures/schema/<name>.<engine>.sql), in place of the environment's; the initial operator's
+// password is hashed as that version's setup stored it. The connection stays open.
+void makeEarlierBusinessDatabase(Connection &server, const QString &name)
+{
+    if (server.engine() == Engine::PostgreSQL) {
+        server.executeRaw("DROP SCHEMA public CASCADE");
+        server.executeRaw("CREATE SCHEMA public");
+    } else {
+        ConnectionParams params = server.params();
+        server.close();
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(params.file + suffix);
+        params.mustExist = false;
+        server.open(params);
+    }
+    runScript(server, earlierScript(name, server.engine()));
+    execOn(server,
+           "UPDATE userk SET pd = :pd WHERE dm = 'admin'",
+           {{"pd", password::hashPassword(schema::initialPassword)}});
+}
+
+QStringList linesOf(Connection &connection, const QString &sql)
+{
+    auto rows = rowsOn(connection, sql);
+    return columnTexts(*rows, "line");
+}
+
+// The catalogue of the connection's schema as the engine describes it, one sorted line per
+// relation, column, index and constraint.
+QStringList catalogue(Connection &connection)
+{
+    QStringList lines;
+    if (connection.engine() == Engine::PostgreSQL) {
+        lines = linesOf(
+            connection,
+            "SELECT 'relation ' || c.relkind::text || ' ' || c.relname AS line FROM pg_class AS c"
+            " JOIN pg_namespace AS n ON n.oid = c.relnamespace WHERE n.nspname = current_schema()"
+            " AND c.relkind IN ('r', 'p', 'v', 'm', 'S', 'f')"
+            " UNION ALL SELECT 'column ' || c.relname || '.' || a.attname || ' '"
+            " || format_type(a.atttypid, a.atttypmod) || ' collate ' || coalesce(co.collname, '-')"
+            " || ' not null ' || a.attnotnull::text || ' identity ' || a.attidentity::text"
+            " || ' default ' || coalesce(pg_get_expr(d.adbin, d.adrelid), '-')"
+            " FROM pg_attribute AS a JOIN pg_class AS c ON c.oid = a.attrelid"
+            " JOIN pg_namespace AS n ON n.oid = c.relnamespace"
+            " LEFT JOIN pg_attrdef AS d ON d.adrelid = a.attrelid AND d.adnum = a.attnum"
+            " LEFT JOIN pg_collation AS co ON co.oid = a.attcollation"
+            " WHERE n.nspname = current_schema() AND c.relkind = 'r' AND a.attnum > 0"
+            " AND NOT a.attisdropped"
+            " UNION ALL SELECT 'index ' || indexname || ' ' || indexdef FROM pg_indexes"
+            " WHERE schemaname = current_schema()"
+            " UNION ALL SELECT 'constraint ' || c.relname || '.' || con.conname || ' '"
+            " || pg_get_constraintdef(con.oid) FROM pg_constraint AS con"
+            " JOIN pg_class AS c ON c.oid = con.conrelid"
+            " JOIN pg_namespace AS n ON n.oid = c.relnamespace WHERE n.nspname = current_schema()");
+    } else {
+        lines = linesOf(
+            connection,
+            "SELECT 'relation ' || type || ' ' || name AS line FROM sqlite_master"
+            " WHERE type IN ('table', 'view')"
+            " UNION ALL SELECT 'column ' || m.name || '.' || p.name || ' ' || p.type"
+            " || ' not null ' || p.\"notnull\" || ' key ' || p.pk"
+            " || ' default ' || coalesce(p.dflt_value, '-')"
+            " FROM sqlite_master AS m JOIN pragma_table_info(m.name) AS p WHERE m.type = 'table'"
+            " UNION ALL SELECT 'index ' || m.name || ' ON ' || m.tbl_name || ' unique '"
+            " || l.\"unique\" || ' partial ' || l.partial || ' ('"
+            " || (SELECT group_concat(x.name || ' ' || x.coll || ' ' || x.\"desc\", ', ')"
+            " FROM (SELECT * FROM pragma_index_xinfo(m.name) WHERE key = 1 ORDER BY seqno) AS x)"
+            " || ')' FROM sqlite_master AS m JOIN pragma_index_list(m.tbl_name) AS l"
+            " ON l.name = m.name WHERE m.type = 'index'");
+        // SQLite does not enforce a declared VARCHAR(n), whose affinity is that of TEXT, and
+        // cannot change a column's declaration: a column made as TEXT before stays so.
+        lines.replaceInStrings(QRegularExpression(R"(^(column \S+) VARCHAR\(\d+\) )"), "\\1 TEXT ");
+        // Collations and named constraints are kept only in the statement that made the table.
+        auto tables = rowsOn(connection, "SELECT sql FROM sqlite_master WHERE type = 'table'");
+        static const QRegularExpression collation(QStringLiteral(R"(\bCOLLATE\s+(\w+))"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        for (const schema::ShippedTable &table :
+             schema::parseSchema(columnTexts(*tables, "sql")).tables) {
+            for (const schema::ShippedColumn &column : table.columns)
+                lines.append(QStringLiteral("collation %1.%2 %3")
+                                 .arg(table.name,
+                                      column.name,
+                                      collation.match(column.declaration).captured(1).toUpper()));
+            for (const schema::ShippedConstraint &constraint : table.constraints)
+                lines.append(QStringLiteral("constraint %1.%2 %3")
+                                 .arg(table.name, constraint.name, constraint.definition));
+        }
+    }
+    lines.sort();
+    return lines;
+}
+
+// Every row of every table over the columns given per table, as text, sorted.
+QStringList storedRows(Connection &connection, const QHash<QString, QSet<QString>> &columns)
+{
+    QStringList lines;
+    for (auto it = columns.constBegin(); it != columns.constEnd(); ++it) {
+        QStringList names(it.value().begin(), it.value().end());
+        names.sort();
+        auto rows = rowsOn(connection,
+                           QStringLiteral("SELECT %1 FROM %2").arg(names.join(", "), it.key()));
+        for (rows->first(); !rows->eof(); rows->next()) {
+            QStringList values{it.key()};
+            for (const QString &name : names)
+                values.append(rows->text(name));
+            lines.append(values.join('|'));
+        }
+    }
+    lines.sort();
+    return lines;
+}
+
+// The names (table.constraint) of the named constraints a script declares.
+QSet<QString> declaredConstraints(const QStringList &statements)
+{
+    QSet<QString> names;
+    for (const schema::ShippedTable &table : schema::parseSchema(statements).tables) {
+        for (const schema::ShippedConstraint &constraint : table.constraints)
+            names.insert(table.name + '.' + constraint.name);
+    }
+    return names;
+}
+
 } // namespace
 
 class TestUpgrade : public QObject
@@ -137,6 +269,10 @@ private slots:
 
     void scriptsReadAsTheEngineBuildsThem_data();
     void scriptsReadAsTheEngineBuildsThem();
+    void constraintsOfAScript_data();
+    void constraintsOfAScript();
+    void upgradedDatabaseIsTheSameAsANewOne_data();
+    void upgradedDatabaseIsTheSameAsANewOne();
     void oldLocalFileUpgradedAtStartUp();
     void oldBusinessDatabaseUpgradedAtLogin_data() { addEngineRows(); }
     void oldBusinessDatabaseUpgradedAtLogin();
@@ -320,11 +456,92 @@ void TestUpgrade::scriptsReadAsTheEngineBuildsThem()
     QVERIFY(!shipped.indexes.isEmpty() || Database(database) == Database::Local);
     for (const schema::ShippedIndex &index : shipped.indexes)
         QVERIFY2(live.indexes.contains(index.name), qPrintable(index.name));
+    // Every constraint but a table's primary key is named in the script, so that an upgrade can
+    // tell whether a database holds it.
+    if (connection.engine() == Engine::PostgreSQL) {
+        auto held
+            = rowsOn(connection,
+                     "SELECT c.relname || '.' || con.conname AS name FROM pg_constraint AS con"
+                     " JOIN pg_class AS c ON c.oid = con.conrelid"
+                     " JOIN pg_namespace AS n ON n.oid = c.relnamespace"
+                     " WHERE n.nspname = current_schema() AND con.contype <> 'p'");
+        const QStringList names = columnTexts(*held, "name");
+        QCOMPARE(declaredConstraints(schema::statements(connection.engine(), Database(database))),
+                 QSet<QString>(names.begin(), names.end()));
+    }
     QCOMPARE(schema::missingStatements(shipped, live), QStringList());
 }
 
+void TestUpgrade::constraintsOfAScript_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns");     // what the database holds
+    QTest::addColumn<QStringList>("constraints"); // likewise
+    QTest::addColumn<bool>("takesConstraints");
+    QTest::addColumn<QStringList>("added");
+    const QString lengthCheck = "CREATE TABLE t (\n"
+                                "iid integer primary key,\n"
+                                "a citext DEFAULT '' CONSTRAINT t_a_length CHECK "
+                                "(char_length(a) <= 5)\n)";
+    QTest::newRow("a column's check binds new writes only")
+        << lengthCheck << QStringList{"iid", "a"} << QStringList{"t_pkey"} << true
+        << QStringList{"ALTER TABLE t ADD CONSTRAINT t_a_length CHECK (char_length(a) <= 5) NOT "
+                       "VALID"};
+    QTest::newRow("held already") << lengthCheck << QStringList{"iid", "a"}
+                                  << QStringList{"t_pkey", "t_a_length"} << true << QStringList{};
+    QTest::newRow("a new column brings its check, valid")
+        << lengthCheck << QStringList{"iid"} << QStringList{} << true
+        << QStringList{"ALTER TABLE t ADD COLUMN a citext DEFAULT '' CONSTRAINT t_a_length CHECK "
+                       "(char_length(a) <= 5)"};
+    QTest::newRow("an engine that takes none")
+        << lengthCheck << QStringList{"iid", "a"} << QStringList{} << false << QStringList{};
+    QTest::newRow("the table's own, comments and quotes")
+        << QString("CREATE TABLE t (\n"
+                   "iid integer,\n"
+                   "a integer, -- a comment, CONSTRAINT none CHECK (a > 0)\n"
+                   "b text DEFAULT 'x, CONSTRAINT y CHECK (0)' CONSTRAINT t_b_empty CHECK (b <> '')"
+                   " CONSTRAINT t_b_length CHECK (char_length(b) <= 9),\n"
+                   "CONSTRAINT t_a_b CHECK (a <= char_length(b)),\n"
+                   "CONSTRAINT t_a_unique UNIQUE (a),\n"
+                   "PRIMARY KEY (iid)\n)")
+        << QStringList{"iid", "a", "b"} << QStringList{} << true
+        << QStringList{"ALTER TABLE t ADD CONSTRAINT t_b_empty CHECK (b <> '') NOT VALID",
+                       "ALTER TABLE t ADD CONSTRAINT t_b_length CHECK (char_length(b) <= 9) NOT "
+                       "VALID",
+                       "ALTER TABLE t ADD CONSTRAINT t_a_b CHECK (a <= char_length(b)) NOT VALID",
+                       "ALTER TABLE t ADD CONSTRAINT t_a_unique UNIQUE (a)"};
+    QTest::newRow("a column's key, reference and default")
+        << QString(
+               "CREATE TABLE t (\n"
+               "iid integer CONSTRAINT t_key PRIMARY KEY,\n"
+               "u integer CONSTRAINT t_u_unique UNIQUE,\n"
+               "r integer NOT NULL CONSTRAINT t_r_parent REFERENCES p (iid) ON DELETE CASCADE,\n"
+               "d text CONSTRAINT t_d_default DEFAULT ''\n)")
+        << QStringList{"iid", "u", "r", "d"} << QStringList{} << true
+        << QStringList{"ALTER TABLE t ADD CONSTRAINT t_key PRIMARY KEY (iid)",
+                       "ALTER TABLE t ADD CONSTRAINT t_u_unique UNIQUE (u)",
+                       "ALTER TABLE t ADD CONSTRAINT t_r_parent FOREIGN KEY (r) REFERENCES p (iid) "
+                       "ON DELETE CASCADE NOT VALID"};
+}
+
+// Constraints are read from the script whatever it declares, by the column or by the table:
+// a new one in a script needs no upgrade code of its own.
+void TestUpgrade::constraintsOfAScript()
+{
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    QFETCH(QStringList, constraints);
+    QFETCH(bool, takesConstraints);
+    QFETCH(QStringList, added);
+    schema::LiveSchema live;
+    live.columns.insert("t", QSet<QString>(columns.begin(), columns.end()));
+    live.constraints.insert("t", QSet<QString>(constraints.begin(), constraints.end()));
+    live.takesConstraints = takesConstraints;
+    QCOMPARE(schema::missingStatements(schema::parseSchema({table}), live), added);
+}
+
 // A local file made before the dispatch journal existed: the start adds the journal and keeps the
-// scratch rows; a second start changes nothing.
+// scratch rows, and the file is then as a new one; a second start changes nothing.
 void TestUpgrade::oldLocalFileUpgradedAtStartUp()
 {
     TestEnvironment env(Engine::SQLite, false);
@@ -349,9 +566,20 @@ void TestUpgrade::oldLocalFileUpgradedAtStartUp()
     QVERIFY_SQL(execOn(local, "INSERT INTO dispatch_journal (djh, tydjh) VALUES ('f1', 't1')"));
     QCOMPARE(count(local, "SELECT count(*) AS n FROM dispatch_journal WHERE tydjh = 'T1'"), 1);
 
+    // As a new local database.
+    {
+        const QString newFile = QDir(env.programFolder()).filePath("dat/new.db");
+        schema::createSqliteFile(newFile, Database::Local);
+        Connection made("made");
+        ConnectionParams params;
+        params.file = newFile;
+        made.open(params);
+        QCOMPARE(catalogue(local), catalogue(made));
+    }
+
     const QString upgraded = schemaText(local);
     QVERIFY_SQL(dbhouse->openLocal());
-    QCOMPARE(schema::upgrade(dbhouse->bdado, Database::Local), QStringList());
+    QCOMPARE(schema::upgrade(dbhouse->bdado, Database::Local).statements, QStringList());
     QCOMPARE(schemaText(dbhouse->bdado), upgraded);
     QCOMPARE(count(dbhouse->bdado, "SELECT count(*) AS n FROM dispatch_journal"), 1);
 }
@@ -394,7 +622,98 @@ void TestUpgrade::oldBusinessDatabaseUpgradedAtLogin()
 
     // The next start finds nothing to add.
     QVERIFY_SQL(dbhouse->openServer(env.serverName()));
-    QCOMPARE(schema::upgrade(server, Database::Business), QStringList());
+    QCOMPARE(schema::upgrade(server, Database::Business).statements, QStringList());
+}
+
+void TestUpgrade::upgradedDatabaseIsTheSameAsANewOne_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QStringList>("rowsOutsideChecks"); // told at the login, on PostgreSQL
+    forEachEngine([](auto row) {
+        row("before the field lengths")
+            << "business-550fedc" << QStringList{"表 w_clxxb：1 行", "表 x_tyb：1 行"};
+        row("before the document versions") << "business-427311e" << QStringList{};
+    });
+}
+
+// A business database of an earlier version, upgraded by the login, has the catalogue of a new
+// one: the same tables, columns with their types and defaults, indexes and constraints. Its
+// rows are kept as they were; those longer than today's lengths stay readable, are counted for
+// the operator, and only new writes must keep within the checks.
+void TestUpgrade::upgradedDatabaseIsTheSameAsANewOne()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QStringList, rowsOutsideChecks);
+    TestEnvironment env(currentEngine());
+    const bool postgres = env.engine() == Engine::PostgreSQL;
+    Connection &server = dbhouse->adoacccon;
+    const QStringList fresh = catalogue(server);
+    makeEarlierBusinessDatabase(server, fixture);
+    const QHash<QString, QSet<QString>> earlierColumns = schema::readSchema(server).columns;
+    const QStringList earlierRows = storedRows(server, earlierColumns);
+    const QStringList earlierStatements = schema::splitStatements(
+        QString::fromUtf8(readFile(earlierScript(fixture, env.engine()))));
+    server.close();
+    {
+        TFormmain main;
+        Tloginfm dialog(&main);
+        dialog.show();
+        attemptLogin(dialog, env.serverName());
+        QVERIFY(LoginSucceeded);
+    }
+    // SQLite does not enforce a declared length, so there it gets no check and tells nothing.
+    if (postgres && !rowsOutsideChecks.isEmpty()) {
+        QCOMPARE(m_prompter->boxes.size(), 1);
+        const QString notice = m_prompter->lastText();
+        for (const QString &line : rowsOutsideChecks)
+            QVERIFY2(notice.contains(line), qPrintable(notice));
+        QVERIFY2(notice.contains(GlobalSettings->database.database), qPrintable(notice));
+    } else {
+        QCOMPARE(m_prompter->texts(), QStringList());
+    }
+
+    QStringList upgraded = catalogue(server);
+    // The difference an upgrade must leave on PostgreSQL, told apart: a check added to a table
+    // with rows binds new writes only (NOT VALID).
+    QSet<QString> notValid;
+    static const QRegularExpression notValidTail(
+        QStringLiteral(R"(^constraint (\S+) .* NOT VALID$)"));
+    for (QString &line : upgraded) {
+        if (const auto match = notValidTail.match(line); match.hasMatch()) {
+            notValid.insert(match.captured(1));
+            line.chop(QStringLiteral(" NOT VALID").size());
+        }
+    }
+    upgraded.sort();
+    QCOMPARE(upgraded, fresh);
+    const QSet<QString> checksAdded
+        = declaredConstraints(schema::statements(env.engine(), Database::Business))
+          - declaredConstraints(earlierStatements);
+    QCOMPARE(notValid, postgres ? checksAdded : QSet<QString>());
+    // The document headers got their version and who saved them last.
+    for (const char *header : {"dd_ckhzb", "x_tyb", "x_fhhzb"}) {
+        for (const char *column : {"row_version", "saved_by", "saved_at"})
+            QVERIFY2(upgraded.filter(QStringLiteral("column %1.%2 ").arg(header, column)).size()
+                         == 1,
+                     column);
+    }
+
+    QCOMPARE(storedRows(server, earlierColumns), earlierRows);
+    if (postgres && !rowsOutsideChecks.isEmpty()) {
+        // As a new database: a packing of 19 characters is refused.
+        QVERIFY_EXCEPTION_THROWN(execOn(server,
+                                        "INSERT INTO x_tyb (djh, bzfs) VALUES ('T9', :bzfs)",
+                                        {{"bzfs", QString(19, QChar(0x5305))}}),
+                                 DatabaseError);
+        // A long row stored earlier is saved again only once it keeps within the checks.
+        const QString update
+            = "UPDATE x_tyb SET js = 2, hwmc = left(hwmc, :hwmc), bzfs = left(bzfs, :bzfs)"
+              " WHERE djh = 'TY2612010010003'";
+        QVERIFY_EXCEPTION_THROWN(execOn(server, update, {{"hwmc", 15}, {"bzfs", 19}}),
+                                 DatabaseError);
+        QVERIFY_SQL(execOn(server, update, {{"hwmc", 15}, {"bzfs", 15}}));
+    }
 }
 
 void TestUpgrade::failedUpgradeNamesTheDatabase_data()
@@ -438,40 +757,66 @@ void TestUpgrade::failedUpgradeNamesTheDatabase()
     QVERIFY(programTerminating());
 }
 
+enum class Rival { Upgrades, AddsAll, AddsPartInItsTurn, AddsPart };
+
 void TestUpgrade::twoWorkstationsUpgradeAtOnce_data()
 {
     QTest::addColumn<int>("engine");
-    QTest::addColumn<bool>("rivalTakesTurn");
+    QTest::addColumn<int>("rival");
     forEachEngine([](auto row) {
-        row("rival upgrades too") << true;
-        row("rival adds the column alone") << false;
+        row("rival upgrades too") << int(Rival::Upgrades);
+        row("rival adds it all without the turn") << int(Rival::AddsAll);
+        row("an earlier version adds part in its turn") << int(Rival::AddsPartInItsTurn);
+        row("rival adds part without the turn") << int(Rival::AddsPart);
     });
 }
 
-// Another workstation adds the column while this one starts: this start waits for it, finds
-// nothing left to add, and goes on without an error.
+// Between this start's first look and its turn another workstation adds what was missing, all
+// of it or part (two columns and a check): this start waits for it, adds exactly the rest, and
+// does not fail on what the other added.
 void TestUpgrade::twoWorkstationsUpgradeAtOnce()
 {
-    QFETCH(bool, rivalTakesTurn);
+    QFETCH(int, rival);
     TestEnvironment env(currentEngine());
-    dbhouse->adoacccon.executeRaw("ALTER TABLE x_tyb DROP COLUMN sgdjh");
-    QCOMPARE(missing(dbhouse->adoacccon, Database::Business).size(), 1);
+    Connection &server = dbhouse->adoacccon;
+    makeEarlierBusinessDatabase(server, "business-550fedc");
+    const QStringList before = missing(server, Database::Business);
+    QStringList part;
+    for (const QString &statement : before) {
+        if (statement.startsWith("ALTER TABLE x_tyb ADD COLUMN row_version")
+            || statement.startsWith("ALTER TABLE dd_ckhzb ADD COLUMN saved_by")
+            || statement.startsWith("ALTER TABLE x_bzfsb ADD CONSTRAINT"))
+            part.append(statement);
+    }
+    QCOMPARE(part.size(), env.engine() == Engine::PostgreSQL ? 3 : 2);
+    const QStringList rivals
+        = Rival(rival) == Rival::AddsPart || Rival(rival) == Rival::AddsPartInItsTurn ? part
+                                                                                      : before;
 
-    OverlappingTransaction rival(dbhouse->adoacccon.params(), [&](Connection &connection) {
-        if (rivalTakesTurn) {
+    OverlappingTransaction other(server.params(), [&](Connection &connection) {
+        if (Rival(rival) == Rival::Upgrades) {
             schema::upgrade(connection, Database::Business);
-        } else {
-            for (const QString &statement : missing(connection, Database::Business))
-                connection.executeRaw(statement);
+            return;
         }
+        if (Rival(rival) == Rival::AddsPartInItsTurn)
+            schema::takeUpgradeTurn(connection);
+        for (const QString &statement : rivals)
+            connection.executeRaw(statement);
     });
-    QStringList added{"not run"};
-    QVERIFY_SQL(added = schema::upgrade(dbhouse->adoacccon, Database::Business));
-    QVERIFY(rival.finish());
-    QCOMPARE(rival.error(), QString());
-    QCOMPARE(added, QStringList());
-    QCOMPARE(missing(dbhouse->adoacccon, Database::Business), QStringList());
-    QVERIFY_SQL(execOn(dbhouse->adoacccon, "UPDATE x_tyb SET sgdjh = 'x'"));
+    schema::UpgradeResult added;
+    QVERIFY_SQL(added = schema::upgrade(server, Database::Business));
+    QVERIFY(other.finish());
+    QCOMPARE(other.error(), QString());
+    QStringList rest = before;
+    for (const QString &statement : rivals)
+        rest.removeOne(statement);
+    QCOMPARE(added.statements, rest);
+    QCOMPARE(missing(server, Database::Business), QStringList());
+    // The rows stored earlier are counted by whichever start added the checks on their tables.
+    if (env.engine() == Engine::PostgreSQL && !rest.isEmpty())
+        QCOMPARE(added.rowsOutsideChecks, (QMap<QString, qint64>{{"w_clxxb", 1}, {"x_tyb", 1}}));
+    else
+        QCOMPARE(added.rowsOutsideChecks, (QMap<QString, qint64>{}));
 }
 
 int main(int argc, char *argv[])

@@ -129,15 +129,30 @@ void upgradeOne(const ConnectionParams &params, schema::Database database, const
 {
     Connection connection(QStringLiteral("upgrade"));
     connection.open(params);
-    const QStringList added = schema::upgrade(connection, database);
+    const schema::UpgradeResult added = schema::upgrade(connection, database);
     connection.close();
-    if (added.isEmpty()) {
+    if (added.statements.isEmpty()) {
         std::printf("%s is up to date\n", qPrintable(name));
         return;
     }
     std::printf("upgraded %s:\n", qPrintable(name));
-    for (const QString &statement : added)
-        std::printf("  %s\n", qPrintable(statement.section(QLatin1Char('\n'), 0, 0)));
+    // Each statement whole, as it ran: a new table with every one of its columns.
+    for (const QString &statement : added.statements) {
+        const QStringList lines = statement.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const bool inner = i > 0 && !lines.at(i).startsWith(QLatin1Char(')'));
+            std::printf("%s%s%s\n",
+                        inner ? "      " : "  ",
+                        qPrintable(lines.at(i)),
+                        i + 1 == lines.size() ? ";" : "");
+        }
+    }
+    for (auto it = added.rowsOutsideChecks.constBegin(); it != added.rowsOutsideChecks.constEnd();
+         ++it)
+        std::printf("  %s: %lld row(s) stored earlier break a check added now; they were kept as "
+                    "they are and stay readable, a change to one must keep within the check\n",
+                    qPrintable(it.key()),
+                    static_cast<long long>(it.value()));
 }
 
 ConnectionParams sqliteFile(const QString &path)

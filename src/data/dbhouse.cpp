@@ -59,10 +59,10 @@ namespace {
 
 // A database of an earlier version gets what it lacks before any screen uses it; one that cannot
 // be brought up to date is not used at all.
-void bringUpToDate(Connection &connection, schema::Database database)
+schema::UpgradeResult bringUpToDate(Connection &connection, schema::Database database)
 {
     try {
-        schema::upgrade(connection, database);
+        return schema::upgrade(connection, database);
     } catch (...) {
         connection.close();
         throw;
@@ -71,7 +71,7 @@ void bringUpToDate(Connection &connection, schema::Database database)
 
 } // namespace
 
-void Tdbhouse::openServer(const QString &serverName)
+schema::UpgradeResult Tdbhouse::openServer(const QString &serverName)
 {
     // Never a silent fall-back to SQLite: that would show another database than the one meant.
     if (const QString problem = startup::engineProblem(*GlobalSettings); !problem.isEmpty())
@@ -89,7 +89,7 @@ void Tdbhouse::openServer(const QString &serverName)
         params.file = QDir(GlobalSettings->programFolder()).absoluteFilePath(settings.sqliteFile);
     }
     adoacccon.open(params);
-    bringUpToDate(adoacccon, schema::Database::Business);
+    return bringUpToDate(adoacccon, schema::Database::Business);
 }
 
 void Tdbhouse::openLocal()
@@ -103,6 +103,7 @@ void Tdbhouse::openLocalFile(const QString &path)
     params.engine = Engine::SQLite;
     params.file = path;
     bdado.open(params);
+    // SQLite adds no check to a table it holds, so its upgrade has no stored rows to tell of.
     bringUpToDate(bdado, schema::Database::Local);
 }
 

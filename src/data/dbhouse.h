@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/schemaupgrade.h"
 #include "platform/sql/connection.h"
 #include "platform/sql/query.h"
 #include "platform/sql/tabledataset.h"
@@ -19,9 +20,10 @@ public:
 
     // The business database. With PostgreSQL the server text names the host; the embedded
     // engine remembers the text but opens the SQLite file of the settings. Both databases get
-    // the tables and columns an earlier version did not have (schema::upgrade) as they open.
-    // Throws DatabaseError, schema::UpgradeError when the upgrade failed.
-    void openServer(const QString &serverName);
+    // the tables, columns and constraints an earlier version did not have (schema::upgrade) as
+    // they open; returns what the business database's upgrade did. Throws DatabaseError,
+    // schema::UpgradeError when the upgrade failed.
+    schema::UpgradeResult openServer(const QString &serverName);
     // The workstation's local database, dat/drelmdemo.db in the program folder; a missing,
     // unreadable or foreign file is an error. Throws DatabaseError.
     void openLocal();

@@ -4,19 +4,30 @@
 #include "platform/error.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QStringList>
 #include <QVector>
 
-// Brings a database made by an earlier version up to the shipped scripts: every table, column
-// and index that a script declares and the database lacks is added, so that a change to a script
-// needs no upgrade code of its own. Nothing is ever dropped or altered, and no row is touched.
+// Brings a database made by an earlier version up to the shipped scripts: every table, column,
+// named constraint and index that a script declares and the database lacks is added, so that a
+// change to a script needs no upgrade code of its own. Nothing is ever dropped or altered, and no
+// row is touched: a check that rows stored earlier would break binds only new writes.
 namespace schema {
 
 struct ShippedColumn
 {
     QString name;        // as written in the script
-    QString declaration; // the rest of its line: type, collation, default
+    QString declaration; // the rest of its definition: type, collation, default, constraints
+};
+
+// A named constraint, written as the table would take it on its own: a column's CHECK as it
+// stands, its REFERENCES as FOREIGN KEY (column) REFERENCES ..., its UNIQUE as UNIQUE (column).
+struct ShippedConstraint
+{
+    QString name;
+    QString definition;
+    QString column; // the column that declares it; empty for one declared by the table
 };
 
 struct ShippedTable
@@ -24,6 +35,7 @@ struct ShippedTable
     QString name;
     QString statement; // the CREATE TABLE statement as written
     QVector<ShippedColumn> columns;
+    QVector<ShippedConstraint> constraints;
 };
 
 struct ShippedIndex
@@ -39,21 +51,37 @@ struct ShippedSchema
     QVector<ShippedIndex> indexes;
 };
 
-// What a database holds, every name in lower case: each table with its columns, and the names
-// of its indexes.
+// What a database holds, every name in lower case: each table with its columns and the names of
+// its constraints, and the names of its indexes.
 struct LiveSchema
 {
     QHash<QString, QSet<QString>> columns;
+    QHash<QString, QSet<QString>> constraints;
     QSet<QString> indexes;
+    // SQLite cannot add a constraint to a table that exists (its scripts declare none: it does
+    // not enforce a VARCHAR length anyway).
+    bool takesConstraints = true;
 };
 
 ShippedSchema parseSchema(const QStringList &statements);
-// The tables (views excluded) and indexes of the connection's own schema. Throws DatabaseError.
+// The tables (views excluded), constraints and indexes of the connection's own schema. Throws
+// DatabaseError.
 LiveSchema readSchema(Connection &connection);
 
-// The statements that add what `live` lacks of `shipped`: tables, then columns, then indexes.
-// A database that holds none of the shipped tables is no database of ours and gets nothing.
+// The statements that add what `live` lacks of `shipped`: tables, then columns, then
+// constraints, then indexes. A missing column brings the constraints it declares; a check or a
+// foreign key added to a table that exists is NOT VALID, so that rows stored before stay as they
+// are. A database that holds none of the shipped tables is no database of ours and gets nothing.
 QStringList missingStatements(const ShippedSchema &shipped, const LiveSchema &live);
+
+// What an upgrade did.
+struct UpgradeResult
+{
+    QStringList statements; // as run, each whole
+    // Per table, the rows stored earlier that a check added now would refuse. They stay as they
+    // are and readable; a change to one of them must keep within the check to be saved.
+    QMap<QString, qint64> rowsOutsideChecks;
+};
 
 // The upgrade could not be made; the message names the database and keeps the driver's text.
 class UpgradeError : public DatabaseError
@@ -62,9 +90,19 @@ public:
     using DatabaseError::DatabaseError;
 };
 
+// Takes the upgrade's turn in the caller's transaction: every upgrade of one database waits for
+// the one before it (PostgreSQL; SQLite's write transaction is turn enough).
+void takeUpgradeTurn(Connection &connection);
+
 // Adds what the database lacks, in one transaction that takes its turn with every other
-// workstation starting at the same moment, and returns the statements it ran (none when nothing
-// was missing). Throws UpgradeError.
-QStringList upgrade(Connection &connection, Database database);
+// workstation starting at the same moment, and says what it did (nothing when nothing was
+// missing). Throws UpgradeError.
+UpgradeResult upgrade(Connection &connection, Database database);
+
+// What the operator is told of rows that a check added by `result` would refuse, or empty text
+// when there are none.
+QString rowsOutsideChecksNotice(const Connection &connection,
+                                Database database,
+                                const UpgradeResult &result);
 
 } // namespace schema

@@ -164,9 +164,10 @@ void Tloginfm::BitBtn2Click()
 
 void Tloginfm::BitBtn1Click()
 {
+    schema::UpgradeResult upgraded;
     try {
         dbhouse->adoacccon.close();
-        dbhouse->openServer(Edit3->text());
+        upgraded = dbhouse->openServer(Edit3->text());
     } catch (const schema::UpgradeError &e) {
         // The server was reached: saying the connection is wrong would send the operator astray.
         ui::showMessage(e.message());
@@ -179,6 +180,11 @@ void Tloginfm::BitBtn1Click()
         done(QDialog::Rejected);
         throw SilentAbort{};
     }
+    // Told once, by the start that added the checks; a later start finds nothing to add.
+    if (const QString notice
+        = schema::rowsOutsideChecksNotice(dbhouse->adoacccon, schema::Database::Business, upgraded);
+        !notice.isEmpty())
+        ui::notice(notice);
     // Both are remembered in the settings file; text it cannot hold would spoil every save.
     TGlobal::requireStorable(QStringLiteral("服务器电脑名称或IP"), Edit3->text(), Edit3);
     TGlobal::requireStorable(QStringLiteral("用户代码"), Edit1->text(), Edit1);

@@ -1,6 +1,8 @@
 #include "support/queries.h"
 
 #include "data/dbhouse.h"
+#include "data/schemainstaller.h"
+#include "support/files.h"
 
 namespace {
 
@@ -18,6 +20,12 @@ void execOn(Connection &connection, const QString &sql, const Values &values)
     q.setSql(sql);
     bind(q, values);
     q.execute();
+}
+
+void runScript(Connection &connection, const QString &path)
+{
+    for (const QString &statement : schema::splitStatements(QString::fromUtf8(readFile(path))))
+        connection.executeRaw(statement);
 }
 
 std::unique_ptr<Query> rowsOn(Connection &connection, const QString &sql, const Values &values)

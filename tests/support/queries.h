@@ -15,6 +15,9 @@ using Values = QVector<QPair<QString, QVariant>>;
 // Runs a statement on the connection (test set-up); throws DatabaseError.
 void execOn(Connection &connection, const QString &sql, const Values &values = {});
 
+// Runs every statement of an SQL file (tests/fixtures) on the connection; throws DatabaseError.
+void runScript(Connection &connection, const QString &path);
+
 // The open result of a statement on the connection.
 std::unique_ptr<Query>
 rowsOn(Connection &connection, const QString &sql, const Values &values = {});
