@@ -147,6 +147,40 @@ const QString clerkChanged
     = QStringLiteral("操作员“clerk”在本窗口打开后已被其他工作站修改并保存，本次保存没有写入，"
                      "以免覆盖对方的修改。请关闭后重新打开再修改。");
 
+void type(QLineEdit *box, const QString &text)
+{
+    box->setText(text);
+}
+
+void type(QComboBox *box, const QString &text)
+{
+    box->setCurrentText(text);
+}
+
+QString shown(const QLineEdit *box)
+{
+    return box->text();
+}
+
+QString shown(const QComboBox *box)
+{
+    return box->currentText();
+}
+
+// Answers the next change dialog: the value goes into its box, then "确定". `kept` gets what the
+// box still shows when the dialog stayed open.
+template<typename Dialog, typename Box>
+void confirmChange(FakePrompter &prompter, Box *Dialog::*box, const QString &value, QString *kept)
+{
+    onDialog<Dialog>(prompter, [=](Dialog *dialog) {
+        type(dialog->*box, value);
+        dialog->BitBtn1->click();
+        if (dialog->isVisible())
+            *kept = shown(dialog->*box);
+        return dialog->result();
+    });
+}
+
 // What the clerk at `fixture` does to the operator "clerk" with `value` (a name, a station or a
 // new password): "save" through the boxes, "rename", "station" or "password" through their
 // dialogs. `kept` gets what a dialog still shows after its "确定", empty when it closed.
@@ -164,22 +198,10 @@ void changeClerk(FakePrompter &prompter,
         enterPassword(prompter, "9");
         fixture.screen.spSkinButton5->click();
     } else if (action == "rename") {
-        onDialog<TFormxgxm>(prompter, [=](TFormxgxm *dialog) {
-            dialog->Edit2->setText(value);
-            dialog->BitBtn1->click();
-            if (dialog->isVisible())
-                *kept = dialog->Edit2->text();
-            return dialog->result();
-        });
+        confirmChange(prompter, &TFormxgxm::Edit2, value, kept);
         fixture.screen.spSkinButton11->click();
     } else if (action == "station") {
-        onDialog<TFormxgzdmc>(prompter, [=](TFormxgzdmc *dialog) {
-            dialog->ComboBox2->setCurrentText(value);
-            dialog->BitBtn1->click();
-            if (dialog->isVisible())
-                *kept = dialog->ComboBox2->currentText();
-            return dialog->result();
-        });
+        confirmChange(prompter, &TFormxgzdmc::ComboBox2, value, kept);
         fixture.screen.spSkinButton8->click();
     } else {
         onDialog<Tmmlr1_fm>(prompter, [=](Tmmlr1_fm *dialog) {

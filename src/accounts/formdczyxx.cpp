@@ -68,7 +68,7 @@ public:
             updateOpenedRow(dbhouse->adoacccon,
                             opened,
                             QStringLiteral("update x_zyb set zymc= :zymc where iid= :iid "),
-                            {{QStringLiteral("zymc"), text}, {QStringLiteral("iid"), opened.iid}});
+                            {{QStringLiteral("zymc"), text}});
         });
         if (!written) {
             m_refusedRow = index.row();

@@ -111,18 +111,16 @@ void requireRowUnchanged(Connection &business, const OpenedRow &opened)
 void updateOpenedRow(Connection &business,
                      const OpenedRow &opened,
                      const QString &statement,
-                     const QVector<QPair<QString, QVariant>> &parameters)
+                     const QVector<QPair<QString, QString>> &parameters)
 {
     inWriteTurn(business, {opened.table}, [&] {
         requireRowUnchanged(business, opened);
         Query update(&business, QStringLiteral("updateOpenedRow"));
         update.setSql(statement);
-        for (const auto &[name, value] : parameters) {
-            if (value.typeId() == QMetaType::QString)
-                update.setText(name, value.toString());
-            else
-                update.setValue(name, value);
-        }
+        for (const auto &[name, text] : parameters)
+            update.setText(name, text);
+        if (statement.contains(QLatin1String(":iid")))
+            update.setInt(QStringLiteral("iid"), opened.iid);
         update.execute();
     });
 }

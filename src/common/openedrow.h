@@ -7,7 +7,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 #include <QVector>
 
 class Connection;
@@ -50,13 +49,12 @@ QString rowChangedText(const QString &kind, const QString &name, bool deleted);
 // row is no longer stored or one of its columns holds another value than when it was opened.
 void requireRowUnchanged(Connection &business, const OpenedRow &opened);
 
-// Writes a change to the opened row in a write turn of its own, after requireRowUnchanged.
-// `statement` addresses the row with :iid, which is bound to the opened row's identity; text
-// parameters are bound as text.
+// Writes a change to the opened row in a write turn of its own, after requireRowUnchanged. A
+// `:iid` in `statement` is bound to the opened row's identity; the parameters are texts.
 void updateOpenedRow(Connection &business,
                      const OpenedRow &opened,
                      const QString &statement,
-                     const QVector<QPair<QString, QVariant>> &parameters);
+                     const QVector<QPair<QString, QString>> &parameters);
 
 // The newest identity stored in `table`. Identities only grow and a row replaced by key gets a
 // new one, so a row with a higher identity was stored after this moment.

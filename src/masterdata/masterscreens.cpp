@@ -59,15 +59,13 @@ void changeCurrentRow(MasterListScreen &screen,
                       const OpenedRow &opened,
                       const std::function<void(Dialog &)> &fill,
                       const QString &statement,
-                      const std::function<QVector<QPair<QString, QVariant>>(Dialog &)> &parameters)
+                      const std::function<QVector<QPair<QString, QString>>(Dialog &)> &parameters)
 {
     screen.openDialog<Dialog>(
         [&](Dialog &dialog) {
             fill(dialog);
             dialog.write = [&] {
-                auto bound = parameters(dialog);
-                bound.append({QStringLiteral("iid"), opened.iid});
-                updateOpenedRow(dbhouse->adoacccon, opened, statement, bound);
+                updateOpenedRow(dbhouse->adoacccon, opened, statement, parameters(dialog));
             };
         },
         [&screen](Dialog &, int result) {
@@ -193,7 +191,7 @@ Description stations()
             // The quick code follows the new name, or the old name's code would find it.
             QStringLiteral("update w_jsaddrb set bz= :bz, jsaddr= :jsaddr, pyzjh= :pyzjh "
                            "where iid= :iid "),
-            [](TFormxgzmc &dialog) -> QVector<QPair<QString, QVariant>> {
+            [](TFormxgzmc &dialog) -> QVector<QPair<QString, QString>> {
                 return {{QStringLiteral("bz"), dialog.ComboBox1->currentText()},
                         {QStringLiteral("jsaddr"), dialog.Edit2->text()},
                         {QStringLiteral("pyzjh"), PinyinInitials(dialog.Edit2->text())}};
@@ -345,7 +343,7 @@ Description goodsNames()
                 dialog.Edit2->setText(row->text(QStringLiteral("xhgg")));
             },
             QStringLiteral("update x_hwmcb set hwmc= :hwmc,xhgg= :xhgg where iid= :iid "),
-            [](TFormxghwmc &dialog) -> QVector<QPair<QString, QVariant>> {
+            [](TFormxghwmc &dialog) -> QVector<QPair<QString, QString>> {
                 return {{QStringLiteral("hwmc"), dialog.Edit1->text()},
                         {QStringLiteral("xhgg"), dialog.Edit2->text()}};
             });
