@@ -8,6 +8,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/ui/pickerbutton.h"
 #include "support/listlookups.h"
+#include "support/workstations.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -31,6 +32,31 @@ void clickRow(DataGrid *grid, int queryRow)
     QTableView *view = grid->view();
     const QModelIndex index = view->model()->index(grid->displayRow(queryRow), 1);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
+
+// A summary lookup shown on the texts that begin with "预", ordered: 预付运费, 预收款.
+std::unique_ptr<TFormdczyxx> shownSummaries()
+{
+    auto lookup = std::make_unique<TFormdczyxx>();
+    lookup->show();
+    lookup->Edit1->setText(QStringLiteral("预"));
+    lookup->searchButton->click();
+    return lookup;
+}
+
+// Corrects the first summary in the lookup's grid, as typing into the cell does.
+bool correctFirstSummary(TFormdczyxx &lookup, const QString &text)
+{
+    QAbstractItemModel *model = lookup.summaryGrid->model();
+    return model->setData(model->index(0, 0), text, Qt::EditRole);
+}
+
+// After a refused correction the cell's editor opens again on what the clerk typed.
+void expectEditorHolding(TFormdczyxx &lookup, const QString &text)
+{
+    QLineEdit *editor = nullptr;
+    QTRY_VERIFY((editor = lookup.summaryGrid->viewport()->findChild<QLineEdit *>()));
+    QCOMPARE(editor->text(), text);
 }
 
 // The receipt dialog as the operator fills it: amount, summary, then "保存".
@@ -129,6 +155,10 @@ private slots:
     void summariesAreLearntAndPicked();
     void summaryLookupEditsAndDeletes_data() { addEngineRows(); }
     void summaryLookupEditsAndDeletes();
+    void summaryCorrectionOfTwoWorkstations_data();
+    void summaryCorrectionOfTwoWorkstations();
+    void summaryCorrectionWaitsForAnOverlappingDelete_data() { addEngineRows(); }
+    void summaryCorrectionWaitsForAnOverlappingDelete();
     void customerLookup_data() { addEngineRows(); }
     void customerLookup();
     void customerLookupOffersWhatItsDialogFinds_data();
@@ -702,6 +732,65 @@ void TestAccounts::summaryLookupEditsAndDeletes()
     QCOMPARE(column(QStringLiteral("select zymc from x_zyb order by iid"), "zymc"),
              (QStringList{"预付运费款", "尾款", "付清运费"}));
     QVERIFY(fake.boxes.isEmpty());
+}
+
+void TestAccounts::summaryCorrectionOfTwoWorkstations_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<bool>("openerSavesFirst");
+    forEachEngine([](auto row) {
+        row("opener corrects first") << true;
+        row("opener corrects last") << false;
+    });
+}
+
+// Two workstations show the same summary; whichever corrects it second writes nothing.
+void TestAccounts::summaryCorrectionOfTwoWorkstations()
+{
+    QFETCH(bool, openerSavesFirst);
+    TestEnvironment env(currentEngine());
+    FakePrompter fake;
+    run(QStringLiteral("insert into x_zyb(zymc) values('预付运费'), ('预收款')"));
+    TwoWorkstations workstations(env);
+    std::unique_ptr<TFormdczyxx> lookups[2];
+    for (int w : {0, 1}) {
+        workstations.use(w);
+        lookups[w] = shownSummaries();
+    }
+    const int saver = openerSavesFirst ? 0 : 1;
+    workstations.use(saver);
+    QVERIFY(correctFirstSummary(*lookups[saver], QStringLiteral("预付运费款")));
+    workstations.use(1 - saver);
+    QVERIFY(!correctFirstSummary(*lookups[1 - saver], QStringLiteral("预付全款")));
+    QCOMPARE(fake.texts(),
+             QStringList{"摘要“预付运费”在本窗口打开后已被其他工作站修改并保存，本次保存没有写入，"
+                         "以免覆盖对方的修改。请关闭后重新打开再修改。"});
+    QCOMPARE(column(QStringLiteral("select zymc from x_zyb order by iid"), "zymc"),
+             (QStringList{"预付运费款", "预收款"}));
+    expectEditorHolding(*lookups[1 - saver], QStringLiteral("预付全款"));
+    workstations.use(0);
+}
+
+// Another workstation deletes the summary while this one corrects it: the correction waits for
+// it and then writes nothing.
+void TestAccounts::summaryCorrectionWaitsForAnOverlappingDelete()
+{
+    TestEnvironment env(currentEngine());
+    FakePrompter fake;
+    run(QStringLiteral("insert into x_zyb(zymc) values('预付运费'), ('预收款')"));
+    auto lookup = shownSummaries();
+    OverlappingTransaction other(dbhouse->adoacccon.params(), [](Connection &connection) {
+        connection.executeRaw(QStringLiteral("delete from x_zyb where zymc = '预付运费'"));
+    });
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    QVERIFY(!correctFirstSummary(*lookup, QStringLiteral("预付运费款")));
+    QVERIFY(other.finish());
+    QCOMPARE(fake.texts(),
+             QStringList{"摘要“预付运费”在本窗口打开后已被其他工作站删除，本次保存没有写入。"
+                         "请关闭后重新打开查看，需要时再新增。"});
+    QCOMPARE(column(QStringLiteral("select zymc from x_zyb order by iid"), "zymc"),
+             QStringList{"预收款"});
+    expectEditorHolding(*lookup, QStringLiteral("预付运费款"));
 }
 
 void TestAccounts::customerLookup()

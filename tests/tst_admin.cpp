@@ -17,6 +17,7 @@
 #include "support/queries.h"
 #include "support/sqlverify.h"
 #include "support/testenv.h"
+#include "support/workstations.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -142,6 +143,90 @@ struct OperatorScreen
     }
 };
 
+const QString clerkChanged
+    = QStringLiteral("操作员“clerk”在本窗口打开后已被其他工作站修改并保存，本次保存没有写入，"
+                     "以免覆盖对方的修改。请关闭后重新打开再修改。");
+
+void type(QLineEdit *box, const QString &text)
+{
+    box->setText(text);
+}
+
+void type(QComboBox *box, const QString &text)
+{
+    box->setCurrentText(text);
+}
+
+QString shown(const QLineEdit *box)
+{
+    return box->text();
+}
+
+QString shown(const QComboBox *box)
+{
+    return box->currentText();
+}
+
+// Answers the next change dialog: the value goes into its box, then "确定". `kept` gets what the
+// box still shows when the dialog stayed open.
+template<typename Dialog, typename Box>
+void confirmChange(FakePrompter &prompter, Box *Dialog::*box, const QString &value, QString *kept)
+{
+    onDialog<Dialog>(prompter, [=](Dialog *dialog) {
+        type(dialog->*box, value);
+        dialog->BitBtn1->click();
+        if (dialog->isVisible())
+            *kept = shown(dialog->*box);
+        return dialog->result();
+    });
+}
+
+// What the clerk at `fixture` does to the operator "clerk" with `value` (a name, a station or a
+// new password): "save" through the boxes, "rename", "station" or "password" through their
+// dialogs. `kept` gets what a dialog still shows after its "确定", empty when it closed.
+void changeClerk(FakePrompter &prompter,
+                 OperatorScreen &fixture,
+                 const QString &action,
+                 const QString &value,
+                 QString *kept)
+{
+    fixture.select("clerk");
+    kept->clear();
+    if (action == "save") {
+        fixture.screen.spSkinButton2->click();
+        fixture.fill("clerk", value, "02", "所有");
+        enterPassword(prompter, "9");
+        fixture.screen.spSkinButton5->click();
+    } else if (action == "rename") {
+        confirmChange(prompter, &TFormxgxm::Edit2, value, kept);
+        fixture.screen.spSkinButton11->click();
+    } else if (action == "station") {
+        confirmChange(prompter, &TFormxgzdmc::ComboBox2, value, kept);
+        fixture.screen.spSkinButton8->click();
+    } else {
+        onDialog<Tmmlr1_fm>(prompter, [=](Tmmlr1_fm *dialog) {
+            dialog->Edit1->setText("9");
+            dialog->Edit2->setText(value);
+            dialog->Edit3->setText(value);
+            dialog->BitBtn1->click();
+            return dialog->result();
+        });
+        fixture.screen.spSkinButton6->click();
+    }
+}
+
+// Whether the operator "clerk" holds the value a change stored.
+bool clerkHolds(const QString &action, const QString &value)
+{
+    if (action == "password")
+        return password::verifyPassword(value, storedPassword("clerk"));
+    const QString column = action == "station" ? "ckmc" : "loginuser";
+    return count("select count(*) as expr1000 from userk where dm = 'clerk' and " + column
+                     + " = :code",
+                 value)
+           == 1;
+}
+
 const QStringList emptiedTables
     = {"x_dwmcb",  "x_fhhzb",   "x_fhmxb",   "x_jsfsb",   "x_tyb",    "jf_dhmxb",  "jf_khzlb",
        "jf_xhgmb", "w_cljyxxb", "w_clxxb",   "w_fpb",     "w_gysmcb", "w_hchzb",   "w_hcmxb",
@@ -206,6 +291,10 @@ private slots:
     void renameWaitsForAnOverlappingRename();
     void renameAndStation_data() { addEngineRows(); }
     void renameAndStation();
+    void secondOperatorChangeKeepsTheFirst_data();
+    void secondOperatorChangeKeepsTheFirst();
+    void operatorChangeWaitsForAnOverlappingChange_data();
+    void operatorChangeWaitsForAnOverlappingChange();
 
     void grantListsAndButtons();
     void grantMainAndSubFunctions_data() { addEngineRows(); }
@@ -818,7 +907,8 @@ void TestAdmin::renamedOperatorKeepsItsGrants()
 }
 
 // Another workstation renames the same operator while this screen still shows the old code:
-// this save waits for it and moves the grants from the code the row holds by then.
+// this save waits for it and then writes nothing, so the rename and the grants stay as the other
+// workstation left them.
 void TestAdmin::renameWaitsForAnOverlappingRename()
 {
     if (!postgresAvailable())
@@ -843,10 +933,11 @@ void TestAdmin::renameWaitsForAnOverlappingRename()
     fixture.screen.spSkinButton5->click();
     QVERIFY(other.finish());
     QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
-    QVERIFY2(m_prompter->boxes.isEmpty(), qPrintable(m_prompter->lastText()));
-    QCOMPARE(grantsOf("chief"), QStringList({"N38"}));
-    QCOMPARE(grantsOf("boss"), QStringList());
-    QCOMPARE(count("select count(*) as expr1000 from userk where dm in ('boss', 'clerk')"), 0);
+    QCOMPARE(m_prompter->texts(), QStringList{clerkChanged});
+    QCOMPARE(fixture.screen.DBEdit1->text(), QStringLiteral("chief"));
+    QCOMPARE(grantsOf("boss"), QStringList({"N38"}));
+    QCOMPARE(grantsOf("chief"), QStringList());
+    QCOMPARE(count("select count(*) as expr1000 from userk where dm in ('chief', 'clerk')"), 0);
 }
 
 void TestAdmin::renameAndStation()
@@ -900,6 +991,118 @@ void TestAdmin::renameAndStation()
     });
     fixture.screen.spSkinButton11->click();
     QCOMPARE(count("select count(*) as expr1000 from userk where loginuser = :code", "别名"), 0);
+}
+
+void TestAdmin::secondOperatorChangeKeepsTheFirst_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<bool>("openerSavesFirst");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("message"); // to the workstation that saves second
+    forEachEngine([](auto newRow) {
+        for (const bool openerFirst : {true, false}) {
+            auto row = [&](const char *name) -> QTestData & {
+                const QByteArray order = openerFirst ? "/opener saves first" : "/opener saves last";
+                return newRow((QByteArray(name) + order).constData()) << openerFirst << name;
+            };
+            row("save") << clerkChanged;
+            row("rename") << clerkChanged;
+            row("station") << clerkChanged;
+            // The old password no longer matches the one the other workstation stored.
+            row("password") << QStringLiteral("原密码输入不对！");
+        }
+    });
+}
+
+// Two workstations show the operator "clerk"; whichever changes it second, the first change
+// stays as it was stored and the second clerk keeps what they typed.
+void TestAdmin::secondOperatorChangeKeepsTheFirst()
+{
+    QFETCH(bool, openerSavesFirst);
+    QFETCH(QString, action);
+    QFETCH(QString, message);
+    TestEnvironment env(currentEngine());
+    QVERIFY_SQL(env.exec("insert into x_bzfsb (bzfs) values ('甲'), ('乙')"));
+    addOperator("clerk", "张三", "02");
+    TwoWorkstations workstations(env);
+    std::unique_ptr<OperatorScreen> screens[2];
+    for (int w : {0, 1}) {
+        workstations.use(w);
+        screens[w] = std::make_unique<OperatorScreen>();
+    }
+    const int saver = openerSavesFirst ? 0 : 1;
+    const QString first = action == "password" ? "5" : "甲";
+    const QString second = action == "password" ? "6" : "乙";
+    QString kept;
+
+    workstations.use(saver);
+    changeClerk(*m_prompter, *screens[saver], action, first, &kept);
+    for (const QString &text : m_prompter->texts())
+        QVERIFY2(!text.contains("其他工作站"), qPrintable(text));
+    QVERIFY(clerkHolds(action, first));
+
+    m_prompter->clear();
+    workstations.use(1 - saver);
+    OperatorScreen &other = *screens[1 - saver];
+    changeClerk(*m_prompter, other, action, second, &kept);
+    QCOMPARE(m_prompter->lastText(), message);
+    QVERIFY(clerkHolds(action, first));
+    // What the second clerk typed is still there.
+    if (action == "save")
+        QCOMPARE(other.screen.DBEdit2->text(), second);
+    else if (action != "password")
+        QCOMPARE(kept, second);
+    QCOMPARE(count("select count(*) as expr1000 from userk"), 2);
+    workstations.use(0);
+}
+
+void TestAdmin::operatorChangeWaitsForAnOverlappingChange_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("otherChange"); // another workstation's, on the row "clerk"
+    forEachEngine([](auto row) {
+        row("save") << "save"
+                    << "update userk set ckmc = '丙' where dm = 'clerk'";
+        row("rename") << "rename"
+                      << "update userk set loginuser = '丙' where dm = 'clerk'";
+        row("station") << "station"
+                       << "update userk set ckmc = '丙' where dm = 'clerk'";
+        // Between the check of the old password and the write of the new one.
+        row("password") << "password"
+                        << "update userk set pd = :pd where dm = 'clerk'";
+    });
+}
+
+// Another workstation is in the middle of changing the operator when this one saves: the save
+// waits for it, finds the row changed and writes nothing.
+void TestAdmin::operatorChangeWaitsForAnOverlappingChange()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, otherChange);
+    TestEnvironment env(currentEngine());
+    QVERIFY_SQL(env.exec("insert into x_bzfsb (bzfs) values ('甲')"));
+    addOperator("clerk", "张三", "02");
+    OperatorScreen fixture;
+    const QString otherPassword = password::hashPassword("7");
+    OverlappingTransaction other(dbhouse->adoacccon.params(), [&](Connection &connection) {
+        execOn(connection,
+               otherChange,
+               action == "password" ? Values{{"pd", otherPassword}} : Values{});
+    });
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    const QString value = action == "password" ? "5" : "甲";
+    QString kept;
+    changeClerk(*m_prompter, fixture, action, value, &kept);
+    QVERIFY(other.finish());
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    QCOMPARE(m_prompter->lastText(), clerkChanged);
+    QVERIFY(!clerkHolds(action, value));
+    if (action == "password")
+        QCOMPARE(storedPassword("clerk"), otherPassword);
+    else if (action != "save")
+        QCOMPARE(kept, value);
+    QVERIFY(!dbhouse->adoacccon.inTransaction());
 }
 
 namespace {

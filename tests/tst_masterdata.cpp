@@ -9,6 +9,7 @@
 #include "support/queries.h"
 #include "support/sqlverify.h"
 #include "support/testenv.h"
+#include "support/workstations.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -220,7 +221,46 @@ void addThrough(FakePrompter &fake, MasterListScreen &screen, const ListWork &wo
     click(&screen, work.addButton);
 }
 
-// A data row per engine: "sqlite/name", "postgres/name".
+// Every row of a table, iid first, one text per row.
+QStringList tableRows(const QString &table)
+{
+    Query q(&dbhouse->adoacccon, "probe");
+    q.setSql("SELECT * FROM " + table + " ORDER BY iid");
+    q.open();
+    QStringList rows;
+    for (q.first(); !q.eof(); q.next()) {
+        QStringList fields;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            fields << q.text(q.fieldName(i));
+        rows << fields.join('|');
+    }
+    return rows;
+}
+
+// What a dialog says when another workstation saved or deleted its row after it opened.
+QString changedText(const QString &row)
+{
+    return row
+           + "在本窗口打开后已被其他工作站修改并保存，本次保存没有写入，以免覆盖对方的修改。"
+             "请关闭后重新打开再修改。";
+}
+
+QString deletedText(const QString &row)
+{
+    return row
+           + "在本窗口打开后已被其他工作站删除，本次保存没有写入。请关闭后重新打开查看，需要时"
+             "再新增。";
+}
+
+// Each box named in the settings still holds its text.
+void expectBoxes(QWidget *form, const QStringList &settings)
+{
+    for (const QString &setting : settings) {
+        auto *box = form->findChild<QWidget *>(setting.section('=', 0, 0));
+        QVERIFY2(box, qPrintable(setting));
+        QCOMPARE(MasterDialog::boxText(box), setting.section('=', 1));
+    }
+}
 } // namespace
 
 class TestMasterData : public QObject
@@ -267,6 +307,10 @@ private slots:
     void unitChangeWithUnknownCategory();
     void employeeQuickCodeAndOrder_data() { addEngineRows(); }
     void employeeQuickCodeAndOrder();
+    void secondSaveOfTwoWorkstationsKeepsTheFirst_data();
+    void secondSaveOfTwoWorkstationsKeepsTheFirst();
+    void saveWaitsForAnOverlappingSave_data();
+    void saveWaitsForAnOverlappingSave();
 };
 
 void TestMasterData::screensAreRegistered()
@@ -1319,6 +1363,253 @@ void TestMasterData::employeeQuickCodeAndOrder()
     });
     click(screen.get(), "spSkinButton1");
     QCOMPARE(tableValues("SELECT * FROM jf_ygb ORDER BY iid", "lxdh"), QStringList({"2", "3"}));
+}
+
+void TestMasterData::secondSaveOfTwoWorkstationsKeepsTheFirst_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<bool>("openerSavesFirst");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("openButton");
+    QTest::addColumn<QString>("saveButton");
+    QTest::addColumn<QString>("seed");
+    QTest::addColumn<QStringList>("firstBoxes");  // typed by the workstation that saves first
+    QTest::addColumn<QStringList>("secondBoxes"); // and by the other one
+    QTest::addColumn<QString>("message");         // to the second; empty: it stores too
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("stored"); // a count of 1 once both have saved
+    forEachEngine([](auto newRow) {
+        for (const bool openerFirst : {true, false}) {
+            auto row = [&](const char *name) -> QTestData & {
+                const QByteArray order = openerFirst ? "/opener saves first" : "/opener saves last";
+                return newRow((QByteArray(name) + order).constData()) << openerFirst;
+            };
+            row("station change")
+                << "TFormjsaddrgl"
+                << "spSkinButton2"
+                << "BitBtn1"
+                << "INSERT INTO w_jsaddrb (jsaddr, pyzjh, bz) VALUES ('长沙', 'CS', '到站')"
+                << QStringList{"Edit2=株洲"} << QStringList{"Edit2=湘潭"}
+                << changedText("站名称“长沙/到站”") << "w_jsaddrb"
+                << "SELECT count(*) AS expr1001 FROM w_jsaddrb WHERE jsaddr = '株洲'";
+            row("goods name change")
+                << "TFormhwmcgl"
+                << "BitBtn6"
+                << "BitBtn1"
+                << "INSERT INTO x_hwmcb (hwmc, xhgg) VALUES ('钢材', 'A1')"
+                << QStringList{"Edit2=A2"} << QStringList{"Edit2=A3"}
+                << changedText("货物名称“钢材/A1”") << "x_hwmcb"
+                << "SELECT count(*) AS expr1001 FROM x_hwmcb WHERE xhgg = 'A2'";
+            row("vehicle change")
+                << "TFormclxxgl"
+                << "BitBtn3"
+                << "BitBtn1"
+                << "INSERT INTO w_clxxb (cphm, czxm, lxdh, bzsm) VALUES ('湘A1', '张三', '1', '')"
+                << QStringList{"Edit2=李四"} << QStringList{"Edit3=2"} << changedText("车辆“湘A1”")
+                << "w_clxxb"
+                << "SELECT count(*) AS expr1001 FROM w_clxxb WHERE czxm = '李四' AND lxdh = '1'";
+            row("unit change")
+                << "TFormwdclgl"
+                << "BitBtn3"
+                << "BitBtn1"
+                << "INSERT INTO x_dwmcb (bz, dwmc, lxdh) VALUES ('收货单位', '五金', '1')"
+                << QStringList{"Edit2=2"} << QStringList{"Edit3=芙蓉路"}
+                << changedText("收发货单位“收货单位/五金”") << "x_dwmcb"
+                << "SELECT count(*) AS expr1001 FROM x_dwmcb WHERE lxdh = '2' AND addr = ''";
+            row("vehicle added over a stored plate")
+                << "TFormclxxgl"
+                << "BitBtn2"
+                << "BitBtn1"
+                << "INSERT INTO w_clxxb (cphm, czxm, lxdh, bzsm) VALUES ('湘A1', '张三', '1', '')"
+                << QStringList{"Edit1=湘A1", "Edit2=李四"}
+                << QStringList{"Edit1=湘A1", "Edit2=王五"} << changedText("车辆“湘A1”") << "w_clxxb"
+                << "SELECT count(*) AS expr1001 FROM w_clxxb WHERE czxm = '李四'";
+            row("employee added twice")
+                << "TFormygcx"
+                << "spSkinButton1"
+                << "spSkinButton4"
+                << "INSERT INTO jf_ygb (ygxm, lxdh) VALUES ('李四', '1')"
+                << QStringList{"Edit1=张三", "Edit3=139"} << QStringList{"Edit1=张三", "Edit3=137"}
+                << changedText("员工“张三”") << "jf_ygb"
+                << "SELECT count(*) AS expr1001 FROM jf_ygb WHERE lxdh = '139'";
+            // Nothing of the other's save is undone: both store.
+            row("vehicles of two plates")
+                << "TFormclxxgl"
+                << "BitBtn2"
+                << "BitBtn1"
+                << "INSERT INTO w_clxxb (cphm, czxm, lxdh, bzsm) VALUES ('湘A1', '张三', '1', '')"
+                << QStringList{"Edit1=湘B2", "Edit2=李四"}
+                << QStringList{"Edit1=湘C3", "Edit2=王五"} << ""
+                << "w_clxxb"
+                << "SELECT count(*) AS expr1001 FROM w_clxxb WHERE cphm = '湘B2' AND czxm = '李四' "
+                   "AND EXISTS (SELECT * FROM w_clxxb WHERE cphm = '湘C3')";
+            row("employee added twice alike")
+                << "TFormygcx"
+                << "spSkinButton1"
+                << "spSkinButton4" << QString() << QStringList{"Edit1=张三", "Edit3=139"}
+                << QStringList{"Edit1=张三", "Edit3=139"} << ""
+                << "jf_ygb"
+                << "SELECT count(*) AS expr1001 FROM jf_ygb WHERE lxdh = '139'";
+        }
+    });
+}
+
+// Two workstations open the same row (or add under the same key) one after the other; whichever
+// saves second, the first one's save stays as it was stored.
+void TestMasterData::secondSaveOfTwoWorkstationsKeepsTheFirst()
+{
+    QFETCH(bool, openerSavesFirst);
+    QFETCH(QString, command);
+    QFETCH(QString, openButton);
+    QFETCH(QString, saveButton);
+    QFETCH(QString, seed);
+    QFETCH(QStringList, firstBoxes);
+    QFETCH(QStringList, secondBoxes);
+    QFETCH(QString, message);
+    QFETCH(QString, table);
+    QFETCH(QString, stored);
+    TestEnvironment env(currentEngine());
+    FakePrompter fake;
+    if (!seed.isEmpty())
+        QVERIFY_SQL(env.exec(seed));
+    TwoWorkstations workstations(env);
+    std::unique_ptr<MasterListScreen> screens[2];
+    for (int w : {0, 1}) {
+        workstations.use(w);
+        screens[w] = showScreen(command);
+    }
+    // Workstation 0 opens first; `saver` saves first.
+    const int saver = openerSavesFirst ? 0 : 1;
+    const int other = 1 - saver;
+    QDialog *dialogs[2] = {};
+    QStringList afterFirstSave;
+    fake.onDialog([&](QDialog *dialog) {
+        dialogs[0] = dialog;
+        workstations.use(1);
+        click(screens[1].get(), openButton);
+        return int(ui::mrCancel);
+    });
+    fake.onDialog([&](QDialog *dialog) {
+        dialogs[1] = dialog;
+        [&] {
+            workstations.use(saver);
+            fillBoxes(dialogs[saver], firstBoxes);
+            click(dialogs[saver], saveButton);
+            for (const QString &text : fake.texts())
+                QVERIFY2(!text.contains("其他工作站"), qPrintable(text));
+            afterFirstSave = tableRows(table);
+
+            workstations.use(other);
+            const int boxesBefore = fake.boxes.size();
+            fillBoxes(dialogs[other], secondBoxes);
+            click(dialogs[other], saveButton);
+            if (message.isEmpty()) {
+                for (const QString &text : fake.texts())
+                    QVERIFY2(!text.contains("其他工作站"), qPrintable(text));
+                QVERIFY(tableRows(table) != afterFirstSave);
+                return;
+            }
+            QCOMPARE(fake.boxes.size(), boxesBefore + 1);
+            QCOMPARE(fake.lastText(), message);
+            QCOMPARE(fake.boxes.last().icon, ui::Icon::Critical);
+            // Nothing was written, and the dialog keeps what the clerk typed.
+            QCOMPARE(tableRows(table), afterFirstSave);
+            QVERIFY(dialogs[other]->isVisible());
+            expectBoxes(dialogs[other], secondBoxes);
+        }();
+        return int(ui::mrCancel);
+    });
+    workstations.use(0);
+    click(screens[0].get(), openButton);
+    QCOMPARE(fake.dialogsShown.size(), 2);
+    QCOMPARE(scalar(stored), 1);
+    workstations.use(0);
+}
+
+void TestMasterData::saveWaitsForAnOverlappingSave_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("openButton");
+    QTest::addColumn<QString>("saveButton");
+    QTest::addColumn<QString>("seed");
+    QTest::addColumn<QStringList>("otherSave"); // another workstation's statements
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("kept"); // a count of 1: the other's row as it stored it
+    forEachEngine([](auto row) {
+        row("station change")
+            << "TFormjsaddrgl"
+            << "spSkinButton2"
+            << "BitBtn1"
+            << "INSERT INTO w_jsaddrb (jsaddr, pyzjh, bz) VALUES ('长沙', 'CS', '到站')"
+            << QStringList{"UPDATE w_jsaddrb SET bz = '中转站'"} << QStringList{"Edit2=湘潭"}
+            << changedText("站名称“长沙/到站”")
+            << "SELECT count(*) AS expr1001 FROM w_jsaddrb WHERE jsaddr = '长沙' AND bz = '中转站'";
+        row("goods name deleted") << "TFormhwmcgl"
+                                  << "BitBtn6"
+                                  << "BitBtn1"
+                                  << "INSERT INTO x_hwmcb (hwmc, xhgg) VALUES ('钢材', 'A1')"
+                                  << QStringList{"DELETE FROM x_hwmcb"} << QStringList{"Edit2=A2"}
+                                  << deletedText("货物名称“钢材/A1”")
+                                  << "SELECT count(*) + 1 AS expr1001 FROM x_hwmcb";
+        row("vehicle replaced")
+            << "TFormclxxgl"
+            << "BitBtn3"
+            << "BitBtn1"
+            << "INSERT INTO w_clxxb (cphm, czxm, lxdh, bzsm) VALUES ('湘A1', '张三', '1', '')"
+            << QStringList{"DELETE FROM w_clxxb WHERE cphm = '湘A1'",
+                           "INSERT INTO w_clxxb (cphm, czxm, lxdh, bzsm) VALUES ('湘A1', '李四', "
+                           "'1', '')"}
+            << QStringList{"Edit3=2"} << changedText("车辆“湘A1”")
+            << "SELECT count(*) AS expr1001 FROM w_clxxb WHERE czxm = '李四' AND lxdh = '1'";
+        row("employee added meanwhile")
+            << "TFormygcx"
+            << "spSkinButton1"
+            << "spSkinButton4"
+            << "INSERT INTO jf_ygb (ygxm, lxdh) VALUES ('李四', '1')"
+            << QStringList{"INSERT INTO jf_ygb (ygxm, lxdh) VALUES ('张三', '139')"}
+            << QStringList{"Edit1=张三", "Edit3=137"} << changedText("员工“张三”")
+            << "SELECT count(*) AS expr1001 FROM jf_ygb WHERE lxdh = '139'";
+    });
+}
+
+// Another workstation is in the middle of saving the row when this dialog saves: the dialog
+// waits for it and then refuses, instead of reading the row as it was and writing over it.
+void TestMasterData::saveWaitsForAnOverlappingSave()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, openButton);
+    QFETCH(QString, saveButton);
+    QFETCH(QString, seed);
+    QFETCH(QStringList, otherSave);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, message);
+    QFETCH(QString, kept);
+    TestEnvironment env(currentEngine());
+    FakePrompter fake;
+    QVERIFY_SQL(env.exec(seed));
+    auto screen = showScreen(command);
+    fake.onDialog([&](QDialog *dialog) {
+        [&] {
+            fillBoxes(dialog, boxes);
+            OverlappingTransaction other(dbhouse->adoacccon.params(), [&](Connection &connection) {
+                for (const QString &statement : otherSave)
+                    connection.executeRaw(statement);
+            });
+            QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+            click(dialog, saveButton);
+            QVERIFY(other.finish());
+            QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+            QCOMPARE(fake.texts(), QStringList{message});
+            QVERIFY(dialog->isVisible());
+            expectBoxes(dialog, boxes);
+        }();
+        return int(ui::mrCancel);
+    });
+    click(screen.get(), openButton);
+    QCOMPARE(scalar(kept), 1);
+    QVERIFY(!dbhouse->adoacccon.inTransaction());
 }
 
 QTEST_MAIN(TestMasterData)

@@ -1,5 +1,6 @@
 #include "accounts/formdczyxx.h"
 
+#include "common/openedrow.h"
 #include "data/dbhouse.h"
 #include "data/fieldlengths.h"
 #include "platform/error.h"
@@ -16,16 +17,34 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 
-// qzy with its summary texts editable: a changed text is written to x_zyb at once.
+// qzy with its summary texts editable: a changed text is written to x_zyb at once, unless
+// another workstation changed or deleted that summary after this dialog read it. Then nothing is
+// written and the cell opens again on the text the clerk typed.
 class SummaryModel : public QueryModel
 {
 public:
-    using QueryModel::QueryModel;
+    SummaryModel(Query *query, QObject *parent)
+        : QueryModel(query, parent)
+    {
+        // A search shows other rows: a refused text belongs to none of them.
+        connect(query, &Query::opened, this, [this] { m_refusedRow = -1; });
+    }
+
+    // Opens the cell's editor again once the refused edit has ended.
+    std::function<void(const QModelIndex &)> editAgain;
 
     Qt::ItemFlags flags(const QModelIndex &index) const override
     {
         return QueryModel::flags(index) | Qt::ItemIsEditable;
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::EditRole && index.isValid() && index.row() == m_refusedRow)
+            return m_refusedText;
+        return QueryModel::data(index, role);
     }
 
     bool setData(const QModelIndex &index, const QVariant &value, int role) override
@@ -35,22 +54,37 @@ public:
         Query *q = query();
         const int textColumn = fieldColumn(index.column());
         const QString text = value.toString();
+        m_refusedRow = -1;
         if (!q || textColumn < 0 || q->valueAt(index.row(), textColumn).toString() == text)
             return false;
-        const QVariant iid = q->valueAt(index.row(), q->fieldIndex(QStringLiteral("iid")));
+        OpenedRow opened;
+        opened.table = QStringLiteral("x_zyb");
+        opened.iid = q->valueAt(index.row(), q->fieldIndex(QStringLiteral("iid"))).toLongLong();
+        opened.name
+            = Query::displayText(q->valueAt(index.row(), textColumn), q->fieldTypeAt(textColumn));
+        opened.values = {{QStringLiteral("zymc"), opened.name}};
+        opened.kind = QStringLiteral("摘要");
         const bool written = ui::guarded([&] {
-            Query up(&dbhouse->adoacccon, QStringLiteral("query"));
-            up.setSql(QStringLiteral("update x_zyb set zymc= :zymc where iid= :iid "));
-            up.setText(QStringLiteral("zymc"), text);
-            up.setValue(QStringLiteral("iid"), iid);
-            up.execute();
+            updateOpenedRow(dbhouse->adoacccon,
+                            opened,
+                            QStringLiteral("update x_zyb set zymc= :zymc where iid= :iid "),
+                            {{QStringLiteral("zymc"), text}});
         });
-        if (!written)
+        if (!written) {
+            m_refusedRow = index.row();
+            m_refusedText = text;
+            if (editAgain)
+                editAgain(index);
             return false;
+        }
         q->setValueAt(index.row(), textColumn, text);
         emit dataChanged(index, index);
         return true;
     }
+
+private:
+    int m_refusedRow = -1;
+    QString m_refusedText;
 };
 
 namespace {
@@ -99,6 +133,13 @@ TFormdczyxx::TFormdczyxx(QWidget *owner)
                                  | QAbstractItemView::AnyKeyPressed);
     summaryGrid->horizontalHeader()->setStretchLastSection(true);
     syncCurrentRow(summaryGrid, m_model);
+    m_model->editAgain = [this](const QModelIndex &index) {
+        const QPersistentModelIndex cell(index);
+        QTimer::singleShot(0, summaryGrid, [this, cell] {
+            if (cell.isValid())
+                summaryGrid->edit(cell);
+        });
+    };
     layout()->replaceWidget(DBGrid1, summaryGrid);
     DBGrid1->hide();
 

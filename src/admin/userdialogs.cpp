@@ -162,7 +162,11 @@ TFormxgxm::TFormxgxm(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttonRow({BitBtn1, BitBtn2}));
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { done(ui::mrYes); });
+    ui::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] {
+        if (write)
+            write();
+        done(ui::mrYes);
+    });
     connect(BitBtn2, &QPushButton::clicked, this, &TFormxgxm::reject);
 }
 
@@ -193,7 +197,11 @@ TFormxgzdmc::TFormxgzdmc(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttonRow({BitBtn1, BitBtn2}));
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { done(ui::mrYes); });
+    ui::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] {
+        if (write)
+            write();
+        done(ui::mrYes);
+    });
     connect(BitBtn2, &QPushButton::clicked, this, &TFormxgzdmc::reject);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 class QComboBox;
 class QLineEdit;
@@ -48,7 +49,8 @@ private:
     QString m_newPassword;
 };
 
-// Rename an operator: "确定" closes with mrYes, "取消" with mrNo.
+// Rename an operator: "确定" runs the screen's write and closes with mrYes, "取消" closes with
+// mrNo. A refused write keeps the dialog open with the name typed.
 class TFormxgxm : public QDialog
 {
     Q_OBJECT
@@ -58,10 +60,11 @@ public:
     QLineEdit *Edit2; // the name
     QPushButton *BitBtn1;
     QPushButton *BitBtn2;
+    std::function<void()> write;
     void reject() override;
 };
 
-// Change an operator's dispatch station: "确定" closes with mrYes, "取消" with mrNo.
+// Change an operator's dispatch station: as TFormxgxm.
 class TFormxgzdmc : public QDialog
 {
     Q_OBJECT
@@ -71,6 +74,7 @@ public:
     QComboBox *ComboBox2; // the station, typed or chosen
     QPushButton *BitBtn1;
     QPushButton *BitBtn2;
+    std::function<void()> write;
     void reject() override;
 };
 

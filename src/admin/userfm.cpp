@@ -3,6 +3,7 @@
 #include "admin/querysteps.h"
 #include "admin/userdialogs.h"
 #include "common/keyfilters.h"
+#include "common/openedrow.h"
 #include "data/dbhouse.h"
 #include "data/fieldlengths.h"
 #include "frame/formmain.h"
@@ -361,13 +362,13 @@ void Tuserfm::BitBtn1Click()
         refuseHint(QStringLiteral("密码必须为数字值！"));
 
     const QString passwordHash = password::hashPassword(password);
+    // A stored row is written whole: it must still be the row this screen read.
+    const OpenedRow opened = openedOperator();
     try {
-        Transaction transaction(dbhouse->adoacccon);
         // Saves of operators take turns: the code read below is still the row's code when its
         // grants move.
-        if (dbhouse->adoacccon.engine() == Engine::PostgreSQL)
-            dbhouse->adoacccon.executeRaw(
-                QStringLiteral("LOCK TABLE userk IN SHARE ROW EXCLUSIVE MODE"));
+        WriteTurn turn(dbhouse->adoacccon, {QStringLiteral("userk")});
+        requireRowUnchanged(dbhouse->adoacccon, opened);
         const QString storedCode = ownRow.isNull() ? QString() : storedOperatorCode(ownRow);
         // A row that is only browsed is written again as it stands in the boxes.
         quserk->setField(fieldCode, code);
@@ -378,7 +379,10 @@ void Tuserfm::BitBtn1Click()
         quserk->setField(QStringLiteral("ckmc"), station);
         quserk->post();
         moveGrants(storedCode, code);
-        transaction.commit();
+        turn.commit();
+    } catch (const RowChanged &) {
+        // Nothing was written and the boxes keep what the clerk typed.
+        throw;
     } catch (const Error &) {
         ui::showMessage(QStringLiteral("用户重复，请重新输入!"));
         // A row that was written before the rollback is read back as the database kept it.
@@ -392,6 +396,20 @@ void Tuserfm::BitBtn1Click()
     }
     setEditable(false);
     reopen();
+}
+
+OpenedRow Tuserfm::openedOperator(QStringList columns) const
+{
+    if (!quserk->isActive() || quserk->state() == TableDataset::State::Insert)
+        return {};
+    if (columns.isEmpty()) {
+        for (int i = 0; i < quserk->fieldCount(); ++i) {
+            if (quserk->fieldName(i).compare(QLatin1String("iid"), Qt::CaseInsensitive) != 0)
+                columns.append(quserk->fieldName(i));
+        }
+    }
+    return openedRow(
+        *quserk, QStringLiteral("userk"), columns, {fieldCode}, QStringLiteral("操作员"));
 }
 
 QString Tuserfm::storedOperatorCode(const QVariant &iid)
@@ -464,12 +482,16 @@ void Tuserfm::BitBtn3Click()
 
 void Tuserfm::N1Click()
 {
+    const OpenedRow shown = openedOperator({fieldCode});
     Tmmlr1_fm dialog(this);
     ui::execModal(&dialog);
     if (!dialog.handedBack())
         return;
     if (!tryTextToInt(dialog.newPassword()))
         refuseHint(QStringLiteral("密码必须为数字值！"));
+    // An operator renamed or deleted by another workstation is told as such, not as a wrong
+    // password.
+    requireRowUnchanged(dbhouse->adoacccon, shown);
     const QString code = DBEdit1->text();
     Query account(&dbhouse->adoacccon, QStringLiteral("account"));
     openStatement(account,
@@ -478,13 +500,21 @@ void Tuserfm::N1Click()
     const bool matches
         = !account.isEmpty()
           && password::verifyPassword(dialog.oldPassword(), account.text(QStringLiteral("pd")));
+    // The new password replaces only the password just checked: one that another workstation
+    // stored since is never overwritten.
+    const OpenedRow checked = openedRow(account,
+                                        QStringLiteral("userk"),
+                                        {fieldCode, QStringLiteral("pd")},
+                                        {fieldCode},
+                                        QStringLiteral("操作员"));
     account.close();
     if (!matches)
         ui::refuse(QStringLiteral("原密码输入不对！"));
-    executeStatement(account,
-                     QStringLiteral("update userk set pd=:aaspd where dm=:qdsm"),
-                     {{QStringLiteral("aaspd"), password::hashPassword(dialog.newPassword())},
-                      {QStringLiteral("qdsm"), code}});
+    updateOpenedRow(dbhouse->adoacccon,
+                    checked,
+                    QStringLiteral("update userk set pd=:aaspd where dm=:qdsm"),
+                    {{QStringLiteral("aaspd"), password::hashPassword(dialog.newPassword())},
+                     {QStringLiteral("qdsm"), code}});
     ui::showMessage(QStringLiteral("密码成功更改！"));
 }
 
@@ -493,15 +523,19 @@ void Tuserfm::spSkinButton11Click()
     if (!quserk->isActive() || quserk->currentRow() < 0)
         return;
     const QString code = quserk->text(fieldCode);
+    const OpenedRow opened = openedOperator({fieldCode, fieldName});
     TFormxgxm dialog(this);
     dialog.Edit1->setText(code);
     dialog.Edit2->setText(quserk->text(fieldName));
+    dialog.write = [&] {
+        updateOpenedRow(
+            dbhouse->adoacccon,
+            opened,
+            QStringLiteral("update userk set loginuser= :loginuser where dm= :dm "),
+            {{QStringLiteral("loginuser"), dialog.Edit2->text()}, {QStringLiteral("dm"), code}});
+    };
     if (ui::execModal(&dialog) != ui::mrYes)
         return;
-    executeStatement(
-        dbhouse->adoacccon,
-        QStringLiteral("update userk set loginuser= :loginuser where dm= :dm "),
-        {{QStringLiteral("loginuser"), dialog.Edit2->text()}, {QStringLiteral("dm"), code}});
     reopen();
 }
 
@@ -510,17 +544,23 @@ void Tuserfm::spSkinButton8Click()
     if (!quserk->isActive() || quserk->currentRow() < 0)
         return;
     const QString code = quserk->text(fieldCode);
+    const OpenedRow opened = openedOperator({fieldCode, fieldName, QStringLiteral("ckmc")});
     TFormxgzdmc dialog(this);
     dialog.eyhmc->setText(quserk->text(fieldName));
     dialog.ComboBox2->addItems(stationChoices());
     dialog.ComboBox2->setCurrentIndex(-1);
+    dialog.write = [&] {
+        const QString station = dialog.ComboBox2->currentText();
+        if (station.isEmpty())
+            return; // refused once the dialog has closed
+        updateOpenedRow(dbhouse->adoacccon,
+                        opened,
+                        QStringLiteral("update userk set ckmc= :ckmc where dm= :dm "),
+                        {{QStringLiteral("ckmc"), station}, {QStringLiteral("dm"), code}});
+    };
     if (ui::execModal(&dialog) != ui::mrYes)
         return;
-    const QString station = dialog.ComboBox2->currentText();
-    if (station.isEmpty())
+    if (dialog.ComboBox2->currentText().isEmpty())
         ui::refuse(QStringLiteral("所在发货站点名称，不能为空！"));
-    executeStatement(dbhouse->adoacccon,
-                     QStringLiteral("update userk set ckmc= :ckmc where dm= :dm "),
-                     {{QStringLiteral("ckmc"), station}, {QStringLiteral("dm"), code}});
     reopen();
 }

@@ -11,6 +11,7 @@ class QTableView;
 class QTimer;
 class QueryModel;
 class TableDataset;
+struct OpenedRow;
 
 // The operator screen: code, name, numeric password, two-character id and dispatch station of
 // every operator, kept in userk through the data module's quserk.
@@ -66,6 +67,9 @@ private:
     void boxEdited(const QString &field, const QString &text);
     void followState();
     void reopen();
+    // The operator row the screen stands on as it read it, before any typing: every column but
+    // iid unless `columns` names some. A row not stored yet gives nothing to compare.
+    OpenedRow openedOperator(QStringList columns = {}) const;
     QString storedOperatorCode(const QVariant &iid);
     void moveGrants(const QString &storedCode, const QString &code);
 

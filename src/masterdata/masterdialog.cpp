@@ -1,5 +1,6 @@
 #include "masterdata/masterdialog.h"
 
+#include "data/dbhouse.h"
 #include "data/fieldlengths.h"
 #include "platform/ui/boxlimit.h"
 #include "platform/ui/guard.h"
@@ -195,7 +196,18 @@ ReplaceByKeyDialog::ReplaceByKeyDialog(
     QWidget *owner, const QString &name, const QString &caption, Settings settings, bool fixedSize)
     : MasterDialog(owner, name, caption, settings.statements.table, fixedSize)
     , m_settings(std::move(settings))
+    , m_openedAt(newestIid(dbhouse->adoacccon, m_settings.statements.table))
 {
+}
+
+void ReplaceByKeyDialog::openOn(const Query &rows)
+{
+    const QStringList columns = values().keys();
+    m_opened = openedRow(rows,
+                         m_settings.statements.table,
+                         columns,
+                         m_settings.statements.key,
+                         m_settings.statements.kind);
 }
 
 void ReplaceByKeyDialog::reset()
@@ -206,8 +218,17 @@ void ReplaceByKeyDialog::reset()
 void ReplaceByKeyDialog::save()
 {
     checkRequired();
-    const bool existed = replaceRow(m_settings.statements, values());
-    if (m_settings.closeWhenReplaced && existed) {
+    const RowValues row = values();
+    const KeyedStatements &statements = m_settings.statements;
+    const ReplacedRow replaced = replaceRow(statements, row, [&](Connection &business) {
+        requireRowUnchanged(business, m_opened);
+        requireKeyNotStoredSince(
+            business, statements.table, statements.key, row, m_openedAt, m_stored, statements.kind);
+    });
+    m_stored.insert(replaced.iid);
+    // From here on the dialog adds: the row it was opened on is no longer what it shows.
+    m_opened = {};
+    if (m_settings.closeWhenReplaced && replaced.existed) {
         emit rowStored();
         ui::showMessage(QStringLiteral("修改保存成功！"));
         done(ui::mrOk);
@@ -234,8 +255,11 @@ ChangeDialog::ChangeDialog(QWidget *owner,
 
 void ChangeDialog::addButtons()
 {
-    BitBtn1
-        = addButton(QStringLiteral("BitBtn1"), QStringLiteral("确定"), [this] { done(ui::mrYes); });
+    BitBtn1 = addButton(QStringLiteral("BitBtn1"), QStringLiteral("确定"), [this] {
+        if (write)
+            write();
+        done(ui::mrYes);
+    });
     BitBtn2
         = addButton(QStringLiteral("BitBtn2"), QStringLiteral("返回"), [this] { done(ui::mrNo); });
 }

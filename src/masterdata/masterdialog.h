@@ -1,8 +1,10 @@
 #pragma once
 
+#include "common/openedrow.h"
 #include "masterdata/masterwrites.h"
 
 #include <QDialog>
+#include <QSet>
 #include <QVector>
 #include <functional>
 
@@ -109,7 +111,9 @@ private:
 // An add dialog that replaces the stored rows of the typed key by one new row and announces it.
 // What it does after a save differs: the vehicle and unit dialogs close after replacing a stored
 // key and reset for the next entry otherwise; the others empty their boxes, optionally say so, and
-// stay open.
+// stay open. A save never replaces a row that another workstation stored after the dialog opened,
+// nor, when the dialog was opened on a stored row, a row changed or deleted meanwhile: it writes
+// nothing, says so and keeps the boxes.
 class ReplaceByKeyDialog : public MasterDialog
 {
     Q_OBJECT
@@ -117,6 +121,8 @@ public:
     void save();
     // Empties every box (the hidden reset button of the vehicle and unit dialogs).
     void reset();
+    // The dialog changes the current row of `rows` (a list's "修改"), which fills its boxes.
+    void openOn(const Query &rows);
 
 protected:
     struct Settings
@@ -134,16 +140,21 @@ protected:
 
 private:
     Settings m_settings;
+    OpenedRow m_opened;
+    qint64 m_openedAt = 0; // the table's newest identity when the dialog opened
+    QSet<qint64> m_stored; // the rows this dialog stored itself
 };
 
-// A change dialog without code of its own: "确定" closes it with 6, "返回" with 7, and the screen
-// that opened it writes the change.
+// A change dialog without code of its own: "确定" closes it with 6, "返回" with 7. The screen that
+// opened it gives the write, which "确定" runs first: a refused write keeps the dialog open with
+// what the clerk typed.
 class ChangeDialog : public MasterDialog
 {
     Q_OBJECT
 public:
     QPushButton *BitBtn1 = nullptr; // "确定"
     QPushButton *BitBtn2 = nullptr; // "返回"
+    std::function<void()> write;
 
 protected:
     ChangeDialog(QWidget *owner, const QString &name, const QString &caption, const QString &table);

@@ -1,5 +1,6 @@
 #include "masterdata/masterscreens.h"
 
+#include "common/openedrow.h"
 #include "data/dbhouse.h"
 #include "frame/commandregistry.h"
 #include "frame/formmain.h"
@@ -51,16 +52,26 @@ QVector<MasterListScreen::Button> vehicleButtons(const QString &deleteAllCaption
             {QStringLiteral("BitBtn5"), QStringLiteral("返回"), Op::Close}};
 }
 
-// A change dialog's "确定": the current row is updated by its iid and the list opened again.
-void updateCurrentRow(MasterListScreen &screen, const QString &statement, const RowValues &values)
+// A change dialog on the list's current row: "确定" updates that row by its iid, unless another
+// workstation changed or deleted it after the dialog opened; then the list is opened again.
+template<typename Dialog>
+void changeCurrentRow(MasterListScreen &screen,
+                      const OpenedRow &opened,
+                      const std::function<void(Dialog &)> &fill,
+                      const QString &statement,
+                      const std::function<QVector<QPair<QString, QString>>(Dialog &)> &parameters)
 {
-    Query update(&dbhouse->adoacccon, QStringLiteral("update"));
-    update.addSql(statement);
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        update.setText(it.key(), it.value());
-    update.setInt(QStringLiteral("iid"), screen.query()->toInt(QStringLiteral("iid")));
-    update.execute();
-    reopenQuery(screen.query());
+    screen.openDialog<Dialog>(
+        [&](Dialog &dialog) {
+            fill(dialog);
+            dialog.write = [&] {
+                updateOpenedRow(dbhouse->adoacccon, opened, statement, parameters(dialog));
+            };
+        },
+        [&screen](Dialog &, int result) {
+            if (result == ui::mrYes)
+                reopenQuery(screen.query());
+        });
 }
 
 // The add-or-replace dialogs of vehicles and units double as change dialogs: filled from the
@@ -81,6 +92,7 @@ void changeThroughAddDialog(MasterListScreen &screen,
     screen.openDialog<Dialog>([&](Dialog &dialog) {
         dialog.ini->click();
         fill(dialog, *row);
+        dialog.openOn(*row);
     });
     screen.returnToRow(iid, key);
 }
@@ -165,22 +177,24 @@ Description stations()
         if (!s.hasCurrentRow())
             return;
         const Query *row = s.query();
-        s.openDialog<TFormxgzmc>(
+        changeCurrentRow<TFormxgzmc>(
+            s,
+            openedRow(*row,
+                      QStringLiteral("w_jsaddrb"),
+                      {QStringLiteral("jsaddr"), QStringLiteral("bz"), QStringLiteral("pyzjh")},
+                      {QStringLiteral("jsaddr"), QStringLiteral("bz")},
+                      QStringLiteral("站名称")),
             [row](TFormxgzmc &dialog) {
                 dialog.Edit2->setText(row->text(QStringLiteral("jsaddr")));
                 dialog.ComboBox1->setEditText(row->text(QStringLiteral("bz")));
             },
-            [&s](TFormxgzmc &dialog, int result) {
-                if (result != ui::mrYes)
-                    return;
-                // The quick code follows the new name, or the old name's code would find it.
-                updateCurrentRow(
-                    s,
-                    QStringLiteral("update w_jsaddrb set bz= :bz, jsaddr= :jsaddr, pyzjh= :pyzjh "
-                                   "where iid= :iid "),
-                    {{QStringLiteral("bz"), dialog.ComboBox1->currentText()},
-                     {QStringLiteral("jsaddr"), dialog.Edit2->text()},
-                     {QStringLiteral("pyzjh"), PinyinInitials(dialog.Edit2->text())}});
+            // The quick code follows the new name, or the old name's code would find it.
+            QStringLiteral("update w_jsaddrb set bz= :bz, jsaddr= :jsaddr, pyzjh= :pyzjh "
+                           "where iid= :iid "),
+            [](TFormxgzmc &dialog) -> QVector<QPair<QString, QString>> {
+                return {{QStringLiteral("bz"), dialog.ComboBox1->currentText()},
+                        {QStringLiteral("jsaddr"), dialog.Edit2->text()},
+                        {QStringLiteral("pyzjh"), PinyinInitials(dialog.Edit2->text())}};
             });
     };
     return d;
@@ -319,19 +333,19 @@ Description goodsNames()
         if (!s.hasCurrentRow())
             return;
         const Query *row = s.query();
-        s.openDialog<TFormxghwmc>(
+        const QStringList columns{QStringLiteral("hwmc"), QStringLiteral("xhgg")};
+        changeCurrentRow<TFormxghwmc>(
+            s,
+            openedRow(
+                *row, QStringLiteral("x_hwmcb"), columns, columns, QStringLiteral("货物名称")),
             [row](TFormxghwmc &dialog) {
                 dialog.Edit1->setText(row->text(QStringLiteral("hwmc")));
                 dialog.Edit2->setText(row->text(QStringLiteral("xhgg")));
             },
-            [&s](TFormxghwmc &dialog, int result) {
-                if (result != ui::mrYes)
-                    return;
-                updateCurrentRow(
-                    s,
-                    QStringLiteral("update x_hwmcb set hwmc= :hwmc,xhgg= :xhgg where iid= :iid "),
-                    {{QStringLiteral("hwmc"), dialog.Edit1->text()},
-                     {QStringLiteral("xhgg"), dialog.Edit2->text()}});
+            QStringLiteral("update x_hwmcb set hwmc= :hwmc,xhgg= :xhgg where iid= :iid "),
+            [](TFormxghwmc &dialog) -> QVector<QPair<QString, QString>> {
+                return {{QStringLiteral("hwmc"), dialog.Edit1->text()},
+                        {QStringLiteral("xhgg"), dialog.Edit2->text()}};
             });
     };
     d.import = [](MasterListScreen &s) { s.openDialog<TFormdrhw>(); };

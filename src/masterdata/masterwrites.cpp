@@ -1,5 +1,6 @@
 #include "masterdata/masterwrites.h"
 
+#include "common/openedrow.h"
 #include "data/dbhouse.h"
 #include "platform/error.h"
 
@@ -38,19 +39,27 @@ void insertRow(const KeyedStatements &statements, const RowValues &values)
 
 } // namespace
 
-bool replaceRow(const KeyedStatements &statements, const RowValues &values)
+ReplacedRow replaceRow(const KeyedStatements &statements,
+                       const RowValues &values,
+                       const std::function<void(Connection &business)> &check)
 {
-    Transaction transaction(dbhouse->adoacccon);
-    const bool existed = statements.count.isEmpty() || keyHasRows(statements, values);
-    if (existed) {
-        Query remove(&dbhouse->adoacccon, QStringLiteral("removeKey"));
-        prepare(remove, {statements.remove});
-        bindKey(remove, statements, values);
-        remove.execute();
-    }
-    insertRow(statements, values);
-    transaction.commit();
-    return existed;
+    Connection &business = dbhouse->adoacccon;
+    return inWriteTurn(business, {statements.table}, [&] {
+        if (check)
+            check(business);
+        ReplacedRow replaced;
+        replaced.existed = statements.count.isEmpty() || keyHasRows(statements, values);
+        if (replaced.existed) {
+            Query remove(&business, QStringLiteral("removeKey"));
+            prepare(remove, {statements.remove});
+            bindKey(remove, statements, values);
+            remove.execute();
+        }
+        insertRow(statements, values);
+        // Nobody else writes the table during the turn: its newest row is this one.
+        replaced.iid = newestIid(business, statements.table);
+        return replaced;
+    });
 }
 
 bool insertNewRow(const KeyedStatements &statements, const RowValues &values)

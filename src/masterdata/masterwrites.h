@@ -3,7 +3,9 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
+class Connection;
 class Query;
 
 // The statements that keep one row per key in a master table. `count` answers under the alias
@@ -15,15 +17,26 @@ struct KeyedStatements
     QString remove;
     QStringList insert;
     QStringList key;
+    QString kind; // what the clerk calls a row of the table, "车辆"
 };
 
 // Parameter name (without colon) -> text, as typed or as read from a workbook.
 using RowValues = QHash<QString, QString>;
 
-// Replaces the rows of a key by one new row, in one transaction: a failing insert leaves the old
-// rows in place. Returns whether the key had rows (always true when there is no count statement).
-// Throws DatabaseError.
-bool replaceRow(const KeyedStatements &statements, const RowValues &values);
+// What a replace stored: whether the key had rows (always true when there is no count
+// statement), and the identity of the new row.
+struct ReplacedRow
+{
+    bool existed = false;
+    qint64 iid = 0;
+};
+
+// Replaces the rows of a key by one new row, in one write turn: a failing insert leaves the old
+// rows in place. `check` runs first in the turn and throws to write nothing. Throws
+// DatabaseError.
+ReplacedRow replaceRow(const KeyedStatements &statements,
+                       const RowValues &values,
+                       const std::function<void(Connection &business)> &check = {});
 
 // Inserts the row unless its key has rows already; returns false (writing nothing) when it has.
 // The count and the insert run in one transaction. Throws DatabaseError.

@@ -55,6 +55,14 @@ void TableDataset::setField(const QString &field, const QVariant &value)
     setValueAt(currentRow(), requireField(field), value);
 }
 
+QString TableDataset::originalText(const QString &field) const
+{
+    if (m_state != State::Edit)
+        return text(field);
+    const int column = requireField(field);
+    return displayText(m_saved.value(column), fieldTypeAt(column));
+}
+
 void TableDataset::post()
 {
     if (m_state == State::Browse)

@@ -24,6 +24,8 @@ public:
     void append();
     void edit();
     void setField(const QString &field, const QVariant &value);
+    // The current row's field as it was read, before the pending edit.
+    QString originalText(const QString &field) const;
     // Writes the pending row; on failure the row stays pending and the error is thrown.
     void post();
     void cancel();
