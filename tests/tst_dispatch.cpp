@@ -1164,14 +1164,14 @@ void TestDispatch::stepsRunOnTheConnectionsAndInputsGiven()
     other.setText(QStringLiteral("n"), shown);
     other.execute();
     std::optional<dispatchnote::StoreResult> stored;
-    QVERIFY_SQL(stored = dispatchediting::save(inputs, local, header, 0, holder));
+    QVERIFY_SQL(stored = dispatchediting::save(inputs, local, header, {}, holder));
     QVERIFY(stored && stored->renumbered);
     QCOMPARE(stored->djh, QStringLiteral("FH310506090002"));
     QCOMPARE(serverText("select fhdh from x_tyb where djh= :p", W1), stored->djh);
     QCOMPARE(dispatchscratch::readRows(local).value(0).djh, stored->djh);
     header.djh = stored->djh;
     QVERIFY_SQL(stored = dispatchediting::close(
-                    inputs, local, header.djh, stored->iid, holder, [&] { return header; }));
+                    inputs, local, header.djh, stored->held(), holder, [&] { return header; }));
     QVERIFY(stored && !stored->renumbered);
 
     const qint64 w1 = serverText("select iid from x_tyb where djh= :p", W1).toLongLong();

@@ -85,3 +85,21 @@ void bindNoteHeader(Query &q, const DispatchNoteHeader &header)
     setMoney(q, QStringLiteral("kzhjje"), header.kzhjje);
     q.setText(QStringLiteral("bzsm"), header.bzsm);
 }
+
+DispatchNoteHeader noteHeaderOf(const Query &q)
+{
+    DispatchNoteHeader header;
+    header.djh = q.text(QStringLiteral("djh"));
+    header.drq = q.toDate(QStringLiteral("drq"));
+    header.toaddr = q.text(QStringLiteral("toaddr"));
+    header.cphm = q.text(QStringLiteral("cphm"));
+    header.czxm = q.text(QStringLiteral("czxm"));
+    header.lxdh = q.text(QStringLiteral("lxdh"));
+    header.zxje = moneyOf(q, QStringLiteral("zxje"));
+    header.thje = moneyOf(q, QStringLiteral("thje"));
+    header.glje = moneyOf(q, QStringLiteral("glje"));
+    header.qtje = moneyOf(q, QStringLiteral("qtje"));
+    header.kzhjje = moneyOf(q, QStringLiteral("kzhjje"));
+    header.bzsm = q.text(QStringLiteral("bzsm"));
+    return header;
+}
