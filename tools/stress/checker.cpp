@@ -225,7 +225,10 @@ void Checker::checkSaves()
 {
     // By kind, then by header row.
     std::map<QString, std::map<qint64, SaveChain>> chains;
-    for (const RecordedSave &save : readSaveLogs(m_folder)) {
+    const QVector<RecordedSave> saves = readSaveLogs(m_folder);
+    int outcomes[3] = {0, 0, 0};
+    for (const RecordedSave &save : saves) {
+        ++outcomes[int(save.outcome)];
         if (!versionedTables().contains(save.kind))
             throw Error(QStringLiteral("unknown document kind in a save log: %1").arg(save.kind));
         if (save.outcome == RecordedSave::Outcome::Stored) {
@@ -269,6 +272,9 @@ void Checker::checkSaves()
                                 .arg(chain.lastTold));
         }
     }
+    out() << "saves logged: " << outcomes[int(RecordedSave::Outcome::Stored)] << " stored, "
+          << outcomes[int(RecordedSave::Outcome::Nothing)] << " stored nothing, "
+          << outcomes[int(RecordedSave::Outcome::Unknown)] << " cut short\n";
     broken(invariant::saveUndoneUnseen, undone.count, undone.example);
     broken(invariant::versionNotLastSaved, notLast.count, notLast.example);
 }
