@@ -74,10 +74,11 @@ private:
 // or "... -> ?" (cut short).
 QString told(const RecordedSave &save)
 {
-    const QString outcome = save.outcome == RecordedSave::Outcome::Stored
-                                ? QStringLiteral("%1/%2").arg(save.stored.iid).arg(save.stored.version)
-                            : save.outcome == RecordedSave::Outcome::Nothing ? QStringLiteral("nothing")
-                                                                              : QStringLiteral("?");
+    const QString outcome
+        = save.outcome == RecordedSave::Outcome::Stored
+              ? QStringLiteral("%1/%2").arg(save.stored.iid).arg(save.stored.version)
+          : save.outcome == RecordedSave::Outcome::Nothing ? QStringLiteral("nothing")
+                                                           : QStringLiteral("?");
     return QStringLiteral("%1 %2/%3 -> %4")
         .arg(save.kind)
         .arg(save.opened.iid)
@@ -117,9 +118,10 @@ void TestDispatchStressClerk::saveRefusedForAChangeElsewhereReopensTheNote()
 
     QVERIFY_EXCEPTION_THROWN(f.a->save(), DocumentChanged);
     QVERIFY(f.a->holdsStoredNote());
-    QCOMPARE(localColumn(QStringLiteral("select tydjh from x_fhmxbls where tydjh<>djh order by iid"),
-                         QStringLiteral("tydjh")),
-             (QStringList{W1, W3}));
+    QCOMPARE(
+        localColumn(QStringLiteral("select tydjh from x_fhmxbls where tydjh<>djh order by iid"),
+                    QStringLiteral("tydjh")),
+        (QStringList{W1, W3}));
     QCOMPARE(statusOf(W2), inStock);
     QCOMPARE(holderOf(W2), QString());
     QCOMPARE(notesCarrying(W3), QStringList{note});

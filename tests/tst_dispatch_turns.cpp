@@ -9,8 +9,8 @@
 #include "freight/dispatchsave.h"
 #include "support/sqlverify.h"
 
-#include <memory>
 #include "support/testenv.h"
+#include <memory>
 
 #include <QtTest>
 
@@ -275,12 +275,14 @@ void TestDispatchTurns::secondSaveOfAnOpenedVersionWritesNothing()
                   QStringLiteral("mine"));
         QFAIL("the second save was not refused");
     } catch (const DocumentChanged &changed) {
-        QVERIFY2(changed.message().startsWith(
-                     QStringLiteral("装车发货单“FH1”在本窗口打开后已被其他工作站修改并保存（操作员：李四，时间：")),
-                 qPrintable(changed.message()));
-        QVERIFY2(changed.message().endsWith(QStringLiteral("），本次保存没有写入，以免覆盖对方的修改。"
-                                                           "请关闭本窗口，重新查询后再修改。")),
-                 qPrintable(changed.message()));
+        QVERIFY2(
+            changed.message().startsWith(QStringLiteral(
+                "装车发货单“FH1”在本窗口打开后已被其他工作站修改并保存（操作员：李四，时间：")),
+            qPrintable(changed.message()));
+        QVERIFY2(
+            changed.message().endsWith(QStringLiteral("），本次保存没有写入，以免覆盖对方的修改。"
+                                                      "请关闭本窗口，重新查询后再修改。")),
+            qPrintable(changed.message()));
     }
     if (other) {
         QVERIFY(other->finish());

@@ -138,14 +138,6 @@ private:
     std::unique_ptr<Tdbhouse> m_secondHouse;
 };
 
-QString idOf(const QString &waybill)
-{
-    return serverValue(QStringLiteral("select iid from x_tyb where djh= :p"),
-                       QStringLiteral("iid"),
-                       waybill)
-        .toString();
-}
-
 QString costOf(const QString &note)
 {
     return floatToText(
@@ -155,17 +147,16 @@ QString costOf(const QString &note)
 
 QString versionOf(const QString &note)
 {
-    return serverValue(QStringLiteral("select row_version from x_fhhzb where djh= :p"),
-                       "row_version",
-                       note)
+    return serverValue(
+               QStringLiteral("select row_version from x_fhhzb where djh= :p"), "row_version", note)
         .toString();
 }
 
 // What the clerk is told when the other workstation saved the note after it was opened here.
 QString changedText(const QString &note)
 {
-    const auto header = openServer(
-        QStringLiteral("select saved_by,saved_at from x_fhhzb where djh= :p"), note);
+    const auto header
+        = openServer(QStringLiteral("select saved_by,saved_at from x_fhhzb where djh= :p"), note);
     return documentChangedText(QStringLiteral("装车发货单"),
                                note,
                                header->text(QStringLiteral("saved_by")),

@@ -175,8 +175,9 @@ public:
         } else {
             q.addSql(QStringLiteral("insert into x_fhhzb(djh,drq,toaddr,cphm,czxm,lxdh,zxje,thje,"
                                     "glje,qtje,kzhjje,bzsm,row_version,saved_by,saved_at)"));
-            q.addSql(QStringLiteral(" values(:djh,:drq,:toaddr,:cphm,:czxm,:lxdh,:zxje,:thje,"
-                                    ":glje,:qtje,:kzhjje,:bzsm,:row_version,:saved_by,:saved_at) "));
+            q.addSql(
+                QStringLiteral(" values(:djh,:drq,:toaddr,:cphm,:czxm,:lxdh,:zxje,:thje,"
+                               ":glje,:qtje,:kzhjje,:bzsm,:row_version,:saved_by,:saved_at) "));
             q.setInt(QStringLiteral("row_version"), m_result.version);
             q.setText(QStringLiteral("saved_by"), m_inputs.operatorName);
             const QDateTime now = QDateTime::currentDateTime();

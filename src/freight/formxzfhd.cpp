@@ -287,8 +287,8 @@ void TFormxzfhd::BitBtn1Click()
 void TFormxzfhd::loadStoredNote(const Query &header)
 {
     BitBtn1->hide();
-    const std::optional<dispatchediting::StoredNote> stored = dispatchediting::openStoredNote(
-        m_server, m_local, header.toInt(QStringLiteral("iid")));
+    const std::optional<dispatchediting::StoredNote> stored
+        = dispatchediting::openStoredNote(m_server, m_local, header.toInt(QStringLiteral("iid")));
     if (!stored)
         ui::refuse(QStringLiteral("该装车发货单已被其他工作站删除，请重新查询！"));
     const DispatchNoteHeader &note = stored->header;

@@ -119,12 +119,8 @@ void DispatchEditorSteps::close()
 {
     try {
         const auto stored = m_saves.record(noteKind, m_opened, [this] {
-            return dispatchediting::close(m_inputs,
-                                          m_local,
-                                          m_header.djh,
-                                          m_opened,
-                                          m_holder,
-                                          [this] { return m_header; });
+            return dispatchediting::close(
+                m_inputs, m_local, m_header.djh, m_opened, m_holder, [this] { return m_header; });
         });
         if (stored)
             adoptStored(*stored);

@@ -86,8 +86,8 @@ void openAndSaveNote(const Options &run, const Documents &documents)
     SaveLog saves(saveLogPath(run));
     DispatchEditorSteps editor(inputs, dbhouse->bdado, QStringLiteral("京B0"), saves);
     editor.start();
-    editor.openStoredNote(
-        storedHeaderIid(inputs.business, QStringLiteral("x_fhhzb"), QStringLiteral("djh"), documents.note));
+    editor.openStoredNote(storedHeaderIid(
+        inputs.business, QStringLiteral("x_fhhzb"), QStringLiteral("djh"), documents.note));
     editor.save();
     editor.close();
 }
