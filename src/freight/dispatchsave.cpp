@@ -159,8 +159,8 @@ public:
         }
     }
 
-    // The replaced header keeps its row and the version just taken, so that an editor holding
-    // the note it replaced is refused; a new one starts at version 1.
+    // The replaced header keeps its row and carries the version just taken, so an editor that
+    // still holds the version before it is refused; a new note starts at version 1.
     void writeHeader()
     {
         Query &q = m_insert;
@@ -336,7 +336,7 @@ void removeStoredNoteOnce(const SaveInputs &inputs,
     const QStringList waybills = storedWaybills(server, djh);
     deleteHeaderAndRows(server, djh);
     const QVector<qint64> settled = returnJournalledWaybills(server, local, CarriedEntries::Forget);
-    // Rows another workstation stored on the note go back too, not only this editor's.
+    // The stored rows' waybills go with the note: the settle above leaves what it carries.
     giveBackStoredWaybills(server, waybills, djh, djh);
     transaction.commit();
     dispatchscratch::forget(local, settled);

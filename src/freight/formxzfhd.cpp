@@ -479,8 +479,8 @@ void TFormxzfhd::BitBtn2Click()
     try {
         saved = dispatchediting::save(sessionInputs(), m_local, header, m_opened, m_holder);
     } catch (...) {
-        // A refused save leaves the rows as they are, without the blank ones it dropped: the
-        // grid shows what the table holds, so nothing typed into a row goes nowhere.
+        // A refused save leaves the rows as they are, less the blank ones it dropped: the grid
+        // shows the rows the table holds, so that what is typed next lands in one of them.
         dispatchscratch::reopenRows(*m_rows);
         throw;
     }

@@ -17,8 +17,11 @@ class QPushButton;
 // table x_fhmxbls (query qfhmxbd) until the note is saved; picking a waybill into a row marks
 // the waybill dispatched at once and held by this editor (its holder token), and a row dropped
 // without being stored returns it to stock unless the stored note still carries it (then the
-// save that drops it does). Every close stores the note the screen shows (FormClose). Its first
-// reset settles what the workstation's last editor left and draws its holder.
+// save that drops it does). Every close stores the note the screen shows (FormClose). The editor
+// remembers the version of the stored note it opened or stored: a save or close of a note that
+// another workstation saved or deleted since stores nothing, and the clerk may then close without
+// storing (its own picks go back) and open the note again. Its first reset settles what the
+// workstation's last editor left and draws its holder.
 //
 // The dispatch-note list opens it: new note: TFormxzfhd e(list); e.BitBtn1Click(); execModal;
 // stored note: ... e.BitBtn1Click(); e.loadStoredNote(*list.list()); execModal.
