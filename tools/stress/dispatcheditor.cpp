@@ -100,7 +100,7 @@ void DispatchEditorSteps::save()
             return dispatchediting::save(m_inputs, m_local, m_header, m_opened, m_holder);
         });
     } catch (const DocumentChanged &) {
-        // As the clerk told so does: close, and open the note again as it is stored now.
+        // Told so, the clerk closes the editor and opens the note again as it is stored now.
         openStoredNote(m_opened.iid);
         throw;
     }
