@@ -792,7 +792,7 @@ void TestDispatch::listChangesAStoredNote()
     list.list()->setCurrentRow(1);
     emit list.grid(QStringLiteral("dbgrid1"))->cellClicked(1);
     QStringList seen;
-    fake.onDialog([&](QDialog *dialog) {
+    const auto changeAndSave = [&](QDialog *dialog) {
         auto *e = qobject_cast<TFormxzfhd *>(dialog);
         seen << e->Edit2->text() << e->Edit3->text() << e->Edit5->text() << e->Edit9->text()
              << QString::number(dbhouse->qfhmxbd->recordCount())
@@ -800,7 +800,8 @@ void TestDispatch::listChangesAStoredNote()
         e->Edit6->setText(QStringLiteral("3"));
         e->BitBtn2->click();
         return e->result();
-    });
+    };
+    fake.onDialog(changeAndSave);
     list.button(QStringLiteral("BitBtn3"))->click();
     QCOMPARE(seen, (QStringList{"FH250101070002", "沪B67890", "7", "7", "16", "hidden"}));
     QCOMPARE(fake.texts(), QStringList{QStringLiteral("修改成功！")});
@@ -816,6 +817,29 @@ void TestDispatch::listChangesAStoredNote()
         25.0);
     QCOMPARE(list.list()->text("djh"), QStringLiteral("FH250101070002"));
     QCOMPARE(serverCount("x_fhhzb"), 2);
+
+    // Another workstation saves the note after the list read it: the editor shows the note as
+    // stored now, not as the list row has it, and saves it.
+    env.exec("update x_fhhzb set cphm='沪C24680', zxje=6, row_version=row_version+1 "
+             "where djh='FH250101070002'");
+    seen.clear();
+    fake.clear();
+    fake.onDialog(changeAndSave);
+    list.button(QStringLiteral("BitBtn3"))->click();
+    QCOMPARE(seen, (QStringList{"FH250101070002", "沪C24680", "6", "10", "16", "hidden"}));
+    QCOMPARE(fake.texts(), QStringList{QStringLiteral("修改成功！")});
+    QCOMPARE(list.list()->text("cphm"), QStringLiteral("沪C24680"));
+
+    // Deleted after the list read it: refused, and the list no longer shows it.
+    QVERIFY_SQL(dispatchnote::deleteNote(dbhouse->adoacccon, QStringLiteral("FH250101070002")));
+    fake.clear();
+    list.button(QStringLiteral("BitBtn3"))->click();
+    QCOMPARE(fake.texts(),
+             QStringList{QStringLiteral("该装车发货单已被其他工作站删除，请重新查询！")});
+    QVERIFY(fake.dialogsShown.isEmpty());
+    QCOMPARE(list.list()->recordCount(), 1);
+    QCOMPARE(statusOf(W3), inStock);
+    QVERIFY2(fake.unexpected.isEmpty(), qPrintable(fake.unexpected.join('\n')));
 }
 
 void TestDispatch::listDeleteReturnsWaybills()
@@ -1164,14 +1188,14 @@ void TestDispatch::stepsRunOnTheConnectionsAndInputsGiven()
     other.setText(QStringLiteral("n"), shown);
     other.execute();
     std::optional<dispatchnote::StoreResult> stored;
-    QVERIFY_SQL(stored = dispatchediting::save(inputs, local, header, 0, holder));
+    QVERIFY_SQL(stored = dispatchediting::save(inputs, local, header, {}, holder));
     QVERIFY(stored && stored->renumbered);
     QCOMPARE(stored->djh, QStringLiteral("FH310506090002"));
     QCOMPARE(serverText("select fhdh from x_tyb where djh= :p", W1), stored->djh);
     QCOMPARE(dispatchscratch::readRows(local).value(0).djh, stored->djh);
     header.djh = stored->djh;
     QVERIFY_SQL(stored = dispatchediting::close(
-                    inputs, local, header.djh, stored->iid, holder, [&] { return header; }));
+                    inputs, local, header.djh, stored->held(), holder, [&] { return header; }));
     QVERIFY(stored && !stored->renumbered);
 
     const qint64 w1 = serverText("select iid from x_tyb where djh= :p", W1).toLongLong();

@@ -1,5 +1,6 @@
 // Dispatch notes stored and deleted while another workstation is in the middle of writing the
-// same note: the operation waits its turn and leaves no waybill "已发货" on a note not stored.
+// same note: the operation waits its turn and leaves no waybill "已发货" on a note not stored,
+// and a save of a note another workstation saved after it was opened writes nothing.
 
 #include "common/numbering.h"
 #include "common/saveinputs.h"
@@ -7,7 +8,9 @@
 #include "frame/session.h"
 #include "freight/dispatchsave.h"
 #include "support/sqlverify.h"
+
 #include "support/testenv.h"
+#include <memory>
 
 #include <QtTest>
 
@@ -28,6 +31,52 @@ int count(const QString &sql)
     q.setSql(sql);
     q.open();
     return int(q.toInt(q.fieldName(0)));
+}
+
+// Stores the note with one row per waybill as the editor that opened it at `opened` (iid 0: a
+// new note) and picked under `holder`, plate `cphm`.
+dispatchnote::StoreResult store(const SaveInputs &inputs,
+                                Connection &local,
+                                const QString &note,
+                                const QStringList &waybills,
+                                const OpenedVersion &opened,
+                                const QString &holder,
+                                const QString &cphm = QStringLiteral("京A12345"))
+{
+    DispatchNoteHeader header;
+    header.djh = note;
+    header.drq = QDate::currentDate();
+    header.cphm = cphm;
+    QVector<DispatchRow> rows;
+    for (const QString &waybill : waybills) {
+        DispatchRow row;
+        row.djh = note;
+        row.tydjh = waybill;
+        row.hwmc = QStringLiteral("螺丝");
+        rows.append(row);
+    }
+    dispatchnote::StoreOptions options;
+    options.opened = opened;
+    options.holder = holder;
+    return dispatchnote::storeNote(inputs, local, header, rows, options);
+}
+
+// The header row of the note: its iid, version, who saved it and its plate.
+QString headerOf(const QString &note)
+{
+    Query q(&dbhouse->adoacccon, QStringLiteral("header"));
+    q.setSql(QStringLiteral("select iid,row_version,saved_by,saved_at,cphm from x_fhhzb "
+                            "where djh= :d"));
+    q.setText(QStringLiteral("d"), note);
+    q.open();
+    if (q.isEmpty())
+        return QStringLiteral("gone");
+    return QStringList{q.text(QStringLiteral("iid")),
+                       q.text(QStringLiteral("row_version")),
+                       q.text(QStringLiteral("saved_by")),
+                       q.toDateTime(QStringLiteral("saved_at")).isValid() ? "stamped" : "",
+                       q.text(QStringLiteral("cphm"))}
+        .join(QLatin1Char(' '));
 }
 
 struct Fixture
@@ -53,17 +102,7 @@ struct Fixture
         const QString holder = QStringLiteral("editor-") + waybill;
         if (!dispatchnote::markWaybillDispatched(dbhouse->adoacccon, waybill, note, holder))
             QTest::qFail("waybill not in stock", __FILE__, __LINE__);
-        DispatchNoteHeader header;
-        header.djh = note;
-        header.drq = QDate::currentDate();
-        header.cphm = QStringLiteral("京A12345");
-        DispatchRow row;
-        row.djh = note;
-        row.tydjh = waybill;
-        row.hwmc = QStringLiteral("螺丝");
-        dispatchnote::StoreOptions options;
-        options.holder = holder;
-        return dispatchnote::storeNote(sessionInputs(), dbhouse->bdado, header, {row}, options);
+        return store(sessionInputs(), dbhouse->bdado, note, {waybill}, {}, holder);
     }
 
     TestEnvironment env;
@@ -92,6 +131,10 @@ private slots:
     void deleteWaitsForAPickBeingStored();
     void numberTakenMeanwhileIsRedrawn_data() { addEngineRows(); }
     void numberTakenMeanwhileIsRedrawn();
+    void saveKeepsItsRowAndMovesItsVersion_data() { addEngineRows(); }
+    void saveKeepsItsRowAndMovesItsVersion();
+    void secondSaveOfAnOpenedVersionWritesNothing_data();
+    void secondSaveOfAnOpenedVersionWritesNothing();
 };
 
 void TestDispatchTurns::deleteWaitsForAPickBeingStored()
@@ -139,6 +182,117 @@ void TestDispatchTurns::numberTakenMeanwhileIsRedrawn()
     QCOMPARE(status(QStringLiteral("W1")), QStringLiteral("已发货/") + stored.djh);
     QCOMPARE(status(QStringLiteral("W2")), QStringLiteral("已发货/") + drawn);
     QCOMPARE(count(QStringLiteral("select count(*) from x_fhhzb")), 2);
+}
+
+// A new note starts at version 1; each save of it keeps its header row and moves the version one
+// on, stamped with the operator and the time, so the editor holding the result can save again.
+void TestDispatchTurns::saveKeepsItsRowAndMovesItsVersion()
+{
+    Fixture f(currentEngine());
+    dispatchnote::StoreResult stored;
+    QVERIFY_SQL(stored = f.pickAndStore(QStringLiteral("FH1"), QStringLiteral("W1")));
+    const QString iid = QString::number(stored.iid);
+    QCOMPARE(stored.version, 1);
+    QCOMPARE(headerOf(QStringLiteral("FH1")), iid + QStringLiteral(" 1 张三 stamped 京A12345"));
+    for (const qint64 next : {2, 3}) {
+        QVERIFY_SQL(stored = store(sessionInputs(),
+                                   dbhouse->bdado,
+                                   QStringLiteral("FH1"),
+                                   {QStringLiteral("W1")},
+                                   stored.held(),
+                                   QString(),
+                                   QStringLiteral("沪B67890")));
+        QVERIFY(stored.replaced);
+        QCOMPARE(QString::number(stored.iid), iid);
+        QCOMPARE(stored.version, next);
+        QCOMPARE(headerOf(QStringLiteral("FH1")),
+                 QStringLiteral("%1 %2 张三 stamped 沪B67890").arg(iid).arg(next));
+    }
+    QCOMPARE(status(QStringLiteral("W1")), QStringLiteral("已发货/FH1"));
+}
+
+void TestDispatchTurns::secondSaveOfAnOpenedVersionWritesNothing_data()
+{
+    QTest::addColumn<int>("engine");
+    // The other workstation's save is still open when this one saves, or was committed before.
+    QTest::addColumn<bool>("overlapping");
+    // This one removes the note (its editor closed without rows) instead of storing it.
+    QTest::addColumn<bool>("removing");
+    forEachEngine([](auto row) {
+        row("overlapping save") << true << false;
+        row("save after it") << false << false;
+        row("overlapping removal") << true << true;
+        row("removal after it") << false << true;
+    });
+}
+
+// Two workstations opened the note at one version. The other one stores it first, on its own
+// connection; this one is refused in its turn and writes nothing: the note, its rows and every
+// waybill's status stay as the other one saved them.
+void TestDispatchTurns::secondSaveOfAnOpenedVersionWritesNothing()
+{
+    QFETCH(int, engine);
+    QFETCH(bool, overlapping);
+    QFETCH(bool, removing);
+    Fixture f{Engine(engine)};
+    dispatchnote::StoreResult first;
+    QVERIFY_SQL(first = f.pickAndStore(QStringLiteral("FH1"), QStringLiteral("W1")));
+    const OpenedVersion opened = first.held();
+    // This workstation has picked W2 onto its copy of the note meanwhile.
+    QVERIFY(dispatchnote::markWaybillDispatched(
+        dbhouse->adoacccon, QStringLiteral("W2"), QStringLiteral("FH1"), QStringLiteral("mine")));
+
+    const ConnectionParams local = dbhouse->bdado.params();
+    auto otherSave = [&](Connection &server) {
+        Connection otherLocal(QStringLiteral("otherLocal"));
+        otherLocal.open(local);
+        const SaveInputs inputs{server, QStringLiteral("08"), QStringLiteral("李四"), {}};
+        store(inputs,
+              otherLocal,
+              QStringLiteral("FH1"),
+              {QStringLiteral("W1")},
+              opened,
+              QString(),
+              QStringLiteral("沪B67890"));
+    };
+    std::unique_ptr<OverlappingTransaction> other;
+    if (overlapping) {
+        other = std::make_unique<OverlappingTransaction>(dbhouse->adoacccon.params(), otherSave);
+    } else {
+        const std::unique_ptr<Connection> server = f.env.secondServerConnection();
+        QVERIFY_SQL(otherSave(*server));
+    }
+    try {
+        if (removing)
+            dispatchnote::removeStoredNote(
+                sessionInputs(), dbhouse->bdado, QStringLiteral("FH1"), opened);
+        else
+            store(sessionInputs(),
+                  dbhouse->bdado,
+                  QStringLiteral("FH1"),
+                  {QStringLiteral("W1"), QStringLiteral("W2")},
+                  opened,
+                  QStringLiteral("mine"));
+        QFAIL("the second save was not refused");
+    } catch (const DocumentChanged &changed) {
+        QVERIFY2(
+            changed.message().startsWith(QStringLiteral(
+                "装车发货单“FH1”在本窗口打开后已被其他工作站修改并保存（操作员：李四，时间：")),
+            qPrintable(changed.message()));
+        QVERIFY2(
+            changed.message().endsWith(QStringLiteral("），本次保存没有写入，以免覆盖对方的修改。"
+                                                      "请关闭本窗口，重新查询后再修改。")),
+            qPrintable(changed.message()));
+    }
+    if (other) {
+        QVERIFY(other->finish());
+        QVERIFY2(other->error().isEmpty(), qPrintable(other->error()));
+    }
+    QCOMPARE(headerOf(QStringLiteral("FH1")),
+             QStringLiteral("%1 2 李四 stamped 沪B67890").arg(first.iid));
+    QCOMPARE(count(QStringLiteral("select count(*) from x_fhmxb")), 1);
+    QCOMPARE(status(QStringLiteral("W1")), QStringLiteral("已发货/FH1"));
+    QCOMPARE(status(QStringLiteral("W2")), QStringLiteral("已发货/FH1"));
 }
 
 QTEST_MAIN(TestDispatchTurns)

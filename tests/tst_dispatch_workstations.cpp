@@ -1,7 +1,9 @@
 // Two workstations logged in under one operator code show the same proposed dispatch-note
 // number. Each has its own server connection and local database; whatever the order of their
-// picks, refusals, saves and crashes, a waybill ends on at most one stored note.
+// picks, refusals, saves and crashes, a waybill ends on at most one stored note, and no save
+// undoes what the other one saved after the note was opened.
 
+#include "common/saveinputs.h"
 #include "tst_dispatch_fixture.h"
 
 #include <functional>
@@ -128,19 +130,6 @@ public:
         w.editor->BitBtn3->click();
     }
 
-    // Both workstations hold the stored note `note` with W1; the second one loads W3, takes W1
-    // off and saves: W1 is back in stock while the first one still shows it.
-    void givenBackWhileShown(const QString &note)
-    {
-        storeNote(note, daysAgo(1), "京A12345", "赵师傅", "138", 5, {W1});
-        openStoredNote(a);
-        openStoredNote(b);
-        pick(b, 1, W3, QStringLiteral("钢管"));
-        deleteRow(b, 0);
-        save(b);
-        fake.clear();
-    }
-
     TestEnvironment env;
     FakePrompter fake;
     Workstation a, b;
@@ -149,22 +138,54 @@ private:
     std::unique_ptr<Tdbhouse> m_secondHouse;
 };
 
-QString idOf(const QString &waybill)
+QString costOf(const QString &note)
 {
-    return serverValue(QStringLiteral("select iid from x_tyb where djh= :p"),
-                       QStringLiteral("iid"),
-                       waybill)
+    return floatToText(
+        serverValue(QStringLiteral("select zxje from x_fhhzb where djh= :p"), "zxje", note)
+            .toDouble());
+}
+
+QString versionOf(const QString &note)
+{
+    return serverValue(
+               QStringLiteral("select row_version from x_fhhzb where djh= :p"), "row_version", note)
         .toString();
 }
 
-// What became of W1 after the other workstation gave it back.
-enum class Meanwhile { PickedOntoASecondRow, Deleted };
+// What the clerk is told when the other workstation saved the note after it was opened here.
+QString changedText(const QString &note)
+{
+    const auto header
+        = openServer(QStringLiteral("select saved_by,saved_at from x_fhhzb where djh= :p"), note);
+    return documentChangedText(QStringLiteral("装车发货单"),
+                               note,
+                               header->text(QStringLiteral("saved_by")),
+                               header->toDateTime(QStringLiteral("saved_at")),
+                               false,
+                               dispatchnote::whatToDoWhenChanged());
+}
+
+QString deletedText(const QString &note)
+{
+    return documentChangedText(
+        QStringLiteral("装车发货单"), note, {}, {}, true, dispatchnote::whatToDoWhenChanged());
+}
+
+// The question of a close whose save was refused for that reason.
+QString closeQuestion(const QString &refusal)
+{
+    return refusal + QStringLiteral("\n关闭本窗口将放弃本窗口中的修改，是否关闭？");
+}
+
+// How the workstation whose copy of the note is out of date finishes: "保存" and then "返回",
+// or "返回" at once, answering the question Yes, or first No and then Yes.
+enum class Finish { SaveThenClose, Close, CloseAfterNo };
 
 // What another workstation did to the stored note while the first one had it open for change.
 enum class Elsewhere { Nothing, DeletedAndRedrawn, DeletedAndW1Redrawn };
 // How the first workstation finishes: "保存", "返回" (the close-time save), or "返回" after it
 // took every row off.
-enum class Finish { Save, Close, CloseWithoutRows };
+enum class Ending { Save, Close, CloseWithoutRows };
 
 // Where a workstation's editor died in the middle of its pick of W1.
 enum class KilledAt { BeforeMark, AfterMark, AfterRowFilled };
@@ -181,12 +202,11 @@ private slots:
     void restartGivesBackOnlyItsOwnPicks();
     void saveTakesNoWaybillHeldByAnotherEditor_data() { addEngineRows(); }
     void saveTakesNoWaybillHeldByAnotherEditor();
-    void storedNoteOpenTwiceStrandsNoWaybill_data() { addEngineRows(); }
-    void storedNoteOpenTwiceStrandsNoWaybill();
+    void storedNoteSavedElsewhereIsNotReplaced_data();
+    void storedNoteSavedElsewhereIsNotReplaced();
     void pickOverlappingAPickUnderTheSameNumber();
-    void storedNoteOpenTwiceRefusesWhatWasGivenBack_data();
-    void storedNoteOpenTwiceRefusesWhatWasGivenBack();
-    void saveOverlappingTheDeleteOfAGivenBackWaybill();
+    void saveOverlappingASaveOfTheSameNote_data();
+    void saveOverlappingASaveOfTheSameNote();
     void storedNoteDeletedAndItsNumberRedrawn_data();
     void storedNoteDeletedAndItsNumberRedrawn();
     void saveOverlappingADeleteAndRedrawOfItsNote();
@@ -336,25 +356,110 @@ void TestDispatchWorkstations::saveTakesNoWaybillHeldByAnotherEditor()
     QCOMPARE(notesCarrying(W1), QStringList{number});
 }
 
-void TestDispatchWorkstations::storedNoteOpenTwiceStrandsNoWaybill()
+void TestDispatchWorkstations::storedNoteSavedElsewhereIsNotReplaced_data()
+{
+    QTest::addColumn<int>("engine");
+    // Which workstation saves first; the other one opened the note before that save.
+    QTest::addColumn<bool>("secondSavesFirst");
+    QTest::addColumn<int>("finish");
+    forEachEngine([](auto row) {
+        row("first saves, second saves") << false << int(Finish::SaveThenClose);
+        row("second saves, first saves") << true << int(Finish::SaveThenClose);
+        row("first saves, second closes") << false << int(Finish::Close);
+        row("second saves, first closes after No") << true << int(Finish::CloseAfterNo);
+    });
+}
+
+// Both workstations open the stored note with W1. One of them loads W3, takes W1 off and is told
+// "修改成功！". The other one loads W2 and changes a cost; its save and its close store nothing,
+// and once it is closed only its own W2 has gone back. Opened again, the note saves.
+void TestDispatchWorkstations::storedNoteSavedElsewhereIsNotReplaced()
 {
     QFETCH(int, engine);
+    QFETCH(bool, secondSavesFirst);
+    QFETCH(int, finish);
     TwoWorkstations f{Engine(engine)};
     const QString note = QStringLiteral("FH250101070001");
     storeNote(note, daysAgo(1), "京A12345", "赵师傅", "138", 5, {W1});
     f.openStoredNote(f.a);
     f.openStoredNote(f.b);
-    // The second workstation loads W3 onto the note and saves it; the first one saves the
-    // note as it shows it, without W3: the last save counts, and W3 goes back to stock.
-    f.pick(f.b, 1, W3, QStringLiteral("钢管"));
-    f.save(f.b);
+    Workstation &saver = secondSavesFirst ? f.b : f.a;
+    Workstation &late = secondSavesFirst ? f.a : f.b;
+
+    f.pick(saver, 1, W3, QStringLiteral("钢管"));
+    f.deleteRow(saver, 0);
+    f.fake.clear();
+    f.save(saver);
+    QCOMPARE(f.fake.texts(), QStringList{QStringLiteral("修改成功！")});
+    const QString saved = versionOf(note);
+    const QString refusal = changedText(note);
+    QCOMPARE(refusal,
+             QStringLiteral("装车发货单“FH250101070001”在本窗口打开后已被其他工作站修改并保存"
+                            "（操作员：张三，时间：%1），本次保存没有写入，以免覆盖对方的修改。"
+                            "请关闭本窗口，重新查询后再修改。")
+                 .arg(openServer(QStringLiteral("select saved_at from x_fhhzb"), QString())
+                          ->toDateTime(QStringLiteral("saved_at"))
+                          .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+
+    f.pick(late, 1, W2, QStringLiteral("轴承"));
+    late.editor->Edit5->setText(QStringLiteral("50"));
+    // What the other workstation saved stays, and the late one's rows and pick stay as they are.
+    auto nothingWritten = [&] {
+        QCOMPARE(notesCarrying(W3), QStringList{note});
+        QCOMPARE(notesCarrying(W1), QStringList());
+        QCOMPARE(statusOf(W1), inStock);
+        QCOMPARE(costOf(note), QStringLiteral("5"));
+        QCOMPARE(versionOf(note), saved);
+        QCOMPARE(noteOf(W2), note);
+        QCOMPARE(holderOf(W2), late.editor->holder());
+        f.use(late);
+        QCOMPARE(localColumn(QStringLiteral("select tydjh from x_fhmxbls where tydjh<>djh "
+                                            "order by iid"),
+                             QStringLiteral("tydjh")),
+                 (QStringList{W1, W2}));
+        QVERIFY(late.editor->isVisible());
+        QCOMPARE(late.editor->Edit5->text(), QStringLiteral("50"));
+    };
+    f.fake.clear();
+    QStringList told;
+    if (Finish(finish) == Finish::SaveThenClose) {
+        f.save(late);
+        QVERIFY(f.fake.boxes.last().icon == ui::Icon::Critical);
+        nothingWritten();
+        told.append(refusal);
+    } else if (Finish(finish) == Finish::CloseAfterNo) {
+        f.fake.answer(ui::mrNo);
+        f.close(late);
+        nothingWritten();
+        told.append(closeQuestion(refusal));
+    }
+    f.fake.answer(ui::mrYes);
+    f.close(late);
+    told.append(closeQuestion(refusal));
+    QCOMPARE(f.fake.texts(), told);
+    QVERIFY(!late.editor->isVisible());
     QCOMPARE(notesCarrying(W3), QStringList{note});
-    f.save(f.a);
-    QCOMPARE(f.fake.texts(), (QStringList{"修改成功！", "修改成功！"}));
-    QCOMPARE(notesCarrying(W1), QStringList{note});
-    QCOMPARE(notesCarrying(W3), QStringList());
-    QCOMPARE(statusOf(W3), inStock);
+    QCOMPARE(statusOf(W1), inStock);
+    QCOMPARE(statusOf(W2), inStock);
+    QCOMPARE(holderOf(W2), QString());
+    QCOMPARE(costOf(note), QStringLiteral("5"));
+    QCOMPARE(versionOf(note), saved);
+    QCOMPARE(f.journal(late), QStringList());
     QCOMPARE(statusFaults(), QStringList());
+
+    // Opened again, the note shows what the other workstation saved, and saves.
+    f.start(late);
+    f.openStoredNote(late);
+    QCOMPARE(localColumn(QStringLiteral("select tydjh from x_fhmxbls where tydjh<>djh"),
+                         QStringLiteral("tydjh")),
+             QStringList{W3});
+    late.editor->Edit5->setText(QStringLiteral("50"));
+    f.fake.clear();
+    f.save(late);
+    QCOMPARE(f.fake.texts(), QStringList{QStringLiteral("修改成功！")});
+    QCOMPARE(costOf(note), QStringLiteral("50"));
+    QCOMPARE(notesCarrying(W3), QStringList{note});
+    QVERIFY2(f.fake.unexpected.isEmpty(), qPrintable(f.fake.unexpected.join('\n')));
 }
 
 void TestDispatchWorkstations::pickOverlappingAPickUnderTheSameNumber()
@@ -387,133 +492,102 @@ void TestDispatchWorkstations::pickOverlappingAPickUnderTheSameNumber()
     QCOMPARE(f.journal(f.a), QStringList());
 }
 
-void TestDispatchWorkstations::storedNoteOpenTwiceRefusesWhatWasGivenBack_data()
+void TestDispatchWorkstations::saveOverlappingASaveOfTheSameNote_data()
 {
-    QTest::addColumn<int>("engine");
-    QTest::addColumn<int>("meanwhile");
-    QTest::addColumn<int>("namedRow");
-    QTest::addColumn<QString>("refusal");
-    forEachEngine([](auto row) {
-        row("picked onto a second row")
-            << int(Meanwhile::PickedOntoASecondRow) << 1
-            << QStringLiteral("托运单%1在本发货单上有两行，请删除其中一行！").arg(W1);
-        row("deleted") << int(Meanwhile::Deleted) << 0
-                       << QStringLiteral("托运单%1已被删除，请先从本发货单中删除这一行！").arg(W1);
-    });
+    QTest::addColumn<bool>("byClose");
+    QTest::newRow("saved") << false;
+    QTest::newRow("closed") << true;
 }
 
-void TestDispatchWorkstations::storedNoteOpenTwiceRefusesWhatWasGivenBack()
-{
-    QFETCH(int, engine);
-    QFETCH(int, meanwhile);
-    QFETCH(int, namedRow);
-    QFETCH(QString, refusal);
-    TwoWorkstations f{Engine(engine)};
-    const QString note = QStringLiteral("FH250101070001");
-    f.givenBackWhileShown(note);
-    QCOMPARE(statusOf(W1), inStock);
-    if (Meanwhile(meanwhile) == Meanwhile::Deleted) {
-        QCOMPARE(dispatchnote::deleteWaybill(dbhouse->adoacccon, idOf(W1).toLongLong(), W1),
-                 QString());
-    } else {
-        // The first workstation still shows W1 on its first row and picks it again.
-        f.pick(f.a, 1, W1, QStringLiteral("螺丝"));
-        QCOMPARE(holderOf(W1), f.a.editor->holder());
-    }
-
-    // The note stays as the second workstation stored it until the row is taken off.
-    f.save(f.a);
-    QCOMPARE(f.fake.texts(), QStringList{refusal});
-    QVERIFY(f.fake.boxes.last().icon == ui::Icon::Critical);
-    QCOMPARE(notesCarrying(W3), QStringList{note});
-    QCOMPARE(notesCarrying(W1), QStringList());
-
-    f.fake.clear();
-    f.deleteRow(f.a, namedRow);
-    f.close(f.a);
-    QCOMPARE(f.fake.texts(), QStringList{QStringLiteral("删除成功！")});
-    QVERIFY(!f.a.editor->isVisible());
-    // The close stored what the first workstation showed: W1 once, or no row and so no note.
-    const bool picked = Meanwhile(meanwhile) == Meanwhile::PickedOntoASecondRow;
-    QCOMPARE(notesCarrying(W1), picked ? QStringList{note} : QStringList());
-    QCOMPARE(serverCount(QStringLiteral("x_fhhzb")), picked ? 1 : 0);
-    QCOMPARE(statusOf(W3), inStock);
-    QCOMPARE(holderOf(W1), QString());
-    QCOMPARE(statusFaults(), QStringList());
-}
-
-void TestDispatchWorkstations::saveOverlappingTheDeleteOfAGivenBackWaybill()
+// The other workstation's save of the note, which it opened at the same version, is not yet
+// committed when this one saves or closes: this one waits its turn, then stores nothing.
+void TestDispatchWorkstations::saveOverlappingASaveOfTheSameNote()
 {
     if (!postgresAvailable())
         QSKIP("needs the PostgreSQL test server");
+    QFETCH(bool, byClose);
     TwoWorkstations f(Engine::PostgreSQL);
     const QString note = QStringLiteral("FH250101070001");
-    f.givenBackWhileShown(note);
-    // The waybill list of another workstation deletes W1, not yet committed when the first
-    // workstation saves the note that still shows it: the save waits its turn, then refuses.
-    OverlappingTransaction other(f.a.house->adoacccon.params(), [](Connection &connection) {
-        Query q(&connection, QStringLiteral("other"));
-        q.setSql(QStringLiteral("delete from x_tyb where djh= :w and hwzt<>'已发货'"));
-        q.setText(QStringLiteral("w"), W1);
-        q.execute();
+    storeNote(note, daysAgo(1), "京A12345", "赵师傅", "138", 5, {W1});
+    f.openStoredNote(f.a);
+    f.pick(f.a, 1, W3, QStringLiteral("钢管"));
+    f.a.editor->Edit5->setText(QStringLiteral("50"));
+
+    // The other workstation's save, as its editor stores the note with another plate.
+    const qint64 iid = serverValue(QStringLiteral("select iid from x_fhhzb"), "iid").toLongLong();
+    const ConnectionParams otherLocal = f.b.house->bdado.params();
+    OverlappingTransaction other(f.a.house->adoacccon.params(), [&](Connection &server) {
+        Connection local(QStringLiteral("otherLocal"));
+        local.open(otherLocal);
+        DispatchNoteHeader header;
+        header.djh = note;
+        header.drq = daysAgo(1);
+        header.toaddr = QStringLiteral("广州");
+        header.cphm = QStringLiteral("沪B67890");
+        DispatchRow row;
+        row.djh = note;
+        row.tydjh = W1;
+        row.hwmc = QStringLiteral("螺丝");
+        dispatchnote::StoreOptions options;
+        options.opened = {iid, 0};
+        const SaveInputs inputs{server, QStringLiteral("08"), QStringLiteral("李四"), {}};
+        dispatchnote::storeNote(inputs, local, header, {row}, options);
     });
-    f.save(f.a);
+    f.fake.clear();
+    if (byClose) {
+        f.fake.answer(ui::mrYes);
+        f.close(f.a);
+    } else {
+        f.save(f.a);
+    }
     QVERIFY(other.finish());
     QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
-    QCOMPARE(f.fake.texts(),
-             QStringList{QStringLiteral("托运单%1已被删除，请先从本发货单中删除这一行！").arg(W1)});
-    QCOMPARE(notesCarrying(W1), QStringList());
-    QCOMPARE(notesCarrying(W3), QStringList{note});
+    const QString refusal = changedText(note);
+    QVERIFY(refusal.contains(QStringLiteral("李四")));
+    QCOMPARE(f.fake.texts(), QStringList{byClose ? closeQuestion(refusal) : refusal});
+    QCOMPARE(serverValue(QStringLiteral("select cphm from x_fhhzb"), "cphm").toString(),
+             QStringLiteral("沪B67890"));
+    QCOMPARE(costOf(note), QStringLiteral("0"));
+    QCOMPARE(versionOf(note), QStringLiteral("1"));
+    QCOMPARE(notesCarrying(W1), QStringList{note});
+    QCOMPARE(notesCarrying(W3), QStringList());
+    // Refused, the editor keeps its pick; closed, it gave it back.
+    QCOMPARE(statusOf(W3), byClose ? inStock : dispatched);
+    QCOMPARE(f.a.editor->isVisible(), !byClose);
 }
 
 void TestDispatchWorkstations::storedNoteDeletedAndItsNumberRedrawn_data()
 {
     QTest::addColumn<int>("engine");
     QTest::addColumn<int>("elsewhere");
-    QTest::addColumn<int>("finish");
-    // Where W1 and W3 end: "N" on the number both editors drew, "F" on a fresh one, "" nowhere.
-    QTest::addColumn<QString>("w1On");
-    QTest::addColumn<QString>("w3On");
-    // The last message, with <F> for the fresh number and <N> for the drawn one.
-    QTest::addColumn<QString>("message");
-    const QString renumbered = QStringLiteral("单号已被其他装车发货单占用，本单已存为 <F>");
+    QTest::addColumn<int>("ending");
     forEachEngine([&](auto row) {
-        row("not deleted, saved") << int(Elsewhere::Nothing) << int(Finish::Save) << "N"
-                                  << "N" << QStringLiteral("修改成功！");
-        row("redrawn, saved") << int(Elsewhere::DeletedAndRedrawn) << int(Finish::Save) << "F"
-                              << "F" << QStringLiteral("新增成功！\n") + renumbered;
-        row("redrawn, closed") << int(Elsewhere::DeletedAndRedrawn) << int(Finish::Close) << "F"
-                               << "F" << renumbered;
+        row("not deleted, saved") << int(Elsewhere::Nothing) << int(Ending::Save);
+        row("redrawn, saved") << int(Elsewhere::DeletedAndRedrawn) << int(Ending::Save);
+        row("redrawn, closed") << int(Elsewhere::DeletedAndRedrawn) << int(Ending::Close);
         row("redrawn, closed without rows")
-            << int(Elsewhere::DeletedAndRedrawn) << int(Finish::CloseWithoutRows) << ""
-            << "" << QStringLiteral("删除成功！");
+            << int(Elsewhere::DeletedAndRedrawn) << int(Ending::CloseWithoutRows);
         row("its waybill redrawn, saved")
-            << int(Elsewhere::DeletedAndW1Redrawn) << int(Finish::Save) << "N"
-            << ""
-            << QStringLiteral("托运单%1已被其他工作站装在同号的装车发货单<N>上，"
-                              "请先从本发货单中删除这一行！")
-                   .arg(W1);
+            << int(Elsewhere::DeletedAndW1Redrawn) << int(Ending::Save);
     });
 }
 
+// The first workstation holds the stored note under the number both editors drew and loads W3.
+// The other one deletes the note from its list and stores a new one under that number. The
+// first one's save and close store nothing: the other's note stays as it is, and once the first
+// editor is closed its W3 is back in stock.
 void TestDispatchWorkstations::storedNoteDeletedAndItsNumberRedrawn()
 {
     QFETCH(int, engine);
     QFETCH(int, elsewhere);
-    QFETCH(int, finish);
-    QFETCH(QString, w1On);
-    QFETCH(QString, w3On);
-    QFETCH(QString, message);
+    QFETCH(int, ending);
     TwoWorkstations f{Engine(engine)};
-    // Both editors drew this number; the note under it was stored before.
     const QString note = f.a.editor->Edit2->text();
     QCOMPARE(f.b.editor->Edit2->text(), note);
     storeNote(note, daysAgo(1), "京A12345", "赵师傅", "138", 5, {W1});
     f.openStoredNote(f.a);
     f.pick(f.a, 1, W3, QStringLiteral("钢管"));
 
-    // The other workstation deletes the note from its list, then stores a new one under the
-    // number its editor still shows.
     const QString othersWaybill = Elsewhere(elsewhere) == Elsewhere::DeletedAndW1Redrawn ? W1 : W2;
     if (Elsewhere(elsewhere) != Elsewhere::Nothing) {
         f.use(f.b);
@@ -528,40 +602,28 @@ void TestDispatchWorkstations::storedNoteDeletedAndItsNumberRedrawn()
     const QVariant storedRow
         = serverValue(QStringLiteral("select iid from x_fhhzb where djh= :p"), "iid", note);
 
-    if (Finish(finish) == Finish::Save) {
+    f.fake.clear();
+    if (Elsewhere(elsewhere) == Elsewhere::Nothing) {
         f.save(f.a);
-    } else {
-        if (Finish(finish) == Finish::CloseWithoutRows) {
-            f.deleteRow(f.a, 0);
-            f.deleteRow(f.a, 0);
-        }
-        f.close(f.a);
+        QCOMPARE(f.fake.texts(), QStringList{QStringLiteral("修改成功！")});
+        QCOMPARE(notesCarrying(W1), QStringList{note});
+        QCOMPARE(notesCarrying(W3), QStringList{note});
+        QCOMPARE(serverValue(QStringLiteral("select iid from x_fhhzb where djh= :p"), "iid", note),
+                 storedRow);
+        QCOMPARE(statusFaults(), QStringList());
+        return;
     }
 
-    const QStringList w1Notes = notesCarrying(W1);
-    const QStringList w3Notes = notesCarrying(W3);
-    const QString fresh = (w1On == "F" ? w1Notes : w3Notes).value(0);
-    auto onNote = [&](const QString &where) {
-        return where.isEmpty() ? QStringList() : QStringList{where == "N" ? note : fresh};
-    };
-    QCOMPARE(w1Notes, onNote(w1On));
-    QCOMPARE(w3Notes, onNote(w3On));
-    if (w1On == "F")
-        QVERIFY(fresh != note);
-    QCOMPARE(f.fake.lastText(), QString(message).replace("<F>", fresh).replace("<N>", note));
-    // The note under the drawn number is still the row it was: replaced in place by the first
-    // workstation's ordinary save, untouched when it is the other workstation's.
-    QCOMPARE(serverValue(QStringLiteral("select iid from x_fhhzb where djh= :p"), "iid", note),
-             storedRow);
-    if (Elsewhere(elsewhere) != Elsewhere::Nothing) {
-        QCOMPARE(notesCarrying(othersWaybill), QStringList{note});
-        QCOMPARE(serverColumn(QStringLiteral("select tydjh from x_fhmxb where djh= :p"),
-                              QStringLiteral("tydjh"),
-                              note),
-                 QStringList{othersWaybill});
-    }
-    // A refused save keeps the boxes and the rows as they were.
-    if (Elsewhere(elsewhere) == Elsewhere::DeletedAndW1Redrawn) {
+    const QString refusal = deletedText(note);
+    QCOMPARE(refusal,
+             QStringLiteral("装车发货单“%1”在本窗口打开后已被其他工作站删除，本次保存没有写入。"
+                            "请关闭本窗口，重新查询后再修改。")
+                 .arg(note));
+    QStringList told;
+    if (Ending(ending) == Ending::Save) {
+        f.save(f.a);
+        told.append(refusal);
+        // A refused save keeps the boxes, the rows and the first workstation's pick.
         f.use(f.a);
         QCOMPARE(f.a.editor->Edit2->text(), note);
         QCOMPARE(localColumn(QStringLiteral("select tydjh from x_fhmxbls where tydjh<>djh "
@@ -569,9 +631,30 @@ void TestDispatchWorkstations::storedNoteDeletedAndItsNumberRedrawn()
                              QStringLiteral("tydjh")),
                  (QStringList{W1, W3}));
         QCOMPARE(holderOf(W3), f.a.editor->holder());
-    } else {
-        QCOMPARE(statusFaults(), QStringList());
+        QCOMPARE(noteOf(W3), note);
+    } else if (Ending(ending) == Ending::CloseWithoutRows) {
+        f.deleteRow(f.a, 0);
+        f.deleteRow(f.a, 0);
+        told << QStringLiteral("删除成功！") << QStringLiteral("删除成功！");
     }
+    f.fake.answer(ui::mrYes);
+    f.close(f.a);
+    told.append(closeQuestion(refusal));
+    QCOMPARE(f.fake.texts(), told);
+    QVERIFY(!f.a.editor->isVisible());
+
+    // The other workstation's note is the row it stored, with its waybill alone.
+    QCOMPARE(serverValue(QStringLiteral("select iid from x_fhhzb where djh= :p"), "iid", note),
+             storedRow);
+    QCOMPARE(serverColumn(QStringLiteral("select tydjh from x_fhmxb"), QStringLiteral("tydjh")),
+             QStringList{othersWaybill});
+    QCOMPARE(noteOf(othersWaybill), note);
+    QCOMPARE(statusOf(W3), inStock);
+    QCOMPARE(holderOf(W3), QString());
+    if (othersWaybill != W1)
+        QCOMPARE(statusOf(W1), inStock);
+    QCOMPARE(f.journal(f.a), QStringList());
+    QCOMPARE(statusFaults(), QStringList());
 }
 
 void TestDispatchWorkstations::saveOverlappingADeleteAndRedrawOfItsNote()
@@ -583,7 +666,8 @@ void TestDispatchWorkstations::saveOverlappingADeleteAndRedrawOfItsNote()
     storeNote(note, daysAgo(1), "京A12345", "赵师傅", "138", 5, {W1});
     f.openStoredNote(f.a);
     // Another workstation deletes the note and stores a new one with W2 under its number, not
-    // yet committed when the first one saves: the save waits its turn, then sees a new note.
+    // yet committed when the first one saves: the save waits its turn, then finds the note it
+    // opened gone and stores nothing.
     OverlappingTransaction other(f.a.house->adoacccon.params(), [&](Connection &connection) {
         Query q(&connection, QStringLiteral("other"));
         for (const char *sql : {"delete from x_fhmxb where djh= :n",
@@ -606,11 +690,8 @@ void TestDispatchWorkstations::saveOverlappingADeleteAndRedrawOfItsNote()
     f.save(f.a);
     QVERIFY(other.finish());
     QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
-    const QString fresh = notesCarrying(W1).value(0);
-    QVERIFY(!fresh.isEmpty() && fresh != note);
-    QCOMPARE(
-        f.fake.texts(),
-        QStringList{QStringLiteral("新增成功！\n单号已被其他装车发货单占用，本单已存为 ") + fresh});
+    QCOMPARE(f.fake.texts(), QStringList{deletedText(note)});
+    QCOMPARE(notesCarrying(W1), QStringList());
     QCOMPARE(notesCarrying(W2), QStringList{note});
     QCOMPARE(serverValue(QStringLiteral("select cphm from x_fhhzb where djh= :p"), "cphm", note)
                  .toString(),

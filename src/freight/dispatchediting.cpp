@@ -19,10 +19,10 @@ QVector<DispatchRow> rowsToStore(Connection &local, const QString &holder)
 }
 
 // The editor's stores replace the stored note it holds, and its picks are its own.
-StoreOptions editorOptions(qint64 storedIid, const QString &holder)
+StoreOptions editorOptions(const OpenedVersion &opened, const QString &holder)
 {
     StoreOptions options;
-    options.storedIid = storedIid;
+    options.opened = opened;
     options.holder = holder;
     return options;
 }
@@ -96,10 +96,25 @@ void dropBlankRows(Connection &server, Connection &local, const QString &holder)
     dispatchnote::settleJournal(server, local, CarriedEntries::Keep);
 }
 
+std::optional<StoredNote> openStoredNote(Connection &server, Connection &local, qint64 iid)
+{
+    const OpenedVersion opened = openedVersion(server, QStringLiteral("x_fhhzb"), iid);
+    Query q(&server, QStringLiteral("openStoredNote"));
+    setStatement(q, QStringLiteral("select * from x_fhhzb where iid= :iid "));
+    q.setInt(QStringLiteral("iid"), iid);
+    q.open();
+    if (q.isEmpty())
+        return std::nullopt;
+    const StoredNote note{noteHeaderOf(q), opened};
+    q.close();
+    dispatchscratch::copyStoredNote(server, local, note.header.djh, note.header.drq);
+    return note;
+}
+
 std::optional<StoreResult> save(const SaveInputs &inputs,
                                 Connection &local,
                                 const DispatchNoteHeader &header,
-                                qint64 storedIid,
+                                const OpenedVersion &opened,
                                 const QString &holder)
 {
     const QVector<DispatchRow> rows = rowsToStore(local, holder);
@@ -107,7 +122,7 @@ std::optional<StoreResult> save(const SaveInputs &inputs,
         dispatchnote::settleJournal(inputs.business, local, CarriedEntries::Keep);
         return std::nullopt;
     }
-    StoreOptions options = editorOptions(storedIid, holder);
+    StoreOptions options = editorOptions(opened, holder);
     options.storeVehicle = true;
     return store(inputs, local, header, rows, options);
 }
@@ -115,7 +130,7 @@ std::optional<StoreResult> save(const SaveInputs &inputs,
 std::optional<StoreResult> close(const SaveInputs &inputs,
                                  Connection &local,
                                  const QString &djh,
-                                 qint64 storedIid,
+                                 const OpenedVersion &opened,
                                  const QString &holder,
                                  const std::function<DispatchNoteHeader()> &header)
 {
@@ -123,15 +138,20 @@ std::optional<StoreResult> close(const SaveInputs &inputs,
     if (rows.isEmpty()) {
         // A stored note whose rows were all deleted goes; a new note without rows stores
         // nothing and deletes nothing (its number may be another workstation's note).
-        if (storedIid != 0)
-            dispatchnote::removeStoredNote(inputs.business, local, djh, storedIid);
+        if (opened.iid != 0)
+            dispatchnote::removeStoredNote(inputs, local, djh, opened);
         else
             dispatchnote::settleJournal(inputs.business, local, CarriedEntries::Forget);
         return std::nullopt;
     }
-    StoreOptions options = editorOptions(storedIid, holder);
+    StoreOptions options = editorOptions(opened, holder);
     options.withReceipts = true;
     return store(inputs, local, header(), rows, options);
+}
+
+void closeUnstored(Connection &server, Connection &local, const QString &holder)
+{
+    discardRows(server, local, holder);
 }
 
 } // namespace dispatchediting

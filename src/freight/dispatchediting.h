@@ -46,22 +46,40 @@ void deleteRow(Connection &server, Connection &local, qint64 iid, const QString 
 // Before a preview: blank rows and rows without a goods name go, with their picks.
 void dropBlankRows(Connection &server, Connection &local, const QString &holder);
 
+// A stored note opened for change (the list's "修改"): the header row `iid` and the version it
+// holds, and its rows copied into the scratch table with 15 blank rows below them. The version
+// is read before the note, so the editor never holds an older note under a newer version.
+// Nothing when the note is gone.
+struct StoredNote
+{
+    DispatchNoteHeader header;
+    OpenedVersion opened;
+};
+std::optional<StoredNote> openStoredNote(Connection &server, Connection &local, qint64 iid);
+
 // "保存": blank rows go and the rest is stored; the scratch rows follow a fresh number. Nothing
 // when no row is left: the picks cleared went back, those the stored note carries wait for the
-// close. `storedIid` is the stored header the editor holds, 0 for a new note.
+// close. `opened` is the stored note the editor holds with its version, iid 0 for a new note; a
+// note changed or deleted elsewhere since throws DocumentChanged and nothing is written.
 std::optional<dispatchnote::StoreResult> save(const SaveInputs &inputs,
                                               Connection &local,
                                               const DispatchNoteHeader &header,
-                                              qint64 storedIid,
+                                              const OpenedVersion &opened,
                                               const QString &holder);
 
 // The close-time save: the note is stored as it stands, with its receipts; the header is read
 // only then. Nothing when no row is left: a stored note is removed, a new one stores nothing.
+// Like the save, it throws DocumentChanged for a note changed or deleted elsewhere.
 std::optional<dispatchnote::StoreResult> close(const SaveInputs &inputs,
                                                Connection &local,
                                                const QString &djh,
-                                               qint64 storedIid,
+                                               const OpenedVersion &opened,
                                                const QString &holder,
                                                const std::function<DispatchNoteHeader()> &header);
+
+// The close of an editor whose close-time save was refused because another workstation changed
+// or deleted the note: nothing of this editor's note is stored; its rows are thrown away and its
+// own picks go back unless the note as stored now carries them, as after a reset.
+void closeUnstored(Connection &server, Connection &local, const QString &holder);
 
 } // namespace dispatchediting

@@ -70,18 +70,43 @@ DispatchRow dispatchRowOf(const Query &q)
     return row;
 }
 
+namespace {
+
+// The header's columns and the fields that hold them, for the binds and the reads alike.
+const std::pair<const char *, QString DispatchNoteHeader::*> headerTexts[] = {
+    {"djh", &DispatchNoteHeader::djh},
+    {"toaddr", &DispatchNoteHeader::toaddr},
+    {"cphm", &DispatchNoteHeader::cphm},
+    {"czxm", &DispatchNoteHeader::czxm},
+    {"lxdh", &DispatchNoteHeader::lxdh},
+    {"bzsm", &DispatchNoteHeader::bzsm},
+};
+const std::pair<const char *, Money DispatchNoteHeader::*> headerAmounts[] = {
+    {"zxje", &DispatchNoteHeader::zxje},
+    {"thje", &DispatchNoteHeader::thje},
+    {"glje", &DispatchNoteHeader::glje},
+    {"qtje", &DispatchNoteHeader::qtje},
+    {"kzhjje", &DispatchNoteHeader::kzhjje},
+};
+
+} // namespace
+
 void bindNoteHeader(Query &q, const DispatchNoteHeader &header)
 {
-    q.setText(QStringLiteral("djh"), header.djh);
+    for (const auto &[column, text] : headerTexts)
+        q.setText(QLatin1String(column), header.*text);
     q.setDate(QStringLiteral("drq"), header.drq);
-    q.setText(QStringLiteral("toaddr"), header.toaddr);
-    q.setText(QStringLiteral("cphm"), header.cphm);
-    q.setText(QStringLiteral("czxm"), header.czxm);
-    q.setText(QStringLiteral("lxdh"), header.lxdh);
-    setMoney(q, QStringLiteral("zxje"), header.zxje);
-    setMoney(q, QStringLiteral("thje"), header.thje);
-    setMoney(q, QStringLiteral("glje"), header.glje);
-    setMoney(q, QStringLiteral("qtje"), header.qtje);
-    setMoney(q, QStringLiteral("kzhjje"), header.kzhjje);
-    q.setText(QStringLiteral("bzsm"), header.bzsm);
+    for (const auto &[column, amount] : headerAmounts)
+        setMoney(q, QLatin1String(column), header.*amount);
+}
+
+DispatchNoteHeader noteHeaderOf(const Query &q)
+{
+    DispatchNoteHeader header;
+    for (const auto &[column, text] : headerTexts)
+        header.*text = q.text(QLatin1String(column));
+    header.drq = q.toDate(QStringLiteral("drq"));
+    for (const auto &[column, amount] : headerAmounts)
+        header.*amount = moneyOf(q, QLatin1String(column));
+    return header;
 }

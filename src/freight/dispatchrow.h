@@ -47,6 +47,8 @@ DispatchRow rowGoods(const Query &q);
 DispatchRow dispatchRowOf(const Query &q);
 // Binds the header's values: djh, drq, toaddr, cphm, czxm, lxdh, the five amounts, bzsm.
 void bindNoteHeader(Query &q, const DispatchNoteHeader &header);
+// Reads those values from the current row of a stored header.
+DispatchNoteHeader noteHeaderOf(const Query &q);
 
 // A row that carries a picked waybill, not a blank or hand-typed one (those keep the note
 // number in tydjh): tydjh is the row's waybill number, djh its note's.

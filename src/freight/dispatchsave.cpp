@@ -14,11 +14,24 @@
 
 namespace dispatchnote {
 
+QString whatToDoWhenChanged()
+{
+    return QStringLiteral("请关闭本窗口，重新查询后再修改。");
+}
+
 namespace {
 
 qint64 storedNoteIid(Connection &server, const QString &djh)
 {
     return storedHeaderIid(server, QStringLiteral("x_fhhzb"), QStringLiteral("djh"), djh);
+}
+
+void deleteRows(Connection &server, const QString &djh)
+{
+    Query q(&server, QStringLiteral("deleteRows"));
+    setStatement(q, QStringLiteral("delete from x_fhmxb where djh= :djh "));
+    q.setText(QStringLiteral("djh"), djh);
+    q.execute();
 }
 
 void deleteHeaderAndRows(Connection &server, const QString &djh)
@@ -27,9 +40,20 @@ void deleteHeaderAndRows(Connection &server, const QString &djh)
     setStatement(q, QStringLiteral("delete from x_fhhzb where djh= :djh "));
     q.setText(QStringLiteral("djh"), djh);
     q.execute();
-    setStatement(q, QStringLiteral("delete from x_fhmxb where djh= :djh "));
-    q.setText(QStringLiteral("djh"), djh);
-    q.execute();
+    deleteRows(server, djh);
+}
+
+// Moves the stored note's version on in the save's turn, before anything else is written; a
+// note another workstation saved or deleted since the editor opened it throws DocumentChanged.
+qint64 takeNoteVersion(const SaveInputs &inputs, const OpenedVersion &opened, const QString &djh)
+{
+    return takeNextVersion(inputs.business,
+                           QStringLiteral("x_fhhzb"),
+                           opened,
+                           inputs.operatorName,
+                           QStringLiteral("装车发货单"),
+                           djh,
+                           whatToDoWhenChanged());
 }
 
 // Learns the note's vehicle; the plate's stored remark and kind stay.
@@ -100,21 +124,22 @@ public:
 
     const StoreResult &result() const { return m_result; }
 
-    // The stored note of the shown number is replaced while it is the header row the editor
-    // holds, its rows' return flags kept. Another note holding the number was stored by another
-    // editor under the number this one drew, or after the note this editor opened was deleted
-    // elsewhere: that note stays, and this one and its picks go to a fresh number.
+    // The stored note the editor holds is replaced while it still holds the version the editor
+    // opened, its rows' return flags kept. A new note whose number another note holds (another
+    // editor drew the same number and stored first) leaves that note alone and goes, with its
+    // picks, to a fresh number.
     void replaceOrRenumber()
     {
-        const qint64 storedIid = storedNoteIid(m_server, m_header.djh);
-        if (storedIid == 0)
-            return;
-        if (storedIid == m_options.storedIid) {
+        if (m_options.opened.iid != 0) {
+            m_result.version = takeNoteVersion(m_inputs, m_options.opened, m_header.djh);
             readReturnFlags();
-            deleteHeaderAndRows(m_server, m_header.djh);
-            m_replacedIid = storedIid;
+            deleteRows(m_server, m_header.djh);
             m_result.replaced = true;
-        } else {
+            m_result.iid = m_options.opened.iid;
+            return;
+        }
+        m_result.version = 1;
+        if (storedNoteIid(m_server, m_header.djh) != 0) {
             m_result.djh = NextDispatchNumber(m_inputs);
             m_result.renumbered = true;
         }
@@ -134,28 +159,36 @@ public:
         }
     }
 
+    // The replaced header keeps its row and carries the version just taken, so an editor that
+    // still holds the version before it is refused; a new note starts at version 1.
     void writeHeader()
     {
-        // The replaced header keeps its row, so an editor on another workstation that holds the
-        // same note still replaces it, and one that holds a deleted note never does.
-        const bool keepsRow = m_result.replaced;
-        Query &insert = m_insert;
-        insert.close();
-        insert.clearSql();
-        insert.addSql(QStringLiteral("insert into x_fhhzb(")
-                      + (keepsRow ? QStringLiteral("iid,") : QString())
-                      + QStringLiteral("djh,drq,toaddr,cphm,czxm,lxdh,zxje,thje,glje,qtje,kzhjje,"
-                                       "bzsm)"));
-        insert.addSql(QStringLiteral(" values(") + (keepsRow ? QStringLiteral(":iid,") : QString())
-                      + QStringLiteral(":djh,:drq,:toaddr,:cphm,:czxm,:lxdh,:zxje,:thje,:glje,"
-                                       ":qtje,:kzhjje,:bzsm) "));
-        if (keepsRow)
-            insert.setInt(QStringLiteral("iid"), m_replacedIid);
-        bindNoteHeader(insert, m_header);
-        insert.setText(QStringLiteral("djh"), m_result.djh);
-        insert.execute();
-        m_result.iid = keepsRow ? m_replacedIid : storedNoteIid(m_server, m_result.djh);
-        insert.close();
+        Query &q = m_insert;
+        q.close();
+        q.clearSql();
+        if (m_result.replaced) {
+            q.addSql(QStringLiteral("update x_fhhzb set djh= :djh,drq= :drq,toaddr= :toaddr,"
+                                    "cphm= :cphm,czxm= :czxm,lxdh= :lxdh,zxje= :zxje,thje= :thje,"
+                                    "glje= :glje,qtje= :qtje,kzhjje= :kzhjje,bzsm= :bzsm "));
+            q.addSql(QStringLiteral(" where iid= :iid "));
+            q.setInt(QStringLiteral("iid"), m_result.iid);
+        } else {
+            q.addSql(QStringLiteral("insert into x_fhhzb(djh,drq,toaddr,cphm,czxm,lxdh,zxje,thje,"
+                                    "glje,qtje,kzhjje,bzsm,row_version,saved_by,saved_at)"));
+            q.addSql(
+                QStringLiteral(" values(:djh,:drq,:toaddr,:cphm,:czxm,:lxdh,:zxje,:thje,"
+                               ":glje,:qtje,:kzhjje,:bzsm,:row_version,:saved_by,:saved_at) "));
+            q.setInt(QStringLiteral("row_version"), m_result.version);
+            q.setText(QStringLiteral("saved_by"), m_inputs.operatorName);
+            const QDateTime now = QDateTime::currentDateTime();
+            q.setDateTime(QStringLiteral("saved_at"), now.addMSecs(-now.time().msec()));
+        }
+        bindNoteHeader(q, m_header);
+        q.setText(QStringLiteral("djh"), m_result.djh);
+        q.execute();
+        if (!m_result.replaced)
+            m_result.iid = storedNoteIid(m_server, m_result.djh);
+        q.close();
     }
 
     // What the replaced note carried and this one does not goes back, also what another
@@ -266,7 +299,6 @@ private:
     const StoreOptions &m_options;
     Query m_waybill, m_receipts, m_insert;
     StoreResult m_result;
-    qint64 m_replacedIid = 0; // the stored header row being replaced
     // The replaced note's rows' flags by waybill, lower case; its keys are the waybills it had.
     QHash<QString, ReturnFlags> m_returnFlags;
     QSet<QString> m_claimed; // the waybills this note's rows took, lower case
@@ -293,16 +325,18 @@ StoreResult storeNoteOnce(const SaveInputs &inputs,
     return save.result();
 }
 
-void removeStoredNoteOnce(Connection &server, Connection &local, const QString &djh, qint64 iid)
+void removeStoredNoteOnce(const SaveInputs &inputs,
+                          Connection &local,
+                          const QString &djh,
+                          const OpenedVersion &opened)
 {
+    Connection &server = inputs.business;
     WriteTurn transaction(server, noteTables());
-    // A note that took the number after this one was deleted elsewhere is not this editor's.
-    const bool held = storedNoteIid(server, djh) == iid;
-    const QStringList waybills = held ? storedWaybills(server, djh) : QStringList();
-    if (held)
-        deleteHeaderAndRows(server, djh);
+    takeNoteVersion(inputs, opened, djh);
+    const QStringList waybills = storedWaybills(server, djh);
+    deleteHeaderAndRows(server, djh);
     const QVector<qint64> settled = returnJournalledWaybills(server, local, CarriedEntries::Forget);
-    // Rows another workstation stored on the note go back too, not only this editor's.
+    // The stored rows' waybills go with the note: the settle above leaves what it carries.
     giveBackStoredWaybills(server, waybills, djh, djh);
     transaction.commit();
     dispatchscratch::forget(local, settled);
@@ -370,9 +404,13 @@ StoreResult storeNote(const SaveInputs &inputs,
         inputs.business, [&] { return storeNoteOnce(inputs, local, header, rows, options); });
 }
 
-void removeStoredNote(Connection &server, Connection &local, const QString &djh, qint64 iid)
+void removeStoredNote(const SaveInputs &inputs,
+                      Connection &local,
+                      const QString &djh,
+                      const OpenedVersion &opened)
 {
-    retryingTurnConflicts(server, [&] { removeStoredNoteOnce(server, local, djh, iid); });
+    retryingTurnConflicts(inputs.business,
+                          [&] { removeStoredNoteOnce(inputs, local, djh, opened); });
 }
 
 void deleteNote(Connection &server, const QString &djh)

@@ -39,8 +39,15 @@ void runEditor(ListScreen &screen, bool storedNote)
                 screen.list()->last();
             });
         editor.BitBtn1Click();
-        if (storedNote)
-            editor.loadStoredNote(*screen.list());
+        if (storedNote) {
+            try {
+                editor.loadStoredNote(*screen.list());
+            } catch (...) {
+                // A note deleted elsewhere since the list was read goes from the list too.
+                screen.runQuery();
+                throw;
+            }
+        }
         ui::execModal(&editor);
     }
     screen.runQuery();

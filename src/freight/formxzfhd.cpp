@@ -42,6 +42,12 @@ QString renumberedText(const QString &djh)
     return QStringLiteral("单号已被其他装车发货单占用，本单已存为 %1").arg(djh);
 }
 
+// Asked after the refusal of the close-time save.
+QString closeWithoutStoringText()
+{
+    return QStringLiteral("\n关闭本窗口将放弃本窗口中的修改，是否关闭？");
+}
+
 } // namespace
 
 // ---- the editor ----
@@ -247,7 +253,7 @@ void TFormxzfhd::resetNote()
     const SaveInputs inputs = sessionInputs();
     Edit1->setText(dateToText(inputs.day));
     Edit2->setText(NextDispatchNumber(inputs));
-    m_storedIid = 0;
+    m_opened = {};
 
     Query q(&m_server, QStringLiteral("resetNote"));
     q.setSql(QStringLiteral("select * from w_jsaddrb order by jsaddr "));
@@ -281,22 +287,24 @@ void TFormxzfhd::BitBtn1Click()
 void TFormxzfhd::loadStoredNote(const Query &header)
 {
     BitBtn1->hide();
-    const QString djh = header.text(QStringLiteral("djh"));
-    const QDate drq = header.toDate(QStringLiteral("drq"));
-    dispatchscratch::copyStoredNote(m_server, m_local, djh, drq);
-    Edit1->setText(dateToText(drq));
-    Edit2->setText(djh);
-    Memo1->setPlainText(header.text(QStringLiteral("bzsm")));
-    ComboBox4->setEditText(header.text(QStringLiteral("toaddr")));
-    Edit3->setText(header.text(QStringLiteral("cphm")));
-    Edit10->setText(header.text(QStringLiteral("czxm")));
-    Edit4->setText(header.text(QStringLiteral("lxdh")));
-    Edit5->setText(floatToText(header.toFloat(QStringLiteral("zxje"))));
-    Edit6->setText(floatToText(header.toFloat(QStringLiteral("thje"))));
-    Edit7->setText(floatToText(header.toFloat(QStringLiteral("glje"))));
-    Edit8->setText(floatToText(header.toFloat(QStringLiteral("qtje"))));
-    Edit9->setText(floatToText(header.toFloat(QStringLiteral("kzhjje"))));
-    m_storedIid = header.toInt(QStringLiteral("iid"));
+    const std::optional<dispatchediting::StoredNote> stored
+        = dispatchediting::openStoredNote(m_server, m_local, header.toInt(QStringLiteral("iid")));
+    if (!stored)
+        ui::refuse(QStringLiteral("该装车发货单已被其他工作站删除，请重新查询！"));
+    const DispatchNoteHeader &note = stored->header;
+    Edit1->setText(dateToText(note.drq));
+    Edit2->setText(note.djh);
+    Memo1->setPlainText(note.bzsm);
+    ComboBox4->setEditText(note.toaddr);
+    Edit3->setText(note.cphm);
+    Edit10->setText(note.czxm);
+    Edit4->setText(note.lxdh);
+    Edit5->setText(floatToText(note.zxje.toDouble()));
+    Edit6->setText(floatToText(note.thje.toDouble()));
+    Edit7->setText(floatToText(note.glje.toDouble()));
+    Edit8->setText(floatToText(note.qtje.toDouble()));
+    Edit9->setText(floatToText(note.kzhjje.toDouble()));
+    m_opened = stored->opened;
     dispatchscratch::reopenRows(*m_rows);
 }
 
@@ -456,7 +464,7 @@ DispatchNoteHeader TFormxzfhd::headerFromBoxes() const
 
 void TFormxzfhd::adoptStored(const dispatchnote::StoreResult &stored)
 {
-    m_storedIid = stored.iid;
+    m_opened = stored.held();
     Edit2->setText(stored.djh);
 }
 
@@ -467,15 +475,20 @@ void TFormxzfhd::BitBtn2Click()
     commitPendingEdit();
     // Converted before anything is written or deleted.
     const DispatchNoteHeader header = headerFromBoxes();
-    const std::optional<dispatchnote::StoreResult> saved
-        = dispatchediting::save(sessionInputs(), m_local, header, m_storedIid, m_holder);
-    if (!saved) {
+    std::optional<dispatchnote::StoreResult> saved;
+    try {
+        saved = dispatchediting::save(sessionInputs(), m_local, header, m_opened, m_holder);
+    } catch (...) {
+        // A refused save leaves the rows as they are, less the blank ones it dropped: the grid
+        // shows the rows the table holds, so that what is typed next lands in one of them.
         dispatchscratch::reopenRows(*m_rows);
-        ui::refuse(QStringLiteral("至少输入一行记录！"));
+        throw;
     }
+    dispatchscratch::reopenRows(*m_rows);
+    if (!saved)
+        ui::refuse(QStringLiteral("至少输入一行记录！"));
     const dispatchnote::StoreResult &stored = *saved;
     adoptStored(stored);
-    dispatchscratch::reopenRows(*m_rows);
     emit noteStored(stored.djh, stored.replaced);
 
     if (cb1->isChecked())
@@ -497,12 +510,25 @@ void TFormxzfhd::FormClose()
 {
     fillEmptyCostBoxes();
     commitPendingEdit();
-    const std::optional<dispatchnote::StoreResult> stored = dispatchediting::close(
-        sessionInputs(), m_local, Edit2->text(), m_storedIid, m_holder, [this] {
-            return headerFromBoxes();
-        });
+    std::optional<dispatchnote::StoreResult> stored;
+    try {
+        stored = dispatchediting::close(
+            sessionInputs(), m_local, Edit2->text(), m_opened, m_holder, [this] {
+                return headerFromBoxes();
+            });
+    } catch (const DocumentChanged &changed) {
+        // Storing would undo the other workstation's saved change: the clerk may keep the
+        // editor open to look at the rows, or close it and open the note again.
+        dispatchscratch::reopenRows(*m_rows);
+        if (!ui::askYesNo(changed.message() + closeWithoutStoringText()))
+            throw SilentAbort{};
+        dispatchediting::closeUnstored(m_server, m_local, m_holder);
+        m_opened = {};
+        m_rows->close();
+        return;
+    }
     if (!stored) {
-        m_storedIid = 0;
+        m_opened = {};
     } else {
         adoptStored(*stored);
         emit noteStored(stored->djh, stored->replaced);

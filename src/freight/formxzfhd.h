@@ -17,8 +17,11 @@ class QPushButton;
 // table x_fhmxbls (query qfhmxbd) until the note is saved; picking a waybill into a row marks
 // the waybill dispatched at once and held by this editor (its holder token), and a row dropped
 // without being stored returns it to stock unless the stored note still carries it (then the
-// save that drops it does). Every close stores the note the screen shows (FormClose). Its first
-// reset settles what the workstation's last editor left and draws its holder.
+// save that drops it does). Every close stores the note the screen shows (FormClose). The editor
+// remembers the version of the stored note it opened or stored: a save or close of a note that
+// another workstation saved or deleted since stores nothing, and the clerk may then close without
+// storing (its own picks go back) and open the note again. Its first reset settles what the
+// workstation's last editor left and draws its holder.
 //
 // The dispatch-note list opens it: new note: TFormxzfhd e(list); e.BitBtn1Click(); execModal;
 // stored note: ... e.BitBtn1Click(); e.loadStoredNote(*list.list()); execModal.
@@ -48,13 +51,14 @@ public:
     QPushButton *btnfh, *prt; // hidden: page grouping, direct print
 
     // True while the editor holds a note that is stored under its number (opened from the
-    // list, or saved by this editor): saving replaces it, and a close without rows removes it.
-    bool holdsStoredNote() const { return m_storedIid != 0; }
+    // list, or saved by this editor): saving replaces it, and a close without rows removes it,
+    // as long as no other workstation saved or deleted it since.
+    bool holdsStoredNote() const { return m_opened.iid != 0; }
     // The token that marks the waybills this editor's picks hold on the server; drawn by the
     // first reset.
     const QString &holder() const { return m_holder; }
-    // The list's change command: the header row's boxes and the note's rows, 15 blank rows
-    // below them; "重填" is hidden.
+    // The list's change command on the note of the list's current row: its header and rows as
+    // stored now, 15 blank rows below them; "重填" is hidden. Refused when the note is gone.
     void loadStoredNote(const Query &header);
 
     void BitBtn1Click(); // reset for a new note
@@ -68,7 +72,8 @@ public:
     void cb1Click();
     void BitBtn3Click();
     void BitBtn2Click();
-    // The close-time save; the editor stays open when it fails.
+    // The close-time save; the editor stays open when it fails. When another workstation
+    // changed or deleted the note, the clerk may close without storing it.
     void FormClose();
     void btnfhClick();
     void BitBtn6Click();
@@ -105,7 +110,8 @@ private:
     Connection &m_server;
     Connection &m_local;
     Query *m_rows;
-    // The stored header row the editor holds (0: none): its saves replace that row only.
-    qint64 m_storedIid = 0;
+    // The stored header row the editor holds with the version it opened or stored (iid 0:
+    // none): its saves replace that row only while it still holds that version.
+    OpenedVersion m_opened;
     QString m_holder;
 };

@@ -1,10 +1,14 @@
 #include "checker.h"
 
-#include "common/money.h"
-#include "platform/sql/query.h"
+#include "savelog.h"
 #include "stress.h"
 
+#include "common/money.h"
+#include "platform/sql/query.h"
+
 #include <QTextStream>
+
+#include <QSet>
 
 #include <cmath>
 #include <map>
@@ -14,7 +18,8 @@ QString invariant::numbersTwice(const QString &table)
     return QStringLiteral("numbers twice in %1").arg(table);
 }
 
-Checker::Checker(const ConnectionParams &params)
+Checker::Checker(const ConnectionParams &params, const QString &folder)
+    : m_folder(folder)
 {
     m_connection.open(params);
 }
@@ -54,6 +59,7 @@ QStringList Checker::run()
                QStringLiteral("select qkdh from dd_hkb h where not exists "
                               "(select 1 from x_tyb t where t.djh=h.qkdh)"));
     checkMoney();
+    checkSaves();
     out() << "counts:";
     for (const char *table : {"dd_ckhzb", "dd_ckmxb", "x_tyb", "x_fhhzb", "x_fhmxb", "dd_hkb"})
         out() << " " << table << "="
@@ -193,4 +199,82 @@ void Checker::checkMoney()
     broken(invariant::moneyPastCent, pastCent.count, pastCent.example);
     broken(invariant::receivedNotReceipts, notReceipts.count, notReceipts.example);
     broken(invariant::receivedAndOwedNotFreight, notFreight.count, notFreight.example);
+}
+
+namespace {
+
+// The saves of one stored document that the logs tell of.
+struct SaveChain
+{
+    std::map<qint64, int> toldOpened; // how many saves told "saved" opened each version
+    qint64 lastTold = 0;              // the highest version a save told "saved" stored
+    QSet<qint64> mayHaveMoved;        // versions opened by saves cut short
+};
+
+// The header tables that carry a document's version: the only kinds a log may name.
+const QStringList &versionedTables()
+{
+    static const QStringList tables
+        = {QStringLiteral("dd_ckhzb"), QStringLiteral("x_fhhzb"), QStringLiteral("x_tyb")};
+    return tables;
+}
+
+} // namespace
+
+void Checker::checkSaves()
+{
+    // By kind, then by header row.
+    std::map<QString, std::map<qint64, SaveChain>> chains;
+    const QVector<RecordedSave> saves = readSaveLogs(m_folder);
+    int outcomes[3] = {0, 0, 0};
+    for (const RecordedSave &save : saves) {
+        ++outcomes[int(save.outcome)];
+        if (!versionedTables().contains(save.kind))
+            throw Error(QStringLiteral("unknown document kind in a save log: %1").arg(save.kind));
+        if (save.outcome == RecordedSave::Outcome::Stored) {
+            SaveChain &chain = chains[save.kind][save.stored.iid];
+            // A new document (or one stored as a new row) opened no version of that row.
+            const qint64 opened = save.opened.iid == save.stored.iid ? save.opened.version : 0;
+            ++chain.toldOpened[opened];
+            chain.lastTold = qMax(chain.lastTold, save.stored.version);
+        } else if (save.outcome == RecordedSave::Outcome::Unknown && save.opened.iid != 0) {
+            chains[save.kind][save.opened.iid].mayHaveMoved.insert(save.opened.version);
+        }
+    }
+    Findings undone, notLast;
+    for (const auto &[kind, documents] : chains) {
+        std::map<qint64, qint64> storedVersions;
+        for (const auto &row : rows(QStringLiteral("select iid,row_version from ") + kind))
+            storedVersions[row.value(0).toLongLong()] = row.value(1).toLongLong();
+        for (const auto &[iid, chain] : documents) {
+            if (chain.toldOpened.empty())
+                continue;
+            for (const auto &[opened, saves] : chain.toldOpened) {
+                if (saves > 1)
+                    undone.add(QStringLiteral("%1 iid %2: %3 saves opened version %4")
+                                   .arg(kind)
+                                   .arg(iid)
+                                   .arg(saves)
+                                   .arg(opened));
+            }
+            // A document deleted since is no longer there to compare.
+            const auto stored = storedVersions.find(iid);
+            if (stored == storedVersions.end())
+                continue;
+            bool reached = stored->second >= chain.lastTold;
+            for (qint64 v = chain.lastTold; reached && v < stored->second; ++v)
+                reached = chain.mayHaveMoved.contains(v);
+            if (!reached)
+                notLast.add(QStringLiteral("%1 iid %2: stored version %3, last saved %4")
+                                .arg(kind)
+                                .arg(iid)
+                                .arg(stored->second)
+                                .arg(chain.lastTold));
+        }
+    }
+    out() << "saves logged: " << outcomes[int(RecordedSave::Outcome::Stored)] << " stored, "
+          << outcomes[int(RecordedSave::Outcome::Nothing)] << " stored nothing, "
+          << outcomes[int(RecordedSave::Outcome::Unknown)] << " cut short\n";
+    broken(invariant::saveUndoneUnseen, undone.count, undone.example);
+    broken(invariant::versionNotLastSaved, notLast.count, notLast.example);
 }

@@ -23,14 +23,22 @@ inline const QString moneyPastCent = QStringLiteral("money past the cent");
 inline const QString receivedNotReceipts = QStringLiteral("received not the sum of the receipts");
 inline const QString receivedAndOwedNotFreight
     = QStringLiteral("received and owed not the freight");
+// From the workstations' save logs: a save told "saved" that opened the same version as another
+// one told "saved" undid that one's change unseen; a document's stored version must be the last
+// one a save was told (or one that a save cut short by a kill may have stored after it).
+inline const QString saveUndoneUnseen
+    = QStringLiteral("saves that undid another saved change unseen");
+inline const QString versionNotLastSaved
+    = QStringLiteral("documents whose version is not the last one saved");
 QString numbersTwice(const QString &table);
 } // namespace invariant
 
-// Reads the business database after a run and reports every invariant that does not hold.
+// Reads the business database and the workstations' save logs under the run's folder after a
+// run and reports every invariant that does not hold.
 class Checker
 {
 public:
-    explicit Checker(const ConnectionParams &params);
+    Checker(const ConnectionParams &params, const QString &folder);
 
     // Prints one line per broken invariant, the table counts and the verdict; returns the
     // names of the broken invariants, each once.
@@ -42,7 +50,9 @@ private:
     void expectNone(const QString &name, const QString &sql);
     void checkBillTotals();
     void checkMoney();
+    void checkSaves();
 
     Connection m_connection{QStringLiteral("check")};
+    QString m_folder;
     QStringList m_broken;
 };

@@ -11,15 +11,19 @@
 namespace {
 
 const QString noRows = QStringLiteral("至少输入一行记录！");
+// The header table that carries a note's version, as the save log names the kind.
+const QString noteKind = QStringLiteral("x_fhhzb");
 
 } // namespace
 
 DispatchEditorSteps::DispatchEditorSteps(const SaveInputs &inputs,
                                          Connection &local,
-                                         const QString &plate)
+                                         const QString &plate,
+                                         SaveLog &saves)
     : m_inputs(inputs)
     , m_local(local)
     , m_plate(plate)
+    , m_saves(saves)
 {
 }
 
@@ -37,7 +41,7 @@ void DispatchEditorSteps::resetNote()
     m_header.toaddr = QStringLiteral("广州");
     m_header.cphm = m_plate;
     m_header.czxm = QStringLiteral("赵师傅");
-    m_storedIid = 0;
+    m_opened = {};
     dispatchscratch::clearRows(m_local);
     dispatchscratch::appendBlankRows(m_local, m_header.djh, 30);
 }
@@ -84,13 +88,22 @@ void DispatchEditorSteps::preview()
 
 void DispatchEditorSteps::adoptStored(const dispatchnote::StoreResult &stored)
 {
-    m_storedIid = stored.iid;
+    m_opened = stored.held();
     m_header.djh = stored.djh;
 }
 
 void DispatchEditorSteps::save()
 {
-    const auto stored = dispatchediting::save(m_inputs, m_local, m_header, m_storedIid, m_holder);
+    std::optional<dispatchnote::StoreResult> stored;
+    try {
+        stored = m_saves.record(noteKind, m_opened, [this] {
+            return dispatchediting::save(m_inputs, m_local, m_header, m_opened, m_holder);
+        });
+    } catch (const DocumentChanged &) {
+        // Told so, the clerk closes the editor and opens the note again as it is stored now.
+        openStoredNote(m_opened.iid);
+        throw;
+    }
     if (!stored)
         throw Error(noRows);
     adoptStored(*stored);
@@ -104,12 +117,20 @@ void DispatchEditorSteps::save()
 
 void DispatchEditorSteps::close()
 {
-    const auto stored = dispatchediting::close(
-        m_inputs, m_local, m_header.djh, m_storedIid, m_holder, [this] { return m_header; });
-    if (stored)
-        adoptStored(*stored);
-    else
-        m_storedIid = 0;
+    try {
+        const auto stored = m_saves.record(noteKind, m_opened, [this] {
+            return dispatchediting::close(
+                m_inputs, m_local, m_header.djh, m_opened, m_holder, [this] { return m_header; });
+        });
+        if (stored)
+            adoptStored(*stored);
+        else
+            m_opened = {};
+    } catch (const DocumentChanged &) {
+        // Asked whether to close without storing, the clerk says yes.
+        dispatchediting::closeUnstored(m_inputs.business, m_local, m_holder);
+        m_opened = {};
+    }
 }
 
 // The rows the clerk deletes after the close was refused: those whose waybill is gone, on
@@ -165,11 +186,13 @@ void DispatchEditorSteps::closeAndStartAgain()
     }
 }
 
-void DispatchEditorSteps::openStoredNote(const DispatchNoteHeader &header, qint64 iid)
+void DispatchEditorSteps::openStoredNote(qint64 iid)
 {
     close();
     start();
-    dispatchscratch::copyStoredNote(m_inputs.business, m_local, header.djh, header.drq);
-    m_header = header;
-    m_storedIid = iid;
+    const auto stored = dispatchediting::openStoredNote(m_inputs.business, m_local, iid);
+    if (!stored)
+        return;
+    m_header = stored->header;
+    m_opened = stored->opened;
 }

@@ -6,6 +6,7 @@
 
 #include "common/numbering.h"
 #include "common/saveinputs.h"
+#include "common/storedrow.h"
 #include "data/dbhouse.h"
 #include "freight/dispatchediting.h"
 #include "platform/error.h"
@@ -46,7 +47,8 @@ Documents storeDocuments(const Options &options)
         *waybill = storeWaybill(inputs, sampleWaybill(NextWaybillNumber(inputs), random), 0).djh;
     storeReceipt(inputs, sampleReceipt(inputs, documents.withMoney, random));
 
-    DispatchEditorSteps editor(inputs, dbhouse->bdado, QStringLiteral("京B0"));
+    SaveLog saves(saveLogPath(options));
+    DispatchEditorSteps editor(inputs, dbhouse->bdado, QStringLiteral("京B0"), saves);
     editor.start();
     documents.note = editor.note();
     Query picker(&dbhouse->adoacccon, QStringLiteral("picker"));
@@ -75,12 +77,29 @@ void plantRows(Connection &connection,
     q.execute();
 }
 
+// A clerk opens the stored note from the list and saves it, as the editor's steps do, recorded
+// in the workstation's save log.
+void openAndSaveNote(const Options &run, const Documents &documents)
+{
+    WorkstationSession session(run);
+    const SaveInputs inputs = session.inputs();
+    SaveLog saves(saveLogPath(run));
+    DispatchEditorSteps editor(inputs, dbhouse->bdado, QStringLiteral("京B0"), saves);
+    editor.start();
+    editor.openStoredNote(storedHeaderIid(
+        inputs.business, QStringLiteral("x_fhhzb"), QStringLiteral("djh"), documents.note));
+    editor.save();
+    editor.close();
+}
+
 struct PlantedFault
 {
     const char *fault;
     QStringList reported; // the invariants that must be reported, and no others
     std::function<void(Connection &, const Documents &)> plant;
     bool sqliteOnly = false; // PostgreSQL's column type refuses the fault
+    // What a workstation does once the fault is planted, if anything.
+    std::function<void(const Options &, const Documents &)> thenWork = {};
 };
 
 // At least one fault for each invariant that rows can break at all (the schema's own unique
@@ -186,6 +205,27 @@ const QVector<PlantedFault> &plantedFaults()
                        d.withMoney);
          },
          true},
+        {"a save that did not move the version, then another save of the version it stored",
+         {saveUndoneUnseen},
+         [](Connection &c, const Documents &d) {
+             plantRows(c,
+                       QStringLiteral("update x_fhhzb set row_version=row_version-1 where djh= :a"),
+                       d.note);
+         },
+         false,
+         openAndSaveNote},
+        {"a note's version set back behind its last save",
+         {versionNotLastSaved},
+         [](Connection &c, const Documents &d) {
+             plantRows(c, QStringLiteral("update x_fhhzb set row_version=0 where djh= :a"), d.note);
+         }},
+        {"a note's version moved on by a write nobody was told of",
+         {versionNotLastSaved},
+         [](Connection &c, const Documents &d) {
+             plantRows(c,
+                       QStringLiteral("update x_fhhzb set row_version=row_version+1 where djh= :a"),
+                       d.note);
+         }},
     };
     return faults;
 }
@@ -219,7 +259,7 @@ bool plantOne(const Options &options, int row, const PlantedFault &fault)
     });
     out() << "-- " << fault.fault << "\n";
     const Documents documents = storeDocuments(run);
-    const QStringList before = Checker(run.server).run();
+    const QStringList before = Checker(run.server, run.folder).run();
     if (!before.isEmpty()) {
         out() << "WRONG: the consistent documents already break " << before.join(", ") << "\n";
         return false;
@@ -229,7 +269,9 @@ bool plantOne(const Options &options, int row, const PlantedFault &fault)
         connection.open(run.server);
         fault.plant(connection, documents);
     }
-    QStringList found = Checker(run.server).run();
+    if (fault.thenWork)
+        fault.thenWork(run, documents);
+    QStringList found = Checker(run.server, run.folder).run();
     QStringList expected = fault.reported;
     expected.sort();
     found.sort();

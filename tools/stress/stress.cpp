@@ -268,7 +268,7 @@ int coordinate(Options &options)
           << options.count << " operations each, " << coordinator.kills()
           << " killed and started again, " << timer.elapsed() << " ms\n";
     out().flush();
-    const QStringList broken = Checker(options.server).run();
+    const QStringList broken = Checker(options.server, options.folder).run();
     if (options.dropAfter)
         dropDatabase(options.server);
     return broken.isEmpty() && failedWorkers == 0 ? 0 : 1;

@@ -23,10 +23,25 @@
 #include <cstdio>
 #include <functional>
 
+namespace {
+
+QDir workstationFolder(const Options &options)
+{
+    return QDir(options.folder).absoluteFilePath(QStringLiteral("ws%1").arg(options.workerIndex));
+}
+
+} // namespace
+
+QString saveLogPath(const Options &options)
+{
+    return workstationFolder(options).absoluteFilePath(
+        QStringLiteral("saves%1.log").arg(options.life));
+}
+
 WorkstationSession::WorkstationSession(const Options &options)
 {
     const int index = options.workerIndex;
-    const QDir dir(QDir(options.folder).absoluteFilePath(QStringLiteral("ws%1").arg(index)));
+    const QDir dir = workstationFolder(options);
     dir.mkpath(QStringLiteral("dat"));
     const QString local = dir.absoluteFilePath(QStringLiteral("dat/drelmdemo.db"));
     if (!QFileInfo::exists(local))
@@ -73,7 +88,11 @@ Workstation::Workstation(const Options &options)
                + 104729u * quint32(options.life))
     , m_index(options.workerIndex)
     , m_life(options.life)
-    , m_editor(m_session.inputs(), dbhouse->bdado, QStringLiteral("京B%1").arg(options.workerIndex))
+    , m_saves(saveLogPath(options))
+    , m_editor(m_session.inputs(),
+               dbhouse->bdado,
+               QStringLiteral("京B%1").arg(options.workerIndex),
+               m_saves)
 {
 }
 
@@ -365,30 +384,9 @@ void Workstation::pick()
 
 void Workstation::openStoredNote()
 {
-    Query notes(&dbhouse->adoacccon, QStringLiteral("notes"));
-    notes.setSql(QStringLiteral("select * from x_fhhzb order by djh "));
-    notes.open();
-    if (notes.isEmpty())
-        return;
-    notes.setCurrentRow(int(m_random.bounded(notes.recordCount())));
-    DispatchNoteHeader header;
-    header.djh = notes.text(QStringLiteral("djh"));
-    header.drq = notes.toDate(QStringLiteral("drq"));
-    for (const auto &[field, text] : {std::pair{"toaddr", &DispatchNoteHeader::toaddr},
-                                      std::pair{"cphm", &DispatchNoteHeader::cphm},
-                                      std::pair{"czxm", &DispatchNoteHeader::czxm},
-                                      std::pair{"lxdh", &DispatchNoteHeader::lxdh},
-                                      std::pair{"bzsm", &DispatchNoteHeader::bzsm}})
-        header.*text = notes.text(QLatin1String(field));
-    for (const auto &[field, amount] : {std::pair{"zxje", &DispatchNoteHeader::zxje},
-                                        std::pair{"thje", &DispatchNoteHeader::thje},
-                                        std::pair{"glje", &DispatchNoteHeader::glje},
-                                        std::pair{"qtje", &DispatchNoteHeader::qtje},
-                                        std::pair{"kzhjje", &DispatchNoteHeader::kzhjje}})
-        header.*amount = moneyOf(notes, QLatin1String(field));
-    const qint64 iid = notes.toInt(QStringLiteral("iid"));
-    notes.close();
-    m_editor.openStoredNote(header, iid);
+    const QString iid = anyOf(QStringLiteral("select iid from x_fhhzb"));
+    if (!iid.isEmpty())
+        m_editor.openStoredNote(iid.toLongLong());
 }
 
 // The list's delete of a note; never the one this workstation's editor holds.

@@ -30,6 +30,10 @@ private:
     QString m_operatorName;
 };
 
+// The file in which the workstation of these options records its saves; one per life, so that
+// a save cut short by a kill ends its file.
+QString saveLogPath(const Options &options);
+
 // New documents as a clerk types them, with amounts to the cent drawn from `random`.
 Money sampleAmount(QRandomGenerator &random, int whole);
 QVector<LogisticsBillLine> sampleBillLines(QRandomGenerator &random);
@@ -73,6 +77,7 @@ private:
     QRandomGenerator m_random;
     int m_index;
     int m_life;
+    SaveLog m_saves;
     DispatchEditorSteps m_editor;
     int m_refused = 0;
     int m_picksTaken = 0;
