@@ -8,6 +8,7 @@
 #include "logistics/formrkgl.h"
 #include "masterdata/masterscreens.h"
 #include "support/fakeprompter.h"
+#include "support/sqlverify.h"
 #include "support/testenv.h"
 #include "support/windows.h"
 
@@ -24,6 +25,17 @@
 #include <unistd.h>
 
 namespace {
+
+// What the clerk reads when the server is down and the data layer could not reach it again: what
+// happened and what to check first, the driver's words (several lines from libpq) last, on one.
+void verifyServerDownMessage(const QString &message)
+{
+    const QString said = databaseMessageCause(
+        message,
+        QStringLiteral("与数据库服务器的连接已经断开，重新连接没有成功。"),
+        QStringLiteral("请确认数据库服务器已经开启、网络畅通，然后再试一次。"));
+    QVERIFY2(!said.isEmpty() && !said.endsWith(QStringLiteral("时出错")), qPrintable(message));
+}
 
 // A screen shown over the test database, with its query button and the rows its list holds.
 struct OpenScreen
@@ -239,9 +251,7 @@ void TestServerRestart::restartUnderAnOpenScreen()
     QVERIFY(stopServer());
     open.runQuery();
     QCOMPARE(fake.boxes.size(), 1);
-    QVERIFY2(fake.lastText().contains(QStringLiteral("重新连接没有成功")),
-             qPrintable(fake.lastText()));
-    QVERIFY(fake.lastText().contains(QStringLiteral("请确认数据库服务器已经开启")));
+    verifyServerDownMessage(fake.lastText());
     // ... and once it is back, asking again works without another one.
     QVERIFY(startServer());
     open.runQuery();
@@ -279,8 +289,7 @@ void TestServerRestart::saveJustAfterTheServerWentSaysSo()
         message = error.message();
     }
     QVERIFY(startServer());
-    QVERIFY2(message.startsWith(QStringLiteral("与数据库服务器的连接已经断开，重新连接没有成功")),
-             qPrintable(message));
+    verifyServerDownMessage(message);
     QVERIFY(!dbhouse->adoacccon.inTransaction());
     save();
     Query count(&dbhouse->adoacccon, QStringLiteral("count"));

@@ -840,7 +840,7 @@ QString ms(double value)
 void check(bool ok, const QSqlQuery &query)
 {
     if (!ok)
-        throw DatabaseError(databaseErrorText(query.lastError()));
+        throw statementError(query.lastError());
 }
 
 // A program folder with its settings and a fresh local file, and the data module over the

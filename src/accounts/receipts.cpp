@@ -98,12 +98,15 @@ bool deleteReceiptInTurn(Connection &db, qint64 iid)
 
 QString storeReceipt(const SaveInputs &inputs, const ReceiptEntry &entry)
 {
+    // The receipt moves its waybill's totals too: a failure there is still the receipt's save.
+    const DatabaseActivity activity(QStringLiteral("保存收款记录"));
     return inWriteTurn(
         inputs.business, waybillTables(), [&] { return storeReceiptInTurn(inputs, entry); });
 }
 
 bool deleteReceipt(Connection &business, qint64 iid)
 {
+    const DatabaseActivity activity(QStringLiteral("删除收款记录"));
     return inWriteTurn(
         business, waybillTables(), [&business, iid] { return deleteReceiptInTurn(business, iid); });
 }

@@ -3,6 +3,7 @@
 #include "data/localdatabaselock.h"
 #include "data/schemaupgrade.h"
 #include "data/startupcheck.h"
+#include "data/tablenames.h"
 #include "platform/error.h"
 #include "settings/globalsettings.h"
 
@@ -27,6 +28,8 @@ Tdbhouse::Tdbhouse(QObject *parent)
     // Every statement on the business database that finds it closed or lost (a server restart)
     // rebuilds it once from the settings and goes on, whichever screen runs it.
     adoacccon.setReconnect([this] { openServer(GlobalSettings->server_name); });
+    // A failure the database gives no reason for names the table it was working on.
+    nameTablesInMessages(&tableNames());
     quserk = new TableDataset(&adoacccon, QStringLiteral("quserk"), QStringLiteral("userk"), this);
     funk = server("funk");
     subfunk = new TableDataset(&adoacccon, QStringLiteral("subfunk"), QStringLiteral("scd"), this);

@@ -77,7 +77,11 @@ void executeStatements(Connection &connection, const QStringList &statements)
         try {
             connection.executeRaw(statement);
         } catch (const DatabaseError &e) {
-            throw DatabaseError(e.message() + QLatin1Char('\n') + statement, e.code());
+            // The statement goes before the database's words, which stay last.
+            throw databaseError(QStringLiteral("数据库没有执行这条语句：\n") + statement,
+                                QString(),
+                                causeOf(e),
+                                e.code());
         }
     }
 }

@@ -11,3 +11,11 @@ DatabaseError::DatabaseError(QString message, QString code)
     , m_code(std::move(code))
 {
 }
+
+DatabaseError::DatabaseError(QString message, QString code, QString databaseText)
+    : Error(std::move(message))
+    , m_code(std::move(code))
+    , m_databaseText(std::move(databaseText))
+    , m_reportedByDatabase(true)
+{
+}

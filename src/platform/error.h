@@ -24,16 +24,25 @@ public:
     using Error::Error;
 };
 
-// A database statement failed; the message keeps the driver's text, the code the driver's own
-// error code (PostgreSQL's SQLSTATE) so that callers can tell a conflict from a fault.
+// A database step failed. The code is the driver's own error code (PostgreSQL's SQLSTATE), so
+// that callers can tell a conflict from a fault. A failure the database reported carries its own
+// words apart from the message the clerk reads (sql/databasemessage.h builds both), so that a
+// caller that says more (a lost connection, a conflict) keeps them without a second Chinese lead.
 class DatabaseError : public Error
 {
 public:
+    // A failure the program states itself: the message is all there is.
     explicit DatabaseError(QString message, QString code = QString());
+    // A failure the database reported: `databaseText` is what it said, on one line, or empty.
+    DatabaseError(QString message, QString code, QString databaseText);
     const QString &code() const { return m_code; }
+    bool reportedByDatabase() const { return m_reportedByDatabase; }
+    const QString &databaseText() const { return m_databaseText; }
 
 private:
     QString m_code;
+    QString m_databaseText;
+    bool m_reportedByDatabase = false;
 };
 
 // Ends the current action without another message: the screen has already said why.

@@ -12,18 +12,32 @@
 
 static QAtomicInt connectionCounter;
 
-QString databaseErrorText(const QSqlError &error)
+namespace {
+
+// What the operator checks before trying again.
+QString whatToCheck(Engine engine)
 {
-    QString text = error.databaseText().trimmed();
-    const QString driver = error.driverText().trimmed();
-    if (text.isEmpty() && driver.isEmpty())
-        return QStringLiteral("数据库操作失败，数据库没有给出原因。");
-    if (text.isEmpty())
-        return driver;
-    if (!driver.isEmpty() && !text.contains(driver))
-        text += QStringLiteral(" (") + driver + QLatin1Char(')');
-    return text;
+    return engine == Engine::SQLite
+               ? QStringLiteral("请确认数据库文件还在、可以读写，然后再试一次。")
+               : QStringLiteral("请确认数据库服务器已经开启、网络畅通，然后再试一次。");
 }
+
+DatabaseError openError(Engine engine, const QSqlError &failure)
+{
+    return databaseError(engine == Engine::SQLite ? QStringLiteral("无法打开数据库文件。")
+                                                  : QStringLiteral("无法连接数据库服务器。"),
+                         whatToCheck(engine),
+                         databaseErrorText(failure),
+                         failure.nativeErrorCode());
+}
+
+// Savepoints are named by their level; the name never holds input.
+QString savepointName(int level)
+{
+    return QStringLiteral("quenlor_level%1").arg(level);
+}
+
+} // namespace
 
 Connection::Connection(const QString &name)
     : m_name(name)
@@ -75,7 +89,7 @@ void Connection::open(const ConnectionParams &params)
         db.setDatabaseName(params.file);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         if (!db.open())
-            throw DatabaseError(databaseErrorText(db.lastError()));
+            throw openError(params.engine, db.lastError());
         try {
             // A file that is not a database only shows itself on the first statement.
             executeRaw(QStringLiteral("SELECT count(*) FROM sqlite_master"));
@@ -96,7 +110,7 @@ void Connection::open(const ConnectionParams &params)
     db.setConnectOptions(
         QStringLiteral("connect_timeout=%1").arg(qMax(1, params.connectTimeoutSeconds)));
     if (!db.open())
-        throw DatabaseError(databaseErrorText(db.lastError()));
+        throw openError(params.engine, db.lastError());
     executeRaw(QStringLiteral("SET client_min_messages TO warning"));
 }
 
@@ -116,50 +130,23 @@ bool Connection::isLost() const
            || code.startsWith(QLatin1String("57P"));
 }
 
-namespace {
-
-// The driver's text after a Chinese message, on a line of its own.
-QString withCause(const QString &message, const QString &failure)
-{
-    return failure.isEmpty() ? message : message + QStringLiteral("\n（%1）").arg(failure);
-}
-
-// What the operator checks before trying again.
-QString whatToCheck(Engine engine)
-{
-    return engine == Engine::SQLite
-               ? QStringLiteral("请确认数据库文件还在、可以读写，然后再试一次。")
-               : QStringLiteral("请确认数据库服务器已经开启、网络畅通，然后再试一次。");
-}
-
-// Savepoints are named by their level; the name never holds input.
-QString savepointName(int level)
-{
-    return QStringLiteral("quenlor_level%1").arg(level);
-}
-
-} // namespace
-
 DatabaseError Connection::lostError(const QString &failure, const QString &code) const
 {
     // Inside a transaction the server drops the unfinished work with the connection.
-    if (inTransaction())
-        return DatabaseError(
-            withCause(QStringLiteral("与数据库的连接在操作中途断开，这次操作没有保存。\n"
-                                     "请确认数据库服务器已经开启，然后再做一次。"),
-                      failure),
-            code);
-    return DatabaseError(withCause(QStringLiteral("与数据库的连接已经断开，这一步没有完成。\n")
-                                       + whatToCheck(m_params.engine),
-                                   failure),
+    return databaseError(inTransaction()
+                             ? QStringLiteral("与数据库的连接在操作中途断开，这次操作没有保存。")
+                             : QStringLiteral("与数据库的连接已经断开，这一步没有完成。"),
+                         whatToCheck(m_params.engine),
+                         failure,
                          code);
 }
 
-void Connection::fail(const DatabaseError &error) const
+void Connection::fail(const DatabaseError &error, const QString &earlier) const
 {
-    if (isLost())
-        throw lostError(error.message(), error.code());
-    throw error;
+    if (!isLost())
+        throw error;
+    const QString cause = causeOf(error);
+    throw lostError(cause.isEmpty() ? earlier : cause, error.code());
 }
 
 void Connection::recover(const QString &failure)
@@ -167,18 +154,20 @@ void Connection::recover(const QString &failure)
     if (inTransaction())
         throw lostError(failure);
     if (!m_reconnect)
-        throw DatabaseError(withCause(QStringLiteral("与数据库的连接已经断开，这一步没有执行。\n"
-                                                     "请退出程序后重新启动。"),
-                                      failure));
+        throw databaseError(QStringLiteral("与数据库的连接已经断开，这一步没有执行。"),
+                            QStringLiteral("请退出程序后重新启动。"),
+                            failure);
     try {
         m_reconnect();
     } catch (const Error &e) {
         close();
-        const QString what
-            = m_params.engine == Engine::SQLite
-                  ? QStringLiteral("与数据库文件的连接已经断开，重新打开没有成功：")
-                  : QStringLiteral("与数据库服务器的连接已经断开，重新连接没有成功：");
-        throw DatabaseError(what + e.message() + QLatin1Char('\n') + whatToCheck(m_params.engine));
+        // The reason the rebuild failed is the one that matters now.
+        throw databaseError(
+            m_params.engine == Engine::SQLite
+                ? QStringLiteral("与数据库文件的连接已经断开，重新打开没有成功。")
+                : QStringLiteral("与数据库服务器的连接已经断开，重新连接没有成功。"),
+            whatToCheck(m_params.engine),
+            causeOf(e));
     }
 }
 
@@ -193,9 +182,10 @@ bool Connection::tryExecute(const QString &statement, QSqlError &failure)
 
 void Connection::executeRaw(const QString &statement)
 {
+    const RunningStatement running(statement);
     QSqlError failure;
     if (!tryExecute(statement, failure))
-        fail(DatabaseError(databaseErrorText(failure), failure.nativeErrorCode()));
+        fail(statementError(failure));
 }
 
 QVariant Connection::dateValue(const QDate &date) const
@@ -226,6 +216,7 @@ int Connection::begin()
     }
     const QString statement = m_params.engine == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
                                                                 : QStringLiteral("BEGIN");
+    const RunningStatement running(statement);
     // Nothing is stored before BEGIN: a save after a server restart starts on a rebuilt
     // connection instead of failing.
     QSqlError failure;
@@ -233,10 +224,12 @@ int Connection::begin()
         if (tryExecute(statement, failure))
             return m_transactionDepth = 1;
         if (!isLost())
-            throw DatabaseError(databaseErrorText(failure), failure.nativeErrorCode());
+            throw statementError(failure);
     }
-    recover(failure.isValid() ? databaseErrorText(failure) : QString());
-    executeRaw(statement);
+    const QString lostWith = databaseErrorText(failure);
+    recover(lostWith);
+    if (!tryExecute(statement, failure))
+        fail(statementError(failure), lostWith);
     return m_transactionDepth = 1;
 }
 
@@ -257,20 +250,21 @@ void Connection::commit(int level)
         return;
     }
     m_transactionDepth = 0;
+    const QString statement = QStringLiteral("COMMIT");
+    const RunningStatement running(statement);
     QSqlError failure;
-    if (tryExecute(QStringLiteral("COMMIT"), failure))
+    if (tryExecute(statement, failure))
         return;
     // A failed commit leaves nothing half-written: take the transaction back.
     QSqlQuery(database()).exec(QStringLiteral("ROLLBACK"));
     // Lost at the commit itself, nobody can tell whether the server stored the work.
     if (isLost())
-        throw DatabaseError(
-            withCause(QStringLiteral("与数据库的连接在保存的最后一步断开，无法确认这次操作"
-                                     "是否已经保存。\n请确认数据库服务器已经开启，"
-                                     "查看数据后再决定是否重做。"),
-                      databaseErrorText(failure)),
+        throw databaseError(
+            QStringLiteral("与数据库的连接在保存的最后一步断开，无法确认这次操作是否已经保存。"),
+            QStringLiteral("请确认数据库服务器已经开启，查看数据后再决定是否重做。"),
+            databaseErrorText(failure),
             failure.nativeErrorCode());
-    throw DatabaseError(databaseErrorText(failure), failure.nativeErrorCode());
+    throw statementError(failure);
 }
 
 void Connection::rollback(int level)
@@ -343,8 +337,9 @@ bool isTurnConflict(const DatabaseError &error)
 
 void refuseTurnConflict(const DatabaseError &error)
 {
-    throw DatabaseError(QStringLiteral("其他工作站正在同时修改相同的数据，本次操作没有保存，"
-                                       "请稍后重试。\n（%1）")
-                            .arg(error.message()),
+    throw databaseError(QStringLiteral("其他工作站正在同时修改相同的数据，本次操作没有保存，"
+                                       "请稍后重试。"),
+                        QString(),
+                        causeOf(error),
                         error.code());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/error.h"
+#include "platform/sql/databasemessage.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -13,9 +14,6 @@
 class QDate;
 class QDateTime;
 class QSqlError;
-
-// The driver's own text of a failed statement, as the error box shows it.
-QString databaseErrorText(const QSqlError &error);
 
 enum class Engine { SQLite, PostgreSQL };
 
@@ -54,13 +52,14 @@ public:
     // Closed, or the server no longer answers; an ordinary failed statement does not count.
     bool isLost() const;
     // After a statement that stores nothing (a read, BEGIN) found the connection closed or lost
-    // (`failure` is the driver's text): outside a transaction the connection is rebuilt once and
-    // the caller runs the statement again; inside one, or when the rebuild fails, a DatabaseError
-    // says what happened in Chinese.
+    // (`failure` is the database's words, maybe none): outside a transaction the connection is
+    // rebuilt once and the caller runs the statement again; inside one, or when the rebuild
+    // fails, a DatabaseError says what happened in Chinese (databasemessage.h).
     void recover(const QString &failure);
     // A statement failed with `error`: when the connection turns out closed or lost, throws the
-    // Chinese lost-connection error with the driver's text after it, otherwise `error` itself.
-    [[noreturn]] void fail(const DatabaseError &error) const;
+    // Chinese lost-connection error with the database's words last (`earlier` when the error has
+    // none: what the driver said when the loss first showed), otherwise `error` itself.
+    [[noreturn]] void fail(const DatabaseError &error, const QString &earlier = QString()) const;
 
     const QString &name() const { return m_name; }
     Engine engine() const { return m_params.engine; }
@@ -68,7 +67,7 @@ public:
     QSqlDatabase database() const;
 
     // Runs one statement without parameters (schema scripts, pragmas, locks); throws
-    // DatabaseError, on a lost connection with the Chinese text first. Never run twice.
+    // DatabaseError, on a lost connection saying so. Never run twice.
     void executeRaw(const QString &statement);
 
     // How a date or date-time is bound for this engine: SQLite keeps one canonical text.
@@ -132,7 +131,7 @@ private:
 // A deadlock, serialization failure or busy database: another workstation got in the way, and
 // the same operation tried again can succeed.
 bool isTurnConflict(const DatabaseError &error);
-// The refusal shown when a second attempt met a conflict too: Chinese first, driver text after.
+// The refusal shown when a second attempt met a conflict too, the database's words last.
 [[noreturn]] void refuseTurnConflict(const DatabaseError &error);
 
 // Runs body, which takes its own turn (a WriteTurn), and once more when another workstation got

@@ -89,16 +89,19 @@ void Query::runOnce(const std::function<void(QSqlQuery &)> &take)
         }
         failure = query->lastError();
     }
-    throw DatabaseError(databaseErrorText(failure), failure.nativeErrorCode());
+    throw statementError(failure);
 }
 
 void Query::run(const std::function<void(QSqlQuery &)> &take)
 {
+    const RunningStatement running(m_sql);
+    // The driver's words when the loss first showed: a connection it has closed since says none.
+    QString failure;
     auto runReportingLoss = [&] {
         try {
             runOnce(take);
         } catch (const DatabaseError &error) {
-            m_connection->fail(error);
+            m_connection->fail(error, failure);
         }
     };
     if (m_connection->inTransaction()) {
@@ -114,7 +117,6 @@ void Query::run(const std::function<void(QSqlQuery &)> &take)
         return;
     }
     // A read: closed, or the server went away (a restart): rebuild once and read again.
-    QString failure;
     if (m_connection->isOpen()) {
         try {
             runOnce(take);
@@ -122,7 +124,7 @@ void Query::run(const std::function<void(QSqlQuery &)> &take)
         } catch (const DatabaseError &error) {
             if (!m_connection->isLost())
                 throw;
-            failure = error.message();
+            failure = causeOf(error);
         }
     }
     m_connection->recover(failure);

@@ -248,8 +248,8 @@ bool RowSnapshot::fillSqlite(QSqlQuery &query)
         result = sqlite3_step(statement);
     }
     if (result != SQLITE_DONE)
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement))),
-                            QString::number(result));
+        throw statementError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement))),
+                             QString::number(result));
     return true;
 }
 
@@ -288,8 +288,7 @@ bool RowSnapshot::fillPostgres(QSqlQuery &query)
     // Single-row mode: the driver holds one row's result at a time.
     if (!query.next()) {
         if (query.lastError().isValid())
-            throw DatabaseError(databaseErrorText(query.lastError()),
-                                query.lastError().nativeErrorCode());
+            throw statementError(query.lastError());
         return true;
     }
     if (!takeTypes(resultOf())) {
@@ -300,12 +299,11 @@ bool RowSnapshot::fillPostgres(QSqlQuery &query)
         do {
             const PGresult *result = resultOf();
             if (!result || PQntuples(result) < 1 || PQnfields(result) != columns)
-                throw DatabaseError(QStringLiteral("PostgreSQL: unexpected result"));
+                throw statementError(QStringLiteral("PostgreSQL: unexpected result"), QString());
             appendPostgresRow(result, 0, types);
         } while (query.next());
     if (query.lastError().isValid())
-        throw DatabaseError(databaseErrorText(query.lastError()),
-                            query.lastError().nativeErrorCode());
+        throw statementError(query.lastError());
     return true;
 }
 
@@ -368,8 +366,7 @@ void RowSnapshot::fillGeneric(QSqlQuery &query)
     while (query.next())
         appendGenericRow(query);
     if (query.lastError().isValid())
-        throw DatabaseError(databaseErrorText(query.lastError()),
-                            query.lastError().nativeErrorCode());
+        throw statementError(query.lastError());
 }
 
 RowSnapshot::Cell RowSnapshot::makeCell(const QVariant &value)
