@@ -1,5 +1,6 @@
 #include "data/schemaupgrade.h"
 
+#include "platform/sql/databasemessage.h"
 #include "platform/sql/query.h"
 
 #include <QDir>
@@ -372,9 +373,11 @@ UpgradeResult upgrade(Connection &connection, Database database)
             return addMissing(connection, shipped);
         }
     } catch (const DatabaseError &e) {
-        throw UpgradeError(QStringLiteral("%1 缺少本版本需要的表或列，程序补建时出错，数据库"
-                                          "没有改动：\n%2\n请把这段文字告诉系统管理员。")
-                               .arg(describe(connection, database), e.message()),
+        throw UpgradeError(databaseMessage(describe(connection, database)
+                                               + QStringLiteral(" 缺少本版本需要的表或列，程序补建"
+                                                                "时出错，数据库没有改动。"),
+                                           QStringLiteral("请把这段文字告诉系统管理员。"),
+                                           causeOf(e)),
                            e.code());
     }
 }
