@@ -453,6 +453,9 @@ void TestFrame::navigationRefusesWithoutTheRight()
 
 void TestFrame::oneInstancePerScreen()
 {
+    // A screen that asked to open maximised comes into the main window without a window of its
+    // own on the desktop.
+    QTest::failOnWarning("This plugin does not support setParent!");
     TestEnvironment env;
     registerFake("TFormrkgl");
     registerFake("TFormtydcx");

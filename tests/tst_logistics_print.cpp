@@ -179,6 +179,8 @@ private slots:
     void deliveryListGroups();
     void groupSettingThatIsNoNumberWritesNothing();
     void pagesPrintInGroupOrder();
+    void deliveryListEndsWithALine_data();
+    void deliveryListEndsWithALine();
     void jointFormsFromTheEditor();
     void refusals_data();
     void refusals();
@@ -327,6 +329,43 @@ void TestLogisticsPrint::pagesPrintInGroupOrder()
     QCOMPARE(seen.pages, 11);
     QCOMPARE(pdfPageCount(dialog.pdf), 11);
     QCOMPARE(marks(), QStringList(11, QStringLiteral("否")));
+}
+
+void TestLogisticsPrint::deliveryListEndsWithALine_data()
+{
+    // Twelve lines fill the first landscape page; the signature line needs more.
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QVector<int>>("linesPerPage");
+    QTest::newRow("11 lines and the signatures on one page") << 11 << QVector<int>{11};
+    QTest::newRow("12: the last line goes over with the signatures") << 12 << QVector<int>{11, 1};
+    QTest::newRow("13: one line over") << 13 << QVector<int>{12, 1};
+}
+
+// Every page under the column headings carries lines, and the signatures stand below the last.
+void TestLogisticsPrint::deliveryListEndsWithALine()
+{
+    QFETCH(int, lines);
+    QFETCH(QVector<int>, linesPerPage);
+    PrintFixture f;
+    f.addLines(plainLines(lines));
+    GlobalSettings->strdyhs = QStringLiteral("200");
+    SeenPreview seen;
+    scriptPreview(f.fake, seen, 0);
+    f.deliveryList();
+
+    QCOMPARE(seen.shown, 1);
+    QVector<int> found;
+    for (int p = 0; p < seen.pageTexts.size(); ++p) {
+        const QStringList &texts = seen.pageTexts.at(p);
+        QVERIFY(texts.contains(QStringLiteral("货物名称")));
+        found.append(int(texts.count(QStringLiteral("螺丝"))));
+        const bool last = p == seen.pageTexts.size() - 1;
+        QCOMPARE(texts.contains(QStringLiteral("司机签字：")), last);
+        // The signatures follow the lines.
+        if (last)
+            QVERIFY(texts.indexOf(QStringLiteral("司机签字：")) > texts.lastIndexOf("螺丝"));
+    }
+    QCOMPARE(found, linesPerPage);
 }
 
 void TestLogisticsPrint::jointFormsFromTheEditor()

@@ -16,8 +16,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <memory>
@@ -37,8 +39,13 @@ struct RtfDocument
     QString text;
     QVector<QByteArray> pictures; // hex-decoded
     QStringList pictureKinds;     // "pngblip", "jpegblip", ...
-    QVector<int> pictureWidths;   // \picwgoal: the printed width in twips
+    QVector<int> pictureWidths;   // \picwgoal scaled by \picscalex: the shown width in twips
+    QVector<QPair<int, int>> pictureIndents; // \li and \ri of the picture's paragraph
+    int paperWidth = 0;                      // \paperw
+    int margins = 0;                         // \margl plus \margr
     int pageBreaks = 0;
+
+    int textWidth() const { return paperWidth - margins; }
 };
 
 // A reader of the RTF the program writes: groups, control words with their parameters, control
@@ -91,6 +98,7 @@ private:
         QByteArray pictureHex;
         QString pictureKind;
         int pictureWidth = 0;
+        int pictureScale = 100;
         for (;;) {
             const char c = next();
             if (c == '}')
@@ -126,6 +134,10 @@ private:
                         pictureKind = QString::fromLatin1(word);
                     if (destination == Destination::Picture && word == "picwgoal")
                         pictureWidth = parameter.toInt();
+                    if (destination == Destination::Picture && word == "picscalex")
+                        pictureScale = parameter.toInt();
+                    if (destination == Destination::Body)
+                        readLayoutWord(word, parameter.toInt());
                     if (destination == Destination::Body) {
                         if (word == "u") {
                             const int unit = parameter.toInt();
@@ -178,8 +190,24 @@ private:
                 fail("a picture's data has an odd number of hex digits");
             m_document.pictures.append(QByteArray::fromHex(pictureHex));
             m_document.pictureKinds.append(pictureKind);
-            m_document.pictureWidths.append(pictureWidth);
+            m_document.pictureWidths.append(pictureWidth * pictureScale / 100);
+            m_document.pictureIndents.append({m_leftIndent, m_rightIndent});
         }
+    }
+
+    // The page's width and margins, and the current paragraph's side indents.
+    void readLayoutWord(const QByteArray &word, int parameter)
+    {
+        if (word == "paperw")
+            m_document.paperWidth = parameter;
+        else if (word == "margl" || word == "margr")
+            m_document.margins += parameter;
+        else if (word == "pard")
+            m_leftIndent = m_rightIndent = 0;
+        else if (word == "li")
+            m_leftIndent = parameter;
+        else if (word == "ri")
+            m_rightIndent = parameter;
     }
 
     static bool consumeFallback(int &skip)
@@ -192,6 +220,8 @@ private:
 
     QByteArray m_source;
     int m_at = 0;
+    int m_leftIndent = 0;
+    int m_rightIndent = 0;
     RtfDocument m_document;
 };
 
@@ -290,7 +320,10 @@ private slots:
     void namesEveryMenuCommand();
     void f1HandsTheManualToTheDesktop();
     void quotedTextsAreTheProgramsOwn();
-    void picturesPrintReadably();
+    void picturesFitTheTextWidth();
+    void pictureSizes_data();
+    void pictureSizes();
+    void writingPrintsOnlyItsOwnLines();
     void chaptersRunOn();
 
 private:
@@ -478,31 +511,89 @@ void TestManual::quotedTextsAreTheProgramsOwn()
     }));
 }
 
-// Screen text of 9 pt printed at two thirds of its size or more stays 6 pt or larger.
-void TestManual::picturesPrintReadably()
+// Every picture lies within the text width, the indents of its paragraph included, and prints
+// its screen text at three fifths of its size or more.
+void TestManual::picturesFitTheTextWidth()
 {
     const RtfDocument &document = manual();
+    QVERIFY(document.textWidth() > 0);
     QCOMPARE(document.pictureWidths.size(), document.pictures.size());
     for (int i = 0; i < document.pictures.size(); ++i) {
         const QImage image = QImage::fromData(document.pictures.at(i), "PNG");
-        const qint64 screenTwips = qint64(image.width()) * 15;
-        QVERIFY2(qint64(document.pictureWidths.at(i)) * manual::minimumPictureScale.denominator
-                     >= screenTwips * manual::minimumPictureScale.numerator,
-                 qPrintable(QStringLiteral("picture %1: %2 px printed %3 twips wide")
-                                .arg(i)
-                                .arg(image.width())
-                                .arg(document.pictureWidths.at(i))));
+        const int shown = document.pictureWidths.at(i);
+        const auto [left, right] = document.pictureIndents.at(i);
+        const QString what = QStringLiteral("picture %1: %2 px shown %3 twips wide, indents %4 %5")
+                                 .arg(i)
+                                 .arg(image.width())
+                                 .arg(shown)
+                                 .arg(left)
+                                 .arg(right);
+        QVERIFY2(left >= 0 && right >= 0, qPrintable(what));
+        QVERIFY2(shown > 0 && shown <= document.textWidth() - left - right, qPrintable(what));
+        QVERIFY2(qint64(shown) * manual::minimumPictureScale.denominator
+                     >= qint64(image.width()) * 15 * manual::minimumPictureScale.numerator,
+                 qPrintable(what));
     }
+}
 
-    // A whole wide window is refused rather than printed too small to read.
-    QImage wide(1800, 200, QImage::Format_RGB32);
-    wide.fill(Qt::white);
+void TestManual::pictureSizes_data()
+{
+    QTest::addColumn<int>("pixels");
+    // How the picture is shown: "own" (at its screen size), "text" (at the text width), "refused".
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("narrower than the text: its own size") << 300 << "own";
+    QTest::newRow("a whole child window: the text width") << 1134 << "text";
+    QTest::newRow("a whole wide window: refused, too small to read") << 1800 << "refused";
+}
+
+void TestManual::pictureSizes()
+{
+    QFETCH(int, pixels);
+    QFETCH(QString, shown);
+    QImage image(pixels, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    QVERIFY(wide.save(&buffer, "PNG"));
-    const QVector<manual::Block> blocks = manual::parseManual(QStringLiteral("@图 wide 图"));
-    QVERIFY_THROWS_EXCEPTION(Error, manual::writeRtf(blocks, {{QStringLiteral("wide"), png}}));
+    QVERIFY(image.save(&buffer, "PNG"));
+    const QVector<manual::Block> blocks = manual::parseManual(QStringLiteral("@图 p 图"));
+    const QMap<QString, QByteArray> pictures{{QStringLiteral("p"), png}};
+    if (shown == QLatin1String("refused")) {
+        QVERIFY_THROWS_EXCEPTION(Error, manual::writeRtf(blocks, pictures));
+        return;
+    }
+    const RtfDocument document = readRtf(manual::writeRtf(blocks, pictures));
+    QCOMPARE(document.pictureWidths.size(), 1);
+    QCOMPARE(document.pictureWidths.at(0),
+             shown == QLatin1String("own") ? pixels * 15 : document.textWidth());
+    QCOMPARE(document.pictureIndents.at(0), qMakePair(0, 0));
+}
+
+// Writing the manual says nothing but the tool's own lines: no notices of the offscreen
+// platform about the windows it shows.
+void TestManual::writingPrintsOnlyItsOwnLines()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    // As a desktop session has it; Qt itself remarks on its absence.
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    const QString document = dir.filePath(QStringLiteral("manual.doc"));
+    QProcess tool;
+    tool.setProcessEnvironment(environment);
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(QStringLiteral(QUENLOR_PROGRAM_DIR "/quenlor-manual"),
+               {QStringLiteral(QUENLOR_MANUAL_SOURCE),
+                QStringLiteral(QUENLOR_SOURCE_DIR "/report"),
+                document});
+    QVERIFY(tool.waitForFinished(120000));
+    const QString output = QString::fromUtf8(tool.readAll());
+    QVERIFY2(tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0, qPrintable(output));
+    for (const QString &line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        QVERIFY2(line.startsWith(QLatin1String("quenlor-manual: ")), qPrintable(line));
+    QVERIFY(QFileInfo(document).size() > 0);
 }
 
 // A chapter does not start a page of its own: short chapters would leave half-empty pages.

@@ -349,6 +349,26 @@ QVector<const PreparedItem *> itemsOf(const PreparedReport &report, const Report
     return found;
 }
 
+// What a page of the list fixture shows between its page header and footer: each group header
+// ("组:KEY"), each line's text (a long one as "长") and "计" for each group footer.
+QStringList pageBody(const PreparedReport &report, int page)
+{
+    const ReportTemplate &source = *report.source;
+    const ReportItem *header = &source.band(BandType::GroupHeader)->items.at(0);
+    const ReportItem *line = &source.band(BandType::Detail)->items.at(0);
+    const ReportItem *footer = &source.band(BandType::GroupFooter)->items.at(0);
+    QStringList body;
+    for (const PreparedItem &item : report.pages.at(page).items) {
+        if (item.item == header)
+            body << item.text;
+        else if (item.item == line)
+            body << (item.text.size() > 20 ? QStringLiteral("长") : item.text.mid(2));
+        else if (item.item == footer)
+            body << QStringLiteral("计");
+    }
+    return body;
+}
+
 } // namespace
 
 class TestReport : public QObject
@@ -393,6 +413,8 @@ private slots:
     void lineBreaks();
     void growingLinesPushDown();
     void growingSlotsPushDown();
+    void bandsThatStayTogether_data();
+    void bandsThatStayTogether();
     void textStandsWhereLaidOut_data();
     void textStandsWhereLaidOut();
 
@@ -1579,6 +1601,75 @@ void TestReport::growingSlotsPushDown()
     // The first form has grown past half the page: the second starts the next one.
     QCOMPARE(report.pageCount(), 2);
     QCOMPARE(names.at(3)->rect.top(), 30.0);
+}
+
+void TestReport::bandsThatStayTogether_data()
+{
+    // The list fixture: 60 mm of body below the page header, 10 mm bands; "长" is a line that
+    // grows to more than 20 mm.
+    QTest::addColumn<QList<QStringList>>("groups");
+    QTest::addColumn<double>("footerHeight");
+    QTest::addColumn<QList<QStringList>>("pages");
+    const QStringList five{"a", "b", "c", "d", "e"};
+    QTest::newRow("the footer fits below the last line")
+        << QList<QStringList>{{"a", "b", "c", "d"}} << 10.0
+        << QList<QStringList>{{"组:P_1", "a", "b", "c", "d", "计"}};
+    QTest::newRow("the last line goes over with the footer")
+        << QList<QStringList>{five} << 10.0
+        << QList<QStringList>{{"组:P_1", "a", "b", "c", "d"}, {"组:P_1", "e", "计"}};
+    QTest::newRow("a line past a full page")
+        << QList<QStringList>{five + QStringList{"f"}} << 10.0
+        << QList<QStringList>{{"组:P_1", "a", "b", "c", "d", "e"}, {"组:P_1", "f", "计"}};
+    QTest::newRow("a single line goes over with its header and footer")
+        << QList<QStringList>{{"a", "b"}, {"x"}} << 10.0
+        << QList<QStringList>{{"组:P_1", "a", "b", "计"}, {"组:P_2", "x", "计"}};
+    QTest::newRow("a grown line that fits only at its template height starts the next page")
+        << QList<QStringList>{{"a", "b", "c", "长", "e"}} << 10.0
+        << QList<QStringList>{{"组:P_1", "a", "b", "c"}, {"组:P_1", "长", "e", "计"}};
+    QTest::newRow("a grown last line goes over with the footer")
+        << QList<QStringList>{{"a", "b", "长"}} << 10.0
+        << QList<QStringList>{{"组:P_1", "a", "b"}, {"组:P_1", "长", "计"}};
+    QTest::newRow("a header that fits at the page foot moves with its first line")
+        << QList<QStringList>{{"a", "b", "c"}, {"x", "y"}} << 10.0
+        << QList<QStringList>{{"组:P_1", "a", "b", "c", "计"}, {"组:P_2", "x", "y", "计"}};
+    // Header, line and footer together are taller than a page: the line stays, the footer
+    // goes alone, without the header.
+    QTest::newRow("a footer no page holds with a line")
+        << QList<QStringList>{{"a", "b"}} << 45.0
+        << QList<QStringList>{{"组:P_1", "a", "b"}, {"计"}};
+}
+
+// No page shows a group header without a line under it, and a band starts the page where it
+// no longer fits at the height it has grown to.
+void TestReport::bandsThatStayTogether()
+{
+    QFETCH(QList<QStringList>, groups);
+    QFETCH(double, footerHeight);
+    QFETCH(QList<QStringList>, pages);
+    TestEnvironment env;
+    auto source = std::make_shared<ReportTemplate>(
+        ReportTemplate::load(fixtures + QStringLiteral("list.qrep")));
+    source->band(BandType::Detail)->items[0].grow = true;
+    source->band(BandType::GroupFooter)->height = footerHeight;
+    for (int g = 0; g < groups.size(); ++g) {
+        QStringList texts = groups.at(g);
+        texts.replaceInStrings(QRegularExpression(QStringLiteral("^长$")), QString(80, wide));
+        insertLines(QStringLiteral("P_%1").arg(g + 1), texts);
+    }
+    const ReportData data = readReportData(dbhouse->bdado, {"qkhdb_s", "qdddb_s"});
+    const PreparedReport report = layoutReport(source, data, source->page, QStringLiteral("x"));
+
+    QList<QStringList> found;
+    for (int p = 0; p < report.pageCount(); ++p)
+        found << pageBody(report, p);
+    QCOMPARE(found, pages);
+    // Nothing reaches into the page footer.
+    for (const PreparedPage &page : report.pages) {
+        for (const PreparedItem &item : page.items) {
+            if (item.item != &source->band(BandType::PageFooter)->items.at(0))
+                QVERIFY2(item.rect.bottom() <= 80 + 1e-6, qPrintable(item.text.left(10)));
+        }
+    }
 }
 
 void TestReport::textStandsWhereLaidOut_data()

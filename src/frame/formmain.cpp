@@ -28,6 +28,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 TFormmain *Formmain = nullptr;
 int ChildFormTop = 0;
@@ -316,6 +317,11 @@ void TFormmain::showChildScreen(QWidget *screen)
     if (own.testFlag(Qt::CustomizeWindowHint))
         flags = (own & ~Qt::WindowType_Mask) | Qt::SubWindow;
     const bool maximised = screen->windowState().testFlag(Qt::WindowMaximized);
+    // Asking for the maximised state in its constructor gave the screen a window of its own on
+    // the desktop; a child window needs none. Released here, it is not carried over into the
+    // main window first (which the offscreen platform warns about).
+    if (QWindow *desktopWindow = screen->windowHandle())
+        desktopWindow->destroy();
     QMdiSubWindow *window = mdiArea->addSubWindow(screen, flags);
     window->setAttribute(Qt::WA_DeleteOnClose);
     // A screen that closes itself ("返回") takes its child window with it.

@@ -28,13 +28,23 @@ PdfPrintDialog::~PdfPrintDialog()
     report::setPrintDialog({});
 }
 
+namespace {
+
+QStringList pageTexts(const report::PreparedPage &page)
+{
+    QStringList texts;
+    for (const report::PreparedItem &item : page.items)
+        texts.append(item.text);
+    return texts;
+}
+
+} // namespace
+
 QStringList reportTexts(const report::PreparedReport &report)
 {
     QStringList texts;
-    for (const report::PreparedPage &page : report.pages) {
-        for (const report::PreparedItem &item : page.items)
-            texts.append(item.text);
-    }
+    for (const report::PreparedPage &page : report.pages)
+        texts += pageTexts(page);
     return texts;
 }
 
@@ -52,6 +62,9 @@ void scriptPreview(FakePrompter &fake,
         ++seen.shown;
         seen.pages = preview->pageCount();
         seen.texts = reportTexts(preview->report());
+        seen.pageTexts.clear();
+        for (const report::PreparedPage &page : preview->report().pages)
+            seen.pageTexts.append(pageTexts(page));
         seen.title = preview->report().title();
         if (before)
             before();

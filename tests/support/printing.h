@@ -7,6 +7,7 @@
 #include <QQueue>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <functional>
 
 class FakePrompter;
@@ -36,6 +37,7 @@ struct SeenPreview
     int shown = 0;
     int pages = 0;
     QStringList texts;
+    QVector<QStringList> pageTexts; // the same texts, page by page
     QString title;
 };
 

@@ -46,6 +46,19 @@ void say(const QString &text)
     std::fprintf(stderr, "quenlor-manual: %s\n", qPrintable(text));
 }
 
+// The offscreen platform has no window manager to pass a window's size limits to, and says so
+// each time a shown window's layout sets them; the pictures do not depend on it. Every other
+// message goes out as usual.
+QtMessageHandler passOn = nullptr;
+
+void dropSizeHintNotice(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg
+        && message == QLatin1String("This plugin does not support propagateSizeHints()"))
+        return;
+    passOn(type, context, message);
+}
+
 void settle()
 {
     for (int i = 0; i < 3; ++i) {
@@ -398,7 +411,12 @@ void takePictures(Camera &camera, ScriptedPrompter &prompter, TFormmain &main)
     grantee->setCurrentIndex(grantee->findText(QStringLiteral("zs")));
     emit grantee->activated(grantee->currentIndex());
     camera.take(QStringLiteral("grants"), childWindow(grants));
-    camera.take(QStringLiteral("initialise"), childWindow(open("s_csh")));
+    // The initialisation screen's few controls lie in its top left corner.
+    QWidget *initialise = open("s_csh");
+    const QPoint controlsEnd = initialise->childrenRect().bottomRight();
+    camera.take(QStringLiteral("initialise"),
+                initialise,
+                QRect(QPoint(0, 0), controlsEnd + QPoint(18, 18)));
     main.CloseOtherForms();
     settle();
 }
@@ -422,6 +440,7 @@ void writeDocument(const QString &path, const QByteArray &content)
 
 int main(int argc, char *argv[])
 {
+    passOn = qInstallMessageHandler(dropSizeHintNotice);
     QuenlorApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 4) {

@@ -10,13 +10,11 @@ namespace manual {
 
 namespace {
 
-// A4 with 1.5 cm margins, in twips. Pictures may reach 1 cm into the side margins.
+// A4 with 1.5 cm margins, in twips.
 constexpr int pageWidth = 11906;
 constexpr int pageHeight = 16838;
 constexpr int margin = 850;
 constexpr int textWidth = pageWidth - 2 * margin;
-constexpr int pictureOverhang = 567;
-constexpr int pictureWidth = textWidth + 2 * pictureOverhang;
 constexpr int twipsPerPixel = 15; // at 96 dpi
 
 QByteArray paragraph(const QByteArray &format, const QString &text)
@@ -32,20 +30,22 @@ QByteArray picture(const Block &block, const QByteArray &png)
             QStringLiteral("第 %1 行：图 %2 不是 PNG 图片").arg(block.line).arg(block.picture));
     int width = image.width() * twipsPerPixel;
     int height = image.height() * twipsPerPixel;
-    if (width > pictureWidth) {
-        // Screen text of 9 pt printed below two thirds of its size is under 6 pt: unreadable.
+    // A wider picture is shown at the text's width: what reaches into the margins is cut off
+    // in print.
+    if (width > textWidth) {
+        // Screen text of 9 pt printed below three fifths of its size is under 5.4 pt: too small
+        // to read.
         if (qint64(image.width()) * twipsPerPixel * minimumPictureScale.numerator
-            > qint64(pictureWidth) * minimumPictureScale.denominator)
+            > qint64(textWidth) * minimumPictureScale.denominator)
             throw Error(
                 QStringLiteral("第 %1 行：图 %2 宽 %3 像素，印出来字太小；请只截取正文讲到的部分")
                     .arg(block.line)
                     .arg(block.picture)
                     .arg(image.width()));
-        height = int(qint64(height) * pictureWidth / width);
-        width = pictureWidth;
+        height = int(qint64(height) * textWidth / width);
+        width = textWidth;
     }
-    QByteArray out = "{\\pard\\qc\\sb120\\keepn\\li-" + QByteArray::number(pictureOverhang)
-                     + "\\ri-" + QByteArray::number(pictureOverhang) + " {\\pict\\pngblip\\picw"
+    QByteArray out = "{\\pard\\qc\\sb120\\keepn {\\pict\\pngblip\\picw"
                      + QByteArray::number(image.width()) + "\\pich"
                      + QByteArray::number(image.height()) + "\\picwgoal" + QByteArray::number(width)
                      + "\\pichgoal" + QByteArray::number(height) + "\n";

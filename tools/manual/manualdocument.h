@@ -32,15 +32,17 @@ QVector<Block> parseManual(const QString &source);
 // The IDs of the pictures the source asks for, in order of appearance.
 QStringList pictureIds(const QVector<Block> &blocks);
 
-// The smallest share of its screen size at which a picture is printed.
+// The smallest share of its screen size at which a picture is printed: a whole child window of
+// the 1280-pixel desktop just fits the text width at it.
 struct PictureScale
 {
     int numerator, denominator;
 };
-inline constexpr PictureScale minimumPictureScale{2, 3};
+inline constexpr PictureScale minimumPictureScale{3, 5};
 
-// An RTF document (A4, Chinese fonts) with the pictures as PNG. Throws Error when the source asks
-// for a picture that is not in `pictures`, or for one too wide to print readably.
+// An RTF document (A4, Chinese fonts) with the pictures as PNG, each shown at most as wide as
+// the text. Throws Error when the source asks for a picture that is not in `pictures`, or for
+// one too wide to print readably.
 QByteArray writeRtf(const QVector<Block> &blocks, const QMap<QString, QByteArray> &pictures);
 
 } // namespace manual

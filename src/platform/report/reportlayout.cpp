@@ -46,6 +46,10 @@ public:
     {
         bind(data);
         compile();
+        // The footer keeps its height: the body above it is measured against it.
+        const ReportBand *footer = m_template.band(BandType::PageFooter);
+        m_bodyBottom
+            = m_page.paperSize().height() - m_page.margins.bottom() - (footer ? footer->height : 0);
     }
 
     QVector<PreparedPage> run();
@@ -82,6 +86,7 @@ private:
 
     void startPage(int master);
     void finishPage();
+    double freshPageRoom(int master);
     void ensureSpace(double height, int master, bool repeatGroupHeader);
     void runList(const QVector<int> &order);
     void runForms(const QVector<int> &order);
@@ -391,14 +396,10 @@ void Layout::startPage(int master)
     m_pageHasBody = false;
     m_pageMaster = master;
     m_y = m_page.margins.top();
-    const ReportBand *footer = m_template.band(BandType::PageFooter);
-    m_bodyBottom
-        = m_page.paperSize().height() - m_page.margins.bottom() - (footer ? footer->height : 0);
     if (const ReportBand *header = m_template.band(BandType::PageHeader))
         putAtCursor(copyBand(header, master, -1));
 }
 
-// The footer keeps its height: the body above it was measured against it.
 void Layout::finishPage()
 {
     if (!m_pageOpen)
@@ -425,6 +426,14 @@ void Layout::ensureSpace(double height, int master, bool repeatGroupHeader)
     }
 }
 
+// The height a page started for this master offers below its page header.
+double Layout::freshPageRoom(int master)
+{
+    const ReportBand *header = m_template.band(BandType::PageHeader);
+    const double top = m_page.margins.top() + (header ? copyBand(header, master, -1).height : 0);
+    return m_bodyBottom - top;
+}
+
 void Layout::runList(const QVector<int> &order)
 {
     const ReportBand *groupHeader = m_template.band(BandType::GroupHeader);
@@ -433,33 +442,60 @@ void Layout::runList(const QVector<int> &order)
     for (int master : order) {
         const QVector<int> rows = m_detail ? detailRows(master) : QVector<int>{-1};
         const int first = rows.isEmpty() ? -1 : rows.first();
+        const int lineCount = detailBand ? int(rows.size()) : 0;
+        std::optional<BandCopy> header;
+        if (groupHeader)
+            header = copyBand(groupHeader, master, first);
+        const double headerHeight = header ? header->height : 0;
+        // The group footer (signatures, totals) ends the group and takes at least the last line
+        // with it onto the next page: no page holds the column headings without a line. Only
+        // where a fresh page, which repeats the group header, cannot hold both does it go alone.
+        std::optional<BandCopy> footer;
+        double room = 0;
+        if (groupFooter) {
+            footer = copyBand(groupFooter, master, first);
+            room = freshPageRoom(master);
+        }
+        const auto withFooter = [&](double height) {
+            if (!footer || headerHeight + height + footer->height > room + tolerance)
+                return height;
+            return height + footer->height;
+        };
+
         std::optional<BandCopy> firstLine;
-        if (groupHeader) {
+        if (header) {
             if (groupHeader->newPage && m_pageOpen && m_pageHasBody) {
                 finishPage();
                 startPage(master);
             }
-            // Keep the header together with its first line.
-            BandCopy header = copyBand(groupHeader, master, first);
-            if (detailBand && !rows.isEmpty())
+            // The header keeps its first line with it.
+            double keep = headerHeight;
+            if (lineCount > 0) {
                 firstLine = copyBand(detailBand, master, first);
-            ensureSpace(header.height + (firstLine ? firstLine->height : 0), master, false);
-            putAtCursor(std::move(header));
+                keep += lineCount == 1 ? withFooter(firstLine->height) : firstLine->height;
+            } else {
+                keep += withFooter(0);
+            }
+            ensureSpace(keep, master, false);
+            putAtCursor(std::move(*header));
             m_pageHasBody = true;
         }
-        if (detailBand) {
-            for (int i = 0; i < rows.size(); ++i) {
-                BandCopy line = i == 0 && firstLine ? std::move(*firstLine)
-                                                    : copyBand(detailBand, master, rows.at(i));
-                ensureSpace(line.height, master, true);
-                putAtCursor(std::move(line));
-                m_pageHasBody = true;
+        for (int i = 0; i < lineCount; ++i) {
+            const bool placedWithHeader = i == 0 && firstLine;
+            BandCopy line = placedWithHeader ? std::move(*firstLine)
+                                             : copyBand(detailBand, master, rows.at(i));
+            if (!placedWithHeader) {
+                const bool last = i == lineCount - 1;
+                ensureSpace(last ? withFooter(line.height) : line.height, master, true);
             }
+            putAtCursor(std::move(line));
+            m_pageHasBody = true;
         }
-        if (groupFooter) {
-            BandCopy footer = copyBand(groupFooter, master, first);
-            ensureSpace(footer.height, master, true);
-            putAtCursor(std::move(footer));
+        if (footer) {
+            // Room was kept with the last line; a footer that still starts a page starts it
+            // without the column headings.
+            ensureSpace(footer->height, master, false);
+            putAtCursor(std::move(*footer));
             m_pageHasBody = true;
         }
     }

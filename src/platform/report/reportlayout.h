@@ -39,7 +39,10 @@ struct PreparedReport
 
 // Lays out the pages: page header and footer on every page; in a list, each master row's
 // group header, its detail rows and its group footer, the group header repeated on every page
-// the group runs onto; in a form report, one form per master row and per `slotCount` detail rows;
+// the group runs onto. A group header starts a page together with its first line, and the group
+// footer with the last line, so that no page shows the group header without a line; a footer
+// that no page can hold with its last line goes alone, without the group header. In a form
+// report, one form per master row and per `slotCount` detail rows;
 // a slot without a detail row prints nothing. Every text is set into its box whole: see
 // TextFitter.
 // A text item that grows takes the height its wrapped text needs at its own size; whatever lies
