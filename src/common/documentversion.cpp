@@ -33,6 +33,14 @@ StoredVersion readVersion(Connection &business, const QString &table, qint64 iid
     return stored;
 }
 
+// Who saved the row and when, to the second as the message shows it.
+void bindSavedStamp(Query &q, const QString &operatorName)
+{
+    q.setText(QStringLiteral("saved_by"), operatorName);
+    const QDateTime now = QDateTime::currentDateTime();
+    q.setDateTime(QStringLiteral("saved_at"), now.addMSecs(-now.time().msec()));
+}
+
 } // namespace
 
 OpenedVersion openedVersion(Connection &business, const QString &table, qint64 iid)
@@ -80,9 +88,7 @@ qint64 takeNextVersion(Connection &business,
              + QStringLiteral(" set row_version=coalesce(row_version,0)+1,saved_by= :saved_by,"
                               "saved_at= :saved_at where iid= :iid and "
                               "coalesce(row_version,0)= :version "));
-    q.setText(QStringLiteral("saved_by"), operatorName);
-    const QDateTime now = QDateTime::currentDateTime();
-    q.setDateTime(QStringLiteral("saved_at"), now.addMSecs(-now.time().msec()));
+    bindSavedStamp(q, operatorName);
     q.setInt(QStringLiteral("iid"), opened.iid);
     q.setInt(QStringLiteral("version"), opened.version);
     if (q.execute() == 1)
@@ -91,4 +97,12 @@ qint64 takeNextVersion(Connection &business,
     const StoredVersion stored = readVersion(business, table, opened.iid);
     throw DocumentChanged(documentChangedText(
         documentKind, number, stored.savedBy, stored.savedAt, !stored.found, whatToDo));
+}
+
+qint64 bindFirstVersion(Query &insert, const QString &operatorName)
+{
+    const qint64 first = 1;
+    insert.setInt(QStringLiteral("row_version"), first);
+    bindSavedStamp(insert, operatorName);
+    return first;
 }
