@@ -1,5 +1,4 @@
 #include "common/documentversion.h"
-#include "common/saveinputs.h"
 #include "logistics/formrkxg.h"
 #include "logistics/logisticsbill.h"
 #include "logisticsfixture.h"
@@ -83,45 +82,47 @@ EditorState stateOf(const TFormxzrk &e)
     return state;
 }
 
-// A refusing trigger, per engine: on the header's insert and on its update after the version
-// step (the replace of a stored bill), or on lines of goods "BAD".
-void installFailure(TestEnvironment &env, bool onHeader)
+// A trigger that refuses the rows of `event` on `table` for which `condition` holds (empty:
+// every row), per engine.
+void refuseRows(TestEnvironment &env,
+                const QString &name,
+                const QString &event,
+                const QString &table,
+                const QString &condition = QString())
 {
     if (env.engine() == Engine::SQLite) {
-        if (!onHeader) {
-            env.exec("create trigger refuse_row before insert on dd_ckmxb "
-                     "when new.spbh = 'BAD' begin select raise(abort, 'row refused'); end");
-            return;
-        }
-        env.exec("create trigger refuse_row before insert on dd_ckhzb begin "
-                 "select raise(abort, 'row refused'); end");
-        env.exec("create trigger refuse_update before update on dd_ckhzb "
-                 "when new.row_version = old.row_version begin "
-                 "select raise(abort, 'row refused'); end");
+        env.exec("create trigger " + name + " before " + event + " on " + table
+                 + (condition.isEmpty() ? QString() : " when " + condition)
+                 + " begin select raise(abort, 'row refused'); end");
         return;
     }
     env.exec("create or replace function refuse_row() returns trigger language plpgsql as "
              "$$ begin raise exception 'row refused'; end $$");
+    env.exec("create trigger " + name + " before " + event + " on " + table + " for each row"
+             + (condition.isEmpty() ? QString() : " when (" + condition + ")")
+             + " execute function refuse_row()");
+}
+
+// Refused: the header's insert and its update after the version step (the replace of a stored
+// bill), or lines of goods "BAD".
+void installFailure(TestEnvironment &env, bool onHeader)
+{
     if (!onHeader) {
-        env.exec("create trigger refuse_row before insert on dd_ckmxb for each row "
-                 "when (new.spbh = 'BAD') execute function refuse_row()");
+        refuseRows(env, "refuse_row", "insert", "dd_ckmxb", "new.spbh = 'BAD'");
         return;
     }
-    env.exec("create trigger refuse_row before insert on dd_ckhzb for each row "
-             "execute function refuse_row()");
-    env.exec("create trigger refuse_update before update on dd_ckhzb for each row "
-             "when (new.row_version = old.row_version) execute function refuse_row()");
+    refuseRows(env, "refuse_row", "insert", "dd_ckhzb");
+    refuseRows(env, "refuse_update", "update", "dd_ckhzb", "new.row_version = old.row_version");
 }
 
 void removeFailure(TestEnvironment &env, bool onHeader)
 {
-    const bool sqlite = env.engine() == Engine::SQLite;
-    if (!onHeader) {
-        env.exec(sqlite ? "drop trigger refuse_row" : "drop trigger refuse_row on dd_ckmxb");
-        return;
-    }
-    env.exec(sqlite ? "drop trigger refuse_row" : "drop trigger refuse_row on dd_ckhzb");
-    env.exec(sqlite ? "drop trigger refuse_update" : "drop trigger refuse_update on dd_ckhzb");
+    const QString on = env.engine() == Engine::SQLite
+                           ? QString()
+                           : QStringLiteral(" on ") + (onHeader ? "dd_ckhzb" : "dd_ckmxb");
+    env.exec("drop trigger refuse_row" + on);
+    if (onHeader)
+        env.exec("drop trigger refuse_update" + on);
 }
 
 // Another workstation stores a bill of one line under the number.
@@ -150,17 +151,13 @@ QString changedElsewhereText(const QString &ddbh)
                                header->text("saved_by"),
                                header->toDateTime("saved_at"),
                                false,
-                               QStringLiteral("请关闭本窗口，在列表中重新查询后再处理。"));
+                               reopenFromListAdvice());
 }
 
 QString deletedElsewhereText(const QString &ddbh)
 {
-    return documentChangedText(QStringLiteral("物流单"),
-                               ddbh,
-                               QString(),
-                               QDateTime(),
-                               true,
-                               QStringLiteral("请关闭本窗口，在列表中重新查询后再处理。"));
+    return documentChangedText(
+        QStringLiteral("物流单"), ddbh, QString(), QDateTime(), true, reopenFromListAdvice());
 }
 
 // The header of the bill the fixture stores, as another workstation's editor holds it.
@@ -778,11 +775,10 @@ void TestLogisticsSave::billDeletedElsewhereIsRefused_data()
 {
     QTest::addColumn<int>("engine");
     QTest::addColumn<bool>("redrawn"); // another bill was stored under the number after the delete
-    for (Engine engine : testEngines()) {
-        const QByteArray name = engineName(engine).toLatin1();
-        QTest::newRow(name + " number free") << int(engine) << false;
-        QTest::newRow(name + " number redrawn") << int(engine) << true;
-    }
+    forEachEngine([](auto row) {
+        row("number free") << false;
+        row("number redrawn") << true;
+    });
 }
 
 // The bill this editor opened was deleted on another workstation: the clerk is told and nothing
@@ -831,13 +827,7 @@ void TestLogisticsSave::billDeletedElsewhereIsRefused()
 
 void TestLogisticsSave::staleSaveIsRefused_data()
 {
-    QTest::addColumn<int>("engine");
-    QTest::addColumn<bool>("editorFirst"); // false: the other workstation saves first
-    for (Engine engine : testEngines()) {
-        const QByteArray name = engineName(engine).toLatin1();
-        QTest::newRow(name + " other workstation first") << int(engine) << false;
-        QTest::newRow(name + " this editor first") << int(engine) << true;
-    }
+    addWorkstationOrderRows();
 }
 
 // Two workstations open the same stored bill; whichever saves second was opened before the
@@ -854,8 +844,6 @@ void TestLogisticsSave::staleSaveIsRefused()
         = openedVersion(dbhouse->adoacccon, "dd_ckhzb", e.openedBill().iid);
     QCOMPARE(otherOpened.version, e.openedBill().version);
     const auto otherSave = [&](Connection &connection) {
-        const SaveInputs clerk{
-            connection, QStringLiteral("08"), QStringLiteral("李四"), QDate::currentDate()};
         QVector<LogisticsBillLine> lines;
         for (const char *spbh : {"G1", "G2", "G3", "G4"}) {
             LogisticsBillLine line;
@@ -864,7 +852,7 @@ void TestLogisticsSave::staleSaveIsRefused()
             line.sfdyld = QStringLiteral("否");
             lines.append(line);
         }
-        storeLogisticsBill(clerk, billHeader(number), lines, otherOpened);
+        storeLogisticsBill(otherClerk(connection), billHeader(number), lines, otherOpened);
     };
     // This clerk changes the remark.
     e.Edit20->setText("本站改的备注");
@@ -875,13 +863,7 @@ void TestLogisticsSave::staleSaveIsRefused()
         // Holding the version it stored, the editor saves again; the other clerk is refused.
         QVERIFY_SQL(e.SaveBill());
         QCOMPARE(e.openedBill().version, 3);
-        auto other = f.env.secondServerConnection();
-        QString refusal;
-        try {
-            otherSave(*other);
-        } catch (const DocumentChanged &changed) {
-            refusal = changed.message();
-        }
+        const QString refusal = refusalOfSaveElsewhere(f.env, otherSave);
         QCOMPARE(refusal, changedElsewhereText(number));
         QVERIFY(refusal.contains(QStringLiteral("操作员：张三")));
         QCOMPARE(stored.count(), 2);

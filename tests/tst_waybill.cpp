@@ -53,11 +53,6 @@ struct Announcements
     QStringList texts;
 };
 
-QString closeAndReopen()
-{
-    return QStringLiteral("请关闭本窗口，在列表中重新查询后再处理。");
-}
-
 // What a save is told when another workstation saved the waybill after it was opened: who saved
 // it and when, as the stored row says, under the hand number the clerk knows it by.
 QString changedElsewhereText(const QString &djh)
@@ -68,7 +63,7 @@ QString changedElsewhereText(const QString &djh)
                                row->text("saved_by"),
                                row->toDateTime("saved_at"),
                                false,
-                               closeAndReopen());
+                               reopenFromListAdvice());
 }
 
 } // namespace
@@ -841,11 +836,10 @@ void TestWaybill::waybillDeletedElsewhereIsRefused_data()
 {
     QTest::addColumn<int>("engine");
     QTest::addColumn<bool>("redrawn"); // another waybill was stored under the number meanwhile
-    for (Engine engine : testEngines()) {
-        const QByteArray name = engineName(engine).toLatin1();
-        QTest::newRow(name + " number free") << int(engine) << false;
-        QTest::newRow(name + " number redrawn") << int(engine) << true;
-    }
+    forEachEngine([](auto row) {
+        row("number free") << false;
+        row("number redrawn") << true;
+    });
 }
 
 // The waybill this editor opened was deleted on another workstation: the clerk is told and
@@ -855,9 +849,7 @@ void TestWaybill::waybillDeletedElsewhereIsRefused()
     QFETCH(bool, redrawn);
     EditorFixture f(currentEngine());
     const QString number = QStringLiteral("TY0001");
-    storeRow({number});
-    f.editor->BitBtn1->hide();
-    f.editor->loadWaybill(*storedWaybill(number));
+    f.openStored(number);
     f.editor->Edit3->setText(QStringLiteral("新收货人"));
     const Announcements announced(*f.editor);
 
@@ -886,7 +878,7 @@ void TestWaybill::waybillDeletedElsewhereIsRefused()
                                              QString(),
                                              QDateTime(),
                                              true,
-                                             closeAndReopen())});
+                                             reopenFromListAdvice())});
     QCOMPARE(announced.texts, QStringList{"changed elsewhere"});
     QCOMPARE(count("select count(*) as n from x_tyb"), redrawn ? 1 : 0);
     if (redrawn)
@@ -899,13 +891,7 @@ void TestWaybill::waybillDeletedElsewhereIsRefused()
 
 void TestWaybill::staleSaveIsRefused_data()
 {
-    QTest::addColumn<int>("engine");
-    QTest::addColumn<bool>("editorFirst"); // false: the other workstation saves first
-    for (Engine engine : testEngines()) {
-        const QByteArray name = engineName(engine).toLatin1();
-        QTest::newRow(name + " other workstation first") << int(engine) << false;
-        QTest::newRow(name + " this editor first") << int(engine) << true;
-    }
+    addWorkstationOrderRows();
 }
 
 // Two workstations open the same stored waybill; whichever saves second was opened before the
@@ -915,23 +901,11 @@ void TestWaybill::staleSaveIsRefused()
     QFETCH(bool, editorFirst);
     EditorFixture f(currentEngine());
     const QString number = QStringLiteral("TY0001");
-    storeRow({number});
-    f.editor->BitBtn1->hide();
-    f.editor->loadWaybill(*storedWaybill(number));
+    f.openStored(number);
     // The other workstation opened it too; its clerk changes the consignee's name.
     const OpenedVersion otherOpened = f.editor->openedWaybill();
     const auto otherSave = [&](Connection &connection) {
-        const SaveInputs clerk{
-            connection, QStringLiteral("08"), QStringLiteral("李四"), QDate::currentDate()};
-        Waybill w;
-        w.djh = number;
-        w.sgdjh = QStringLiteral("手-TY0001");
-        w.drq = QDate::currentDate();
-        w.toaddr = QStringLiteral("广州");
-        w.shdw = QStringLiteral("别人改的收货人");
-        w.hwmc = QStringLiteral("螺丝");
-        w.yfje = w.yfje1 = Money::fromCents(10000);
-        storeWaybill(clerk, w, otherOpened);
+        storeWaybill(otherClerk(connection), consigneeChanged(number, 100), otherOpened);
     };
     // This clerk changes the arrival station.
     f.editor->ComboBox4->setEditText(QStringLiteral("成都"));
@@ -941,13 +915,7 @@ void TestWaybill::staleSaveIsRefused()
         f.editor->BitBtn2->click();
         QCOMPARE(f.fake.texts(), QStringList{"修改成功！"});
         QCOMPARE(f.editor->openedWaybill().version, otherOpened.version + 1);
-        auto other = f.env.secondServerConnection();
-        QString refusal;
-        try {
-            otherSave(*other);
-        } catch (const DocumentChanged &changed) {
-            refusal = changed.message();
-        }
+        const QString refusal = refusalOfSaveElsewhere(f.env, otherSave);
         QCOMPARE(refusal, changedElsewhereText(number));
         QVERIFY(refusal.contains(QStringLiteral("操作员：张三")));
         QCOMPARE(storedWaybill(number)->text("toaddr"), QStringLiteral("成都"));

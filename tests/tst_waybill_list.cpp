@@ -1,9 +1,7 @@
 #include "app/screens.h"
 #include "common/documentversion.h"
-#include "common/saveinputs.h"
 #include "frame/commandregistry.h"
 #include "freight/formtydgl.h"
-#include "freight/waybillsave.h"
 #include "platform/grid/datagrid.h"
 #include "platform/text/conversions.h"
 #include "platform/text/gbk.h"
@@ -257,18 +255,8 @@ void TestWaybillList::changedElsewhereOpensAsItStands()
     QVERIFY(q->locate(QStringLiteral("djh"), QStringLiteral("TY04")));
     {
         auto other = f.env.secondServerConnection();
-        const SaveInputs clerk{
-            *other, QStringLiteral("08"), QStringLiteral("李四"), QDate::currentDate()};
-        Waybill w;
-        w.djh = QStringLiteral("TY04");
-        w.sgdjh = QStringLiteral("手-TY04");
-        w.drq = QDate::currentDate();
-        w.toaddr = QStringLiteral("广州");
-        w.shdw = QStringLiteral("别人改的收货人");
-        w.hwmc = QStringLiteral("螺丝");
-        w.yfje = w.yfje1 = Money::fromCents(2000);
-        QVERIFY_SQL(storeWaybill(
-            clerk, w, openedVersion(*other, "x_tyb", q->toInt(QStringLiteral("iid")))));
+        const OpenedVersion opened = openedVersion(*other, "x_tyb", q->toInt("iid"));
+        QVERIFY_SQL(storeWaybill(otherClerk(*other), consigneeChanged("TY04", 20), opened));
     }
 
     QStringList consigneesShown;

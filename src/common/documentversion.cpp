@@ -48,6 +48,11 @@ OpenedVersion openedVersion(Connection &business, const QString &table, qint64 i
     return {iid, readVersion(business, table, iid).version};
 }
 
+QString reopenFromListAdvice()
+{
+    return QStringLiteral("请关闭本窗口，在列表中重新查询后再处理。");
+}
+
 QString documentChangedText(const QString &documentKind,
                             const QString &number,
                             const QString &savedBy,

@@ -42,6 +42,10 @@ qint64 takeNextVersion(Connection &business,
                        const QString &number,
                        const QString &whatToDo);
 
+// What an editor opened from a list tells its clerk to do after such a refusal: the list shows
+// the document as it now stands (or no more).
+QString reopenFromListAdvice();
+
 // The message of DocumentChanged: exported so that a test or a screen can tell the text.
 QString documentChangedText(const QString &documentKind,
                             const QString &number,

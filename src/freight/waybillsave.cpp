@@ -283,14 +283,13 @@ storeWaybillInTurn(const SaveInputs &inputs, const Waybill &waybill, const Opene
     if (exists) {
         const QString shown = waybill.sgdjh.isEmpty() ? waybill.djh : waybill.sgdjh;
         stored.held.iid = opened.iid;
-        stored.held.version
-            = takeNextVersion(db,
-                              QStringLiteral("x_tyb"),
-                              opened,
-                              inputs.operatorName,
-                              QStringLiteral("托运单"),
-                              shown,
-                              QStringLiteral("请关闭本窗口，在列表中重新查询后再处理。"));
+        stored.held.version = takeNextVersion(db,
+                                              QStringLiteral("x_tyb"),
+                                              opened,
+                                              inputs.operatorName,
+                                              QStringLiteral("托运单"),
+                                              shown,
+                                              reopenFromListAdvice());
     } else if (storedWaybillIid(db, stored.djh) != 0) {
         // Another editor of the same operator id stored a waybill under the number this one drew:
         // that one stays.

@@ -147,14 +147,13 @@ StoredBill storeBillInTurn(const SaveInputs &inputs,
     const bool replaces = opened.iid != 0;
     if (replaces) {
         stored.held.iid = opened.iid;
-        stored.held.version
-            = takeNextVersion(db,
-                              QStringLiteral("dd_ckhzb"),
-                              opened,
-                              inputs.operatorName,
-                              QStringLiteral("物流单"),
-                              header.ddbh,
-                              QStringLiteral("请关闭本窗口，在列表中重新查询后再处理。"));
+        stored.held.version = takeNextVersion(db,
+                                              QStringLiteral("dd_ckhzb"),
+                                              opened,
+                                              inputs.operatorName,
+                                              QStringLiteral("物流单"),
+                                              header.ddbh,
+                                              reopenFromListAdvice());
         deleteStoredLines(db, stored.ddbh);
     } else if (storedBillIid(db, stored.ddbh) != 0) {
         // Another editor of the same operator id stored a bill under the number this one drew:
