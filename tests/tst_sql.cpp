@@ -139,10 +139,12 @@ void TestSql::everyTableExists()
     q.setSql("SELECT bzfs FROM x_bzfsb");
     QVERIFY_SQL(q.open());
     QCOMPARE(q.text("bzfs"), QStringLiteral("所有"));
-    // x_tyb carries every waybill column.
+    // x_tyb carries every waybill column, and its version with who saved it last and when.
     q.setSql("SELECT * FROM x_tyb WHERE 1 = 0");
     QVERIFY_SQL(q.open());
-    QCOMPARE(q.fieldCount(), 49);
+    QCOMPARE(q.fieldCount(), 52);
+    for (const char *column : {"row_version", "saved_by", "saved_at"})
+        QVERIFY2(q.hasField(column), column);
 }
 
 void TestSql::parametersAndReads()
