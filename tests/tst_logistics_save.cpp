@@ -1,3 +1,4 @@
+#include "common/documentversion.h"
 #include "logistics/formrkxg.h"
 #include "logistics/logisticsbill.h"
 #include "logisticsfixture.h"
@@ -81,31 +82,47 @@ EditorState stateOf(const TFormxzrk &e)
     return state;
 }
 
-// A refusing trigger on the header or on lines of goods "BAD", per engine.
-void installFailure(TestEnvironment &env, bool onHeader)
+// A trigger that refuses the rows of `event` on `table` for which `condition` holds (empty:
+// every row), per engine.
+void refuseRows(TestEnvironment &env,
+                const QString &name,
+                const QString &event,
+                const QString &table,
+                const QString &condition = QString())
 {
     if (env.engine() == Engine::SQLite) {
-        env.exec(onHeader ? "create trigger refuse_row before insert on dd_ckhzb begin "
-                            "select raise(abort, 'row refused'); end"
-                          : "create trigger refuse_row before insert on dd_ckmxb "
-                            "when new.spbh = 'BAD' begin select raise(abort, 'row refused'); end");
+        env.exec("create trigger " + name + " before " + event + " on " + table
+                 + (condition.isEmpty() ? QString() : " when " + condition)
+                 + " begin select raise(abort, 'row refused'); end");
         return;
     }
     env.exec("create or replace function refuse_row() returns trigger language plpgsql as "
              "$$ begin raise exception 'row refused'; end $$");
-    env.exec(onHeader ? "create trigger refuse_row before insert on dd_ckhzb for each row "
-                        "execute function refuse_row()"
-                      : "create trigger refuse_row before insert on dd_ckmxb for each row "
-                        "when (new.spbh = 'BAD') execute function refuse_row()");
+    env.exec("create trigger " + name + " before " + event + " on " + table + " for each row"
+             + (condition.isEmpty() ? QString() : " when (" + condition + ")")
+             + " execute function refuse_row()");
+}
+
+// Refused: the header's insert and its update after the version step (the replace of a stored
+// bill), or lines of goods "BAD".
+void installFailure(TestEnvironment &env, bool onHeader)
+{
+    if (!onHeader) {
+        refuseRows(env, "refuse_row", "insert", "dd_ckmxb", "new.spbh = 'BAD'");
+        return;
+    }
+    refuseRows(env, "refuse_row", "insert", "dd_ckhzb");
+    refuseRows(env, "refuse_update", "update", "dd_ckhzb", "new.row_version = old.row_version");
 }
 
 void removeFailure(TestEnvironment &env, bool onHeader)
 {
-    if (env.engine() == Engine::SQLite)
-        env.exec("drop trigger refuse_row");
-    else
-        env.exec(onHeader ? "drop trigger refuse_row on dd_ckhzb"
-                          : "drop trigger refuse_row on dd_ckmxb");
+    const QString on = env.engine() == Engine::SQLite
+                           ? QString()
+                           : QStringLiteral(" on ") + (onHeader ? "dd_ckhzb" : "dd_ckmxb");
+    env.exec("drop trigger refuse_row" + on);
+    if (onHeader)
+        env.exec("drop trigger refuse_update" + on);
 }
 
 // Another workstation stores a bill of one line under the number.
@@ -122,6 +139,38 @@ void storeElsewhere(Connection &other, const QString &ddbh)
     q.setText("sgdh", ddbh);
     q.execute();
     transaction.commit();
+}
+
+// What this bill's save is told when another workstation saved it after it was opened: who
+// saved it and when, as the stored header says.
+QString changedElsewhereText(const QString &ddbh)
+{
+    auto header = storedHeader(ddbh);
+    return documentChangedText(QStringLiteral("物流单"),
+                               ddbh,
+                               header->text("saved_by"),
+                               header->toDateTime("saved_at"),
+                               false,
+                               reopenFromListAdvice());
+}
+
+QString deletedElsewhereText(const QString &ddbh)
+{
+    return documentChangedText(
+        QStringLiteral("物流单"), ddbh, QString(), QDateTime(), true, reopenFromListAdvice());
+}
+
+// The header of the bill the fixture stores, as another workstation's editor holds it.
+LogisticsBillHeader billHeader(const QString &ddbh)
+{
+    LogisticsBillHeader header;
+    header.ddbh = header.sgdh = ddbh;
+    header.khmc = QStringLiteral("京A12345");
+    header.khbh = QStringLiteral("赵师傅");
+    header.bzsm = QStringLiteral("整车");
+    header.drq = QDate::currentDate();
+    header.zdmc = QStringLiteral("上海站");
+    return header;
 }
 
 int linesWithoutHeader()
@@ -171,8 +220,10 @@ private slots:
     void resetOfLoadedBillLeavesItStored();
     void editorLeavesTheSharedQueriesAlone_data() { addEngineRows(); }
     void editorLeavesTheSharedQueriesAlone();
-    void billDeletedElsewhereIsStoredAsNew_data();
-    void billDeletedElsewhereIsStoredAsNew();
+    void billDeletedElsewhereIsRefused_data();
+    void billDeletedElsewhereIsRefused();
+    void staleSaveIsRefused_data();
+    void staleSaveIsRefused();
 };
 
 void TestLogisticsSave::newBillIsStored()
@@ -205,6 +256,10 @@ void TestLogisticsSave::newBillIsStored()
     QCOMPARE(header->text("czy"), QStringLiteral("张三"));
     QCOMPARE(header->text("zdmc"), QStringLiteral("北京站"));
     QCOMPARE(header->toBool("sfxz"), false);
+    // A new bill starts at the first version, saved by the operator now.
+    QCOMPARE(header->toInt("row_version"), 1);
+    QCOMPARE(header->text("saved_by"), QStringLiteral("张三"));
+    QVERIFY(qAbs(header->toDateTime("saved_at").secsTo(QDateTime::currentDateTime())) < 60);
 
     auto lines = storedLines(number);
     QCOMPARE(column(*lines, "spbh"), (QStringList{"G1", "G2", "G3"}));
@@ -311,6 +366,8 @@ void TestLogisticsSave::storedBillIsReplaced()
     QCOMPARE(header->toFloat("yfje"), 40.0);
     QCOMPARE(header->text("czy"), QStringLiteral("李四"));
     QCOMPARE(header->text("zdmc"), QStringLiteral("上海站"));
+    QCOMPARE(header->toInt("row_version"), 2);
+    QCOMPARE(header->text("saved_by"), QStringLiteral("李四"));
     auto lines = storedLines(number);
     QCOMPARE(column(*lines, "spbh"), (QStringList{"G1", "G3"}));
     QCOMPARE(column(*lines, "sfdyld"), (QStringList{"否", "是"}));
@@ -484,6 +541,8 @@ void TestLogisticsSave::failingInsertRollsBack()
     QCOMPARE(column(*storedLines(number), "spbh"), (QStringList{"G1", "G2", "G3", "BAD"}));
     QCOMPARE(storedHeader(number)->text("bzsm"),
              storedBill ? QStringLiteral("第二次保存") : QStringLiteral("整车"));
+    // The failed save's version step went back with it: only the second save moved it.
+    QCOMPARE(storedHeader(number)->toInt("row_version"), storedBill ? 2 : 1);
 }
 
 void TestLogisticsSave::numberStoredMeanwhileKeepsBothBills_data()
@@ -635,16 +694,17 @@ void TestLogisticsSave::listDeleteAndResaveTakeTurns()
                       statements({removeLines}),
                       500,
                       statements({removeHeader}));
-        QVERIFY_SQL(e.SaveBill());
+        e.BitBtn6->click();
     }
     QVERIFY(other->finish());
     QVERIFY2(other->error().isEmpty(), qPrintable(other->error()));
 
-    // Whoever came second saw the first one's work whole: no line outlives its header.
+    // Whoever came second saw the first one's work whole: no line outlives its header, and the
+    // save after the delete found the bill gone and wrote nothing.
     QCOMPARE(linesWithoutHeader(), 0);
-    QCOMPARE(serverCount("dd_ckhzb", ddbh), deleteHere ? 0 : 1);
-    QCOMPARE(serverCount("dd_ckmxb", ddbh), deleteHere ? 0 : 3);
-    QVERIFY2(f.fake.boxes.isEmpty(), qPrintable(f.fake.lastText()));
+    QCOMPARE(serverCount("dd_ckhzb", ddbh), 0);
+    QCOMPARE(serverCount("dd_ckmxb", ddbh), 0);
+    QCOMPARE(f.fake.texts(), deleteHere ? QStringList() : QStringList{deletedElsewhereText(ddbh)});
 }
 
 void TestLogisticsSave::resetOfLoadedBillLeavesItStored()
@@ -711,18 +771,19 @@ void TestLogisticsSave::editorLeavesTheSharedQueriesAlone()
     }
 }
 
-void TestLogisticsSave::billDeletedElsewhereIsStoredAsNew_data()
+void TestLogisticsSave::billDeletedElsewhereIsRefused_data()
 {
     QTest::addColumn<int>("engine");
     QTest::addColumn<bool>("redrawn"); // another bill was stored under the number after the delete
-    for (Engine engine : testEngines()) {
-        const QByteArray name = engineName(engine).toLatin1();
-        QTest::newRow(name + " number free") << int(engine) << false;
-        QTest::newRow(name + " number redrawn") << int(engine) << true;
-    }
+    forEachEngine([](auto row) {
+        row("number free") << false;
+        row("number redrawn") << true;
+    });
 }
 
-void TestLogisticsSave::billDeletedElsewhereIsStoredAsNew()
+// The bill this editor opened was deleted on another workstation: the clerk is told and nothing
+// is stored, neither the deleted bill again nor over another bill of its number.
+void TestLogisticsSave::billDeletedElsewhereIsRefused()
 {
     QFETCH(bool, redrawn);
     EditorFixture f(currentEngine());
@@ -746,35 +807,103 @@ void TestLogisticsSave::billDeletedElsewhereIsStoredAsNew()
             storeElsewhere(connection, number);
     });
     QSignalSpy stored(&e, &TFormxzrk::billStored);
-    QVERIFY_SQL(e.SaveBill());
+    const EditorState before = stateOf(e);
+    const OpenedVersion opened = e.openedBill();
+    e.BitBtn6->click();
     QVERIFY(other.finish());
     QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
 
-    // The other bill stays whole; this one is stored as a new bill, under a fresh number when
-    // its own was taken.
-    const QString where = redrawn ? billNumber(2) : number;
-    if (redrawn) {
+    QCOMPARE(f.fake.texts(), QStringList{deletedElsewhereText(number)});
+    QCOMPARE(stored.count(), 0);
+    QCOMPARE(serverRows("select * from dd_ckhzb")->recordCount(), redrawn ? 1 : 0);
+    QCOMPARE(serverRows("select * from dd_ckmxb")->recordCount(), redrawn ? 1 : 0);
+    if (redrawn)
         checkOtherBillKept(number);
-        QCOMPARE(
-            f.fake.texts(),
-            QStringList{QStringLiteral("保存成功！\n单号已被其他物流单占用，本单已存为 ") + where});
-    } else {
-        QVERIFY(f.fake.boxes.isEmpty());
-    }
-    QCOMPARE(stored.count(), 1);
-    QCOMPARE(stored.at(0).at(0).toString(), where);
-    QCOMPARE(e.Edit2->text(), where);
-    QCOMPARE(storedHeader(where)->text("bzsm"), QStringLiteral("改过的单"));
-    QCOMPARE(column(*storedLines(where), "spbh"), (QStringList{"G1", "G2", "G3"}));
+    // The clerk's bill is still in the editor as typed, for the clerk to decide.
+    QVERIFY(stateOf(e) == before);
+    QCOMPARE(e.openedBill().iid, opened.iid);
+    QCOMPARE(e.openedBill().version, opened.version);
+}
 
-    // Saved again, the editor replaces its own new bill, never the other one.
+void TestLogisticsSave::staleSaveIsRefused_data()
+{
+    addWorkstationOrderRows();
+}
+
+// Two workstations open the same stored bill; whichever saves second was opened before the
+// first save and is refused with nothing written: the first one's change stays.
+void TestLogisticsSave::staleSaveIsRefused()
+{
+    QFETCH(bool, editorFirst);
+    EditorFixture f(currentEngine());
+    TFormxzrk &e = *f.editor;
+    storeAndLoad(f);
+    const QString number = billNumber(1);
+    // The other workstation opened the bill too; its clerk adds a line.
+    const OpenedVersion otherOpened
+        = openedVersion(dbhouse->adoacccon, "dd_ckhzb", e.openedBill().iid);
+    QCOMPARE(otherOpened.version, e.openedBill().version);
+    const auto otherSave = [&](Connection &connection) {
+        QVector<LogisticsBillLine> lines;
+        for (const char *spbh : {"G1", "G2", "G3", "G4"}) {
+            LogisticsBillLine line;
+            line.spbh = QLatin1String(spbh);
+            line.sl = 1;
+            line.sfdyld = QStringLiteral("否");
+            lines.append(line);
+        }
+        storeLogisticsBill(otherClerk(connection), billHeader(number), lines, otherOpened);
+    };
+    // This clerk changes the remark.
+    e.Edit20->setText("本站改的备注");
+    QSignalSpy stored(&e, &TFormxzrk::billStored);
+
+    if (editorFirst) {
+        QVERIFY_SQL(e.SaveBill());
+        // Holding the version it stored, the editor saves again; the other clerk is refused.
+        QVERIFY_SQL(e.SaveBill());
+        QCOMPARE(e.openedBill().version, 3);
+        const QString refusal = refusalOfSaveElsewhere(f.env, otherSave);
+        QCOMPARE(refusal, changedElsewhereText(number));
+        QVERIFY(refusal.contains(QStringLiteral("操作员：张三")));
+        QCOMPARE(stored.count(), 2);
+        QCOMPARE(column(*storedLines(number), "spbh"), (QStringList{"G1", "G2", "G3"}));
+        QCOMPARE(storedHeader(number)->text("bzsm"), QStringLiteral("本站改的备注"));
+        QCOMPARE(storedHeader(number)->toInt("row_version"), 3);
+        QVERIFY(f.fake.boxes.isEmpty());
+        return;
+    }
+
+    // The other save is still open in its transaction when this editor saves: the editor waits
+    // its turn and then finds the version moved on.
+    OverlappingTransaction other(dbhouse->adoacccon.params(), otherSave);
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    const EditorState before = stateOf(e);
+    e.BitBtn6->click();
+    QVERIFY(other.finish());
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+
+    QCOMPARE(f.fake.texts(), QStringList{changedElsewhereText(number)});
+    QVERIFY(f.fake.lastText().contains(QStringLiteral("操作员：李四")));
+    QCOMPARE(stored.count(), 0);
+    // The other clerk's line is stored, this clerk's remark is not, and the editor still holds
+    // what its clerk typed, at the version it opened.
+    QCOMPARE(column(*storedLines(number), "spbh"), (QStringList{"G1", "G2", "G3", "G4"}));
+    QCOMPARE(storedHeader(number)->text("bzsm"), QStringLiteral("整车"));
+    QCOMPARE(storedHeader(number)->text("czy"), QStringLiteral("李四"));
+    QVERIFY(stateOf(e) == before);
+    QCOMPARE(e.openedBill().version, otherOpened.version);
+    QCOMPARE(e.Edit2->text(), number);
+
+    // Closed and opened again, the editor shows the other clerk's bill and saves over it.
+    QVERIFY_SQL(e.loadStoredBill(number));
+    QCOMPARE(column(*scratchRows(), "spbh"), (QStringList{"G1", "G2", "G3", "G4"}));
+    e.Edit20->setText("本站改的备注");
     f.fake.clear();
     QVERIFY_SQL(e.SaveBill());
     QVERIFY(f.fake.boxes.isEmpty());
-    QCOMPARE(serverRows("select * from dd_ckhzb")->recordCount(), redrawn ? 2 : 1);
-    QCOMPARE(serverCount("dd_ckmxb", where), 3);
-    if (redrawn)
-        checkOtherBillKept(number);
+    QCOMPARE(storedHeader(number)->text("bzsm"), QStringLiteral("本站改的备注"));
+    QCOMPARE(column(*storedLines(number), "spbh"), (QStringList{"G1", "G2", "G3", "G4"}));
 }
 
 QTEST_MAIN(TestLogisticsSave)

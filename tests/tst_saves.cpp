@@ -76,7 +76,7 @@ void TestSaves::storeUnderTheCallersInputs()
         w.drq = clerk.day;
         w.hwmc = QStringLiteral("螺丝");
         w.yfje = Money::fromCents(1050);
-        QVERIFY_SQL(stored = storeWaybill(clerk, w, 0).djh);
+        QVERIFY_SQL(stored = storeWaybill(clerk, w, {}).djh);
     } else if (document == QLatin1String("receipt")) {
         ReceiptEntry entry;
         entry.number = taken;
@@ -94,7 +94,7 @@ void TestSaves::storeUnderTheCallersInputs()
         line.spbh = QStringLiteral("G1");
         line.sl = 1;
         line.xfje = line.yfje = line.hjje = Money::fromCents(1050);
-        QVERIFY_SQL(stored = storeLogisticsBill(clerk, header, {line}, 0).ddbh);
+        QVERIFY_SQL(stored = storeLogisticsBill(clerk, header, {line}, {}).ddbh);
     }
     QCOMPARE(stored, drawn);
 

@@ -1,3 +1,4 @@
+#include "common/documentversion.h"
 #include "common/saveinputs.h"
 #include "freight/waybillprint.h"
 #include "freight/waybillsave.h"
@@ -37,6 +38,34 @@ QStringList itemsOf(const QComboBox *list)
     return items;
 }
 
+// What the editor tells the list after a save: stored (new or replaced), or changed elsewhere.
+struct Announcements
+{
+    explicit Announcements(TFormxztyd &editor)
+    {
+        QObject::connect(&editor, &TFormxztyd::waybillStored, [this](const QString &djh, bool r) {
+            texts << djh + (r ? " replaced" : " new");
+        });
+        QObject::connect(&editor, &TFormxztyd::waybillChangedElsewhere, [this] {
+            texts << QStringLiteral("changed elsewhere");
+        });
+    }
+    QStringList texts;
+};
+
+// What a save is told when another workstation saved the waybill after it was opened: who saved
+// it and when, as the stored row says, under the hand number the clerk knows it by.
+QString changedElsewhereText(const QString &djh)
+{
+    auto row = storedWaybill(djh);
+    return documentChangedText(QStringLiteral("托运单"),
+                               row->text("sgdjh"),
+                               row->text("saved_by"),
+                               row->toDateTime("saved_at"),
+                               false,
+                               reopenFromListAdvice());
+}
+
 } // namespace
 
 class TestWaybill : public QObject
@@ -65,8 +94,10 @@ private slots:
     void saveRedrawsTakenNumber();
     void resaveWaitsForAReceiptBeingStored_data() { addEngineRows(); }
     void resaveWaitsForAReceiptBeingStored();
-    void waybillDeletedElsewhereIsStoredAsNew_data();
-    void waybillDeletedElsewhereIsStoredAsNew();
+    void waybillDeletedElsewhereIsRefused_data();
+    void waybillDeletedElsewhereIsRefused();
+    void staleSaveIsRefused_data();
+    void staleSaveIsRefused();
     void failingInsertRollsBack_data() { addEngineRows(); }
     void failingInsertRollsBack();
     void badNumberStoresNothing();
@@ -326,6 +357,10 @@ void TestWaybill::saveNewWaybill()
     QCOMPARE(row->text("jsfs"), QStringLiteral("月付"));
     QCOMPARE(row->text("smjg"), QStringLiteral("0"));
     QCOMPARE(row->text("bzsm"), QStringLiteral("轻放"));
+    // A new waybill starts at the first version, saved by the operator now.
+    QCOMPARE(row->toInt("row_version"), 1);
+    QCOMPARE(row->text("saved_by"), QStringLiteral("张三"));
+    QVERIFY(qAbs(row->toDateTime("saved_at").secsTo(QDateTime::currentDateTime())) < 60);
 
     // The editor is ready for the next waybill of the day.
     QCOMPARE(f.editor->Edit2->text(), waybillNumber(2));
@@ -408,6 +443,9 @@ void TestWaybill::saveStoredWaybill()
     QCOMPARE(row->text("sgdjh"), QStringLiteral("手-TY0001"));
     QCOMPARE(row->text("toaddr"), QStringLiteral("成都"));
     QCOMPARE(row->text("ysfs"), QStringLiteral("铁路"));
+    // The row moved one version on, saved by the operator who changed it.
+    QCOMPARE(row->toInt("row_version"), 1);
+    QCOMPARE(row->text("saved_by"), QStringLiteral("张三"));
 
     auto rows = server("select * from x_fhmxb order by tydjh");
     QCOMPARE(rows->text("toaddr"), QStringLiteral("成都"));
@@ -444,13 +482,9 @@ void TestWaybill::saveAnnouncesWaybillToListener()
     list->open();
     const int shownBefore = list->recordCount();
 
-    QStringList announced;
-    QObject::connect(
-        f.editor.get(), &TFormxztyd::waybillStored, [&](const QString &djh, bool replaced) {
-            announced << djh + (replaced ? " replaced" : " new");
-        });
+    const Announcements announced(*f.editor);
     f.editor->BitBtn2->click();
-    QCOMPARE(announced, QStringList{expected});
+    QCOMPARE(announced.texts, QStringList{expected});
     // A listening caller refreshes its own list: the editor leaves the list's query alone.
     QCOMPARE(list->recordCount(), shownBefore);
     QCOMPARE(count("select count(*) as n from x_tyb"), 1);
@@ -490,7 +524,10 @@ void TestWaybill::resaveWaitsForAReceiptBeingStored()
     f.fillWaybill();
     f.editor->BitBtn2->click();
     const QString djh = waybillNumber(1);
-    const qint64 iid = storedWaybill(djh)->toInt("iid");
+    // A receipt moves the waybill's money, not its version: the save goes through.
+    const OpenedVersion opened
+        = openedVersion(dbhouse->adoacccon, "x_tyb", storedWaybill(djh)->toInt("iid"));
+    QCOMPARE(opened.version, 1);
     // Another workstation is storing a receipt for the waybill when this one saves it again.
     OverlappingTransaction other(dbhouse->adoacccon.params(), [djh](Connection &connection) {
         Query q(&connection, QStringLiteral("other"));
@@ -507,7 +544,7 @@ void TestWaybill::resaveWaitsForAReceiptBeingStored()
     w.hwmc = QStringLiteral("螺丝");
     w.yfje = Money::rounded(1000.3);
     const SaveInputs clerk{dbhouse->adoacccon, QStringLiteral("07"), QStringLiteral("张三"), w.drq};
-    QVERIFY_SQL(storeWaybill(clerk, w, iid));
+    QVERIFY_SQL(storeWaybill(clerk, w, opened));
     QVERIFY(other.finish());
     QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
     // The save counted the receipt: received is its sum, owed the rest, to the cent.
@@ -795,31 +832,26 @@ void TestWaybill::designOpensTemplate()
     QVERIFY(f.fake.boxes.isEmpty());
 }
 
-void TestWaybill::waybillDeletedElsewhereIsStoredAsNew_data()
+void TestWaybill::waybillDeletedElsewhereIsRefused_data()
 {
     QTest::addColumn<int>("engine");
     QTest::addColumn<bool>("redrawn"); // another waybill was stored under the number meanwhile
-    for (Engine engine : testEngines()) {
-        const QByteArray name = engineName(engine).toLatin1();
-        QTest::newRow(name + " number free") << int(engine) << false;
-        QTest::newRow(name + " number redrawn") << int(engine) << true;
-    }
+    forEachEngine([](auto row) {
+        row("number free") << false;
+        row("number redrawn") << true;
+    });
 }
 
-void TestWaybill::waybillDeletedElsewhereIsStoredAsNew()
+// The waybill this editor opened was deleted on another workstation: the clerk is told and
+// nothing is stored, neither the deleted waybill again nor over another one of its number.
+void TestWaybill::waybillDeletedElsewhereIsRefused()
 {
     QFETCH(bool, redrawn);
     EditorFixture f(currentEngine());
     const QString number = QStringLiteral("TY0001");
-    storeRow({number});
-    f.editor->BitBtn1->hide();
-    f.editor->loadWaybill(*storedWaybill(number));
+    f.openStored(number);
     f.editor->Edit3->setText(QStringLiteral("新收货人"));
-    QStringList announced;
-    QObject::connect(
-        f.editor.get(), &TFormxztyd::waybillStored, [&](const QString &djh, bool replaced) {
-            announced << djh + (replaced ? " replaced" : " new");
-        });
+    const Announcements announced(*f.editor);
 
     // Another workstation deletes the waybill from its list and perhaps stores a new one under
     // its number, not yet committed when this editor saves: the save waits its turn.
@@ -840,25 +872,78 @@ void TestWaybill::waybillDeletedElsewhereIsStoredAsNew()
     QVERIFY(other.finish());
     QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
 
-    // The editor's work went in as a new waybill and the editor closed; the other waybill stays.
-    const QString stored = f.editor->Edit2->text();
-    QCOMPARE(f.editor->result(), int(QDialog::Accepted));
-    QCOMPARE(announced, QStringList{stored + " new"});
-    QCOMPARE(count("select count(*) as n from x_tyb"), redrawn ? 2 : 1);
-    if (redrawn) {
-        QVERIFY(stored != number);
-        QCOMPARE(f.fake.texts(),
-                 QStringList{QStringLiteral("保存成功！\n单号已被其他托运单占用，本单已存为 ")
-                             + stored});
+    QCOMPARE(f.fake.texts(),
+             QStringList{documentChangedText(QStringLiteral("托运单"),
+                                             QStringLiteral("手-TY0001"),
+                                             QString(),
+                                             QDateTime(),
+                                             true,
+                                             reopenFromListAdvice())});
+    QCOMPARE(announced.texts, QStringList{"changed elsewhere"});
+    QCOMPARE(count("select count(*) as n from x_tyb"), redrawn ? 1 : 0);
+    if (redrawn)
         QCOMPARE(storedWaybill(number)->text("shdw"), QStringLiteral("别人的"));
-    } else {
-        QCOMPARE(stored, number);
-        QCOMPARE(f.fake.texts(), QStringList{QStringLiteral("保存成功！")});
+    // The editor stays open with what its clerk typed.
+    QVERIFY(f.editor->isVisible());
+    QCOMPARE(f.editor->Edit3->text(), QStringLiteral("新收货人"));
+    QVERIFY(f.editor->holdsStoredWaybill());
+}
+
+void TestWaybill::staleSaveIsRefused_data()
+{
+    addWorkstationOrderRows();
+}
+
+// Two workstations open the same stored waybill; whichever saves second was opened before the
+// first save and is refused with nothing written: the first one's change stays.
+void TestWaybill::staleSaveIsRefused()
+{
+    QFETCH(bool, editorFirst);
+    EditorFixture f(currentEngine());
+    const QString number = QStringLiteral("TY0001");
+    f.openStored(number);
+    // The other workstation opened it too; its clerk changes the consignee's name.
+    const OpenedVersion otherOpened = f.editor->openedWaybill();
+    const auto otherSave = [&](Connection &connection) {
+        storeWaybill(otherClerk(connection), consigneeChanged(number, 100), otherOpened);
+    };
+    // This clerk changes the arrival station.
+    f.editor->ComboBox4->setEditText(QStringLiteral("成都"));
+    const Announcements announced(*f.editor);
+
+    if (editorFirst) {
+        f.editor->BitBtn2->click();
+        QCOMPARE(f.fake.texts(), QStringList{"修改成功！"});
+        QCOMPARE(f.editor->openedWaybill().version, otherOpened.version + 1);
+        const QString refusal = refusalOfSaveElsewhere(f.env, otherSave);
+        QCOMPARE(refusal, changedElsewhereText(number));
+        QVERIFY(refusal.contains(QStringLiteral("操作员：张三")));
+        QCOMPARE(storedWaybill(number)->text("toaddr"), QStringLiteral("成都"));
+        QCOMPARE(storedWaybill(number)->text("shdw"), QStringLiteral("华南商行"));
+        return;
     }
-    auto ours = storedWaybill(stored);
-    QCOMPARE(ours->text("shdw"), QStringLiteral("新收货人"));
-    QCOMPARE(ours->text("sgdjh"), QStringLiteral("手-TY0001"));
-    QCOMPARE(ours->text("hwzt"), QStringLiteral("在库"));
+
+    // The other save is still open in its transaction when this editor saves: the editor waits
+    // its turn and then finds the version moved on.
+    OverlappingTransaction other(dbhouse->adoacccon.params(), otherSave);
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    f.editor->BitBtn2->click();
+    QVERIFY(other.finish());
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+
+    QCOMPARE(f.fake.texts(), QStringList{changedElsewhereText(number)});
+    QVERIFY(f.fake.lastText().contains(QStringLiteral("操作员：李四")));
+    QCOMPARE(announced.texts, QStringList{"changed elsewhere"});
+    // The other clerk's consignee is stored, this clerk's station is not; the editor stays open
+    // with what its clerk typed, at the version it opened.
+    auto row = storedWaybill(number);
+    QCOMPARE(row->text("shdw"), QStringLiteral("别人改的收货人"));
+    QCOMPARE(row->text("toaddr"), QStringLiteral("广州"));
+    QCOMPARE(row->toInt("row_version"), otherOpened.version + 1);
+    QVERIFY(f.editor->isVisible());
+    QCOMPARE(f.editor->ComboBox4->currentText(), QStringLiteral("成都"));
+    QCOMPARE(f.editor->Edit3->text(), QStringLiteral("华南商行"));
+    QCOMPARE(f.editor->openedWaybill().version, otherOpened.version);
 }
 
 QTEST_MAIN(TestWaybill)

@@ -6,6 +6,7 @@
 #include "data/dbhouse.h"
 #include "frame/session.h"
 #include "freight/formxztyd.h"
+#include "freight/waybillsave.h"
 #include "platform/error.h"
 #include "settings/globalsettings.h"
 #include "support/fakeprompter.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QtTest>
 #include <memory>
 
@@ -97,6 +99,21 @@ inline void storeRow(const StoredRow &row)
             {"czy", row.czy}});
 }
 
+// A waybill stored by storeRow as another workstation's clerk saves it again, with the
+// consignee's name changed to "别人改的收货人".
+inline Waybill consigneeChanged(const QString &djh, double freight)
+{
+    Waybill w;
+    w.djh = djh;
+    w.sgdjh = QStringLiteral("手-") + djh;
+    w.drq = QDate::currentDate();
+    w.toaddr = QStringLiteral("广州");
+    w.shdw = QStringLiteral("别人改的收货人");
+    w.hwmc = QStringLiteral("螺丝");
+    w.yfje = w.yfje1 = Money::rounded(freight);
+    return w;
+}
+
 inline void addReceipt(const QString &zddh, const QString &qkdh, double hkje)
 {
     execOn(dbhouse->adoacccon,
@@ -146,6 +163,15 @@ struct EditorFixture
         editor->Edit17->setText(QStringLiteral("1000"));
         editor->ComboBox7->setEditText(QStringLiteral("月付"));
         editor->Memo1->setPlainText(QStringLiteral("轻放"));
+    }
+
+    // Opens a waybill stored by storeRow, as the list's "修改/重打印" does.
+    void openStored(const QString &djh)
+    {
+        storeRow({djh});
+        editor->BitBtn1->hide();
+        editor->loadWaybill(*server(QStringLiteral("select * from x_tyb where djh = :djh"),
+                                    {{QStringLiteral("djh"), djh}}));
     }
 
     TestEnvironment env;

@@ -1,4 +1,5 @@
 #include "app/screens.h"
+#include "common/documentversion.h"
 #include "frame/commandregistry.h"
 #include "freight/formtydgl.h"
 #include "platform/grid/datagrid.h"
@@ -71,6 +72,8 @@ private slots:
     void emptyListDoesNothing();
     void changeStoredWaybill_data() { addEngineRows(); }
     void changeStoredWaybill();
+    void changedElsewhereOpensAsItStands_data() { addEngineRows(); }
+    void changedElsewhereOpensAsItStands();
     void newWaybills();
     void unitLookupWithoutRows();
     void exportGrid();
@@ -240,6 +243,51 @@ void TestWaybillList::changeStoredWaybill()
     QVERIFY(q->locate(QStringLiteral("djh"), QStringLiteral("TY04")));
     QCOMPARE(q->text(QStringLiteral("shdw")), QStringLiteral("南方新店"));
     QCOMPARE(q->toFloat(QStringLiteral("yfje")), 25.0);
+}
+
+// Another workstation saved a waybill after this list read it: the editor opened on the list's
+// row is refused, the list reads its rows again, and opened again the editor shows the other
+// clerk's change and saves over it.
+void TestWaybillList::changedElsewhereOpensAsItStands()
+{
+    ListFixture f(currentEngine());
+    Query *q = f.list->list();
+    QVERIFY(q->locate(QStringLiteral("djh"), QStringLiteral("TY04")));
+    {
+        auto other = f.env.secondServerConnection();
+        const OpenedVersion opened = openedVersion(*other, "x_tyb", q->toInt("iid"));
+        QVERIFY_SQL(storeWaybill(otherClerk(*other), consigneeChanged("TY04", 20), opened));
+    }
+
+    QStringList consigneesShown;
+    const auto changeRemark = [&](QDialog *dialog) {
+        auto *editor = qobject_cast<TFormxztyd *>(dialog);
+        if (!editor)
+            return int(ui::mrCancel);
+        consigneesShown << editor->Edit3->text();
+        editor->Memo1->setPlainText(QStringLiteral("本站备注"));
+        editor->BitBtn2->click();
+        // Refused, the clerk closes the editor.
+        if (editor->isVisible())
+            editor->BitBtn3->click();
+        return editor->result();
+    };
+    f.fake.onDialog(changeRemark);
+    f.list->button(QStringLiteral("BitBtn3"))->click();
+    QCOMPARE(f.fake.boxes.size(), 1);
+    QVERIFY2(f.fake.lastText().contains(QStringLiteral("已被其他工作站修改并保存（操作员：李四")),
+             qPrintable(f.fake.lastText()));
+    QVERIFY(q->locate(QStringLiteral("djh"), QStringLiteral("TY04")));
+    QCOMPARE(q->text(QStringLiteral("shdw")), QStringLiteral("别人改的收货人"));
+
+    f.fake.onDialog(changeRemark);
+    f.list->button(QStringLiteral("BitBtn3"))->click();
+    QCOMPARE(consigneesShown, (QStringList{"南方商店", "别人改的收货人"}));
+    QCOMPARE(f.fake.lastText(), QStringLiteral("修改成功！"));
+    auto row = server(QStringLiteral("select * from x_tyb where djh='TY04'"));
+    QCOMPARE(row->text("shdw"), QStringLiteral("别人改的收货人"));
+    QCOMPARE(row->text("bzsm"), QStringLiteral("本站备注"));
+    QCOMPARE(row->toInt("row_version"), 2);
 }
 
 void TestWaybillList::newWaybills()

@@ -308,7 +308,7 @@ void run(Engine engine, int runs)
         double server = 0;
         const double inserted = milliseconds([&] { floor->run(bill, number, &server); });
         header.ddbh = header.sgdh = QStringLiteral("STORE%1").arg(i + 1, 6, 10, QLatin1Char('0'));
-        const double stored = milliseconds([&] { storeLogisticsBill(clerk, header, lines, 0); });
+        const double stored = milliseconds([&] { storeLogisticsBill(clerk, header, lines, {}); });
         if (i >= 0) {
             ours.append(saved);
             bare.append(inserted);

@@ -33,11 +33,24 @@ StoredVersion readVersion(Connection &business, const QString &table, qint64 iid
     return stored;
 }
 
+// Who saved the row and when, to the second as the message shows it.
+void bindSavedStamp(Query &q, const QString &operatorName)
+{
+    q.setText(QStringLiteral("saved_by"), operatorName);
+    const QDateTime now = QDateTime::currentDateTime();
+    q.setDateTime(QStringLiteral("saved_at"), now.addMSecs(-now.time().msec()));
+}
+
 } // namespace
 
 OpenedVersion openedVersion(Connection &business, const QString &table, qint64 iid)
 {
     return {iid, readVersion(business, table, iid).version};
+}
+
+QString reopenFromListAdvice()
+{
+    return QStringLiteral("请关闭本窗口，在列表中重新查询后再处理。");
 }
 
 QString documentChangedText(const QString &documentKind,
@@ -80,9 +93,7 @@ qint64 takeNextVersion(Connection &business,
              + QStringLiteral(" set row_version=coalesce(row_version,0)+1,saved_by= :saved_by,"
                               "saved_at= :saved_at where iid= :iid and "
                               "coalesce(row_version,0)= :version "));
-    q.setText(QStringLiteral("saved_by"), operatorName);
-    const QDateTime now = QDateTime::currentDateTime();
-    q.setDateTime(QStringLiteral("saved_at"), now.addMSecs(-now.time().msec()));
+    bindSavedStamp(q, operatorName);
     q.setInt(QStringLiteral("iid"), opened.iid);
     q.setInt(QStringLiteral("version"), opened.version);
     if (q.execute() == 1)
@@ -91,4 +102,12 @@ qint64 takeNextVersion(Connection &business,
     const StoredVersion stored = readVersion(business, table, opened.iid);
     throw DocumentChanged(documentChangedText(
         documentKind, number, stored.savedBy, stored.savedAt, !stored.found, whatToDo));
+}
+
+qint64 bindFirstVersion(Query &insert, const QString &operatorName)
+{
+    const qint64 first = 1;
+    insert.setInt(QStringLiteral("row_version"), first);
+    bindSavedStamp(insert, operatorName);
+    return first;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 class Connection;
+class Query;
 
 // The header row of a stored document as an editor opened it: its identity and version. An
 // editor of a new document holds iid 0.
@@ -41,6 +42,10 @@ qint64 takeNextVersion(Connection &business,
                        const QString &number,
                        const QString &whatToDo);
 
+// What an editor opened from a list tells its clerk to do after such a refusal: the list shows
+// the document as it now stands (or no more).
+QString reopenFromListAdvice();
+
 // The message of DocumentChanged: exported so that a test or a screen can tell the text.
 QString documentChangedText(const QString &documentKind,
                             const QString &number,
@@ -48,3 +53,8 @@ QString documentChangedText(const QString &documentKind,
                             const QDateTime &savedAt,
                             bool deleted,
                             const QString &whatToDo);
+
+// A new document's header insert names row_version, saved_by and saved_at among its columns and
+// binds them here: the row starts at version 1, saved by the operator now. Returns that version,
+// which the editor keeps for its next save.
+qint64 bindFirstVersion(Query &insert, const QString &operatorName);

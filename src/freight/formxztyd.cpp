@@ -276,7 +276,7 @@ void TFormxztyd::refillLists()
 void TFormxztyd::BitBtn1Click()
 {
     const QString number = NextWaybillNumber(sessionInputs());
-    m_storedIid = 0;
+    m_opened = {};
     Edit2->setText(number);
     esgdjh->setText(number);
     Edit1->setText(dateToText(QDate::currentDate()));
@@ -411,10 +411,15 @@ void TFormxztyd::BitBtn2Click()
 
     // Everything is converted before the first statement; the save is one transaction.
     const Waybill waybill = waybillFromBoxes();
-    const bool wasStored = m_storedIid != 0;
-    const StoredWaybill stored = storeWaybill(sessionInputs(), waybill, m_storedIid);
-    // From here on the waybill is stored: saving it again updates it instead of adding a copy.
-    m_storedIid = stored.iid;
+    StoredWaybill stored;
+    try {
+        stored = storeWaybill(sessionInputs(), waybill, m_opened);
+    } catch (const DocumentChanged &changed) {
+        emit waybillChangedElsewhere();
+        ui::refuse(changed.message());
+    }
+    // From here on the waybill is stored: saving it again updates this version, adds no copy.
+    m_opened = stored.held;
     Edit2->setText(stored.djh);
     esgdjh->setText(stored.sgdjh);
 
@@ -427,9 +432,8 @@ void TFormxztyd::BitBtn2Click()
         message = QStringLiteral("修改成功！");
     else if (stored.renumbered)
         message += QStringLiteral("\n单号已被其他托运单占用，本单已存为 %1").arg(stored.djh);
-    // A waybill opened for change closes the editor, even when it went in as a new one because
-    // its stored row had been deleted elsewhere meanwhile.
-    if (wasStored) {
+    // A waybill opened for change closes the editor; a new one makes room for the next.
+    if (!stored.inserted) {
         ui::showMessage(message);
         accept();
     } else {
@@ -588,5 +592,5 @@ void TFormxztyd::loadWaybill(const Query &row)
     ComboBox7->setEditText(jsfs);
     ComboBox8->setEditText(text("jjfs"));
     esgdjh->setText(text("sgdjh"));
-    m_storedIid = row.toInt(QStringLiteral("iid"));
+    m_opened = {row.toInt(QStringLiteral("iid")), row.toInt(QStringLiteral("row_version"))};
 }

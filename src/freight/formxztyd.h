@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/documentversion.h"
 #include "common/lookuprow.h"
 
 #include <QDialog>
@@ -76,8 +77,11 @@ public:
     QPushButton *prt; // direct print
 
     // True once the editor holds a stored waybill (loaded, or saved and not yet reset).
-    bool holdsStoredWaybill() const { return m_storedIid != 0; }
-    // Copies the current row of a waybill query (the list's) into the boxes.
+    bool holdsStoredWaybill() const { return m_opened.iid != 0; }
+    // The stored row and the version the editor opened or last stored.
+    const OpenedVersion &openedWaybill() const { return m_opened; }
+    // Copies the current row of a waybill query (the list's) into the boxes; its row_version is
+    // the version the save compares.
     void loadWaybill(const Query &row);
     // The boxes converted for the save; throws ConversionError.
     Waybill waybillFromBoxes() const;
@@ -101,10 +105,12 @@ public:
 
 signals:
     // A save stored the waybill under `djh`: `replaced` when it updated a stored waybill (the
-    // editor has closed), false for a new one (the editor goes on with the next, or has closed
-    // when the waybill it opened had been deleted elsewhere). The list that opened the editor
-    // reads its rows again on this.
+    // editor has closed), false for a new one (the editor goes on with the next). The list that
+    // opened the editor reads its rows again on this.
     void waybillStored(const QString &djh, bool replaced);
+    // A save was refused: another workstation saved or deleted the waybill after the editor
+    // opened it. The list reads its rows again, so the waybill opens as it now stands.
+    void waybillChangedElsewhere();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -117,6 +123,7 @@ private:
     std::optional<LookupRow> pickUnit(UnitKind kind, QLineEdit *box, QWidget *focusWhenNone);
     void pickGoods(QLineEdit *nameBox, QLineEdit *materialBox);
 
-    // The stored row the editor holds (0: none): its saves update that row only.
-    qint64 m_storedIid = 0;
+    // The stored row the editor holds and its version (iid 0: none): its saves update that row
+    // only, and only at that version.
+    OpenedVersion m_opened;
 };

@@ -1,5 +1,6 @@
 #include "freight/waybillsave.h"
 
+#include "common/documentversion.h"
 #include "common/money.h"
 #include "common/numbering.h"
 #include "common/saveinputs.h"
@@ -99,31 +100,36 @@ void updateWaybill(
     rows.execute();
 }
 
-void insertWaybill(const SaveInputs &inputs,
-                   const Waybill &w,
-                   const QString &djh,
-                   const QString &sgdjh,
-                   Money yfkje)
+// Returns the version the new row starts at.
+qint64 insertWaybill(const SaveInputs &inputs,
+                     const Waybill &w,
+                     const QString &djh,
+                     const QString &sgdjh,
+                     Money yfkje)
 {
     Query q(&inputs.business, QStringLiteral("insertWaybill"));
-    prepare(q,
-            {QStringLiteral("insert into x_tyb(djh,drq,toaddr,sfsh,shdw,shlxdh,fhdw,fhlxdh,ysfs,"
-                            "jsfs,hwbh,hwmc,bzfs,js,zl "),
-             QStringLiteral(",tj,yfje,yfcdf,sfxhd,bzsm,fhdh,hwzt,yfkje,wfkje"),
-             QStringLiteral(",shaddr,fhaddr,cphm,jsyxm,jsydh,smjg,bxjg,shjg,qtjg,yfje1,yfje2,jjfs,"
-                            "dshk,czy,sfaddr "),
-             QStringLiteral(",hwbh2,hwmc2,bzfs2,js2,zl2,cx2,cx,sgdjh)"),
-             QStringLiteral(" values(:djh,:drq,:toaddr,:sfsh,:shdw,:shlxdh,:fhdw,:fhlxdh,:ysfs,"
-                            ":jsfs,:hwbh,:hwmc,:bzfs,:js,:zl  "),
-             QStringLiteral(",:tj,:yfje,:yfcdf,:sfxhd,:bzsm,:fhdh,:hwzt,:yfkje,:wfkje "),
-             QStringLiteral(",:shaddr,:fhaddr,:cphm,:jsyxm,:jsydh,:smjg,:bxjg,:shjg,:qtjg,:yfje1,"
-                            ":yfje2,:jjfs,:dshk,:czy,:sfaddr "),
-             QStringLiteral(",:hwbh2,:hwmc2,:bzfs2,:js2,:zl2,:cx2,:cx,:sgdjh)")});
+    prepare(
+        q,
+        {QStringLiteral("insert into x_tyb(djh,drq,toaddr,sfsh,shdw,shlxdh,fhdw,fhlxdh,ysfs,"
+                        "jsfs,hwbh,hwmc,bzfs,js,zl "),
+         QStringLiteral(",tj,yfje,yfcdf,sfxhd,bzsm,fhdh,hwzt,yfkje,wfkje"),
+         QStringLiteral(",shaddr,fhaddr,cphm,jsyxm,jsydh,smjg,bxjg,shjg,qtjg,yfje1,yfje2,jjfs,"
+                        "dshk,czy,sfaddr "),
+         QStringLiteral(",hwbh2,hwmc2,bzfs2,js2,zl2,cx2,cx,sgdjh,row_version,saved_by,saved_at)"),
+         QStringLiteral(" values(:djh,:drq,:toaddr,:sfsh,:shdw,:shlxdh,:fhdw,:fhlxdh,:ysfs,"
+                        ":jsfs,:hwbh,:hwmc,:bzfs,:js,:zl  "),
+         QStringLiteral(",:tj,:yfje,:yfcdf,:sfxhd,:bzsm,:fhdh,:hwzt,:yfkje,:wfkje "),
+         QStringLiteral(",:shaddr,:fhaddr,:cphm,:jsyxm,:jsydh,:smjg,:bxjg,:shjg,:qtjg,:yfje1,"
+                        ":yfje2,:jjfs,:dshk,:czy,:sfaddr "),
+         QStringLiteral(",:hwbh2,:hwmc2,:bzfs2,:js2,:zl2,:cx2,:cx,:sgdjh,:row_version,:saved_by,"
+                        ":saved_at)")});
     bindWaybill(q, w, djh, sgdjh, yfkje);
     q.setText(QStringLiteral("fhdh"), QString());
     q.setText(QStringLiteral("hwzt"), QStringLiteral("在库"));
     q.setText(QStringLiteral("czy"), inputs.operatorName);
+    const qint64 version = bindFirstVersion(q, inputs.operatorName);
     q.execute();
+    return version;
 }
 
 // The columns of a master row that the waybill does not know: read from the row about to be
@@ -263,18 +269,30 @@ void learnMasterData(Connection &db, const Waybill &w)
     learnGoodsName(db, w.hwmc2, w.hwbh2);
 }
 
-StoredWaybill storeWaybillInTurn(const SaveInputs &inputs, const Waybill &waybill, qint64 storedIid)
+StoredWaybill
+storeWaybillInTurn(const SaveInputs &inputs, const Waybill &waybill, const OpenedVersion &opened)
 {
     Connection &db = inputs.business;
     StoredWaybill stored;
     stored.djh = waybill.djh;
     stored.sgdjh = waybill.sgdjh;
 
-    const qint64 currentIid = storedWaybillIid(db, stored.djh);
-    const bool exists = currentIid != 0 && currentIid == storedIid;
-    if (currentIid != 0 && !exists) {
-        // Another waybill holds the number: stored by another editor under the number this one
-        // drew, or after the waybill this editor opened was deleted elsewhere. That one stays.
+    // A stored waybill is updated only while it still holds the version its editor opened: saved
+    // or deleted on another workstation since, it is refused before anything is written.
+    const bool exists = opened.iid != 0;
+    if (exists) {
+        const QString shown = waybill.sgdjh.isEmpty() ? waybill.djh : waybill.sgdjh;
+        stored.held.iid = opened.iid;
+        stored.held.version = takeNextVersion(db,
+                                              QStringLiteral("x_tyb"),
+                                              opened,
+                                              inputs.operatorName,
+                                              QStringLiteral("托运单"),
+                                              shown,
+                                              reopenFromListAdvice());
+    } else if (storedWaybillIid(db, stored.djh) != 0) {
+        // Another editor of the same operator id stored a waybill under the number this one drew:
+        // that one stays.
         stored.djh = NextWaybillNumber(inputs);
         if (waybill.sgdjh == waybill.djh)
             stored.sgdjh = stored.djh;
@@ -282,12 +300,14 @@ StoredWaybill storeWaybillInTurn(const SaveInputs &inputs, const Waybill &waybil
     }
 
     stored.yfkje = receiptsOf(db, stored.djh);
-    if (exists)
+    if (exists) {
         updateWaybill(db, waybill, stored.djh, stored.sgdjh, stored.yfkje);
-    else
-        insertWaybill(inputs, waybill, stored.djh, stored.sgdjh, stored.yfkje);
+    } else {
+        stored.held.version
+            = insertWaybill(inputs, waybill, stored.djh, stored.sgdjh, stored.yfkje);
+        stored.held.iid = storedWaybillIid(db, stored.djh);
+    }
     stored.inserted = !exists;
-    stored.iid = exists ? currentIid : storedWaybillIid(db, stored.djh);
     learnMasterData(db, waybill);
     return stored;
 }
@@ -301,11 +321,13 @@ const QStringList &waybillTables()
     return tables;
 }
 
-StoredWaybill storeWaybill(const SaveInputs &inputs, const Waybill &waybill, qint64 storedIid)
+StoredWaybill
+storeWaybill(const SaveInputs &inputs, const Waybill &waybill, const OpenedVersion &opened)
 {
-    // The count and a fresh number must see every waybill stored before them, and the received
-    // total every receipt: receipts and dispatch notes wait for the save and it for them.
+    // The version, the count and a fresh number must see every waybill stored before them, and
+    // the received total every receipt: receipts and dispatch notes wait for the save and it for
+    // them.
     return inWriteTurn(inputs.business, waybillTables(), [&] {
-        return storeWaybillInTurn(inputs, waybill, storedIid);
+        return storeWaybillInTurn(inputs, waybill, opened);
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/documentversion.h"
 #include "common/money.h"
 
 #include <QDate>
@@ -29,7 +30,7 @@ struct StoredWaybill
 {
     QString djh;
     QString sgdjh;
-    qint64 iid = 0;          // the row it was stored as
+    OpenedVersion held;      // the row as stored now: what the editor's next save updates
     bool inserted = false;   // a new row; false: the stored row was updated
     bool renumbered = false; // a new waybill whose number another waybill had taken meanwhile
     Money yfkje;             // the receipts recorded against it
@@ -45,10 +46,12 @@ struct SaveInputs;
 // (inserted as "在库" with the caller's operator as czy, or updated leaving status, dispatch
 // number and creator alone), the dispatch rows that carry a stored waybill, the received and
 // owed amounts from its receipts, and the stations, units, vehicle and goods names it names,
-// each replaced by delete-then-insert. The stored row is updated only while its number still
-// names the row `storedIid` (the one the editor opened or stored; 0 for a new waybill);
-// otherwise the waybill is inserted as a new one and never overwrites another: when its number
-// is taken it draws a fresh number for the caller's operator and day inside the transaction (the
-// hand number follows when it still held the old number). Nothing stays written when a
-// statement fails.
-StoredWaybill storeWaybill(const SaveInputs &inputs, const Waybill &waybill, qint64 storedIid);
+// each replaced by delete-then-insert. `opened` is the row the editor opened or stored, at the
+// version it holds (iid 0 for a new waybill): that row is updated, to the next version, only
+// while it still holds that version; saved or deleted on another workstation since, nothing is
+// written and DocumentChanged says who saved it. A new waybill is inserted at version 1 and never
+// overwrites another: when its number is taken it draws a fresh number for the caller's operator
+// and day inside the transaction (the hand number follows when it still held the old number).
+// Nothing stays written when a statement fails.
+StoredWaybill
+storeWaybill(const SaveInputs &inputs, const Waybill &waybill, const OpenedVersion &opened);

@@ -367,7 +367,7 @@ void TFormxzrk::iniClick()
 {
     Edit1->setText(dateToText(QDate::currentDate()));
     Edit2->setText(NextLogisticsBillNumber(sessionInputs()));
-    m_storedIid = 0;
+    m_opened = {};
     esgdh->setText(Edit2->text());
     for (QLineEdit *box : {Edit3, Edit21, Edit16, Edit20, Edit4, Edit5, Edit9, Edit19})
         box->clear();
@@ -409,11 +409,14 @@ void TFormxzrk::loadStoredBill(const QString &ddbh)
     const QString lxdh = q.text(QStringLiteral("lxdh"));
     const QString bzsm = q.text(QStringLiteral("bzsm"));
     const QString khdz = q.text(QStringLiteral("khdz"));
-    const qint64 iid = q.toInt(QStringLiteral("iid"));
+    // The version comes with the header, read before the lines: a save elsewhere in between
+    // makes it stale, so the lines shown can never pass for the newer bill.
+    const OpenedVersion opened{q.toInt(QStringLiteral("iid")),
+                               q.toInt(QStringLiteral("row_version"))};
 
     scratch::copyStoredBill(dbhouse->adoacccon, number, date);
     ini2Click();
-    m_storedIid = iid;
+    m_opened = opened;
     Edit1->setText(dateToText(date));
     Edit2->setText(number);
     esgdh->setText(sgdh);
@@ -622,9 +625,14 @@ void TFormxzrk::SaveBill()
         throw SilentAbort{};
     requireBillFits(lines);
 
-    const StoredBill stored = storeLogisticsBill(inputs, header, lines, m_storedIid);
-    // The bill is stored now: saving it again replaces it instead of storing a second copy.
-    m_storedIid = stored.iid;
+    StoredBill stored;
+    try {
+        stored = storeLogisticsBill(inputs, header, lines, m_opened);
+    } catch (const DocumentChanged &changed) {
+        ui::refuse(changed.message());
+    }
+    // The bill is stored now: saving it again replaces this version instead of storing a copy.
+    m_opened = stored.held;
     Edit2->setText(stored.ddbh);
     esgdh->setText(stored.sgdh);
     emit billStored(stored.ddbh);

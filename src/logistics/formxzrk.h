@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/documentversion.h"
 #include "common/lookuprow.h"
 
 #include <QDialog>
@@ -86,10 +87,13 @@ public:
     void setPanelText(int panel, const QString &text);
 
     // True while the editor holds a stored bill (opened or saved), which its save replaces.
-    bool holdsStoredBill() const { return m_storedIid != 0; }
+    bool holdsStoredBill() const { return m_opened.iid != 0; }
+    // The stored bill's header row and the version the editor opened or last stored.
+    const OpenedVersion &openedBill() const { return m_opened; }
 
     // Opens a stored bill for change: its lines are copied into the scratch table in iid order,
-    // the editor is prepared as ini2 does and the header is filled from the stored row.
+    // the editor is prepared as ini2 does and the header is filled from the stored row, whose
+    // version the editor keeps for its save.
     void loadStoredBill(const QString &ddbh);
 
     // The handlers; each runs guarded when its control fires.
@@ -124,7 +128,9 @@ public:
 
     // Shows the scratch lines in iid order and the totals of all lines.
     void lineRefresh();
-    // The save without the reset that follows it: checks, header stamp, server transaction.
+    // The save without the reset that follows it: checks, header stamp, server transaction. A
+    // bill another workstation saved or deleted since the editor opened it is refused with
+    // nothing written, the boxes and lines as they were.
     void SaveBill();
 
 signals:
@@ -146,7 +152,7 @@ private:
     LogisticsBillHeader headerFromBoxes() const;
 
     QLabel *m_panels[6];
-    // The stored header row the editor opened or stored, 0 for a new bill: its saves replace that
-    // row only.
-    qint64 m_storedIid = 0;
+    // The stored header row the editor opened or stored, and its version (iid 0 for a new bill):
+    // its saves replace that row only, and only at that version.
+    OpenedVersion m_opened;
 };

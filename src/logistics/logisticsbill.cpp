@@ -1,5 +1,6 @@
 #include "logistics/logisticsbill.h"
 
+#include "common/documentversion.h"
 #include "common/money.h"
 #include "common/numbering.h"
 #include "common/saveinputs.h"
@@ -109,14 +110,20 @@ qint64 storedBillIid(Connection &db, const QString &ddbh)
     return storedHeaderIid(db, QStringLiteral("dd_ckhzb"), QStringLiteral("ddbh"), ddbh);
 }
 
+void deleteStoredLines(Connection &business, const QString &ddbh)
+{
+    Query q(&business, QStringLiteral("deletestoredlines"));
+    q.setSql(QStringLiteral("delete from dd_ckmxb where ddbh= :ddbh "));
+    q.setText(QStringLiteral("ddbh"), ddbh);
+    q.execute();
+}
+
 } // namespace
 
 void deleteStoredBill(Connection &business, const QString &ddbh)
 {
+    deleteStoredLines(business, ddbh);
     Query q(&business, QStringLiteral("deletestoredbill"));
-    q.setSql(QStringLiteral("delete from dd_ckmxb where ddbh= :ddbh "));
-    q.setText(QStringLiteral("ddbh"), ddbh);
-    q.execute();
     q.setSql(QStringLiteral("delete from dd_ckhzb where ddbh= :ddbh "));
     q.setText(QStringLiteral("ddbh"), ddbh);
     q.execute();
@@ -127,24 +134,34 @@ namespace {
 StoredBill storeBillInTurn(const SaveInputs &inputs,
                            const LogisticsBillHeader &header,
                            const QVector<LogisticsBillLine> &lines,
-                           qint64 storedIid)
+                           const OpenedVersion &opened)
 {
     Connection &db = inputs.business;
     const QString platePinyin = PinyinInitials(header.khmc);
-    StoredBill stored{header.ddbh, header.sgdh};
+    StoredBill stored;
+    stored.ddbh = header.ddbh;
+    stored.sgdh = header.sgdh;
 
-    const qint64 currentIid = storedBillIid(db, stored.ddbh);
-    if (currentIid != 0) {
-        if (currentIid != storedIid) {
-            // Another bill holds the number: stored by another editor under the number this one
-            // drew, or after the bill this editor opened was deleted elsewhere. That bill stays.
-            stored.ddbh = NextLogisticsBillNumber(inputs);
-            if (header.sgdh == header.ddbh)
-                stored.sgdh = stored.ddbh;
-            stored.renumbered = true;
-        } else {
-            deleteStoredBill(db, stored.ddbh);
-        }
+    // A stored bill is replaced only while it still holds the version its editor opened: saved
+    // or deleted on another workstation since, it is refused before anything is written.
+    const bool replaces = opened.iid != 0;
+    if (replaces) {
+        stored.held.iid = opened.iid;
+        stored.held.version = takeNextVersion(db,
+                                              QStringLiteral("dd_ckhzb"),
+                                              opened,
+                                              inputs.operatorName,
+                                              QStringLiteral("物流单"),
+                                              header.ddbh,
+                                              reopenFromListAdvice());
+        deleteStoredLines(db, stored.ddbh);
+    } else if (storedBillIid(db, stored.ddbh) != 0) {
+        // Another editor of the same operator id stored a bill under the number this one drew:
+        // that bill stays.
+        stored.ddbh = NextLogisticsBillNumber(inputs);
+        if (header.sgdh == header.ddbh)
+            stored.sgdh = stored.ddbh;
+        stored.renumbered = true;
     }
 
     // One statement for every line, with the header's values set once; only the line's own
@@ -175,18 +192,24 @@ StoredBill storeBillInTurn(const SaveInputs &inputs,
 
     q.close();
     q.clearSql();
-    // The replaced header keeps its row, so an editor on another workstation that holds the
-    // same bill still replaces it, and one that holds a deleted bill never does.
-    const bool keepsRow = currentIid != 0 && !stored.renumbered;
-    q.addSql(QStringLiteral("insert into dd_ckhzb(")
-             + (keepsRow ? QStringLiteral("iid,") : QString())
-             + QStringLiteral("ddbh,khbh,khmc,khdz,pyzjh,lxdh,sl,zl,dsje,yfje,hjje,drq,czy,bzsm,"
-                              "sfxz,sgdh,zdmc)"));
-    q.addSql(QStringLiteral(" values(") + (keepsRow ? QStringLiteral(":iid,") : QString())
-             + QStringLiteral(":ddbh,:khbh,:khmc,:khdz,:pyzjh,:lxdh,:sl,:zl,:dsje,:yfje,:hjje,"
-                              ":drq,:czy,:bzsm,:sfxz,:sgdh,:zdmc) "));
-    if (keepsRow)
-        q.setInt(QStringLiteral("iid"), currentIid);
+    if (replaces) {
+        // The replaced header keeps its row with the version just taken, so an editor on another
+        // workstation that opened the earlier version is refused, never let through.
+        q.addSql(QStringLiteral("update dd_ckhzb set ddbh= :ddbh,khbh= :khbh,khmc= :khmc,"
+                                "khdz= :khdz,pyzjh= :pyzjh,lxdh= :lxdh,sl= :sl,zl= :zl,"
+                                "dsje= :dsje,yfje= :yfje,hjje= :hjje,drq= :drq,czy= :czy,"));
+        q.addSql(
+            QStringLiteral("bzsm= :bzsm,sfxz= :sfxz,sgdh= :sgdh,zdmc= :zdmc where iid= :iid "));
+        q.setInt(QStringLiteral("iid"), opened.iid);
+    } else {
+        q.addSql(QStringLiteral("insert into dd_ckhzb(ddbh,khbh,khmc,khdz,pyzjh,lxdh,sl,zl,dsje,"
+                                "yfje,hjje,drq,czy,bzsm,sfxz,sgdh,zdmc,row_version,saved_by,"
+                                "saved_at)"));
+        q.addSql(QStringLiteral(" values(:ddbh,:khbh,:khmc,:khdz,:pyzjh,:lxdh,:sl,:zl,:dsje,:yfje,"
+                                ":hjje,:drq,:czy,:bzsm,:sfxz,:sgdh,:zdmc,:row_version,:saved_by,"
+                                ":saved_at) "));
+        stored.held.version = bindFirstVersion(q, inputs.operatorName);
+    }
     q.setText(QStringLiteral("ddbh"), stored.ddbh);
     q.setText(QStringLiteral("khbh"), header.khbh);
     q.setText(QStringLiteral("khmc"), header.khmc);
@@ -206,7 +229,8 @@ StoredBill storeBillInTurn(const SaveInputs &inputs,
     q.setText(QStringLiteral("sgdh"), stored.sgdh);
     q.setText(QStringLiteral("zdmc"), header.zdmc);
     q.execute();
-    stored.iid = storedBillIid(db, stored.ddbh);
+    if (!replaces)
+        stored.held.iid = storedBillIid(db, stored.ddbh);
     return stored;
 }
 
@@ -228,10 +252,10 @@ void removeLogisticsBill(Connection &business, const QString &ddbh)
 StoredBill storeLogisticsBill(const SaveInputs &inputs,
                               const LogisticsBillHeader &header,
                               const QVector<LogisticsBillLine> &lines,
-                              qint64 storedIid)
+                              const OpenedVersion &opened)
 {
-    // The count, the replace and a fresh number must see every bill stored before them.
+    // The version, the count and a fresh number must see every bill stored before them.
     return inWriteTurn(inputs.business, logisticsBillTables(), [&] {
-        return storeBillInTurn(inputs, header, lines, storedIid);
+        return storeBillInTurn(inputs, header, lines, opened);
     });
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// The statements on the scratch lines, which callers of the save use beside it.
+#include "common/documentversion.h"
 #include "common/money.h"
+// The statements on the scratch lines, which callers of the save use beside it.
 #include "logistics/scratchlines.h"
 
 #include <QDate>
@@ -80,7 +81,7 @@ struct StoredBill
 {
     QString ddbh;
     QString sgdh;
-    qint64 iid = 0;          // the header row it was stored as
+    OpenedVersion held;      // its header row as stored now: what the editor's next save replaces
     bool renumbered = false; // a new bill whose number another bill had taken meanwhile
 };
 
@@ -90,17 +91,19 @@ const QStringList &logisticsBillTables();
 class Connection;
 struct SaveInputs;
 
-// Stores one bill on the caller's business connection in one transaction: the replace of the
-// stored bill of its number while that is still the header row `storedIid` (the one the editor
-// opened or stored; 0 for a new bill), every line in the given order, then the header, under the
-// caller's operator (czy), whose totals are the sums of those lines. Any other bill of the same
-// number stays: the bill is stored as a new one, under a fresh number drawn for the caller's
-// operator and day inside the transaction (the hand number follows when it still held the old
-// number). Nothing stays written when a statement fails.
+// Stores one bill on the caller's business connection in one transaction: every line in the
+// given order, then the header, under the caller's operator (czy), whose totals are the sums of
+// those lines. `opened` is the header row the editor opened or stored, at the version it holds
+// (iid 0 for a new bill): that bill is replaced, its header row kept at the next version, only
+// while it still holds that version; saved or deleted on another workstation since, nothing is
+// written and DocumentChanged says who saved it. A new bill starts at version 1; when another
+// bill took its number, it is stored under a fresh number drawn for the caller's operator and day
+// inside the transaction (the hand number follows when it still held the old number). Nothing
+// stays written when a statement fails.
 StoredBill storeLogisticsBill(const SaveInputs &inputs,
                               const LogisticsBillHeader &header,
                               const QVector<LogisticsBillLine> &lines,
-                              qint64 storedIid);
+                              const OpenedVersion &opened);
 
 // Deletes a stored bill's lines and header; the caller holds the transaction.
 void deleteStoredBill(Connection &business, const QString &ddbh);

@@ -1,5 +1,6 @@
 #include "support/testenv.h"
 
+#include "common/documentversion.h"
 #include "data/dbhouse.h"
 #include "data/schemainstaller.h"
 #include "freight/dispatchprint.h"
@@ -84,6 +85,33 @@ void addEngineRows()
     QTest::addColumn<int>("engine");
     for (Engine engine : testEngines())
         QTest::newRow(qPrintable(engineName(engine))) << int(engine);
+}
+
+SaveInputs otherClerk(Connection &connection)
+{
+    return {connection, QStringLiteral("08"), QStringLiteral("李四"), QDate::currentDate()};
+}
+
+QString refusalOfSaveElsewhere(const TestEnvironment &env,
+                               const std::function<void(Connection &)> &save)
+{
+    const std::unique_ptr<Connection> other = env.secondServerConnection();
+    try {
+        save(*other);
+    } catch (const DocumentChanged &changed) {
+        return changed.message();
+    }
+    return QString();
+}
+
+void addWorkstationOrderRows()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<bool>("editorFirst");
+    forEachEngine([](auto row) {
+        row("other workstation first") << false;
+        row("this editor first") << true;
+    });
 }
 
 Engine currentEngine()

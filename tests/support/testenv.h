@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/saveinputs.h"
 #include "platform/sql/connection.h"
 
 #include <QDate>
@@ -42,11 +43,24 @@ void forEachEngine(F addRows)
 }
 Engine currentEngine(); // QFETCH of that column
 
+// Per engine, which of two workstations that opened the same document saves first: an `engine`
+// and an `editorFirst` column (false: the other workstation).
+void addWorkstationOrderRows();
+
 // Today's date moved back by the given number of days.
 inline QDate daysAgo(int days)
 {
     return QDate::currentDate().addDays(-days);
 }
+
+// Another workstation's clerk, 李四 (operator 08), saving today on that workstation's connection.
+SaveInputs otherClerk(Connection &connection);
+
+class TestEnvironment;
+// Runs another workstation's save on a connection of its own and returns the text of the
+// DocumentChanged that refused it, empty when it went through.
+QString refusalOfSaveElsewhere(const TestEnvironment &env,
+                               const std::function<void(Connection &)> &save);
 
 // A password hash in the form stored before Argon2id (PBKDF2-HMAC-SHA256), as older databases
 // still hold it.

@@ -41,10 +41,10 @@ Documents storeDocuments(const Options &options)
     documents.bill = storeLogisticsBill(inputs,
                                         sampleBillHeader(NextLogisticsBillNumber(inputs), 0),
                                         sampleBillLines(random),
-                                        0)
+                                        {})
                          .ddbh;
     for (QString *waybill : {&documents.onNote, &documents.withMoney, &documents.inStock})
-        *waybill = storeWaybill(inputs, sampleWaybill(NextWaybillNumber(inputs), random), 0).djh;
+        *waybill = storeWaybill(inputs, sampleWaybill(NextWaybillNumber(inputs), random), {}).djh;
     storeReceipt(inputs, sampleReceipt(inputs, documents.withMoney, random));
 
     SaveLog saves(saveLogPath(options));

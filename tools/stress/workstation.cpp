@@ -1,6 +1,7 @@
 #include "workstation.h"
 
 #include "accounts/receipts.h"
+#include "common/documentversion.h"
 #include "common/money.h"
 #include "common/numbering.h"
 #include "common/saveinputs.h"
@@ -169,6 +170,10 @@ int Workstation::run(int count)
             }
             ++failures;
             err() << "ws" << m_index << " " << operation.name << ": " << error.message() << "\n";
+        } catch (const DocumentChanged &) {
+            // Saved or deleted elsewhere since it was read: the clerk closes and opens it again.
+            ++m_refused;
+            return false;
         } catch (const Error &error) {
             if (operation.mayBeRefused) {
                 ++m_refused;
@@ -287,18 +292,19 @@ void Workstation::saveBill()
     storeLogisticsBill(inputs,
                        sampleBillHeader(NextLogisticsBillNumber(inputs), m_index),
                        sampleBillLines(m_random),
-                       0);
+                       {});
 }
 
 void Workstation::resaveBill()
 {
-    // The bill as the list showed it: the save replaces that stored row only.
-    const QVector<QVariant> bill = anyRow(QStringLiteral("select iid,ddbh from dd_ckhzb"));
+    // The bill as the list showed it: the save replaces that stored row only, at that version.
+    const QVector<QVariant> bill
+        = anyRow(QStringLiteral("select iid,ddbh,row_version from dd_ckhzb"));
     if (!bill.isEmpty())
         storeLogisticsBill(m_session.inputs(),
                            sampleBillHeader(bill.at(1).toString(), m_index),
                            sampleBillLines(m_random),
-                           bill.at(0).toLongLong());
+                           {bill.at(0).toLongLong(), bill.at(2).toLongLong()});
 }
 
 void Workstation::deleteBill()
@@ -311,17 +317,18 @@ void Workstation::deleteBill()
 void Workstation::saveWaybill()
 {
     const SaveInputs inputs = m_session.inputs();
-    storeWaybill(inputs, sampleWaybill(NextWaybillNumber(inputs), m_random), 0);
+    storeWaybill(inputs, sampleWaybill(NextWaybillNumber(inputs), m_random), {});
 }
 
 void Workstation::resaveWaybill()
 {
-    // The waybill as the list showed it: the save updates that stored row only.
-    const QVector<QVariant> waybill = anyRow(QStringLiteral("select iid,djh from x_tyb"));
+    // The waybill as the list showed it: the save updates that stored row only, at that version.
+    const QVector<QVariant> waybill
+        = anyRow(QStringLiteral("select iid,djh,row_version from x_tyb"));
     if (!waybill.isEmpty())
         storeWaybill(m_session.inputs(),
                      sampleWaybill(waybill.at(1).toString(), m_random),
-                     waybill.at(0).toLongLong());
+                     {waybill.at(0).toLongLong(), waybill.at(2).toLongLong()});
 }
 
 // The waybill list's delete; a waybill on a note stays, as the list tells the clerk.
