@@ -281,7 +281,7 @@ void TestDispatchTurns::secondSaveOfAnOpenedVersionWritesNothing()
             qPrintable(changed.message()));
         QVERIFY2(
             changed.message().endsWith(QStringLiteral("），本次保存没有写入，以免覆盖对方的修改。"
-                                                      "请关闭本窗口，重新查询后再修改。")),
+                                                      "请关闭本窗口，在列表中重新查询后再处理。")),
             qPrintable(changed.message()));
     }
     if (other) {

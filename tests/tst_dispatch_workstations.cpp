@@ -396,7 +396,7 @@ void TestDispatchWorkstations::storedNoteSavedElsewhereIsNotReplaced()
     QCOMPARE(refusal,
              QStringLiteral("装车发货单“FH250101070001”在本窗口打开后已被其他工作站修改并保存"
                             "（操作员：张三，时间：%1），本次保存没有写入，以免覆盖对方的修改。"
-                            "请关闭本窗口，重新查询后再修改。")
+                            "请关闭本窗口，在列表中重新查询后再处理。")
                  .arg(openServer(QStringLiteral("select saved_at from x_fhhzb"), QString())
                           ->toDateTime(QStringLiteral("saved_at"))
                           .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
@@ -617,7 +617,7 @@ void TestDispatchWorkstations::storedNoteDeletedAndItsNumberRedrawn()
     const QString refusal = deletedText(note);
     QCOMPARE(refusal,
              QStringLiteral("装车发货单“%1”在本窗口打开后已被其他工作站删除，本次保存没有写入。"
-                            "请关闭本窗口，重新查询后再修改。")
+                            "请关闭本窗口，在列表中重新查询后再处理。")
                  .arg(note));
     QStringList told;
     if (Ending(ending) == Ending::Save) {

@@ -1,5 +1,6 @@
 #include "data/dbhouse.h"
 #include "data/schemainstaller.h"
+#include "data/tablenames.h"
 #include "masterdata/masterscreens.h"
 #include "platform/error.h"
 #include "platform/sql/likepattern.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlError>
 #include <QTableView>
 #include <QTest>
 #include <optional>
@@ -46,7 +46,10 @@ private slots:
     void connectionHelpers();
     void localFileMustBeADatabase_data();
     void localFileMustBeADatabase();
+    void databaseErrorKeepsDriverText_data() { addEngineRows(); }
     void databaseErrorKeepsDriverText();
+    void databaseMessageShape_data();
+    void databaseMessageShape();
     void literalSearch_data();
     void literalSearch();
     void closedConnectionSaysSo_data();
@@ -72,6 +75,21 @@ QString errorOf(F step)
         return e.message();
     }
     return QString();
+}
+
+// What the clerk is told to check after a lost connection.
+QString whatToCheck(Engine engine)
+{
+    return engine == Engine::SQLite
+               ? QStringLiteral("请确认数据库文件还在、可以读写，然后再试一次。")
+               : QStringLiteral("请确认数据库服务器已经开启、网络畅通，然后再试一次。");
+}
+
+// The last line of a message is the database's own words: not what the program says in their
+// place when the database gave none.
+bool isDatabaseWords(const QString &cause)
+{
+    return !cause.isEmpty() && !cause.endsWith(QStringLiteral("时出错"));
 }
 
 qint64 backendPid(Connection &connection)
@@ -671,17 +689,104 @@ void TestSql::localFileMustBeADatabase()
     QCOMPARE(QFile::exists(path), create);
 }
 
+// A statement the database refuses says so in Chinese first; its own words come last, on one
+// line (PostgreSQL gives them on several, with the statement and a caret).
 void TestSql::databaseErrorKeepsDriverText()
 {
-    TestEnvironment env;
+    TestEnvironment env(currentEngine());
     Query q(&dbhouse->adoacccon, QStringLiteral("q"));
-    q.setSql("SELECT * FROM no_such_table");
+    q.setSql("SELECT *\nFROM no_such_table");
     try {
         q.open();
         QFAIL("no error");
     } catch (const DatabaseError &e) {
-        QVERIFY2(e.message().contains("no_such_table"), qPrintable(e.message()));
+        const QString cause
+            = databaseMessageCause(e.message(),
+                                   QStringLiteral("数据库报告出错，这一步没有完成。"),
+                                   QStringLiteral("请把这段文字告诉系统管理员。"));
+        QVERIFY2(cause.contains("no_such_table"), qPrintable(e.message()));
+        QCOMPARE(e.databaseText(), cause);
     }
+}
+
+void TestSql::databaseMessageShape_data()
+{
+    QTest::addColumn<QString>("advice");
+    QTest::addColumn<QString>("said");      // the database's words
+    QTest::addColumn<QString>("operation"); // named by the code that runs it
+    QTest::addColumn<QString>("statement"); // running when it failed
+    QTest::addColumn<QString>("lastLine");
+    const QString check = QStringLiteral("请再试一次。");
+    const QString select = QStringLiteral("select * from x_tyb where djh= :djh ");
+    QTest::newRow("words on several lines fold onto one")
+        << check << "ERROR:  relation \"x\" does not exist\nLINE 1: select *\n\t^\n"
+        << QString() << select << "（ERROR: relation \"x\" does not exist LINE 1: select * ^）";
+    QTest::newRow("no advice") << QString() << "database is locked" << QString() << select
+                               << "（database is locked）";
+    QTest::newRow("no words: a read names its table")
+        << check << QString() << QString() << select << "（读取托运单时出错）";
+    QTest::newRow("no words: the first table of a join")
+        << check << QString() << QString()
+        << "SELECT h.ddbh, m.hwmc\nFROM dd_ckhzb h JOIN dd_ckmxb m ON m.ddbh = h.ddbh"
+        << "（读取物流单时出错）";
+    QTest::newRow("no words: a read from a nested read")
+        << check << QString() << QString()
+        << "select count(*) as n from (select djh from x_fhmxb group by djh) t"
+        << "（读取装车发货明细时出错）";
+    QTest::newRow("no words: an insert")
+        << check << QString() << QString() << "insert into dd_ckhzb (ddbh) values (:ddbh)"
+        << "（保存物流单时出错）";
+    QTest::newRow("no words: an update")
+        << check << QString() << QString() << "UPDATE w_clxxb SET czxm = :czxm WHERE iid = :iid"
+        << "（保存车辆时出错）";
+    QTest::newRow("no words: a delete")
+        << check << QString() << QString() << "delete from w_jsaddrb where iid= :iid "
+        << "（删除站点时出错）";
+    QTest::newRow("no words: a table without a name")
+        << check << QString() << QString() << "SELECT 1 FROM w_pcb"
+        << "（读取数据时出错）";
+    QTest::newRow("no words: no table") << check << QString() << QString() << "SELECT 1"
+                                        << "（读取数据时出错）";
+    QTest::newRow("no words: a transaction's start")
+        << check << QString() << QString() << "BEGIN IMMEDIATE"
+        << "（开始保存时出错）";
+    QTest::newRow("no words: a named operation outranks its statement")
+        << check << QString() << "保存收款记录"
+        << "update x_tyb set yfkje= :yfkje "
+        << "（保存收款记录时出错）";
+    QTest::newRow("no words, nothing running")
+        << check << QString() << QString() << QString() << "（操作数据库时出错）";
+}
+
+// The one shape of every database message: the lead and the advice, then one last line in
+// parentheses with the database's words or, where it gave none, what was being done.
+void TestSql::databaseMessageShape()
+{
+    QFETCH(QString, advice);
+    QFETCH(QString, said);
+    QFETCH(QString, operation);
+    QFETCH(QString, statement);
+    QFETCH(QString, lastLine);
+    nameTablesInMessages(&tableNames());
+    const QString lead = QStringLiteral("与数据库的连接已经断开，这一步没有完成。");
+    std::optional<DatabaseActivity> named;
+    if (!operation.isEmpty())
+        named.emplace(operation);
+    // An inner statement (the BEGIN of a single write) does not rename what was running.
+    const QString inner = QStringLiteral("COMMIT");
+    std::optional<RunningStatement> running, innerStatement;
+    if (!statement.isEmpty()) {
+        running.emplace(statement);
+        innerStatement.emplace(inner);
+    }
+    const DatabaseError error = databaseError(lead, advice, said, QStringLiteral("08006"));
+    QCOMPARE(error.message(),
+             lead + (advice.isEmpty() ? QString() : "\n" + advice) + "\n" + lastLine);
+    QCOMPARE(error.code(), QStringLiteral("08006"));
+    // A caller that says more keeps the database's words, never the first message.
+    QCOMPARE(causeOf(error), said.simplified());
+    QCOMPARE(causeOf(DatabaseError(QStringLiteral("程序\n自己的话"))),
+             QStringLiteral("程序 自己的话"));
 }
 
 QTEST_MAIN(TestSql)
@@ -755,29 +860,37 @@ void TestSql::closedConnectionSaysSo_data()
 {
     QTest::addColumn<int>("engine");
     QTest::addColumn<bool>("local");
-    QTest::addColumn<QString>("says");
+    QTest::addColumn<QString>("lead");
+    QTest::addColumn<QString>("advice");
+    QTest::addColumn<QString>("cause"); // a part of the last line; empty: the database's words
     for (Engine engine : testEngines()) {
         const QString name = engineName(engine);
+        // Closed, the local connection gives no words: the message names what was being read.
         QTest::newRow(qPrintable(name + "/local database closed"))
-            << int(engine) << true << QStringLiteral("与数据库的连接已经断开");
+            << int(engine) << true << QStringLiteral("与数据库的连接已经断开，这一步没有执行。")
+            << QStringLiteral("请退出程序后重新启动。")
+            << QStringLiteral("读取物流单打印数据时出错");
         QTest::newRow(qPrintable(name + "/business database gone and not back"))
             << int(engine) << false
-            << (engine == Engine::SQLite ? QStringLiteral("重新打开没有成功")
-                                         : QStringLiteral("重新连接没有成功"));
+            << (engine == Engine::SQLite
+                    ? QStringLiteral("与数据库文件的连接已经断开，重新打开没有成功。")
+                    : QStringLiteral("与数据库服务器的连接已经断开，重新连接没有成功。"))
+            << whatToCheck(engine)
+            << (engine == Engine::SQLite ? QStringLiteral("数据库文件不存在") : QString());
     }
 }
 
 void TestSql::closedConnectionSaysSo()
 {
     QFETCH(bool, local);
-    QFETCH(QString, says);
+    QFETCH(QString, lead);
+    QFETCH(QString, advice);
+    QFETCH(QString, cause);
     TestEnvironment env(currentEngine());
-    // An error without any text from the driver still says that something failed.
-    QVERIFY(!databaseErrorText(QSqlError()).isEmpty());
-
     Query one(local ? &dbhouse->bdado : &dbhouse->adoacccon, QStringLiteral("one"));
     Query *q = &one;
-    q->setSql(QStringLiteral("SELECT 1 AS one"));
+    q->setSql(local ? QStringLiteral("SELECT count(*) AS n FROM tb_khb")
+                    : QStringLiteral("SELECT count(*) AS n FROM w_clxxb"));
     QVERIFY_SQL(q->open());
     if (local) {
         dbhouse->bdado.close();
@@ -788,10 +901,11 @@ void TestSql::closedConnectionSaysSo()
         dbhouse->adoacccon.close();
     }
     const QString message = errorOf([q] { q->open(); });
-    QVERIFY2(message.contains(says), qPrintable(message));
+    const QString said = databaseMessageCause(message, lead, advice);
+    QVERIFY2(cause.isEmpty() ? isDatabaseWords(said) : said.contains(cause), qPrintable(message));
     QVERIFY(!q->isActive());
     // A write says the same and leaves no file behind.
-    QVERIFY(errorOf([q] { q->execute(); }).contains(says));
+    QVERIFY(errorOf([q] { q->execute(); }).startsWith(lead + "\n" + advice + "\n（"));
     QVERIFY(!QFile::exists(env.programFolder() + "/dat/missing.db"));
 }
 
@@ -846,8 +960,13 @@ void TestSql::lostInsideATransactionIsReported()
         insert.execute();
         transaction.commit();
     });
-    QVERIFY2(message.contains(QStringLiteral("操作中途断开")), qPrintable(message));
-    QVERIFY2(message.contains(QStringLiteral("没有保存")), qPrintable(message));
+    // The driver closed the lost connection as the first statement's text was replaced, and
+    // has no words for the second: the message says what was being done instead.
+    QCOMPARE(
+        databaseMessageCause(message,
+                             QStringLiteral("与数据库的连接在操作中途断开，这次操作没有保存。"),
+                             whatToCheck(Engine::PostgreSQL)),
+        QStringLiteral("保存车辆时出错"));
     // Nothing of it was stored, and the next statement works on a rebuilt connection.
     QCOMPARE(vehicleCount(dbhouse->adoacccon), 0);
 
@@ -860,7 +979,12 @@ void TestSql::lostInsideATransactionIsReported()
         killServerSession(env);
         transaction.commit();
     });
-    QVERIFY2(atCommit.contains(QStringLiteral("无法确认")), qPrintable(atCommit));
+    QVERIFY2(
+        isDatabaseWords(databaseMessageCause(
+            atCommit,
+            QStringLiteral("与数据库的连接在保存的最后一步断开，无法确认这次操作是否已经保存。"),
+            QStringLiteral("请确认数据库服务器已经开启，查看数据后再决定是否重做。"))),
+        qPrintable(atCommit));
     QCOMPARE(vehicleCount(dbhouse->adoacccon), 0);
 }
 
@@ -868,18 +992,24 @@ void TestSql::lostConnectionSaysSoInChinese_data()
 {
     QTest::addColumn<int>("engine");
     QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("doing"); // said in place of the database's words when it gave none
     forEachEngine([](auto row) {
-        row("read") << "read";
-        row("single write") << "write";
-        row("transaction start") << "begin";
+        row("read") << "read"
+                    << "读取车辆时出错";
+        row("single write") << "write"
+                            << "保存车辆时出错";
+        row("transaction start") << "begin"
+                                 << "开始保存时出错";
     });
 }
 
 // The connection is lost and its rebuild gives back a connection that is still lost: whatever
-// fails next says so in Chinese before the driver's text.
+// fails next says so and what to check in Chinese, then the driver's words on one last line;
+// a closed SQLite connection gives none, and the message says what was being done.
 void TestSql::lostConnectionSaysSoInChinese()
 {
     QFETCH(QString, step);
+    QFETCH(QString, doing);
     TestEnvironment env(currentEngine());
     dbhouse->adoacccon.setReconnect([] {});
     Query q(&dbhouse->adoacccon, QStringLiteral("q"));
@@ -898,8 +1028,14 @@ void TestSql::lostConnectionSaysSoInChinese()
             Transaction transaction(dbhouse->adoacccon);
         }
     });
-    QVERIFY2(message.startsWith(QStringLiteral("与数据库的连接已经断开，这一步没有完成。")),
-             qPrintable(message));
+    const QString said
+        = databaseMessageCause(message,
+                               QStringLiteral("与数据库的连接已经断开，这一步没有完成。"),
+                               whatToCheck(env.engine()));
+    if (env.engine() == Engine::SQLite)
+        QCOMPARE(said, doing);
+    else
+        QVERIFY2(isDatabaseWords(said), qPrintable(message));
     QVERIFY(!dbhouse->adoacccon.inTransaction());
 }
 

@@ -16,7 +16,7 @@ namespace dispatchnote {
 
 QString whatToDoWhenChanged()
 {
-    return QStringLiteral("请关闭本窗口，重新查询后再修改。");
+    return reopenFromListAdvice();
 }
 
 namespace {

@@ -289,10 +289,13 @@ sampleReceipt(const SaveInputs &inputs, const QString &waybill, QRandomGenerator
 void Workstation::saveBill()
 {
     const SaveInputs inputs = m_session.inputs();
-    storeLogisticsBill(inputs,
-                       sampleBillHeader(NextLogisticsBillNumber(inputs), m_index),
-                       sampleBillLines(m_random),
-                       {});
+    m_saves.record(QStringLiteral("dd_ckhzb"), {}, [&] {
+        return storeLogisticsBill(inputs,
+                                  sampleBillHeader(NextLogisticsBillNumber(inputs), m_index),
+                                  sampleBillLines(m_random),
+                                  {})
+            .held;
+    });
 }
 
 void Workstation::resaveBill()
@@ -300,11 +303,16 @@ void Workstation::resaveBill()
     // The bill as the list showed it: the save replaces that stored row only, at that version.
     const QVector<QVariant> bill
         = anyRow(QStringLiteral("select iid,ddbh,row_version from dd_ckhzb"));
-    if (!bill.isEmpty())
-        storeLogisticsBill(m_session.inputs(),
-                           sampleBillHeader(bill.at(1).toString(), m_index),
-                           sampleBillLines(m_random),
-                           {bill.at(0).toLongLong(), bill.at(2).toLongLong()});
+    if (bill.isEmpty())
+        return;
+    const OpenedVersion opened{bill.at(0).toLongLong(), bill.at(2).toLongLong()};
+    m_saves.record(QStringLiteral("dd_ckhzb"), opened, [&] {
+        return storeLogisticsBill(m_session.inputs(),
+                                  sampleBillHeader(bill.at(1).toString(), m_index),
+                                  sampleBillLines(m_random),
+                                  opened)
+            .held;
+    });
 }
 
 void Workstation::deleteBill()
@@ -317,7 +325,9 @@ void Workstation::deleteBill()
 void Workstation::saveWaybill()
 {
     const SaveInputs inputs = m_session.inputs();
-    storeWaybill(inputs, sampleWaybill(NextWaybillNumber(inputs), m_random), {});
+    m_saves.record(QStringLiteral("x_tyb"), {}, [&] {
+        return storeWaybill(inputs, sampleWaybill(NextWaybillNumber(inputs), m_random), {}).held;
+    });
 }
 
 void Workstation::resaveWaybill()
@@ -325,10 +335,14 @@ void Workstation::resaveWaybill()
     // The waybill as the list showed it: the save updates that stored row only, at that version.
     const QVector<QVariant> waybill
         = anyRow(QStringLiteral("select iid,djh,row_version from x_tyb"));
-    if (!waybill.isEmpty())
-        storeWaybill(m_session.inputs(),
-                     sampleWaybill(waybill.at(1).toString(), m_random),
-                     {waybill.at(0).toLongLong(), waybill.at(2).toLongLong()});
+    if (waybill.isEmpty())
+        return;
+    const OpenedVersion opened{waybill.at(0).toLongLong(), waybill.at(2).toLongLong()};
+    m_saves.record(QStringLiteral("x_tyb"), opened, [&] {
+        return storeWaybill(
+                   m_session.inputs(), sampleWaybill(waybill.at(1).toString(), m_random), opened)
+            .held;
+    });
 }
 
 // The waybill list's delete; a waybill on a note stays, as the list tells the clerk.
