@@ -124,9 +124,9 @@ TFormxzysk::TFormxzysk(QWidget *owner)
     buttons->addStretch();
     for (QPushButton *button : {spSkinButton1, spSkinButton2, spSkinButton3, BitBtn3})
         buttons->addWidget(button);
-    ui::fitBoxes({Edit1, Edit6}, ui::BoxContent::Code);
-    ui::fitBoxes({Edit12, Edit4, Edit5, Edit9}, ui::BoxContent::Amount);
-    ui::fitBoxes({Edit2, eyfcdf, Edit8}, ui::BoxContent::Name);
+    ui::fitBoxes({Edit1, Edit6}, ui::BoxContent::documentNumber());
+    ui::fitBoxes({Edit12, Edit4, Edit5, Edit9}, ui::BoxContent::number(6, 2));
+    ui::fitBoxes({Edit2, eyfcdf, Edit8}, ui::BoxContent::chinese(15));
     fieldlengths::limitBoxes(
         QStringLiteral("dd_hkb"),
         {{Edit3, "lxdh"}, {ComboBox5, "skfs"}, {Edit9, "hkje"}, {Edit8, "zy"}});

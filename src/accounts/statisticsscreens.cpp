@@ -42,7 +42,7 @@ Box plate(const QString &name,
             focusAfter};
     if (!lookupButton.isEmpty())
         box.lookup = ListScreen::ListLookup::of<TFormdcld>(QStringLiteral("cphm"));
-    box.content = ui::BoxContent::Plate;
+    box.content = ui::BoxContent::plate(9);
     return box;
 }
 

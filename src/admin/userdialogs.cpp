@@ -155,7 +155,7 @@ TFormxgxm::TFormxgxm(QWidget *parent)
     Edit1->setReadOnly(true);
     Edit2->setObjectName(QStringLiteral("Edit2"));
     fieldlengths::limitBoxes(QStringLiteral("userk"), {{Edit2, "loginuser"}});
-    ui::fitBoxes({Edit1, Edit2}, ui::BoxContent::Name);
+    ui::fitBoxes({Edit1, Edit2}, ui::BoxContent::chinese(15));
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("员工编号"), Edit1);
     form->addRow(QStringLiteral("员工姓名"), Edit2);
@@ -186,7 +186,7 @@ TFormxgzdmc::TFormxgzdmc(QWidget *parent)
     ComboBox2->setEditable(true);
     ComboBox2->setInsertPolicy(QComboBox::NoInsert);
     fieldlengths::limitBoxes(QStringLiteral("userk"), {{ComboBox2, "ckmc"}});
-    ui::fitBoxes({eyhmc, ComboBox2}, ui::BoxContent::Name);
+    ui::fitBoxes({eyhmc, ComboBox2}, ui::BoxContent::chinese(15));
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("用户姓名"), eyhmc);
     form->addRow(QStringLiteral("所在发货站点名称"), ComboBox2);

@@ -66,7 +66,7 @@ Tyhsqglfm::Tyhsqglfm(QWidget *parent)
     Edit1 = new QLineEdit;
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setReadOnly(true);
-    ui::fitBox(Edit1, ui::BoxContent::Name);
+    ui::fitBox(Edit1, ui::BoxContent::chinese(15));
 
     m_mainModel = new QueryModel(funk, this);
     m_mainModel->setColumns({{QStringLiteral("ownercname"), QStringLiteral("主要功能")}});

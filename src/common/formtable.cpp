@@ -2,7 +2,6 @@
 
 #include "data/fieldlengths.h"
 #include "platform/error.h"
-#include "platform/ui/boxlimit.h"
 #include "platform/ui/pickerbutton.h"
 #include "platform/ui/widgets.h"
 
@@ -106,7 +105,7 @@ void limit(QWidget *widget, const char *length)
 {
     const QString tableColumn = QString::fromLatin1(length);
     const int dot = tableColumn.indexOf(QLatin1Char('.'));
-    ui::limitBox(widget, fieldlengths::limit(tableColumn.left(dot), tableColumn.mid(dot + 1)));
+    fieldlengths::fitBox(widget, tableColumn.left(dot), tableColumn.mid(dot + 1));
 }
 
 } // namespace

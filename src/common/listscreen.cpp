@@ -75,20 +75,20 @@ ui::BoxContent boxContent(const ListScreen::Box &box)
     switch (box.kind) {
     case Box::DateFrom:
     case Box::DateTo:
-        return ui::BoxContent::Date;
+        return ui::BoxContent::date();
     case Box::Year:
-        return ui::BoxContent::Year;
+        return ui::BoxContent::year();
     case Box::Month:
     case Box::Station:
     case Box::Choice:
-        return ui::BoxContent::Items;
+        return ui::BoxContent::items();
     case Box::Head:
     case Box::Options:
     case Box::Equal:
     case Box::Contains:
         break;
     }
-    return ui::BoxContent::Search;
+    return ui::BoxContent::search();
 }
 
 QComboBox *newMonthBox(QWidget *parent)

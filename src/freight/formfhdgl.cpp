@@ -89,7 +89,7 @@ ListScreen::Description dispatchList()
                QStringLiteral("发货单号"),
                QStringLiteral(" and djh= :djh "),
                {QStringLiteral("djh")}};
-    number.content = ui::BoxContent::Code;
+    number.content = ui::BoxContent::documentNumber();
     page.boxes = {plate};
     page.boxes += ListScreen::dateRange(
         QStringLiteral("发货日期从"), QStringLiteral("drq"), QStringLiteral("Edit4"), 180);

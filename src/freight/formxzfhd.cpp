@@ -154,12 +154,12 @@ void TFormxzfhd::buildForm()
     layout->addWidget(rowsGroup, 1);
     layout->addWidget(costs);
     layout->addLayout(buttons);
-    ui::fitBox(Edit1, ui::BoxContent::Date);
-    ui::fitBox(Edit2, ui::BoxContent::Code);
-    ui::fitBox(Edit3, ui::BoxContent::Plate);
-    ui::fitBox(Edit10, ui::BoxContent::Name);
-    ui::fitBox(Edit4, ui::BoxContent::Telephone);
-    ui::fitBoxes({Edit5, Edit6, Edit7, Edit8, Edit9}, ui::BoxContent::Amount);
+    ui::fitBox(Edit1, ui::BoxContent::date());
+    ui::fitBox(Edit2, ui::BoxContent::documentNumber());
+    ui::fitBox(Edit3, ui::BoxContent::plate(9));
+    ui::fitBox(Edit10, ui::BoxContent::chinese(15));
+    ui::fitBox(Edit4, ui::BoxContent::digits(20));
+    ui::fitBoxes({Edit5, Edit6, Edit7, Edit8, Edit9}, ui::BoxContent::number(6, 2));
     fieldlengths::limitBoxes(QStringLiteral("x_fhhzb"),
                              {{Memo1, "bzsm"},
                               {ComboBox4, "toaddr"},

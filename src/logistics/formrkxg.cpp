@@ -3,7 +3,6 @@
 #include "common/money.h"
 #include "data/fieldlengths.h"
 #include "logistics/logisticsbill.h"
-#include "platform/ui/boxlimit.h"
 #include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
@@ -52,8 +51,7 @@ void limitLineBoxes(QWidget *form)
                                                                        {"Edit17", "dsje"}};
     for (const auto &[name, column] : boxColumns) {
         if (auto *box = form->findChild<QWidget *>(QLatin1String(name)))
-            ui::limitBox(box,
-                         fieldlengths::limit(QStringLiteral("dd_rkmxbls"), QLatin1String(column)));
+            fieldlengths::fitBox(box, QStringLiteral("dd_rkmxbls"), QLatin1String(column));
     }
 }
 
@@ -92,10 +90,10 @@ TFormrkxg::TFormrkxg(QWidget *owner)
     }
     limitLineBoxes(this);
     fieldlengths::limitBoxes(QStringLiteral("dd_rkmxbls"), {{Edit3, "bzsm"}});
-    ui::fitBoxes({Edit22, Edit24, eshaddr, Edit7, Edit3}, ui::BoxContent::Name);
-    ui::fitBoxes({Edit23, Edit25}, ui::BoxContent::Telephone);
-    ui::fitBox(Edit6, ui::BoxContent::Code);
-    ui::fitBoxes({Edit12, Edit26, Edit14, etfje, ehfje, Edit17}, ui::BoxContent::Amount);
+    ui::fitBoxes({Edit22, Edit24, eshaddr, Edit7, Edit3}, ui::BoxContent::chinese(15));
+    ui::fitBoxes({Edit23, Edit25}, ui::BoxContent::digits(20));
+    ui::fitBox(Edit6, ui::BoxContent::documentNumber());
+    ui::fitBoxes({Edit12, Edit26, Edit14, etfje, ehfje, Edit17}, ui::BoxContent::number(6, 2));
 
     BitBtn1 = ui::newButton(this, QStringLiteral("BitBtn1"), QStringLiteral("确定"));
     BitBtn2 = ui::newButton(this, QStringLiteral("BitBtn2"), QStringLiteral("取消"));

@@ -24,9 +24,9 @@ TFormdcld::TFormdcld(QWidget *owner)
                     QStringLiteral("车辆查询"),
                     dbhouse->qdcty,
                     QStringLiteral("请输入车牌号"),
-                    {column("cphm", "车牌号", Holds::Plate),
-                     column("czxm", "驾驶员姓名", Holds::Name),
-                     column("lxdh", "联系电话", Holds::Telephone)},
+                    {column("cphm", "车牌号", Holds::plate(9)),
+                     column("czxm", "驾驶员姓名", Holds::chinese(15)),
+                     column("lxdh", "联系电话", Holds::digits(20))},
                     {QStringLiteral("select * from w_clxxb where cphm like :cphm escape '\\' order "
                                     "by cphm "),
                      {QStringLiteral("cphm")}}},
@@ -40,9 +40,9 @@ TFormdcdwxx::TFormdcdwxx(UnitKind kind, QWidget *owner)
                     dbhouse->qwty,
                     QStringLiteral("输入单位名称"),
                     {{QStringLiteral("bz"), QStringLiteral("单位类别"), 80},
-                     column("dwmc", "单位名称", Holds::Name),
-                     column("lxdh", "联系电话", Holds::Telephone),
-                     column("addr", "地址", Holds::Name)}},
+                     column("dwmc", "单位名称", Holds::chinese(15)),
+                     column("lxdh", "联系电话", Holds::digits(20)),
+                     column("addr", "地址", Holds::chinese(15))}},
                    owner)
     , m_kind(kind)
 {
@@ -73,7 +73,8 @@ TFormdchwxx::TFormdchwxx(QWidget *owner)
                     QStringLiteral("货物名称查询"),
                     dbhouse->qdchw,
                     QStringLiteral("请输入货物名称"),
-                    {column("hwmc", "货物名称", Holds::Name), column("xhgg", "编号", Holds::Code)},
+                    {column("hwmc", "货物名称", Holds::chinese(15)),
+                     column("xhgg", "编号", Holds::documentNumber())},
                     {QStringLiteral("select * from x_hwmcb where hwmc like :hwmc escape '\\' or "
                                     "pyzjh like :pyzjh or xhgg like :xhgg escape '\\' order by "
                                     "hwmc "),

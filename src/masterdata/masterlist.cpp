@@ -38,12 +38,12 @@ MasterListScreen::MasterListScreen(Description description, QWidget *parent)
         QWidget *box;
         if (filter.items.isEmpty()) {
             box = new QLineEdit(group);
-            ui::fitBox(box, ui::BoxContent::Search);
+            ui::fitBox(box, ui::BoxContent::search());
         } else {
             auto *combo = new QComboBox(group);
             combo->addItems(filter.items);
             combo->setCurrentIndex(0);
-            ui::fitBox(combo, ui::BoxContent::Items);
+            ui::fitBox(combo, ui::BoxContent::items());
             box = combo;
         }
         box->setObjectName(filter.name);

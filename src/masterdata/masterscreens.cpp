@@ -92,7 +92,7 @@ Description dispatchStations()
     d.caption = QStringLiteral("包装方式设置");
     d.dataset = QStringLiteral("qbzfs");
     d.filters = {{QStringLiteral("Edit1"), QStringLiteral("发货站点名称"), {}}};
-    d.columns = {column("bzfs", "发货站点名称", Holds::Name)};
+    d.columns = {column("bzfs", "发货站点名称", Holds::chinese(15))};
     d.statement = [](Query &q, const MasterListScreen &s) {
         q.addSql(QStringLiteral(
             "select * from x_bzfsb where bzfs like :bzfs escape '\\' order by bzfs  "));
@@ -128,8 +128,8 @@ Description stations()
                    QStringLiteral("发站"),
                    QStringLiteral("到站"),
                    QStringLiteral("中转站")}}};
-    d.columns
-        = {{QStringLiteral("bz"), QStringLiteral("类别")}, column("jsaddr", "站名称", Holds::Name)};
+    d.columns = {{QStringLiteral("bz"), QStringLiteral("类别")},
+                 column("jsaddr", "站名称", Holds::chinese(15))};
     d.statement = [](Query &q, const MasterListScreen &s) {
         q.addSql(QStringLiteral("select * from w_jsaddrb where (pyzjh like :pyzjh escape '\\' or "
                                 "jsaddr like :jsaddr escape '\\' )  "));
@@ -193,9 +193,9 @@ Description vehicles()
     d.caption = QStringLiteral("车辆/驾驶员信息管理");
     d.dataset = QStringLiteral("qclxx");
     d.filters = {{QStringLiteral("Edit1"), QStringLiteral("车牌号"), {}}};
-    d.columns = {column("cphm", "车牌号", Holds::Plate),
-                 column("czxm", "司机", Holds::Name),
-                 column("lxdh", "电话", Holds::Telephone),
+    d.columns = {column("cphm", "车牌号", Holds::plate(9)),
+                 column("czxm", "司机", Holds::chinese(15)),
+                 column("lxdh", "电话", Holds::digits(20)),
                  {QStringLiteral("bzsm"), QStringLiteral("备注")}};
     d.statement = [](Query &q, const MasterListScreen &s) {
         q.addSql(QStringLiteral(
@@ -236,9 +236,9 @@ Description units()
     d.dataset = QStringLiteral("qdwmc");
     d.filters = {{QStringLiteral("Edit1"), QStringLiteral("单位名称或电话"), {}}};
     d.columns = {{QStringLiteral("bz"), QStringLiteral("单位类别")},
-                 column("dwmc", "姓名/单位名称", Holds::Name),
-                 column("lxdh", "联系电话", Holds::Telephone),
-                 column("addr", "地址", Holds::Name),
+                 column("dwmc", "姓名/单位名称", Holds::chinese(15)),
+                 column("lxdh", "联系电话", Holds::digits(20)),
+                 column("addr", "地址", Holds::chinese(15)),
                  {QStringLiteral("bzsm"), QStringLiteral("备注")}};
     d.statement = [](Query &q, const MasterListScreen &s) {
         q.addSql(QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\' or lxdh "
@@ -283,7 +283,8 @@ Description goodsNames()
     d.caption = QStringLiteral("货物名称管理");
     d.dataset = QStringLiteral("qhwmc");
     d.filters = {{QStringLiteral("Edit1"), QStringLiteral("货物名称"), {}}};
-    d.columns = {column("hwmc", "货物名称", Holds::Name), column("xhgg", "编号", Holds::Code)};
+    d.columns = {column("hwmc", "货物名称", Holds::chinese(15)),
+                 column("xhgg", "编号", Holds::documentNumber())};
     d.statement = [](Query &q, const MasterListScreen &s) {
         q.addSql(QStringLiteral("select * from x_hwmcb where hwmc like :hwmc escape '\\' or pyzjh "
                                 "like :pyzjh escape '\\' "
@@ -355,7 +356,7 @@ Description codeList(const CodeList &list)
     d.caption = list.caption;
     d.dataset = list.dataset;
     d.filters = {{QStringLiteral("Edit1"), list.label, {}}};
-    d.columns = {GridColumn{list.column, list.title}.holding(Holds::Name)};
+    d.columns = {GridColumn{list.column, list.title}.holding(Holds::chinese(15))};
     d.statement = [list](Query &q, const MasterListScreen &s) {
         q.addSql(list.select);
         q.setText(list.column, contains(s.filterText(QStringLiteral("Edit1"))));
@@ -380,9 +381,9 @@ Description employees()
     d.dataset = QStringLiteral("qygcx");
     d.filters = {{QStringLiteral("Edit1"), QStringLiteral("员工姓名或拼音助记符"), {}},
                  {QStringLiteral("Edit2"), QStringLiteral("联系方式"), {}}};
-    d.columns = {column("ygxm", "员工姓名", Holds::Name),
+    d.columns = {column("ygxm", "员工姓名", Holds::chinese(15)),
                  {QStringLiteral("pyzjh"), QStringLiteral("助记符")},
-                 column("lxdh", "联系方式", Holds::Telephone),
+                 column("lxdh", "联系方式", Holds::digits(20)),
                  {QStringLiteral("bzsm"), QStringLiteral("备注说明")}};
     d.statement = [](Query &q, const MasterListScreen &s) {
         q.addSql(QStringLiteral("select * from jf_ygb where  (ygxm like :ygxm escape '\\' or pyzjh "
