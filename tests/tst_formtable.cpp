@@ -326,15 +326,18 @@ void TestFormTable::tableNamingWhatIsNotThereIsRefused_data()
 {
     QTest::addColumn<int>("area");
     QTest::addColumn<QString>("pickerBox");
-    QTest::newRow("area not given") << 1 << "Edit1";
-    QTest::newRow("picker of a missing box") << 0 << "Edit5";
-    QTest::newRow("picker on a list") << 0 << "ComboBox4";
+    QTest::addColumn<bool>("widthTwice"); // a width of its own beside its column's
+    QTest::newRow("area not given") << 1 << "Edit1" << false;
+    QTest::newRow("picker of a missing box") << 0 << "Edit5" << false;
+    QTest::newRow("picker on a list") << 0 << "ComboBox4" << false;
+    QTest::newRow("width beside a column") << 0 << "Edit1" << true;
 }
 
 void TestFormTable::tableNamingWhatIsNotThereIsRefused()
 {
     QFETCH(int, area);
     QFETCH(QString, pickerBox);
+    QFETCH(bool, widthTwice);
     QWidget form;
     auto *grid = new QGridLayout(&form);
     QLineEdit *date = nullptr;
@@ -343,7 +346,8 @@ void TestFormTable::tableNamingWhatIsNotThereIsRefused()
     const QByteArray boxName = pickerBox.toLatin1();
     const formtable::Form table{
         {{&form, grid}},
-        {{&date, "Edit1", "日期", {area, 0, 1}}, {&list, "ComboBox4", "到站", {0, 1, 1}}},
+        {{&date, "Edit1", "日期", {area, 0, 1}, W::date(), widthTwice ? "x_tyb.drq" : nullptr},
+         {&list, "ComboBox4", "到站", {0, 1, 1}}},
         {{&picker, "BitBtn4", boxName.constData()}}};
     QVERIFY_THROWS_EXCEPTION(Error, formtable::build(&form, table));
     QVERIFY(!picker);

@@ -255,8 +255,8 @@ const QueryModel *queryModelOf(const QAbstractItemModel *model)
 
 // What is wrong with the columns of the grids the operator sees now: a column of a field the
 // lengths name, filled with a value of its accepted length, is narrower than that value (or than
-// the widest column, past which a cell elides its text); in a plain grid (a lookup) a column the
-// operator has to scroll to.
+// the widest column, past which a cell elides its text); in a lookup a column the operator has to
+// scroll to.
 QStringList narrowColumns(QWidget *window)
 {
     QStringList faults;
@@ -287,7 +287,7 @@ QStringList narrowColumns(QWidget *window)
             const int room = header->sectionSize(index) - (view->showGrid() ? 1 : 0) - 2 * margin;
             faults << shortRoom(
                 name, room, acceptedValue(*kind), ui::widestColumn, view->fontMetrics());
-            if (grid && grid->mode() == DataGrid::Mode::Plain
+            if (qobject_cast<LookupDialog *>(window)
                 && header->sectionViewportPosition(index) + header->sectionSize(index)
                        > view->viewport()->width())
                 faults << name + QStringLiteral(" lies beyond the grid's right edge");
@@ -384,7 +384,12 @@ void addDialogRows()
 {
     const auto row
         = [](const char *name) -> QTestData & { return QTest::newRow(name) << QString(); };
-    row("logistics bill") << DialogFactory([] { return new TFormxzrk; });
+    // The editors open on a new document, as their lists open them, with their scratch lines.
+    row("logistics bill") << DialogFactory([] {
+        auto *editor = new TFormxzrk;
+        editor->ini->click();
+        return editor;
+    });
     row("line change") << DialogFactory([] { return new TFormrkxg(nullptr); });
     // Reset while open, as after a save: the drop-down lists are filled again.
     row("waybill") << DialogFactory([] {
@@ -393,7 +398,11 @@ void addDialogRows()
         editor->BitBtn1Click();
         return editor;
     });
-    row("dispatch note") << DialogFactory([] { return new TFormxzfhd; });
+    row("dispatch note") << DialogFactory([] {
+        auto *editor = new TFormxzfhd;
+        editor->BitBtn1Click();
+        return editor;
+    });
     row("waybill picker") << DialogFactory([] {
         // The dispatch-note editor fills the picker's rows with the waybills in stock.
         dbhouse->qwty->close();

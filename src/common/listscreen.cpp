@@ -6,6 +6,7 @@
 #include "common/gridexport.h"
 #include "common/lookupdialog.h"
 #include "data/dbhouse.h"
+#include "data/fieldlengths.h"
 #include "frame/session.h"
 #include "platform/error.h"
 #include "platform/sql/likepattern.h"
@@ -468,7 +469,7 @@ DataGrid *ListScreen::buildGrid(const Grid &grid, Query *rows, QWidget *parent, 
     auto *dataGrid = new DataGrid(holder);
     dataGrid->setObjectName(grid.name);
     dataGrid->setQuery(rows);
-    dataGrid->setColumns(grid.columns);
+    dataGrid->setColumns(fieldlengths::fitColumns(grid.table, grid.columns));
     dataGrid->setWholeRowSelection(grid.wholeRows);
     if (!grid.checkField.isEmpty())
         dataGrid->setCheckColumn(grid.checkField,

@@ -1,6 +1,11 @@
 #include "data/fieldlengths.h"
 
+#include "platform/grid/cellwidths.h"
+#include "platform/sql/querymodel.h"
 #include "platform/ui/boxlimit.h"
+
+#include <QAbstractProxyModel>
+#include <QTableView>
 
 #include <QVariant>
 #include <QWidget>
@@ -254,6 +259,14 @@ const QVector<Column> &columns()
         {"x_fhmxb", "cphm", K::Plate},
         {"x_fhmxb", "czxm", K::Name},
         {"x_fhmxb", "lxdh", K::Telephone},
+        {"x_fhmxb", "shf", K::ListValue},
+        // The print rows that carry the report header.
+        {"x_tyddy", "gsmc", K::CompanyName},
+        {"x_tyddy", "gsdz", K::Address},
+        {"x_tyddy", "gsdh", K::Telephone},
+        {"x_fhhzbdy", "gsmc", K::CompanyName},
+        {"x_fhhzbdy", "gsdz", K::Address},
+        {"x_fhhzbdy", "gsdh", K::Telephone},
         // Receipts.
         {"dd_hkb", "zddh", K::DocumentNumber},
         {"dd_hkb", "qkdh", K::DocumentNumber},
@@ -321,6 +334,7 @@ void fitBox(QWidget *box, const QString &table, const QString &column)
         return;
     box->setProperty(fieldProperty, QString(table + QLatin1Char('.') + column));
     ui::limitBox(box, limitOf(*kind));
+    ui::fitBox(box, contentOf(*kind));
 }
 
 void limitBoxes(const QString &table,
@@ -333,6 +347,22 @@ void limitBoxes(const QString &table,
 QString fieldOf(const QWidget *box)
 {
     return box->property(fieldProperty).toString();
+}
+
+void fitViewColumns(QTableView *view, const QString &table)
+{
+    const QAbstractItemModel *model = view->model();
+    while (const auto *proxy = qobject_cast<const QAbstractProxyModel *>(model))
+        model = proxy->sourceModel();
+    const auto *queryModel = qobject_cast<const QueryModel *>(model);
+    if (!queryModel)
+        return;
+    for (int i = 0; i < queryModel->columns().size(); ++i) {
+        if (const std::optional<Kind> kind = kindOf(table, queryModel->columns().at(i).field))
+            view->setColumnWidth(
+                i, qMax(view->columnWidth(i), columnWidthFor(view, contentOf(*kind))));
+    }
+    showElidedTextInTips(view);
 }
 
 QVector<GridColumn> fitColumns(const QString &table, QVector<GridColumn> columns)

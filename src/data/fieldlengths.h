@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+class QTableView;
 class QWidget;
 
 // How much each value the operator types or imports can hold, by table and column: the one
@@ -78,5 +79,8 @@ QString fieldOf(const QWidget *box);
 // The grid's columns, each made as wide as what its field of the table holds; a column that
 // already says what it holds, or whose field the table does not name, stays as it is.
 QVector<GridColumn> fitColumns(const QString &table, QVector<GridColumn> columns);
+// Widens each column of a table view over a query model (QueryModel) to show what its field of
+// the table holds, and shows an elided cell's whole text in its tooltip.
+void fitViewColumns(QTableView *view, const QString &table);
 
 } // namespace fieldlengths

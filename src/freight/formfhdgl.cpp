@@ -106,6 +106,7 @@ ListScreen::Description dispatchList()
     page.hintName = QStringLiteral("Label4");
 
     page.list.dataset = QStringLiteral("qfhhz");
+    page.list.table = QStringLiteral("x_fhhzb");
     const GridFooter total = GridFooter::label(QStringLiteral("合计："));
     page.list.columns = {
         column("djh", "发货单号", total),
@@ -130,6 +131,7 @@ ListScreen::Description dispatchList()
     auto rows = std::make_shared<ListScreen::Detail>();
     rows->grid.name = QStringLiteral("dbgrid2");
     rows->grid.dataset = QStringLiteral("qfhmx");
+    rows->grid.table = QStringLiteral("x_fhmxb");
     rows->grid.groupCaption = QStringLiteral("发货装车明细表");
     rows->grid.columns = {
         column("hwbh", "货号", total),

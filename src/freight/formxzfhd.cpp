@@ -110,6 +110,7 @@ void TFormxzfhd::buildForm()
     DBGrid2->setItemDelegate(rowDelegate);
     for (int i = 0; i < rowModel->columnCount(); ++i)
         DBGrid2->setColumnWidth(i, DispatchRowModel::columnWidth(i));
+    fieldlengths::fitViewColumns(DBGrid2, QStringLiteral("x_fhmxbls"));
     DBGrid2->horizontalHeader()->setHighlightSections(false);
     syncCurrentRow(DBGrid2, rowModel);
     DBGrid2->installEventFilter(this);
@@ -155,13 +156,9 @@ void TFormxzfhd::buildForm()
     layout->addWidget(costs);
     layout->addLayout(buttons);
     ui::fitBox(Edit1, ui::BoxContent::date());
-    ui::fitBox(Edit2, ui::BoxContent::documentNumber());
-    ui::fitBox(Edit3, ui::BoxContent::plate(9));
-    ui::fitBox(Edit10, ui::BoxContent::chinese(15));
-    ui::fitBox(Edit4, ui::BoxContent::digits(20));
-    ui::fitBoxes({Edit5, Edit6, Edit7, Edit8, Edit9}, ui::BoxContent::number(6, 2));
     fieldlengths::limitBoxes(QStringLiteral("x_fhhzb"),
-                             {{Memo1, "bzsm"},
+                             {{Edit2, "djh"},
+                              {Memo1, "bzsm"},
                               {ComboBox4, "toaddr"},
                               {Edit3, "cphm"},
                               {Edit10, "czxm"},

@@ -22,7 +22,6 @@ using Description = MasterListScreen::Description;
 
 using likepattern::contains;
 using likepattern::startsWith;
-using Holds = ui::BoxContent;
 using masterdata::column;
 
 const QString deleteThisRow = QStringLiteral("您确定要删除此条记录吗？");
@@ -91,8 +90,9 @@ Description dispatchStations()
     d.name = QStringLiteral("Formksaddrgl");
     d.caption = QStringLiteral("包装方式设置");
     d.dataset = QStringLiteral("qbzfs");
+    d.table = QStringLiteral("x_bzfsb");
     d.filters = {{QStringLiteral("Edit1"), QStringLiteral("发货站点名称"), {}}};
-    d.columns = {column("bzfs", "发货站点名称", Holds::chinese(15))};
+    d.columns = {column("bzfs", "发货站点名称")};
     d.statement = [](Query &q, const MasterListScreen &s) {
         q.addSql(QStringLiteral(
             "select * from x_bzfsb where bzfs like :bzfs escape '\\' order by bzfs  "));
@@ -121,6 +121,7 @@ Description stations()
     d.name = QStringLiteral("Formjsaddrgl");
     d.caption = QStringLiteral("发站到达站和中转站管理");
     d.dataset = QStringLiteral("qjsaddr");
+    d.table = QStringLiteral("w_jsaddrb");
     d.filters = {{QStringLiteral("Edit1"), QStringLiteral("发站或到站或中转站"), {}},
                  {QStringLiteral("ComboBox1"),
                   QStringLiteral("类别"),
@@ -128,8 +129,7 @@ Description stations()
                    QStringLiteral("发站"),
                    QStringLiteral("到站"),
                    QStringLiteral("中转站")}}};
-    d.columns = {{QStringLiteral("bz"), QStringLiteral("类别")},
-                 column("jsaddr", "站名称", Holds::chinese(15))};
+    d.columns = {{QStringLiteral("bz"), QStringLiteral("类别")}, column("jsaddr", "站名称")};
     d.statement = [](Query &q, const MasterListScreen &s) {
         q.addSql(QStringLiteral("select * from w_jsaddrb where (pyzjh like :pyzjh escape '\\' or "
                                 "jsaddr like :jsaddr escape '\\' )  "));
@@ -192,10 +192,11 @@ Description vehicles()
     d.name = QStringLiteral("Formclxxgl");
     d.caption = QStringLiteral("车辆/驾驶员信息管理");
     d.dataset = QStringLiteral("qclxx");
+    d.table = QStringLiteral("w_clxxb");
     d.filters = {{QStringLiteral("Edit1"), QStringLiteral("车牌号"), {}}};
-    d.columns = {column("cphm", "车牌号", Holds::plate(9)),
-                 column("czxm", "司机", Holds::chinese(15)),
-                 column("lxdh", "电话", Holds::digits(20)),
+    d.columns = {column("cphm", "车牌号"),
+                 column("czxm", "司机"),
+                 column("lxdh", "电话"),
                  {QStringLiteral("bzsm"), QStringLiteral("备注")}};
     d.statement = [](Query &q, const MasterListScreen &s) {
         q.addSql(QStringLiteral(
@@ -234,11 +235,12 @@ Description units()
     d.name = QStringLiteral("Formwdclgl");
     d.caption = QStringLiteral("收发货单位设置");
     d.dataset = QStringLiteral("qdwmc");
+    d.table = QStringLiteral("x_dwmcb");
     d.filters = {{QStringLiteral("Edit1"), QStringLiteral("单位名称或电话"), {}}};
     d.columns = {{QStringLiteral("bz"), QStringLiteral("单位类别")},
-                 column("dwmc", "姓名/单位名称", Holds::chinese(15)),
-                 column("lxdh", "联系电话", Holds::digits(20)),
-                 column("addr", "地址", Holds::chinese(15)),
+                 column("dwmc", "姓名/单位名称"),
+                 column("lxdh", "联系电话"),
+                 column("addr", "地址"),
                  {QStringLiteral("bzsm"), QStringLiteral("备注")}};
     d.statement = [](Query &q, const MasterListScreen &s) {
         q.addSql(QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\' or lxdh "
@@ -282,9 +284,9 @@ Description goodsNames()
     d.name = QStringLiteral("Formhwmcgl");
     d.caption = QStringLiteral("货物名称管理");
     d.dataset = QStringLiteral("qhwmc");
+    d.table = QStringLiteral("x_hwmcb");
     d.filters = {{QStringLiteral("Edit1"), QStringLiteral("货物名称"), {}}};
-    d.columns = {column("hwmc", "货物名称", Holds::chinese(15)),
-                 column("xhgg", "编号", Holds::documentNumber())};
+    d.columns = {column("hwmc", "货物名称"), column("xhgg", "编号")};
     d.statement = [](Query &q, const MasterListScreen &s) {
         q.addSql(QStringLiteral("select * from x_hwmcb where hwmc like :hwmc escape '\\' or pyzjh "
                                 "like :pyzjh escape '\\' "
@@ -342,7 +344,7 @@ Description goodsNames()
 // The three code lists differ only in their table, value column and texts.
 struct CodeList
 {
-    QString name, caption, dataset;
+    QString name, caption, dataset, table;
     QString select, remove; // the list's statement and its delete by iid
     QString column, title, label;
     bool clearsFilterOnShow;
@@ -355,8 +357,9 @@ Description codeList(const CodeList &list)
     d.name = list.name;
     d.caption = list.caption;
     d.dataset = list.dataset;
+    d.table = list.table;
     d.filters = {{QStringLiteral("Edit1"), list.label, {}}};
-    d.columns = {GridColumn{list.column, list.title}.holding(Holds::chinese(15))};
+    d.columns = {{list.column, list.title}};
     d.statement = [list](Query &q, const MasterListScreen &s) {
         q.addSql(list.select);
         q.setText(list.column, contains(s.filterText(QStringLiteral("Edit1"))));
@@ -379,11 +382,12 @@ Description employees()
     d.name = QStringLiteral("Formygcx");
     d.caption = QStringLiteral("员工信息查询");
     d.dataset = QStringLiteral("qygcx");
+    d.table = QStringLiteral("jf_ygb");
     d.filters = {{QStringLiteral("Edit1"), QStringLiteral("员工姓名或拼音助记符"), {}},
                  {QStringLiteral("Edit2"), QStringLiteral("联系方式"), {}}};
-    d.columns = {column("ygxm", "员工姓名", Holds::chinese(15)),
+    d.columns = {column("ygxm", "员工姓名"),
                  {QStringLiteral("pyzjh"), QStringLiteral("助记符")},
-                 column("lxdh", "联系方式", Holds::digits(20)),
+                 column("lxdh", "联系方式"),
                  {QStringLiteral("bzsm"), QStringLiteral("备注说明")}};
     d.statement = [](Query &q, const MasterListScreen &s) {
         q.addSql(QStringLiteral("select * from jf_ygb where  (ygxm like :ygxm escape '\\' or pyzjh "
@@ -448,6 +452,7 @@ TFormsfxmgl::TFormsfxmgl(QWidget *parent)
             {QStringLiteral("Formsfxmgl"),
              QStringLiteral("付款方式/结算方式设置"),
              QStringLiteral("qjsfs"),
+             QStringLiteral("x_jsfsb"),
              QStringLiteral(
                  "select * from x_jsfsb where jsfs like :jsfs escape '\\' order by jsfs "),
              QStringLiteral("delete from x_jsfsb where iid= :iid "),
@@ -465,6 +470,7 @@ TFormjjgl::TFormjjgl(QWidget *parent)
             {QStringLiteral("Formjjgl"),
              QStringLiteral("交接方式设置"),
              QStringLiteral("qjjfs"),
+             QStringLiteral("x_jjfsb"),
              QStringLiteral(
                  "select * from x_jjfsb where jjfs like :jjfs escape '\\' order by jjfs "),
              QStringLiteral("delete from x_jjfsb where iid= :iid "),
@@ -482,6 +488,7 @@ TFormcxgl::TFormcxgl(QWidget *parent)
             {QStringLiteral("Formcxgl"),
              QStringLiteral("车型名称设置管理"),
              QStringLiteral("qcxmc"),
+             QStringLiteral("x_cxmcb"),
              QStringLiteral(
                  "select * from x_cxmcb where cxmc like :cxmc escape '\\' order by cxmc "),
              QStringLiteral("delete from x_cxmcb where iid= :iid "),
