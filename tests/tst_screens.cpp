@@ -145,26 +145,42 @@ QString valueOf(const ui::BoxContent &content)
     return QString(content.length, chinese);
 }
 
-// The value a box must show: one of its column's accepted length; in a box limited without a
-// column Chinese text or a number of its length, a password as the box shows it; in a box that
-// only says what it holds, that; in any other a name.
-QString valueFor(const QWidget *box)
+bool isRemark(fieldlengths::Kind kind)
+{
+    using K = fieldlengths::Kind;
+    return kind == K::Remark || kind == K::BillRemark || kind == K::Summary;
+}
+
+// What a box must show, and the widest it grows for it.
+struct Shown
+{
+    QString value;
+    ui::BoxContent widest = ui::widestBox;
+};
+
+// A value of the box's column at its accepted length, up to the widest box; a remark as much of
+// it as its box shows at once. A box limited without a column: Chinese text or a number of its
+// length, a password as the box shows it; a box that only says what it holds: that; any other a
+// name.
+Shown shownIn(const QWidget *box)
 {
     const QString field = fieldlengths::fieldOf(box);
     if (const auto kind = fieldlengths::kindOf(field.section(QLatin1Char('.'), 0, 0),
                                                field.section(QLatin1Char('.'), 1)))
-        return acceptedValue(*kind);
+        return {acceptedValue(*kind),
+                isRemark(*kind) ? ui::BoxContent::chinese(fieldlengths::remarkShown)
+                                : ui::widestBox};
     const FieldLimit limit = ui::boxLimit(box);
     const auto *edit = qobject_cast<const QLineEdit *>(box);
     if (edit && edit->echoMode() == QLineEdit::Password && limit.isText())
-        return QString(limit.length,
-                       QChar(char16_t(edit->style()->styleHint(
-                           QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit))));
+        return {QString(limit.length,
+                        QChar(char16_t(edit->style()->styleHint(
+                            QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit))))};
     if (limit.isNumber())
-        return fullNumber(limit.integerDigits, limit.decimals);
+        return {fullNumber(limit.integerDigits, limit.decimals)};
     if (limit.isText())
-        return QString(limit.length, chinese);
-    return valueOf(ui::boxContent(box).value_or(ui::BoxContent::chinese(15)));
+        return {QString(limit.length, chinese)};
+    return {valueOf(ui::boxContent(box).value_or(ui::BoxContent::chinese(15)))};
 }
 
 // Pixels a line edit has for its text, with its picker button (if any) shown.
@@ -301,28 +317,28 @@ QStringList narrowColumns(QWidget *window)
 QStringList narrowBoxes(QWidget *screen, const QRect &visibleArea)
 {
     QStringList faults;
-    const auto check = [&](QWidget *box, int room, const QString &needs) {
+    const auto check = [&](QWidget *box, int room, const Shown &needs) {
         const QString name = QStringLiteral("%1.%2 \"%3\"")
                                  .arg(screen->objectName(), box->objectName(), captionOf(box));
-        faults << shortRoom(name, room, needs, ui::widestBox, box->fontMetrics());
+        faults << shortRoom(name, room, needs.value, needs.widest, box->fontMetrics());
         const QRect shown(box->mapTo(box->window(), QPoint(0, 0)), box->size());
         if (!visibleArea.contains(shown))
             faults << QStringLiteral("%1 lies outside the window").arg(name);
     };
     for (QLineEdit *edit : screen->findChildren<QLineEdit *>()) {
         if (edit->isVisibleTo(screen) && !isPartOfAnotherBox(edit))
-            check(edit, textRoom(edit), valueFor(edit));
+            check(edit, textRoom(edit), shownIn(edit));
     }
     for (QComboBox *combo : screen->findChildren<QComboBox *>()) {
         if (!combo->isVisibleTo(screen))
             continue;
         // A list shows its widest item; one that takes typed text its value too.
-        QString widest = combo->isEditable() ? valueFor(combo) : QString();
+        Shown widest = combo->isEditable() ? shownIn(combo) : Shown();
         for (int i = 0; i < combo->count(); ++i) {
             const QString item = combo->itemText(i);
             if (combo->fontMetrics().horizontalAdvance(item)
-                > combo->fontMetrics().horizontalAdvance(widest))
-                widest = item;
+                > combo->fontMetrics().horizontalAdvance(widest.value))
+                widest.value = item;
         }
         check(combo, textRoom(combo), widest);
     }

@@ -81,12 +81,13 @@ ui::BoxContent contentOf(Kind kind)
         return Content::documentNumber();
     case Kind::Date:
         return Content::date();
-    case Kind::Name:
-    case Kind::Address:
-    case Kind::ListValue:
     case Kind::BillRemark:
     case Kind::Remark:
     case Kind::Summary:
+        return Content::chinese(qMin(limit.length, remarkShown));
+    case Kind::Name:
+    case Kind::Address:
+    case Kind::ListValue:
     case Kind::OperatorName:
     case Kind::OperatorStation:
     case Kind::CompanyName:

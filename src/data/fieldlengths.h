@@ -46,8 +46,10 @@ enum class Kind {
 };
 
 FieldLimit limitOf(Kind kind);
-// What a box or column of the kind holds: Chinese text, letters and digits, digits, a number,
-// a date or a document number, as long as the kind's limit.
+// What a box or column of the kind shows at once: Chinese text, letters and digits, digits, a
+// number, a date or a document number, as long as the kind's limit. A remark shows no more than
+// remarkShown characters: the rest scrolls in its box (a memo wraps it), or is elided in its cell.
+constexpr int remarkShown = 20;
 ui::BoxContent contentOf(Kind kind);
 
 struct Column
