@@ -223,9 +223,10 @@ void TestFormTable::boxesHoldWhatTheirColumnsHold_data()
     QTest::newRow("number") << "Edit9"
                             << "x_tyb"
                             << "js" << int(Script::Number) << 6;
+    // A remark as much of it as shows at once.
     QTest::newRow("memo") << "Memo1"
                           << "x_tyb"
-                          << "bzsm" << int(Script::Chinese) << 60;
+                          << "bzsm" << int(Script::Chinese) << fieldlengths::remarkShown;
     QTest::newRow("out of sight") << "Edit2"
                                   << ""
                                   << "" << -1 << 0;
