@@ -139,10 +139,10 @@ void TestSql::everyTableExists()
     q.setSql("SELECT bzfs FROM x_bzfsb");
     QVERIFY_SQL(q.open());
     QCOMPARE(q.text("bzfs"), QStringLiteral("所有"));
-    // x_tyb carries every waybill column.
+    // x_tyb carries every waybill column and its version.
     q.setSql("SELECT * FROM x_tyb WHERE 1 = 0");
     QVERIFY_SQL(q.open());
-    QCOMPARE(q.fieldCount(), 49);
+    QCOMPARE(q.fieldCount(), 52);
 }
 
 void TestSql::parametersAndReads()
