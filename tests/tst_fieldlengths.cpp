@@ -1,9 +1,12 @@
 #include "accounts/formxzysk.h"
+#include "admin/qtcs.h"
 #include "admin/userdialogs.h"
 #include "admin/userfm.h"
 #include "data/dbhouse.h"
 #include "data/fieldlengths.h"
 #include "data/schemainstaller.h"
+#include "frame/loginfm.h"
+#include "freight/formhdgl.h"
 #include "freight/formxzfhd.h"
 #include "freight/formxztyd.h"
 #include "logistics/formrkxg.h"
@@ -123,6 +126,9 @@ const std::map<QString, FormFactory> &forms()
         {"Formxgxm", make<TFormxgxm>()},
         {"Formxgzdmc", make<TFormxgzdmc>()},
         {"userfm", make<Tuserfm>()},
+        {"Formqtcs", make<TFormqtcs>()},
+        {"loginfm", make<Tloginfm>()},
+        {"Formshsz", make<TFormshsz>()},
     };
     return all;
 }
@@ -325,6 +331,11 @@ void TestFieldLengths::agreedLengths_data()
     row("pieces", Kind::Pieces, FieldLimit::number(6, 2));
     row("weight", Kind::Weight, FieldLimit::number(7, 2));
     row("amount", Kind::Amount, FieldLimit::number(9, 2));
+    row("company name", Kind::CompanyName, FieldLimit::text(30));
+    row("server", Kind::Host, FieldLimit::text(63));
+    // Drawn or converted by the program, never typed as text.
+    row("document number", Kind::DocumentNumber, FieldLimit{});
+    row("date", Kind::Date, FieldLimit{});
 }
 
 void TestFieldLengths::agreedLengths()
@@ -500,6 +511,11 @@ void TestFieldLengths::editorBoxesTakeTheirColumnsLength_data()
         "userfm", "userk", {{"DBEdit1", "dm"}, {"DBEdit2", "loginuser"}, {"DBEdit3", "userid"}});
     addBoxRows("Formxgxm", "userk", {{"Edit2", "loginuser"}});
     addBoxRows("Formxgzdmc", "userk", {{"ComboBox2", "ckmc"}});
+    // The report header and the server are kept in the settings file's section "judge".
+    addBoxRows(
+        "Formqtcs", "judge", {{"Edit5", "s_gsmc"}, {"Edit6", "s_gsdz"}, {"Edit7", "s_gsdh"}});
+    addBoxRows("loginfm", "judge", {{"Edit3", "server_name"}});
+    addBoxRows("Formshsz", "x_fhmxb", {{"ComboBox1", "shf"}});
     addBoxRows("Dialogfm", "", {{"Edit1", ""}});
     addBoxRows("mmlr1_fm", "", {{"Edit1", ""}, {"Edit2", ""}, {"Edit3", ""}});
 }
@@ -682,6 +698,15 @@ void TestFieldLengths::listsFitTheBoxesTheyFill_data()
     fill("dd_rkmxbls.khdz", "x_dwmcb.addr");
     fill("dd_rkmxbls.dzmc", "w_jsaddrb.jsaddr");
     fill("dd_rkmxbls.zzmc", "w_jsaddrb.jsaddr");
+    // The prints carry the report header as the settings keep it.
+    for (const char *print : {"x_tyddy", "x_fhhzbdy"}) {
+        for (const auto &[column, setting] : {std::pair{"gsmc", "judge.s_gsmc"},
+                                              std::pair{"gsdz", "judge.s_gsdz"},
+                                              std::pair{"gsdh", "judge.s_gsdh"}})
+            fill(qPrintable(
+                     QStringLiteral("%1.%2").arg(QLatin1String(print), QLatin1String(column))),
+                 setting);
+    }
     // Receipts and operators.
     fill("dd_hkb.zy", "x_zyb.zymc");
     fill("dd_hkb.skfs", "dd_fzb.nr");
@@ -781,6 +806,8 @@ void TestFieldLengths::postgresRefusesTooLongText_data()
                                        << "shlxdh";
     QTest::newRow("operator id") << "userk"
                                  << "userid";
+    QTest::newRow("return flag") << "x_fhmxb"
+                                 << "shf";
 }
 
 void TestFieldLengths::postgresRefusesTooLongText()

@@ -51,12 +51,12 @@ public:
             this,
             {{{boxes, grid}, {this, row}, {transport}},
              {
-                 {&date, "Edit1", "日期", {Grid, 0, 1}, W::Date},
-                 {&name, "Edit3", "收货人姓名", {Grid, 0, 3, 3}, W::Name, "x_tyb.shdw"},
+                 {&date, "Edit1", "日期", {Grid, 0, 1}, W::date()},
+                 {&name, "Edit3", "收货人姓名", {Grid, 0, 3, 3}, {}, "x_tyb.shdw"},
                  {&station, "cbfzmc", "发站", {Grid, 1, 1}, {}, "x_tyb.sfaddr", Box::FreeText, 45},
                  {&payer, "ComboBox2", nullptr, {hidden}, {}, nullptr, Box::Editable, 0, payers()},
                  {&store, "ComboBox1", nullptr, {hidden}, {}, nullptr, 0, 0, stores()},
-                 {&pieces, "Edit9", "件数", {Row}, W::Amount, "x_tyb.js"},
+                 {&pieces, "Edit9", "件数", {Row}, {}, "x_tyb.js"},
                  {&memo, "Memo1", "备注说明", {Grid, 2, 1}, {}, "x_tyb.bzsm"},
                  {&save, "BitBtn2", "保存", {Row}},
                  {&print, "cb1", "打印", {Row}, {}, nullptr, Box::Checked},
@@ -205,40 +205,55 @@ void TestFormTable::boxesGoWhereTheTableSays()
 void TestFormTable::boxesHoldWhatTheirColumnsHold_data()
 {
     QTest::addColumn<QString>("box");
-    QTest::addColumn<int>("width"); // a ui::BoxContent; -1: not fitted
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("column"); // empty: no limit
-    QTest::newRow("date") << "Edit1" << int(W::Date) << ""
-                          << "";
-    QTest::newRow("name") << "Edit3" << int(W::Name) << "x_tyb"
-                          << "shdw";
-    QTest::newRow("list") << "cbfzmc" << -1 << "x_tyb"
-                          << "sfaddr";
-    QTest::newRow("number") << "Edit9" << int(W::Amount) << "x_tyb"
-                            << "js";
-    QTest::newRow("memo") << "Memo1" << -1 << "x_tyb"
-                          << "bzsm";
-    QTest::newRow("out of sight") << "Edit2" << -1 << ""
-                                  << "";
+    QTest::addColumn<int>("script");     // of what the box is as wide as; -1: not fitted
+    QTest::addColumn<int>("length");
+    using Script = W::Script;
+    QTest::newRow("date") << "Edit1"
+                          << ""
+                          << "" << int(Script::Date) << W::date().length;
+    // A box that names its column is as wide as the column's values.
+    QTest::newRow("name") << "Edit3"
+                          << "x_tyb"
+                          << "shdw" << int(Script::Chinese) << 15;
+    QTest::newRow("list") << "cbfzmc"
+                          << "x_tyb"
+                          << "sfaddr" << int(Script::Chinese) << 15;
+    QTest::newRow("number") << "Edit9"
+                            << "x_tyb"
+                            << "js" << int(Script::Number) << 6;
+    // A remark as much of it as shows at once.
+    QTest::newRow("memo") << "Memo1"
+                          << "x_tyb"
+                          << "bzsm" << int(Script::Chinese) << fieldlengths::remarkShown;
+    QTest::newRow("out of sight") << "Edit2"
+                                  << ""
+                                  << "" << -1 << 0;
 }
 
 void TestFormTable::boxesHoldWhatTheirColumnsHold()
 {
     QFETCH(QString, box);
-    QFETCH(int, width);
     QFETCH(QString, table);
     QFETCH(QString, column);
+    QFETCH(int, script);
+    QFETCH(int, length);
     TableForm form;
     auto *widget = form.findChild<QWidget *>(box);
     QVERIFY(widget);
     const std::optional<W> content = ui::boxContent(widget);
-    QCOMPARE(content ? int(*content) : -1, width);
+    QCOMPARE(content ? int(content->script) : -1, script);
+    if (content)
+        QCOMPARE(content->length, length);
     const FieldLimit expected
         = column.isEmpty() ? FieldLimit{} : fieldlengths::limit(table, column);
     const FieldLimit limit = ui::boxLimit(widget);
     QCOMPARE(limit.length, expected.length);
     QCOMPARE(limit.integerDigits, expected.integerDigits);
     QCOMPARE(limit.decimals, expected.decimals);
+    QCOMPARE(fieldlengths::fieldOf(widget),
+             column.isEmpty() ? QString() : table + QLatin1Char('.') + column);
 }
 
 void TestFormTable::boxesStartAsTheTableSays()
@@ -312,15 +327,18 @@ void TestFormTable::tableNamingWhatIsNotThereIsRefused_data()
 {
     QTest::addColumn<int>("area");
     QTest::addColumn<QString>("pickerBox");
-    QTest::newRow("area not given") << 1 << "Edit1";
-    QTest::newRow("picker of a missing box") << 0 << "Edit5";
-    QTest::newRow("picker on a list") << 0 << "ComboBox4";
+    QTest::addColumn<bool>("widthTwice"); // a width of its own beside its column's
+    QTest::newRow("area not given") << 1 << "Edit1" << false;
+    QTest::newRow("picker of a missing box") << 0 << "Edit5" << false;
+    QTest::newRow("picker on a list") << 0 << "ComboBox4" << false;
+    QTest::newRow("width beside a column") << 0 << "Edit1" << true;
 }
 
 void TestFormTable::tableNamingWhatIsNotThereIsRefused()
 {
     QFETCH(int, area);
     QFETCH(QString, pickerBox);
+    QFETCH(bool, widthTwice);
     QWidget form;
     auto *grid = new QGridLayout(&form);
     QLineEdit *date = nullptr;
@@ -329,7 +347,8 @@ void TestFormTable::tableNamingWhatIsNotThereIsRefused()
     const QByteArray boxName = pickerBox.toLatin1();
     const formtable::Form table{
         {{&form, grid}},
-        {{&date, "Edit1", "日期", {area, 0, 1}}, {&list, "ComboBox4", "到站", {0, 1, 1}}},
+        {{&date, "Edit1", "日期", {area, 0, 1}, W::date(), widthTwice ? "x_tyb.drq" : nullptr},
+         {&list, "ComboBox4", "到站", {0, 1, 1}}},
         {{&picker, "BitBtn4", boxName.constData()}}};
     QVERIFY_THROWS_EXCEPTION(Error, formtable::build(&form, table));
     QVERIFY(!picker);

@@ -1,5 +1,6 @@
 #include "data/dbhouse.h"
 #include "platform/error.h"
+#include "platform/grid/cellwidths.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/displayformat.h"
 #include "platform/grid/gridfooterbar.h"
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
+#include <QToolTip>
 #include <QtTest>
 
 namespace {
@@ -129,6 +131,7 @@ private slots:
     void findNext();
     void findDialog();
     void enterMovesLikeTab();
+    void columnsShowWhatTheyHoldUpToTheWidest();
 };
 
 void TestGrid::formatNumber_data()
@@ -516,6 +519,50 @@ void TestGrid::enterMovesLikeTab()
     QCOMPARE(view->currentIndex().row(), 1); // the last column wraps to the next row
     QCOMPARE(view->currentIndex().column(), 0);
     QCOMPARE(grid.query()->currentRow(), 1);
+}
+
+// A column is as wide as what it holds, a document number whole, up to the widest column; past
+// that a cell elides its text and shows it whole in its tooltip.
+void TestGrid::columnsShowWhatTheyHoldUpToTheWidest()
+{
+    TestEnvironment env;
+    const QString remark(60, QChar(u'备'));
+    execOn(dbhouse->adoacccon,
+           QStringLiteral("insert into dd_ckhzb (ddbh, bzsm) values ('CW2612310700001', :long), "
+                          "('CW2612310700002', '短')"),
+           {{"long", remark}});
+    openBills();
+    DataGrid grid(nullptr, DataGrid::Mode::List);
+    using Content = ui::BoxContent;
+    grid.setColumns({GridColumn{"ddbh", "物流单号"}.holding(Content::documentNumber()),
+                     GridColumn{"bzsm", "备注"}.holding(Content::chinese(60))});
+    grid.setQuery(testDataset(QStringLiteral("qrkhzcx")));
+    grid.setToolTip(QStringLiteral("双击可以修改一条记录"));
+    grid.resize(900, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QTableView *view = grid.view();
+    const QHeaderView *header = view->horizontalHeader();
+    const int number = grid.columnIndex("ddbh");
+    const int remarks = grid.columnIndex("bzsm");
+    const QFontMetrics font = view->fontMetrics();
+    QVERIFY(header->sectionSize(number)
+            >= font.horizontalAdvance(QStringLiteral("CW2612310700001")));
+    QCOMPARE(header->sectionSize(remarks), columnWidthFor(view, ui::widestColumn));
+    QVERIFY(header->sectionSize(remarks) < font.horizontalAdvance(remark));
+
+    const auto tipAt = [&](int row, int column) {
+        QToolTip::hideText();
+        const QRect cell = view->visualRect(grid.proxy()->index(row, column));
+        QHelpEvent help(
+            QEvent::ToolTip, cell.center(), view->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(view->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QCOMPARE(tipAt(0, remarks), remark);
+    // A cell that shows its text whole keeps the grid's own tooltip.
+    QCOMPARE(tipAt(1, remarks), QStringLiteral("双击可以修改一条记录"));
+    QCOMPARE(tipAt(0, number), QStringLiteral("双击可以修改一条记录"));
 }
 
 QTEST_MAIN(TestGrid)

@@ -1367,6 +1367,12 @@ void TestReport::shippedTemplatesFitWidestValues()
 {
     QFETCH(QString, name);
     TestEnvironment env;
+    // The report header as long as its screen takes it.
+    for (const char *column : {"gsmc", "gsdz", "gsdh"}) {
+        const QString setting = QStringLiteral("s_") + QLatin1String(column);
+        QCOMPARE(widestValue(QStringLiteral("x_tyddy"), QLatin1String(column)).size(),
+                 fieldlengths::limit(QStringLiteral("judge"), setting).length);
+    }
     // Enough lines to run over pages once they grow.
     fillWidest(QStringLiteral("tb_khb"), 1, QStringLiteral("TY261212010001_1"));
     fillWidest(QStringLiteral("tb_mxb"), 12, QStringLiteral("TY261212010001_1"));

@@ -1,14 +1,24 @@
 // Every screen the main window opens, opened for real in a main window of a 1280x800 desktop:
 // what its boxes can show, its title, and the program's own icon and background.
 
+#include "accounts/formdckh.h"
+#include "accounts/formdcpjgys.h"
+#include "accounts/formdcwxc.h"
+#include "accounts/formdczyxx.h"
 #include "accounts/formxzysk.h"
 #include "admin/userdialogs.h"
 #include "app/screens.h"
 #include "common/datepicker.h"
+#include "common/listscreen.h"
+#include "common/lookupdialog.h"
+#include "data/dbhouse.h"
+#include "data/fieldlengths.h"
 #include "frame/commandregistry.h"
 #include "frame/formmain.h"
 #include "frame/loginfm.h"
 #include "frame/programicon.h"
+#include "freight/formdctyd.h"
+#include "freight/formhdgl.h"
 #include "freight/formxzfhd.h"
 #include "freight/formxztyd.h"
 #include "logistics/formrkxg.h"
@@ -16,7 +26,9 @@
 #include "logisticsfixture.h"
 #include "masterdata/editdialogs.h"
 #include "masterdata/lookups.h"
+#include "masterdata/masterlist.h"
 #include "platform/grid/datagrid.h"
+#include "platform/sql/querymodel.h"
 #include "platform/ui/application.h"
 #include "platform/ui/boxlimit.h"
 #include "platform/ui/boxwidth.h"
@@ -25,6 +37,7 @@
 #include "support/testenv.h"
 #include "support/windows.h"
 
+#include <QAbstractProxyModel>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -34,10 +47,13 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <memory>
 
@@ -46,46 +62,125 @@ namespace {
 // A maximised main window on a 1280x800 desktop whose task bar takes 40 pixels.
 const QSize desktopWindow(1280, 760);
 
-// The text a box or column is meant to hold, by what the screen says it holds: a date, a year,
-// an amount, a plate, a telephone of 20 digits or a document number whole; a part of a name to
-// search for in 10 Chinese characters; anything else a name of 15 Chinese characters.
-QString sampleOf(ui::BoxContent content)
+const QChar chinese(0x6C49); // 汉: as wide as any Chinese character
+
+// Upper-case letters and digits in turn, as codes and hand-written numbers are typed.
+QString codeText(int length)
 {
-    switch (content) {
-    case ui::BoxContent::Date:
-        return QStringLiteral("2026-12-31");
-    case ui::BoxContent::Year:
-        return QStringLiteral("2026");
-    case ui::BoxContent::Amount:
-        return QStringLiteral("-999999.99");
-    case ui::BoxContent::Plate:
-        return QStringLiteral("京AD12345挂");
-    case ui::BoxContent::Telephone:
-        return QStringLiteral("05718888888888888888");
-    case ui::BoxContent::Code:
-        return QStringLiteral("TY2612120700001");
-    case ui::BoxContent::Search:
-        return QString(10, QChar(0x6C49)); // 汉
-    case ui::BoxContent::Items:
-        return QString();
-    case ui::BoxContent::Name:
-        break;
-    }
-    return QString(15, QChar(0x6C49));
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += i % 2 == 0 ? QChar(u'A' + (i / 2) % 26) : QChar(u'0' + (i / 2) % 10);
+    return text;
 }
 
-// A box that says nothing holds a name; a password box its longest password, as the box shows
-// it. A drop-down list shows its widest item.
-QString sampleFor(const QWidget *box)
+QString fullNumber(int digits, int decimals)
 {
-    const auto *edit = qobject_cast<const QLineEdit *>(box);
-    if (!ui::boxContent(box) && edit && edit->echoMode() == QLineEdit::Password
-        && ui::boxLimit(edit).isText()) {
-        const QChar dot(
-            edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit));
-        return QString(ui::boxLimit(edit).length, dot);
+    return QLatin1Char('-') + QString(digits, QLatin1Char('9'))
+           + (decimals > 0 ? QLatin1Char('.') + QString(decimals, QLatin1Char('9')) : QString());
+}
+
+QString plateText(int length)
+{
+    return QStringLiteral("粤") + codeText(length - 2) + QStringLiteral("挂");
+}
+
+const QString documentNumber = QStringLiteral("CW2612310700001");
+const QString day = QStringLiteral("2026-12-31");
+
+// A value of the kind at its full accepted length: Chinese text, a code of letters and digits,
+// a telephone's digits, a plate, a number with every digit, a document number or a date.
+QString acceptedValue(fieldlengths::Kind kind)
+{
+    using K = fieldlengths::Kind;
+    const FieldLimit limit = fieldlengths::limitOf(kind);
+    switch (kind) {
+    case K::Telephone:
+        return QStringLiteral("0571") + QString(limit.length - 4, QLatin1Char('8'));
+    case K::Plate:
+        return plateText(limit.length);
+    case K::Code:
+    case K::OperatorCode:
+    case K::OperatorId:
+    case K::Password:
+    case K::Host:
+        return codeText(limit.length);
+    case K::Pieces:
+    case K::Weight:
+    case K::Amount:
+        return fullNumber(limit.integerDigits, limit.decimals);
+    case K::DocumentNumber:
+        return documentNumber;
+    case K::Date:
+        return day;
+    default:
+        return QString(limit.length, chinese);
     }
-    return sampleOf(ui::boxContent(box).value_or(ui::BoxContent::Name));
+}
+
+// A value of what a box says it holds, where it names no column.
+QString valueOf(const ui::BoxContent &content)
+{
+    using Script = ui::BoxContent::Script;
+    switch (content.script) {
+    case Script::Chinese:
+    case Script::Search:
+        break;
+    case Script::Code:
+        return codeText(content.length);
+    case Script::Digits:
+        return QString(content.length, QLatin1Char('8'));
+    case Script::Number:
+        return fullNumber(content.length, content.decimals);
+    case Script::Date:
+        return day;
+    case Script::Year:
+        return QStringLiteral("2026");
+    case Script::Plate:
+        return plateText(content.length);
+    case Script::Document:
+        return documentNumber;
+    case Script::Items:
+        return QString();
+    }
+    return QString(content.length, chinese);
+}
+
+bool isRemark(fieldlengths::Kind kind)
+{
+    using K = fieldlengths::Kind;
+    return kind == K::Remark || kind == K::BillRemark || kind == K::Summary;
+}
+
+// What a box must show, and the widest it grows for it.
+struct Shown
+{
+    QString value;
+    ui::BoxContent widest = ui::widestBox;
+};
+
+// A value of the box's column at its accepted length, up to the widest box; a remark as much of
+// it as its box shows at once. A box limited without a column: Chinese text or a number of its
+// length, a password as the box shows it; a box that only says what it holds: that; any other a
+// name.
+Shown shownIn(const QWidget *box)
+{
+    const QString field = fieldlengths::fieldOf(box);
+    if (const auto kind = fieldlengths::kindOf(field.section(QLatin1Char('.'), 0, 0),
+                                               field.section(QLatin1Char('.'), 1)))
+        return {acceptedValue(*kind),
+                isRemark(*kind) ? ui::BoxContent::chinese(fieldlengths::remarkShown)
+                                : ui::widestBox};
+    const FieldLimit limit = ui::boxLimit(box);
+    const auto *edit = qobject_cast<const QLineEdit *>(box);
+    if (edit && edit->echoMode() == QLineEdit::Password && limit.isText())
+        return {QString(limit.length,
+                        QChar(char16_t(edit->style()->styleHint(
+                            QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit))))};
+    if (limit.isNumber())
+        return {fullNumber(limit.integerDigits, limit.decimals)};
+    if (limit.isText())
+        return {QString(limit.length, chinese)};
+    return {valueOf(ui::boxContent(box).value_or(ui::BoxContent::chinese(15)))};
 }
 
 // Pixels a line edit has for its text, with its picker button (if any) shown.
@@ -134,35 +229,86 @@ bool isPartOfAnotherBox(const QWidget *widget)
            || qobject_cast<const QAbstractSpinBox *>(parent);
 }
 
-// "<name>: <room> px for "<text>" (<needed> px)" when the room is short of the text's width.
-QStringList shortRoom(const QString &name, int room, const QString &text, const QFontMetrics &font)
+// "<name>: <room> px for "<text>", <n> px missing" when the room is short of what it must show:
+// the text whole, or as much of it as the widest box or column shows.
+QStringList shortRoom(const QString &name,
+                      int room,
+                      const QString &text,
+                      const ui::BoxContent &widest,
+                      const QFontMetrics &font)
 {
-    const int needed = font.horizontalAdvance(text);
+    const int needed = qMin(font.horizontalAdvance(text), font.horizontalAdvance(valueOf(widest)));
     if (room >= needed)
         return {};
-    return {
-        QStringLiteral("%1: %2 px for \"%3\" (%4 px)").arg(name).arg(room).arg(text).arg(needed)};
+    const QString shown
+        = text.size() > 20
+              ? QStringLiteral("%1… (%2 characters)").arg(text.left(10)).arg(text.size())
+              : text;
+    return {QStringLiteral("%1: %2 px for \"%3\", %4 px missing")
+                .arg(name)
+                .arg(room)
+                .arg(shown)
+                .arg(needed - room)};
 }
 
-// What is wrong with a grid column that says what it holds: a cell narrower than that, or, in a
-// plain grid (a lookup), a column the operator has to scroll to.
-QStringList columnFaults(const DataGrid *grid, int index)
+// The table a statement reads: the first named after a "from" outside parentheses.
+QString mainTable(QString sql)
 {
-    const GridColumn &column = grid->columns().at(index);
-    const QTableView *view = grid->view();
-    if (view->isColumnHidden(index) || !column.content)
-        return {};
-    const QHeaderView *header = view->horizontalHeader();
-    const QString name
-        = QStringLiteral("%1 column %2 \"%3\"").arg(grid->objectName(), column.field, column.title);
-    // The view draws a cell's text between margins inside the grid line, and elides the rest.
-    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-    const int room = header->sectionSize(index) - (view->showGrid() ? 1 : 0) - 2 * margin;
-    QStringList faults = shortRoom(name, room, sampleOf(*column.content), view->fontMetrics());
-    if (grid->mode() == DataGrid::Mode::Plain
-        && header->sectionViewportPosition(index) + header->sectionSize(index)
-               > view->viewport()->width())
-        faults << name + QStringLiteral(" lies beyond the grid's right edge");
+    static const QRegularExpression inner(QStringLiteral("\\([^()]*\\)"));
+    while (sql.contains(inner))
+        sql.remove(inner);
+    static const QRegularExpression from(QStringLiteral("\\bfrom\\s+(\\w+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return from.match(sql).captured(1).toLower();
+}
+
+const QueryModel *queryModelOf(const QAbstractItemModel *model)
+{
+    while (const auto *proxy = qobject_cast<const QAbstractProxyModel *>(model))
+        model = proxy->sourceModel();
+    return qobject_cast<const QueryModel *>(model);
+}
+
+// What is wrong with the columns of the grids the operator sees now: a column of a field the
+// lengths name, filled with a value of its accepted length, is narrower than that value (or than
+// the widest column, past which a cell elides its text); in a lookup a column the operator has to
+// scroll to.
+QStringList narrowColumns(QWidget *window)
+{
+    QStringList faults;
+    for (const QTableView *view : window->findChildren<QTableView *>()) {
+        const QueryModel *model = queryModelOf(view->model());
+        if (!view->isVisibleTo(window) || !model)
+            continue;
+        const auto *grid = qobject_cast<const DataGrid *>(view->parentWidget());
+        const QString gridName = grid ? grid->objectName() : view->objectName();
+        const QString table = mainTable(model->query()->sql());
+        if (table.isEmpty()) {
+            faults << window->objectName() + QLatin1Char('.') + gridName
+                          + QStringLiteral(" shows no statement: its rows are unknown");
+            continue;
+        }
+        const QHeaderView *header = view->horizontalHeader();
+        // The view draws a cell's text between margins inside the grid line.
+        const int margin
+            = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        for (int index = 0; index < model->columns().size() && index < header->count(); ++index) {
+            const QueryModel::Column &column = model->columns().at(index);
+            const auto kind = fieldlengths::kindOf(table, column.field);
+            if (view->isColumnHidden(index) || !kind)
+                continue;
+            const QString name
+                = QStringLiteral("%1.%2 column %3.%4 \"%5\"")
+                      .arg(window->objectName(), gridName, table, column.field, column.title);
+            const int room = header->sectionSize(index) - (view->showGrid() ? 1 : 0) - 2 * margin;
+            faults << shortRoom(
+                name, room, acceptedValue(*kind), ui::widestColumn, view->fontMetrics());
+            if (qobject_cast<LookupDialog *>(window)
+                && header->sectionViewportPosition(index) + header->sectionSize(index)
+                       > view->viewport()->width())
+                faults << name + QStringLiteral(" lies beyond the grid's right edge");
+        }
+    }
     return faults;
 }
 
@@ -171,41 +317,160 @@ QStringList columnFaults(const DataGrid *grid, int index)
 QStringList narrowBoxes(QWidget *screen, const QRect &visibleArea)
 {
     QStringList faults;
-    const auto check = [&](QWidget *box, int room, const QString &needs) {
-        const QString name = QStringLiteral("%1 \"%2\"").arg(box->objectName(), captionOf(box));
-        faults << shortRoom(name, room, needs, box->fontMetrics());
+    const auto check = [&](QWidget *box, int room, const Shown &needs) {
+        const QString name = QStringLiteral("%1.%2 \"%3\"")
+                                 .arg(screen->objectName(), box->objectName(), captionOf(box));
+        faults << shortRoom(name, room, needs.value, needs.widest, box->fontMetrics());
         const QRect shown(box->mapTo(box->window(), QPoint(0, 0)), box->size());
         if (!visibleArea.contains(shown))
             faults << QStringLiteral("%1 lies outside the window").arg(name);
     };
     for (QLineEdit *edit : screen->findChildren<QLineEdit *>()) {
         if (edit->isVisibleTo(screen) && !isPartOfAnotherBox(edit))
-            check(edit, textRoom(edit), sampleFor(edit));
+            check(edit, textRoom(edit), shownIn(edit));
     }
     for (QComboBox *combo : screen->findChildren<QComboBox *>()) {
         if (!combo->isVisibleTo(screen))
             continue;
-        QString widest = combo->isEditable() ? sampleFor(combo) : QString();
-        // A typed choice needs no more room than the list's own items, unless the screen says
-        // otherwise.
-        if (!ui::boxContent(combo))
-            widest.clear();
+        // A list shows its widest item; one that takes typed text its value too.
+        Shown widest = combo->isEditable() ? shownIn(combo) : Shown();
         for (int i = 0; i < combo->count(); ++i) {
             const QString item = combo->itemText(i);
             if (combo->fontMetrics().horizontalAdvance(item)
-                > combo->fontMetrics().horizontalAdvance(widest))
-                widest = item;
+                > combo->fontMetrics().horizontalAdvance(widest.value))
+                widest.value = item;
         }
         check(combo, textRoom(combo), widest);
     }
-    for (const DataGrid *grid : screen->findChildren<DataGrid *>()) {
-        for (int column = 0; grid->isVisibleTo(screen) && column < grid->columns().size(); ++column)
-            faults << columnFaults(grid, column);
+    return faults + narrowColumns(screen);
+}
+
+// The boxes whose text is stored or printed and that take any length: a line edit at Qt's
+// default of 32,767 characters, a memo without a limit. A list screen's boxes are its filters;
+// a box that says it holds a date, a year, a search text or a list's choice is converted,
+// searched for or chosen, never stored as typed.
+QStringList unlimitedBoxes(QWidget *window)
+{
+    if (qobject_cast<ListScreen *>(window) || qobject_cast<MasterListScreen *>(window))
+        return {};
+    // The login's operator code and password are compared with what is stored, never stored
+    // themselves: an operator stored by an earlier version with a longer one still logs in.
+    static const QStringList compared{QStringLiteral("loginfm.Edit1"),
+                                      QStringLiteral("loginfm.Edit2")};
+    const auto isFree = [](const QWidget *box) {
+        using Script = ui::BoxContent::Script;
+        const auto content = ui::boxContent(box);
+        return content
+               && (content->script == Script::Date || content->script == Script::Year
+                   || content->script == Script::Search || content->script == Script::Items);
+    };
+    QStringList faults;
+    const auto check = [&](QWidget *box, bool unlimited) {
+        const QString name = window->objectName() + QLatin1Char('.') + box->objectName();
+        // A box out of sight is filled by the program only.
+        if (unlimited && box->isVisibleTo(window) && !isFree(box) && !compared.contains(name))
+            faults << QStringLiteral("%1 \"%2\" takes any length").arg(name, captionOf(box));
+    };
+    for (QLineEdit *edit : window->findChildren<QLineEdit *>()) {
+        if (!edit->isReadOnly() && !isPartOfAnotherBox(edit))
+            check(edit,
+                  edit->maxLength() == 32767 && !ui::boxLimit(edit).isText()
+                      && !ui::boxLimit(edit).isNumber());
+    }
+    for (QComboBox *combo : window->findChildren<QComboBox *>()) {
+        if (combo->isEditable())
+            check(combo, combo->lineEdit()->maxLength() == 32767 && !ui::boxLimit(combo).isText());
+    }
+    for (QPlainTextEdit *memo : window->findChildren<QPlainTextEdit *>()) {
+        if (!memo->isReadOnly())
+            check(memo, !ui::boxLimit(memo).isText());
     }
     return faults;
 }
 
 } // namespace
+
+using DialogFactory = std::function<QDialog *()>;
+Q_DECLARE_METATYPE(DialogFactory)
+
+// Every dialog a screen opens: the editors, the add dialogs of the master-data screens, the
+// lookups, the pickers, the login and the operator dialogs, each at its own size. A lookup shows
+// the rows of its own search.
+void addDialogRows()
+{
+    const auto row
+        = [](const char *name) -> QTestData & { return QTest::newRow(name) << QString(); };
+    // The editors open on a new document, as their lists open them, with their scratch lines.
+    row("logistics bill") << DialogFactory([] {
+        auto *editor = new TFormxzrk;
+        editor->ini->click();
+        return editor;
+    });
+    row("line change") << DialogFactory([] { return new TFormrkxg(nullptr); });
+    // Reset while open, as after a save: the drop-down lists are filled again.
+    row("waybill") << DialogFactory([] {
+        auto *editor = new TFormxztyd;
+        editor->show();
+        editor->BitBtn1Click();
+        return editor;
+    });
+    row("dispatch note") << DialogFactory([] {
+        auto *editor = new TFormxzfhd;
+        editor->BitBtn1Click();
+        return editor;
+    });
+    row("waybill picker") << DialogFactory([] {
+        // The dispatch-note editor fills the picker's rows with the waybills in stock.
+        dbhouse->qwty->close();
+        dbhouse->qwty->setSql(QStringLiteral("select * from x_tyb where hwzt= '在库' "));
+        dbhouse->qwty->open();
+        return new TFormdctyd;
+    });
+    row("return state") << DialogFactory([] { return new TFormshsz; });
+    row("receipt") << DialogFactory([] { return new TFormxzysk; });
+    row("vehicle") << DialogFactory([] { return new TFormxzcl(nullptr); });
+    row("unit") << DialogFactory([] { return new TFormxzwdcl(nullptr); });
+    row("goods name") << DialogFactory([] { return new TFormxzhwmc(nullptr); });
+    row("goods name change") << DialogFactory([] { return new TFormxghwmc(nullptr); });
+    row("station") << DialogFactory([] { return new TFormxzjsaddr(nullptr); });
+    row("station change") << DialogFactory([] { return new TFormxgzmc(nullptr); });
+    row("dispatch station") << DialogFactory([] { return new TFormxzksdz(nullptr); });
+    row("settlement method") << DialogFactory([] { return new TFormxzsfxm(nullptr); });
+    row("handover method") << DialogFactory([] { return new TFormxzjjfs(nullptr); });
+    row("vehicle type") << DialogFactory([] { return new TFormcxmcgl(nullptr); });
+    row("employee") << DialogFactory([] { return new TFormxzyg(nullptr); });
+    row("vehicle lookup") << DialogFactory([] { return new TFormdcld; });
+    row("unit lookup") << DialogFactory([] { return new TFormdcdwxx(UnitKind::Consignee); });
+    row("goods lookup") << DialogFactory([] { return new TFormdchwxx; });
+    row("customer lookup") << DialogFactory([] { return new TFormdckh; });
+    row("repair shop lookup") << DialogFactory([] { return new TFormdcwxc; });
+    row("supplier lookup") << DialogFactory([] { return new TFormdcpjgys; });
+    row("summary lookup") << DialogFactory([] { return new TFormdczyxx; });
+    row("date picker") << DialogFactory([] { return new TBrDateForm; });
+    row("login") << DialogFactory([] {
+        auto *login = new Tloginfm;
+        login->Timer1->stop();
+        return login;
+    });
+    row("password") << DialogFactory([] { return new TDialogfm; });
+    row("password change") << DialogFactory([] { return new Tmmlr1_fm; });
+    row("operator name") << DialogFactory([] { return new TFormxgxm; });
+    row("operator station") << DialogFactory([] {
+        auto *dialog = new TFormxgzdmc;
+        dialog->ComboBox2->addItems(stationChoices());
+        return dialog;
+    });
+}
+
+std::unique_ptr<QDialog> showDialog(const DialogFactory &create)
+{
+    std::unique_ptr<QDialog> dialog(create());
+    dialog->show();
+    settle();
+    if (auto *lookup = qobject_cast<LookupDialog *>(dialog.get()))
+        lookup->searchClick();
+    return dialog;
+}
 
 class TestScreens : public QObject
 {
@@ -220,8 +485,8 @@ private slots:
     void boxesShowWhatTheyHold();
     void dialogBoxesShowWhatTheyHold_data();
     void dialogBoxesShowWhatTheyHold();
-    void columnsShowWhatTheyHold_data();
-    void columnsShowWhatTheyHold();
+    void storedValuesAreLimited_data();
+    void storedValuesAreLimited();
     void childScreensOpenMaximised_data();
     void childScreensOpenMaximised();
     void loginDialogEndsWithItsHints();
@@ -232,6 +497,7 @@ private slots:
 
 private:
     QWidget *open(const QString &command);
+    QWidget *openWithRows(const QString &command);
 
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<FakePrompter> m_fake;
@@ -248,6 +514,18 @@ void TestScreens::initTestCase()
     m_env->exec("insert into x_bzfsb (bzfs) values ('北京站')");
     m_env->exec("insert into x_cxmcb (cxmc) values ('厢式')");
     m_env->exec("insert into x_cxmcb (cxmc) values ('冷藏保温厢式货车')");
+    // A document of each kind, so that every list shows a row and the lines under it.
+    m_env->exec("insert into dd_ckhzb (ddbh, khbh, khmc) values ('TY2612120700001', '赵师傅', "
+                "'京A12345')");
+    m_env->exec("insert into dd_ckmxb (ddbh, shr, spmc) values ('TY2612120700001', '华南商行', "
+                "'螺丝')");
+    m_env->exec("insert into x_tyb (djh, sgdjh, hwzt, hwmc, shdw, fhdw) values "
+                "('TY2612120700002', 'TY2612120700002', '在库', '螺丝', '华南商行', '华东机械厂')");
+    m_env->exec("insert into x_fhhzb (djh, cphm) values ('FH2612120700001', '京A12345')");
+    m_env->exec("insert into x_fhmxb (djh, hwmc, tydjh) values ('FH2612120700001', '螺丝', "
+                "'TY2612120700002')");
+    m_env->exec("insert into dd_hkb (zddh, qkdh, khmc, bz) values ('CW2612120700001', "
+                "'TY2612120700002', '华东机械厂', '应收款')");
     registerScreens();
     setProgramIcon();
     m_main = std::make_unique<TFormmain>();
@@ -286,6 +564,47 @@ QWidget *TestScreens::open(const QString &command)
     return screen;
 }
 
+// The screen with the rows of its every page, and their lines.
+QWidget *TestScreens::openWithRows(const QString &command)
+{
+    QWidget *screen = open(command);
+    if (auto *list = qobject_cast<ListScreen *>(screen)) {
+        for (int page = 0; page < list->description().pages.size(); ++page)
+            list->runQuery(page);
+        settle();
+    }
+    return screen;
+}
+
+void TestScreens::storedValuesAreLimited_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<DialogFactory>("create");
+    registerScreens();
+    for (const QString &command : frame::registeredScreens())
+        QTest::newRow(qPrintable(command)) << command << DialogFactory();
+    addDialogRows();
+}
+
+// Every box of every screen and dialog whose text is stored or printed takes no more than its
+// column holds.
+void TestScreens::storedValuesAreLimited()
+{
+    QFETCH(QString, command);
+    QFETCH(DialogFactory, create);
+    std::unique_ptr<QDialog> dialog;
+    QWidget *window = nullptr;
+    if (create) {
+        dialog = showDialog(create);
+        window = dialog.get();
+    } else {
+        window = open(command);
+    }
+    QVERIFY(window);
+    const QStringList faults = unlimitedBoxes(window);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
 void TestScreens::boxesShowWhatTheyHold_data()
 {
     QTest::addColumn<QString>("command");
@@ -297,7 +616,7 @@ void TestScreens::boxesShowWhatTheyHold_data()
 void TestScreens::boxesShowWhatTheyHold()
 {
     QFETCH(QString, command);
-    QWidget *screen = open(command);
+    QWidget *screen = openWithRows(command);
     QVERIFY(screen);
     const QRect area(m_main->mdiArea->viewport()->mapTo(m_main.get(), QPoint(0, 0)),
                      m_main->mdiArea->viewport()->size());
@@ -318,53 +637,17 @@ void TestScreens::boxesShowWhatTheyHold()
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
 }
 
-using DialogFactory = std::function<QDialog *()>;
-Q_DECLARE_METATYPE(DialogFactory)
-
-// The editors, the add dialogs of the master-data screens, the lookups, the date picker and the
-// operator dialogs, each at its own size.
 void TestScreens::dialogBoxesShowWhatTheyHold_data()
 {
+    QTest::addColumn<QString>("command");
     QTest::addColumn<DialogFactory>("create");
-    QTest::newRow("logistics bill") << DialogFactory([] { return new TFormxzrk; });
-    QTest::newRow("line change") << DialogFactory([] { return new TFormrkxg(nullptr); });
-    // Reset while open, as after a save: the drop-down lists are filled again.
-    QTest::newRow("waybill") << DialogFactory([] {
-        auto *editor = new TFormxztyd;
-        editor->show();
-        editor->BitBtn1Click();
-        return editor;
-    });
-    QTest::newRow("dispatch note") << DialogFactory([] { return new TFormxzfhd; });
-    QTest::newRow("receipt") << DialogFactory([] { return new TFormxzysk; });
-    QTest::newRow("vehicle") << DialogFactory([] { return new TFormxzcl(nullptr); });
-    QTest::newRow("unit") << DialogFactory([] { return new TFormxzwdcl(nullptr); });
-    QTest::newRow("goods name") << DialogFactory([] { return new TFormxzhwmc(nullptr); });
-    QTest::newRow("goods name change") << DialogFactory([] { return new TFormxghwmc(nullptr); });
-    QTest::newRow("station") << DialogFactory([] { return new TFormxzjsaddr(nullptr); });
-    QTest::newRow("dispatch station") << DialogFactory([] { return new TFormxzksdz(nullptr); });
-    QTest::newRow("employee") << DialogFactory([] { return new TFormxzyg(nullptr); });
-    QTest::newRow("vehicle lookup") << DialogFactory([] { return new TFormdcld; });
-    QTest::newRow("unit lookup") << DialogFactory(
-        [] { return new TFormdcdwxx(UnitKind::Consignee); });
-    QTest::newRow("goods lookup") << DialogFactory([] { return new TFormdchwxx; });
-    QTest::newRow("date picker") << DialogFactory([] { return new TBrDateForm; });
-    QTest::newRow("password") << DialogFactory([] { return new TDialogfm; });
-    QTest::newRow("password change") << DialogFactory([] { return new Tmmlr1_fm; });
-    QTest::newRow("operator name") << DialogFactory([] { return new TFormxgxm; });
-    QTest::newRow("operator station") << DialogFactory([] {
-        auto *dialog = new TFormxgzdmc;
-        dialog->ComboBox2->addItems(stationChoices());
-        return dialog;
-    });
+    addDialogRows();
 }
 
 void TestScreens::dialogBoxesShowWhatTheyHold()
 {
     QFETCH(DialogFactory, create);
-    std::unique_ptr<QDialog> dialog(create());
-    dialog->show();
-    settle();
+    const std::unique_ptr<QDialog> dialog = showDialog(create);
     QVERIFY(dialog->width() <= desktopWindow.width());
     // A dialog of fixed size squeezes what it cannot hold.
     QVERIFY2(dialog->width() >= dialog->minimumSizeHint().width(),
@@ -372,77 +655,6 @@ void TestScreens::dialogBoxesShowWhatTheyHold()
                             .arg(dialog->width())
                             .arg(dialog->minimumSizeHint().width())));
     const QStringList faults = narrowBoxes(dialog.get(), dialog->rect());
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
-}
-
-// The columns that hold names, telephones, plates and numbers, in the lookups (each at its own
-// size) and in the screens (in the main window).
-void TestScreens::columnsShowWhatTheyHold_data()
-{
-    QTest::addColumn<QString>("where"); // a screen command or a lookup's form
-    QTest::addColumn<QString>("grid");
-    QTest::addColumn<QString>("field");
-    QTest::addColumn<ui::BoxContent>("holds");
-    using Holds = ui::BoxContent;
-    const struct
-    {
-        const char *where, *grid, *field;
-        Holds holds;
-    } rows[] = {
-        {"Formdcld", "DBGrid1", "cphm", Holds::Plate},
-        {"Formdcld", "DBGrid1", "czxm", Holds::Name},
-        {"Formdcld", "DBGrid1", "lxdh", Holds::Telephone},
-        {"Formdcdwxx", "DBGrid1", "dwmc", Holds::Name},
-        {"Formdcdwxx", "DBGrid1", "lxdh", Holds::Telephone},
-        {"Formdcdwxx", "DBGrid1", "addr", Holds::Name},
-        {"Formdchwxx", "DBGrid1", "hwmc", Holds::Name},
-        {"TFormjsaddrgl", "dbgrid1", "jsaddr", Holds::Name},
-        {"TFormksaddrgl", "dbgrid1", "bzfs", Holds::Name},
-        {"TFormclxxgl", "dbgrid1", "czxm", Holds::Name},
-        {"TFormclxxgl", "dbgrid1", "lxdh", Holds::Telephone},
-        {"TFormwdclgl", "dbgrid1", "dwmc", Holds::Name},
-        {"TFormwdclgl", "dbgrid1", "lxdh", Holds::Telephone},
-        {"TFormhwmcgl", "dbgrid1", "hwmc", Holds::Name},
-        {"TFormygcx", "DBGrid1", "lxdh", Holds::Telephone},
-        {"TFormrkgl", "dbgrid3", "sgdh", Holds::Code},
-        {"TFormrkgl", "dbgrid3", "ddbh", Holds::Code},
-        {"TFormrkgl", "dbgrid3", "lxdh", Holds::Telephone},
-    };
-    for (const auto &row : rows)
-        QTest::addRow("%s %s", row.where, row.field)
-            << QString::fromLatin1(row.where) << QString::fromLatin1(row.grid)
-            << QString::fromLatin1(row.field) << row.holds;
-}
-
-void TestScreens::columnsShowWhatTheyHold()
-{
-    QFETCH(QString, where);
-    QFETCH(QString, grid);
-    QFETCH(QString, field);
-    QFETCH(ui::BoxContent, holds);
-    std::unique_ptr<QDialog> lookup;
-    QWidget *window = nullptr;
-    if (where == QLatin1String("Formdcld"))
-        lookup = std::make_unique<TFormdcld>();
-    else if (where == QLatin1String("Formdcdwxx"))
-        lookup = std::make_unique<TFormdcdwxx>(UnitKind::Consignee);
-    else if (where == QLatin1String("Formdchwxx"))
-        lookup = std::make_unique<TFormdchwxx>();
-    if (lookup) {
-        lookup->show();
-        settle();
-        window = lookup.get();
-    } else {
-        window = open(where);
-    }
-    QVERIFY(window);
-    auto *dataGrid = window->findChild<DataGrid *>(grid);
-    QVERIFY(dataGrid);
-    const int column = dataGrid->columnIndex(field);
-    QVERIFY(column >= 0);
-    // The screen says so, and the column is as wide as that.
-    QCOMPARE(dataGrid->columns().at(column).content, std::optional<ui::BoxContent>(holds));
-    const QStringList faults = columnFaults(dataGrid, column);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
 }
 

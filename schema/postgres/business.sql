@@ -294,7 +294,7 @@ CREATE TABLE x_fhmxb (
     lxdh citext DEFAULT '' CONSTRAINT x_fhmxb_lxdh_length CHECK (char_length(lxdh) <= 20),
     tydjh citext DEFAULT '',
     sfxz boolean DEFAULT false,
-    shf citext DEFAULT '',
+    shf citext DEFAULT '' CONSTRAINT x_fhmxb_shf_length CHECK (char_length(shf) <= 10),
     hwzt citext
 );
 

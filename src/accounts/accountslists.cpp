@@ -174,6 +174,7 @@ Description receivables()
                            QStringLiteral("导出运输汇总表到Excel"),
                            QStringLiteral("BitBtn6"));
     page.list.dataset = QStringLiteral("qhchz");
+    page.list.table = QStringLiteral("x_tyb");
     page.list.groupCaption = QStringLiteral("运输收费汇总表");
     page.listHead = QStringLiteral("select * from x_tyb where hwmc like :hwmc escape '\\' ");
     page.listTail = QStringLiteral(" order by djh,iid ");
@@ -201,6 +202,7 @@ Description receivables()
     auto receipts = std::make_shared<ListScreen::Detail>();
     receipts->grid.name = QStringLiteral("dbgrid2");
     receipts->grid.dataset = QStringLiteral("qskmx");
+    receipts->grid.table = QStringLiteral("dd_hkb");
     receipts->grid.tabsName = QStringLiteral("pgg1");
     receipts->grid.groupName = QStringLiteral("TabSheet1");
     receipts->grid.groupCaption = QStringLiteral("应收款记录");
@@ -253,6 +255,7 @@ Description vehicleExpenses()
                                         QString(),
                                         180);
     page.list.dataset = QStringLiteral("qhchz");
+    page.list.table = QStringLiteral("x_fhhzb");
     page.listHead = QStringLiteral("select * from x_fhhzb where (cphm like :cphm escape '\\' or "
                                    "lxdh like :lxdh escape '\\' ) ");
     page.listTail = QStringLiteral(" order by djh ");
@@ -295,6 +298,7 @@ Description freightPerConsignor()
                            QStringLiteral("BitBtn3"));
     page.list.name = QStringLiteral("dbgrid3");
     page.list.dataset = QStringLiteral("qkhystj");
+    page.list.table = QStringLiteral("x_tyb");
     page.list.wheelMovesRow = true;
     page.listHead = QStringLiteral("select fhdw,sum(yfje) as expr1001 from x_tyb  where ( fhdw "
                                    "like :fhdw escape '\\'  )   ");
@@ -340,6 +344,7 @@ Description customerReceipts()
     page.fixedValue = QStringLiteral("应收款");
     page.list.name = QStringLiteral("DBGridEh1");
     page.list.dataset = QStringLiteral("qhkmx");
+    page.list.table = QStringLiteral("dd_hkb");
     const QString where = QStringLiteral(" from dd_hkb where (khbh like :khbh escape '\\' or khmc "
                                          "like :khmc escape '\\'  ) ");
     page.listHead = QStringLiteral("select *") + where;

@@ -124,12 +124,18 @@ TFormxzysk::TFormxzysk(QWidget *owner)
     buttons->addStretch();
     for (QPushButton *button : {spSkinButton1, spSkinButton2, spSkinButton3, BitBtn3})
         buttons->addWidget(button);
-    ui::fitBoxes({Edit1, Edit6}, ui::BoxContent::Code);
-    ui::fitBoxes({Edit12, Edit4, Edit5, Edit9}, ui::BoxContent::Amount);
-    ui::fitBoxes({Edit2, eyfcdf, Edit8}, ui::BoxContent::Name);
+    ui::fitBox(Edit10, ui::BoxContent::date());
+    // The waybill's values, as wide as it holds them.
+    fieldlengths::limitBoxes(QStringLiteral("x_tyb"),
+                             {{Edit1, "djh"},
+                              {Edit12, "yfje"},
+                              {Edit4, "wfkje"},
+                              {Edit5, "yfkje"},
+                              {Edit2, "fhdw"},
+                              {eyfcdf, "yfcdf"}});
     fieldlengths::limitBoxes(
         QStringLiteral("dd_hkb"),
-        {{Edit3, "lxdh"}, {ComboBox5, "skfs"}, {Edit9, "hkje"}, {Edit8, "zy"}});
+        {{Edit6, "zddh"}, {Edit3, "lxdh"}, {ComboBox5, "skfs"}, {Edit9, "hkje"}, {Edit8, "zy"}});
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);

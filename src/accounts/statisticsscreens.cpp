@@ -2,6 +2,7 @@
 
 #include "accounts/formdcpjgys.h"
 #include "accounts/formdcwxc.h"
+#include "data/fieldlengths.h"
 #include "masterdata/lookups.h"
 
 namespace {
@@ -42,7 +43,7 @@ Box plate(const QString &name,
             focusAfter};
     if (!lookupButton.isEmpty())
         box.lookup = ListScreen::ListLookup::of<TFormdcld>(QStringLiteral("cphm"));
-    box.content = ui::BoxContent::Plate;
+    box.content = fieldlengths::contentOf(fieldlengths::Kind::Plate);
     return box;
 }
 

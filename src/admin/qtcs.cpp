@@ -1,5 +1,6 @@
 #include "admin/qtcs.h"
 
+#include "data/fieldlengths.h"
 #include "frame/formmain.h"
 #include "platform/ui/guard.h"
 #include "settings/globalsettings.h"
@@ -34,6 +35,9 @@ TFormqtcs::TFormqtcs(QWidget *parent)
     BitBtn5->setAutoDefault(false);
     BitBtn6->setObjectName(QStringLiteral("BitBtn6"));
     BitBtn6->setAutoDefault(false);
+    // No longer than the waybill and dispatch-note prints carry.
+    fieldlengths::limitBoxes(QStringLiteral("judge"),
+                             {{Edit5, "s_gsmc"}, {Edit6, "s_gsdz"}, {Edit7, "s_gsdh"}});
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("报表抬头"), Edit5);

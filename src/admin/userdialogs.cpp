@@ -5,7 +5,6 @@
 #include "data/dbhouse.h"
 #include "data/fieldlengths.h"
 #include "platform/ui/boxlimit.h"
-#include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
 
 #include <QComboBox>
@@ -154,8 +153,7 @@ TFormxgxm::TFormxgxm(QWidget *parent)
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setReadOnly(true);
     Edit2->setObjectName(QStringLiteral("Edit2"));
-    fieldlengths::limitBoxes(QStringLiteral("userk"), {{Edit2, "loginuser"}});
-    ui::fitBoxes({Edit1, Edit2}, ui::BoxContent::Name);
+    fieldlengths::limitBoxes(QStringLiteral("userk"), {{Edit1, "dm"}, {Edit2, "loginuser"}});
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("员工编号"), Edit1);
     form->addRow(QStringLiteral("员工姓名"), Edit2);
@@ -189,8 +187,7 @@ TFormxgzdmc::TFormxgzdmc(QWidget *parent)
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->setEditable(true);
     ComboBox2->setInsertPolicy(QComboBox::NoInsert);
-    fieldlengths::limitBoxes(QStringLiteral("userk"), {{ComboBox2, "ckmc"}});
-    ui::fitBoxes({eyhmc, ComboBox2}, ui::BoxContent::Name);
+    fieldlengths::limitBoxes(QStringLiteral("userk"), {{eyhmc, "loginuser"}, {ComboBox2, "ckmc"}});
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("用户姓名"), eyhmc);
     form->addRow(QStringLiteral("所在发货站点名称"), ComboBox2);

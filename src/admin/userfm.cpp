@@ -101,6 +101,7 @@ Tuserfm::Tuserfm(QWidget *parent)
                          {fieldId, QStringLiteral("用户ID")},
                          {QStringLiteral("ckmc"), QStringLiteral("所在发货站点名称")}});
     DBGrid1->setModel(m_model);
+    fieldlengths::fitViewColumns(DBGrid1, QStringLiteral("userk"));
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);

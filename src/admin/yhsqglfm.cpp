@@ -2,9 +2,9 @@
 
 #include "admin/querysteps.h"
 #include "data/dbhouse.h"
+#include "data/fieldlengths.h"
 #include "frame/formmain.h"
 #include "platform/sql/querymodel.h"
-#include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
 
 #include <QComboBox>
@@ -66,7 +66,7 @@ Tyhsqglfm::Tyhsqglfm(QWidget *parent)
     Edit1 = new QLineEdit;
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setReadOnly(true);
-    ui::fitBox(Edit1, ui::BoxContent::Name);
+    fieldlengths::limitBoxes(QStringLiteral("userk"), {{Edit1, "loginuser"}});
 
     m_mainModel = new QueryModel(funk, this);
     m_mainModel->setColumns({{QStringLiteral("ownercname"), QStringLiteral("主要功能")}});

@@ -167,6 +167,6 @@ PickerButton *attachDatePicker(QLineEdit *box, const QString &buttonName, QWidge
     auto *button = new PickerButton(box, [box, focusAfter] { pickDate(box, focusAfter); });
     button->setObjectName(buttonName);
     // A whole date stays readable beside the button, however the form lays the box out.
-    ui::fitBox(box, ui::BoxContent::Date);
+    ui::fitBox(box, ui::BoxContent::date());
     return button;
 }

@@ -2,7 +2,6 @@
 
 #include "data/fieldlengths.h"
 #include "platform/error.h"
-#include "platform/ui/boxlimit.h"
 #include "platform/ui/pickerbutton.h"
 #include "platform/ui/widgets.h"
 
@@ -102,11 +101,11 @@ const Area &areaOf(const QVector<Area> &areas, const Place &at, const char *name
     return areas.at(at.area);
 }
 
-void limit(QWidget *widget, const char *length)
+void fit(QWidget *widget, const char *length)
 {
     const QString tableColumn = QString::fromLatin1(length);
     const int dot = tableColumn.indexOf(QLatin1Char('.'));
-    ui::limitBox(widget, fieldlengths::limit(tableColumn.left(dot), tableColumn.mid(dot + 1)));
+    fieldlengths::fitBox(widget, tableColumn.left(dot), tableColumn.mid(dot + 1));
 }
 
 } // namespace
@@ -120,10 +119,14 @@ void build(QWidget *widget, const Form &form)
         made->setObjectName(QLatin1String(box.name));
         if (box.options & Box::Shaded)
             made->setStyleSheet(QStringLiteral("background-color: #d4d0c8;"));
+        // A box's column says how wide it is; a width of its own would say it twice.
+        if (box.width && box.length)
+            throw Error(QStringLiteral("form table: %1 takes its width from %2")
+                            .arg(QLatin1String(box.name), QLatin1String(box.length)));
         if (box.width)
             ui::fitBox(made, *box.width);
         if (box.length)
-            limit(made, box.length);
+            fit(made, box.length);
         if (!inSight) {
             made->hide();
             continue;

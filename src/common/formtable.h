@@ -67,8 +67,10 @@ struct Box
     // text of a button. None: no label.
     const char *caption;
     Place place;
+    // How wide a box is that names no column.
     std::optional<ui::BoxContent> width = {};
-    const char *length = nullptr; // "table.column" whose length limits what the box holds
+    // "table.column" whose length limits what the box holds and makes it as wide as that.
+    const char *length = nullptr;
     int options = 0;
     int dropDownRows = 0; // the items a list shows at once; 0: as many as usual
     // A list's items: an editable list starts with its text empty, any other on its first item.

@@ -6,6 +6,7 @@
 #include "common/gridexport.h"
 #include "common/lookupdialog.h"
 #include "data/dbhouse.h"
+#include "data/fieldlengths.h"
 #include "frame/session.h"
 #include "platform/error.h"
 #include "platform/sql/likepattern.h"
@@ -75,20 +76,20 @@ ui::BoxContent boxContent(const ListScreen::Box &box)
     switch (box.kind) {
     case Box::DateFrom:
     case Box::DateTo:
-        return ui::BoxContent::Date;
+        return ui::BoxContent::date();
     case Box::Year:
-        return ui::BoxContent::Year;
+        return ui::BoxContent::year();
     case Box::Month:
     case Box::Station:
     case Box::Choice:
-        return ui::BoxContent::Items;
+        return ui::BoxContent::items();
     case Box::Head:
     case Box::Options:
     case Box::Equal:
     case Box::Contains:
         break;
     }
-    return ui::BoxContent::Search;
+    return ui::BoxContent::search();
 }
 
 QComboBox *newMonthBox(QWidget *parent)
@@ -468,7 +469,7 @@ DataGrid *ListScreen::buildGrid(const Grid &grid, Query *rows, QWidget *parent, 
     auto *dataGrid = new DataGrid(holder);
     dataGrid->setObjectName(grid.name);
     dataGrid->setQuery(rows);
-    dataGrid->setColumns(grid.columns);
+    dataGrid->setColumns(fieldlengths::fitColumns(grid.table, grid.columns));
     dataGrid->setWholeRowSelection(grid.wholeRows);
     if (!grid.checkField.isEmpty())
         dataGrid->setCheckColumn(grid.checkField,

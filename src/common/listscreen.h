@@ -143,6 +143,9 @@ public:
         // The name of the dataset the grid shows ("qhchz"). Every screen makes its own, so that
         // nothing done in one screen moves the rows of another.
         QString dataset;
+        // The table the rows come from: a column of its fields is as wide as what the field
+        // holds (fieldlengths), unless the column says what it holds itself.
+        QString table = {};
         QVector<GridColumn> columns;
         // A group box around the grid; no caption: none.
         QString groupName = {}, groupCaption = {};

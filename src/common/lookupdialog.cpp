@@ -2,6 +2,7 @@
 
 #include "platform/sql/likepattern.h"
 #include "platform/sql/query.h"
+#include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/prompter.h"
@@ -47,6 +48,7 @@ LookupDialog::LookupDialog(const Setup &setup, QWidget *owner)
     cancelButton->setObjectName(setup.cancelName);
     Label1->setObjectName(QStringLiteral("Label1"));
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    ui::fitBox(Edit1, ui::BoxContent::search());
     searchButton->setObjectName(setup.searchName);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
 

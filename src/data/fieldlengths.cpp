@@ -1,6 +1,14 @@
 #include "data/fieldlengths.h"
 
+#include "platform/grid/cellwidths.h"
+#include "platform/sql/querymodel.h"
 #include "platform/ui/boxlimit.h"
+
+#include <QAbstractProxyModel>
+#include <QTableView>
+
+#include <QVariant>
+#include <QWidget>
 
 namespace fieldlengths {
 
@@ -38,8 +46,54 @@ FieldLimit limitOf(Kind kind)
         return FieldLimit::number(7, 2);
     case Kind::Amount:
         return FieldLimit::number(9, 2);
+    case Kind::CompanyName:
+        // As long as the prints carry at their header's full size.
+        return FieldLimit::text(30);
+    case Kind::Host:
+        return FieldLimit::text(63);
+    case Kind::DocumentNumber:
+    case Kind::Date:
+        break;
     }
     return {};
+}
+
+ui::BoxContent contentOf(Kind kind)
+{
+    using Content = ui::BoxContent;
+    const FieldLimit limit = limitOf(kind);
+    switch (kind) {
+    case Kind::Telephone:
+        return Content::digits(limit.length);
+    case Kind::Plate:
+        return Content::plate(limit.length);
+    case Kind::Code:
+    case Kind::OperatorCode:
+    case Kind::OperatorId:
+    case Kind::Password:
+    case Kind::Host:
+        return Content::code(limit.length);
+    case Kind::Pieces:
+    case Kind::Weight:
+    case Kind::Amount:
+        return Content::number(limit.integerDigits, limit.decimals);
+    case Kind::DocumentNumber:
+        return Content::documentNumber();
+    case Kind::Date:
+        return Content::date();
+    case Kind::BillRemark:
+    case Kind::Remark:
+    case Kind::Summary:
+        return Content::chinese(qMin(limit.length, remarkShown));
+    case Kind::Name:
+    case Kind::Address:
+    case Kind::ListValue:
+    case Kind::OperatorName:
+    case Kind::OperatorStation:
+    case Kind::CompanyName:
+        break;
+    }
+    return Content::chinese(limit.length);
 }
 
 const QVector<Column> &columns()
@@ -77,7 +131,14 @@ const QVector<Column> &columns()
         {"userk", "ckmc", K::OperatorStation},
         // Shipped lists nobody types into; the boxes they fill hold a list value.
         {"dd_fzb", "nr", K::ListValue},
+        // The settings file: the server and the report header.
+        {"judge", "server_name", K::Host},
+        {"judge", "s_gsmc", K::CompanyName},
+        {"judge", "s_gsdz", K::Address},
+        {"judge", "s_gsdh", K::Telephone},
         // Logistics bills.
+        {"dd_ckhzb", "ddbh", K::DocumentNumber},
+        {"dd_ckhzb", "drq", K::Date},
         {"dd_ckhzb", "khbh", K::Name},
         {"dd_ckhzb", "khmc", K::Plate},
         {"dd_ckhzb", "khdz", K::Address},
@@ -87,6 +148,8 @@ const QVector<Column> &columns()
         {"dd_ckhzb", "bzsm", K::BillRemark},
         {"dd_ckhzb", "sgdh", K::Code},
         {"dd_ckhzb", "zdmc", K::OperatorStation},
+        {"dd_ckmxb", "ddbh", K::DocumentNumber},
+        {"dd_ckmxb", "drq", K::Date},
         {"dd_ckmxb", "khbh", K::Name},
         {"dd_ckmxb", "khmc", K::Plate},
         {"dd_ckmxb", "khdz", K::Address},
@@ -118,6 +181,11 @@ const QVector<Column> &columns()
         {"dd_rkmxbls", "htbh", K::Code},
         {"dd_rkmxbls", "cgdh", K::Code},
         // Waybills.
+        {"x_tyb", "djh", K::DocumentNumber},
+        {"x_tyb", "drq", K::Date},
+        {"x_tyb", "fhdh", K::DocumentNumber},
+        {"x_tyb", "yfkje", K::Amount},
+        {"x_tyb", "wfkje", K::Amount},
         {"x_tyb", "toaddr", K::Name},
         {"x_tyb", "shdw", K::Name},
         {"x_tyb", "shlxdh", K::Telephone},
@@ -159,6 +227,8 @@ const QVector<Column> &columns()
         {"x_tyb", "cx", K::ListValue},
         {"x_tyb", "sgdjh", K::Code},
         // Loading-and-dispatch notes.
+        {"x_fhhzb", "djh", K::DocumentNumber},
+        {"x_fhhzb", "drq", K::Date},
         {"x_fhhzb", "toaddr", K::Name},
         {"x_fhhzb", "cphm", K::Plate},
         {"x_fhhzb", "czxm", K::Name},
@@ -169,6 +239,9 @@ const QVector<Column> &columns()
         {"x_fhhzb", "qtje", K::Amount},
         {"x_fhhzb", "kzhjje", K::Amount},
         {"x_fhhzb", "bzsm", K::Remark},
+        {"x_fhmxb", "djh", K::DocumentNumber},
+        {"x_fhmxb", "drq", K::Date},
+        {"x_fhmxb", "tydjh", K::DocumentNumber},
         {"x_fhmxb", "hwbh", K::Code},
         {"x_fhmxb", "hwmc", K::Name},
         {"x_fhmxb", "js", K::Pieces},
@@ -187,7 +260,18 @@ const QVector<Column> &columns()
         {"x_fhmxb", "cphm", K::Plate},
         {"x_fhmxb", "czxm", K::Name},
         {"x_fhmxb", "lxdh", K::Telephone},
+        {"x_fhmxb", "shf", K::ListValue},
+        // The print rows that carry the report header.
+        {"x_tyddy", "gsmc", K::CompanyName},
+        {"x_tyddy", "gsdz", K::Address},
+        {"x_tyddy", "gsdh", K::Telephone},
+        {"x_fhhzbdy", "gsmc", K::CompanyName},
+        {"x_fhhzbdy", "gsdz", K::Address},
+        {"x_fhhzbdy", "gsdh", K::Telephone},
         // Receipts.
+        {"dd_hkb", "zddh", K::DocumentNumber},
+        {"dd_hkb", "qkdh", K::DocumentNumber},
+        {"dd_hkb", "djrq", K::Date},
         {"dd_hkb", "zy", K::Summary},
         {"dd_hkb", "hkje", K::Amount},
         {"dd_hkb", "czy", K::OperatorName},
@@ -201,6 +285,8 @@ const QVector<Column> &columns()
 }
 
 namespace {
+
+const char fieldProperty[] = "quenlorField";
 
 // The stored table whose limits a scratch table shares; empty for any other table.
 QString copiedTable(const QString &table)
@@ -223,7 +309,7 @@ const Column *find(const QString &table, const QString &column)
 
 } // namespace
 
-FieldLimit limit(const QString &table, const QString &column)
+std::optional<Kind> kindOf(const QString &table, const QString &column)
 {
     const Column *entry = find(table, column);
     if (!entry) {
@@ -231,14 +317,64 @@ FieldLimit limit(const QString &table, const QString &column)
         if (!copied.isEmpty())
             entry = find(copied, column);
     }
-    return entry ? limitOf(entry->kind) : FieldLimit{};
+    if (!entry)
+        return std::nullopt;
+    return entry->kind;
+}
+
+FieldLimit limit(const QString &table, const QString &column)
+{
+    const std::optional<Kind> kind = kindOf(table, column);
+    return kind ? limitOf(*kind) : FieldLimit{};
+}
+
+void fitBox(QWidget *box, const QString &table, const QString &column)
+{
+    const std::optional<Kind> kind = kindOf(table, column);
+    if (!kind)
+        return;
+    box->setProperty(fieldProperty, QString(table + QLatin1Char('.') + column));
+    ui::limitBox(box, limitOf(*kind));
+    ui::fitBox(box, contentOf(*kind));
 }
 
 void limitBoxes(const QString &table,
                 std::initializer_list<std::pair<QWidget *, const char *>> boxes)
 {
     for (const auto &[box, column] : boxes)
-        ui::limitBox(box, limit(table, QLatin1String(column)));
+        fitBox(box, table, QLatin1String(column));
+}
+
+QString fieldOf(const QWidget *box)
+{
+    return box->property(fieldProperty).toString();
+}
+
+void fitViewColumns(QTableView *view, const QString &table)
+{
+    const QAbstractItemModel *model = view->model();
+    while (const auto *proxy = qobject_cast<const QAbstractProxyModel *>(model))
+        model = proxy->sourceModel();
+    const auto *queryModel = qobject_cast<const QueryModel *>(model);
+    if (!queryModel)
+        return;
+    for (int i = 0; i < queryModel->columns().size(); ++i) {
+        if (const std::optional<Kind> kind = kindOf(table, queryModel->columns().at(i).field))
+            view->setColumnWidth(
+                i, qMax(view->columnWidth(i), columnWidthFor(view, contentOf(*kind))));
+    }
+    showElidedTextInTips(view);
+}
+
+QVector<GridColumn> fitColumns(const QString &table, QVector<GridColumn> columns)
+{
+    for (GridColumn &column : columns) {
+        if (column.content)
+            continue;
+        if (const std::optional<Kind> kind = kindOf(table, column.field))
+            column.content = contentOf(*kind);
+    }
+    return columns;
 }
 
 } // namespace fieldlengths

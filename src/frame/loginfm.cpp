@@ -1,6 +1,7 @@
 #include "frame/loginfm.h"
 
 #include "data/dbhouse.h"
+#include "data/fieldlengths.h"
 #include "data/schemaupgrade.h"
 #include "frame/formmain.h"
 #include "frame/rights.h"
@@ -71,6 +72,7 @@ Tloginfm::Tloginfm(QWidget *owner)
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit2->setEchoMode(QLineEdit::Password);
     Edit3->setObjectName(QStringLiteral("Edit3"));
+    fieldlengths::limitBoxes(QStringLiteral("judge"), {{Edit3, "server_name"}});
     BitBtn1->hide();
     BitBtn2->hide();
 

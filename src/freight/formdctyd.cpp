@@ -3,6 +3,7 @@
 #include "common/datepicker.h"
 #include "common/daterange.h"
 #include "data/dbhouse.h"
+#include "data/fieldlengths.h"
 #include "freight/dispatchrow.h"
 #include "platform/grid/datagrid.h"
 #include "platform/sql/likepattern.h"
@@ -31,6 +32,7 @@ TFormdctyd::TFormdctyd(QWidget *owner)
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     Edit1 = new QLineEdit(group);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    ui::fitBox(Edit1, ui::BoxContent::search());
     BitBtn3 = new QPushButton(QStringLiteral("查询"), group);
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
     Edit2 = new QLineEdit(group);
@@ -54,24 +56,26 @@ TFormdctyd::TFormdctyd(QWidget *owner)
     DBGrid1 = new DataGrid(this, DataGrid::Mode::Plain);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setQuery(dbhouse->qwty);
-    DBGrid1->setColumns({{QStringLiteral("hwbh"), QStringLiteral("货号")},
-                         {QStringLiteral("hwmc"), QStringLiteral("货物名称")},
-                         {QStringLiteral("js"), QStringLiteral("件数")},
-                         {QStringLiteral("zl"), QStringLiteral("重量")},
-                         {QStringLiteral("tj"), QStringLiteral("体积")},
-                         {QStringLiteral("yfje"), QStringLiteral("运费")},
-                         {QStringLiteral("yfcdf"), QStringLiteral("运费承担方")},
-                         {QStringLiteral("sfxhd"), QStringLiteral("是否需回单")},
-                         {QStringLiteral("shdw"), QStringLiteral("收货单位")},
-                         {QStringLiteral("shlxdh"), QStringLiteral("收货联系人")},
-                         {QStringLiteral("fhdw"), QStringLiteral("发货单位")},
-                         {QStringLiteral("fhlxdh"), QStringLiteral("发货联系人")},
-                         {QStringLiteral("ysfs"), QStringLiteral("运输方式")},
-                         {QStringLiteral("bzfs"), QStringLiteral("包装方式")},
-                         {QStringLiteral("toaddr"), QStringLiteral("到达站")},
-                         {QStringLiteral("hwzt"), QStringLiteral("货物状态")},
-                         {QStringLiteral("drq"), QStringLiteral("托运单填单日期")},
-                         {QStringLiteral("djh"), QStringLiteral("托运单据号")}});
+    DBGrid1->setColumns(
+        fieldlengths::fitColumns(QStringLiteral("x_tyb"),
+                                 {{QStringLiteral("hwbh"), QStringLiteral("货号")},
+                                  {QStringLiteral("hwmc"), QStringLiteral("货物名称")},
+                                  {QStringLiteral("js"), QStringLiteral("件数")},
+                                  {QStringLiteral("zl"), QStringLiteral("重量")},
+                                  {QStringLiteral("tj"), QStringLiteral("体积")},
+                                  {QStringLiteral("yfje"), QStringLiteral("运费")},
+                                  {QStringLiteral("yfcdf"), QStringLiteral("运费承担方")},
+                                  {QStringLiteral("sfxhd"), QStringLiteral("是否需回单")},
+                                  {QStringLiteral("shdw"), QStringLiteral("收货单位")},
+                                  {QStringLiteral("shlxdh"), QStringLiteral("收货联系人")},
+                                  {QStringLiteral("fhdw"), QStringLiteral("发货单位")},
+                                  {QStringLiteral("fhlxdh"), QStringLiteral("发货联系人")},
+                                  {QStringLiteral("ysfs"), QStringLiteral("运输方式")},
+                                  {QStringLiteral("bzfs"), QStringLiteral("包装方式")},
+                                  {QStringLiteral("toaddr"), QStringLiteral("到达站")},
+                                  {QStringLiteral("hwzt"), QStringLiteral("货物状态")},
+                                  {QStringLiteral("drq"), QStringLiteral("托运单填单日期")},
+                                  {QStringLiteral("djh"), QStringLiteral("托运单据号")}}));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group);

@@ -96,7 +96,7 @@ ListScreen::Description dispatchList()
                QStringLiteral("发货单号"),
                QStringLiteral(" and djh= :djh "),
                {QStringLiteral("djh")}};
-    number.content = ui::BoxContent::Code;
+    number.content = ui::BoxContent::documentNumber();
     page.boxes = {plate};
     page.boxes += ListScreen::dateRange(
         QStringLiteral("发货日期从"), QStringLiteral("drq"), QStringLiteral("Edit4"), 180);
@@ -113,6 +113,7 @@ ListScreen::Description dispatchList()
     page.hintName = QStringLiteral("Label4");
 
     page.list.dataset = QStringLiteral("qfhhz");
+    page.list.table = QStringLiteral("x_fhhzb");
     const GridFooter total = GridFooter::label(QStringLiteral("合计："));
     page.list.columns = {
         column("djh", "发货单号", total),
@@ -137,6 +138,7 @@ ListScreen::Description dispatchList()
     auto rows = std::make_shared<ListScreen::Detail>();
     rows->grid.name = QStringLiteral("dbgrid2");
     rows->grid.dataset = QStringLiteral("qfhmx");
+    rows->grid.table = QStringLiteral("x_fhmxb");
     rows->grid.groupCaption = QStringLiteral("发货装车明细表");
     rows->grid.columns = {
         column("hwbh", "货号", total),

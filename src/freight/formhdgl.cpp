@@ -2,6 +2,7 @@
 
 #include "common/daterange.h"
 #include "data/dbhouse.h"
+#include "data/fieldlengths.h"
 #include "platform/error.h"
 #include "platform/sql/connection.h"
 #include "platform/sql/query.h"
@@ -120,6 +121,7 @@ TFormshsz::TFormshsz(QWidget *owner)
     ComboBox1->addItems({QStringLiteral("是"), QStringLiteral("否")});
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setEditText(QString());
+    fieldlengths::limitBoxes(QStringLiteral("x_fhmxb"), {{ComboBox1, "shf"}});
     label->setBuddy(ComboBox1);
     row->addWidget(label);
     row->addWidget(ComboBox1, 1);
@@ -184,6 +186,7 @@ ListScreen::Description receiptReturns()
     page.exportKind = ListScreen::Export::DataSetToXls;
 
     page.list.dataset = QStringLiteral("qhchz");
+    page.list.table = QStringLiteral("x_fhmxb");
     page.list.columns = {
         column("sfxz", "选择"),
         column("djh", "发货单号"),

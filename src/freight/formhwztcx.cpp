@@ -31,6 +31,7 @@ ListScreen::Description goodsStatus()
     page.boxes = ListScreen::partiesAndDates(parties);
     page.boxes << status;
     page.list.dataset = QStringLiteral("qhchz");
+    page.list.table = QStringLiteral("x_tyb");
     page.list.columns = {
         column("hwzt", "货物状态"),
         column("djh", "单据号"),

@@ -159,6 +159,7 @@ ListScreen::Description waybillList()
     page.hint = QStringLiteral("提示：请先点击“新增托运单”按钮！");
     page.hintName = QStringLiteral("Label4");
     page.list.dataset = QStringLiteral("qhchz");
+    page.list.table = QStringLiteral("x_tyb");
     page.list.columns = columns();
     page.listHead = QStringLiteral("select * from x_tyb where shdw like :shdw escape '\\' ");
     page.listTail = QStringLiteral(" order by djh ");

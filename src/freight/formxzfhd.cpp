@@ -116,6 +116,7 @@ void TFormxzfhd::buildForm()
     DBGrid2->setItemDelegate(rowDelegate);
     for (int i = 0; i < rowModel->columnCount(); ++i)
         DBGrid2->setColumnWidth(i, DispatchRowModel::columnWidth(i));
+    fieldlengths::fitViewColumns(DBGrid2, QStringLiteral("x_fhmxbls"));
     DBGrid2->horizontalHeader()->setHighlightSections(false);
     syncCurrentRow(DBGrid2, rowModel);
     DBGrid2->installEventFilter(this);
@@ -160,14 +161,10 @@ void TFormxzfhd::buildForm()
     layout->addWidget(rowsGroup, 1);
     layout->addWidget(costs);
     layout->addLayout(buttons);
-    ui::fitBox(Edit1, ui::BoxContent::Date);
-    ui::fitBox(Edit2, ui::BoxContent::Code);
-    ui::fitBox(Edit3, ui::BoxContent::Plate);
-    ui::fitBox(Edit10, ui::BoxContent::Name);
-    ui::fitBox(Edit4, ui::BoxContent::Telephone);
-    ui::fitBoxes({Edit5, Edit6, Edit7, Edit8, Edit9}, ui::BoxContent::Amount);
+    ui::fitBox(Edit1, ui::BoxContent::date());
     fieldlengths::limitBoxes(QStringLiteral("x_fhhzb"),
-                             {{Memo1, "bzsm"},
+                             {{Edit2, "djh"},
+                              {Memo1, "bzsm"},
                               {ComboBox4, "toaddr"},
                               {Edit3, "cphm"},
                               {Edit10, "czxm"},

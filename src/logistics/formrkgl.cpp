@@ -19,7 +19,6 @@ namespace {
 using Box = ListScreen::Box;
 using Button = ListScreen::Button;
 using MenuItem = ListScreen::MenuItem;
-using Holds = ui::BoxContent;
 
 QString currentBillNumber(const ListScreen &screen)
 {
@@ -238,23 +237,23 @@ ListScreen::Description logisticsBillList()
 
     page.list.name = QStringLiteral("dbgrid3");
     page.list.dataset = QStringLiteral("qrkhzcx");
+    page.list.table = QStringLiteral("dd_ckhzb");
     page.list.groupCaption = QStringLiteral("物流单汇总列表");
     page.list.columns = {
-        GridColumn{QStringLiteral("sgdh"),
-                   QStringLiteral("物流单号"),
-                   0,
-                   GridFooter::label(QStringLiteral("合计："))}
-            .holding(Holds::Code),
+        {QStringLiteral("sgdh"),
+         QStringLiteral("物流单号"),
+         0,
+         GridFooter::label(QStringLiteral("合计："))},
         {QStringLiteral("khbh"), QStringLiteral("司机姓名")},
-        GridColumn{QStringLiteral("khmc"), QStringLiteral("车牌号")}.holding(Holds::Plate),
-        GridColumn{QStringLiteral("lxdh"), QStringLiteral("电话")}.holding(Holds::Telephone),
+        {QStringLiteral("khmc"), QStringLiteral("车牌号")},
+        {QStringLiteral("lxdh"), QStringLiteral("电话")},
         {QStringLiteral("sl"), QStringLiteral("件数"), 0, GridFooter::sum()},
         {QStringLiteral("yfje"), QStringLiteral("运费"), 0, GridFooter::sum()},
         {QStringLiteral("dsje"), QStringLiteral("代收金额"), 0, GridFooter::sum()},
         {QStringLiteral("bzsm"), QStringLiteral("备注说明")},
         {QStringLiteral("czy"), QStringLiteral("操作员")},
-        GridColumn{QStringLiteral("drq"), QStringLiteral("日期")}.holding(Holds::Date),
-        GridColumn{QStringLiteral("ddbh"), QStringLiteral("自动物流单号")}.holding(Holds::Code),
+        {QStringLiteral("drq"), QStringLiteral("日期")},
+        {QStringLiteral("ddbh"), QStringLiteral("自动物流单号")},
         {QStringLiteral("zdmc"), QStringLiteral("所在发货站点名称")},
     };
     page.listHead = QStringLiteral("select * from dd_ckhzb where  (khmc like :khmc escape '\\' "
@@ -274,27 +273,27 @@ ListScreen::Description logisticsBillList()
     auto lines = std::make_shared<ListScreen::Detail>();
     lines->grid.name = QStringLiteral("DBGrid2");
     lines->grid.dataset = QStringLiteral("qrkmxcx");
+    lines->grid.table = QStringLiteral("dd_ckmxb");
     lines->grid.groupCaption = QStringLiteral("物流单明细列表");
-    lines->grid.columns = {
-        {QStringLiteral("sfxz"), QStringLiteral("选择")},
-        {QStringLiteral("sfdyld"), QStringLiteral("是否打印货运联单")},
-        GridColumn{QStringLiteral("sgdh"), QStringLiteral("物流单号")}.holding(Holds::Code),
-        {QStringLiteral("fhr"), QStringLiteral("发货人")},
-        GridColumn{QStringLiteral("fhrdh"), QStringLiteral("发货人电话")}.holding(Holds::Telephone),
-        {QStringLiteral("shr"), QStringLiteral("收货人")},
-        GridColumn{QStringLiteral("shrdh"), QStringLiteral("收货人电话")}.holding(Holds::Telephone),
-        {QStringLiteral("spmc"), QStringLiteral("货物名称")},
-        GridColumn{QStringLiteral("spbh"), QStringLiteral("货物编号")}.holding(Holds::Code),
-        {QStringLiteral("dzmc"), QStringLiteral("到站名称")},
-        {QStringLiteral("sl"), QStringLiteral("件数")},
-        {QStringLiteral("zl"), QStringLiteral("吨数")},
-        {QStringLiteral("xfje"), QStringLiteral("现付")},
-        {QStringLiteral("tfje"), QStringLiteral("提付")},
-        {QStringLiteral("hfje"), QStringLiteral("回付")},
-        {QStringLiteral("zzmc"), QStringLiteral("中转站")},
-        {QStringLiteral("dsje"), QStringLiteral("代收")},
-        {QStringLiteral("bzsm"), QStringLiteral("备注")},
-        {QStringLiteral("zdmc"), QStringLiteral("所在发货站点名称")}};
+    lines->grid.columns = {{QStringLiteral("sfxz"), QStringLiteral("选择")},
+                           {QStringLiteral("sfdyld"), QStringLiteral("是否打印货运联单")},
+                           {QStringLiteral("sgdh"), QStringLiteral("物流单号")},
+                           {QStringLiteral("fhr"), QStringLiteral("发货人")},
+                           {QStringLiteral("fhrdh"), QStringLiteral("发货人电话")},
+                           {QStringLiteral("shr"), QStringLiteral("收货人")},
+                           {QStringLiteral("shrdh"), QStringLiteral("收货人电话")},
+                           {QStringLiteral("spmc"), QStringLiteral("货物名称")},
+                           {QStringLiteral("spbh"), QStringLiteral("货物编号")},
+                           {QStringLiteral("dzmc"), QStringLiteral("到站名称")},
+                           {QStringLiteral("sl"), QStringLiteral("件数")},
+                           {QStringLiteral("zl"), QStringLiteral("吨数")},
+                           {QStringLiteral("xfje"), QStringLiteral("现付")},
+                           {QStringLiteral("tfje"), QStringLiteral("提付")},
+                           {QStringLiteral("hfje"), QStringLiteral("回付")},
+                           {QStringLiteral("zzmc"), QStringLiteral("中转站")},
+                           {QStringLiteral("dsje"), QStringLiteral("代收")},
+                           {QStringLiteral("bzsm"), QStringLiteral("备注")},
+                           {QStringLiteral("zdmc"), QStringLiteral("所在发货站点名称")}};
     lines->grid.checkField = QStringLiteral("sfxz");
     lines->grid.onCheck = &writeTick;
     lines->grid.toolTip = QStringLiteral("鼠标右键可以打印物流货物联单");

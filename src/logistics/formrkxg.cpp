@@ -3,8 +3,6 @@
 #include "common/money.h"
 #include "data/fieldlengths.h"
 #include "logistics/logisticsbill.h"
-#include "platform/ui/boxlimit.h"
-#include "platform/ui/boxwidth.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/prompter.h"
@@ -52,8 +50,7 @@ void limitLineBoxes(QWidget *form)
                                                                        {"Edit17", "dsje"}};
     for (const auto &[name, column] : boxColumns) {
         if (auto *box = form->findChild<QWidget *>(QLatin1String(name)))
-            ui::limitBox(box,
-                         fieldlengths::limit(QStringLiteral("dd_rkmxbls"), QLatin1String(column)));
+            fieldlengths::fitBox(box, QStringLiteral("dd_rkmxbls"), QLatin1String(column));
     }
 }
 
@@ -91,11 +88,8 @@ TFormrkxg::TFormrkxg(QWidget *owner)
         fixed->setStyleSheet(QStringLiteral("background-color: #d4d0c8;"));
     }
     limitLineBoxes(this);
-    fieldlengths::limitBoxes(QStringLiteral("dd_rkmxbls"), {{Edit3, "bzsm"}});
-    ui::fitBoxes({Edit22, Edit24, eshaddr, Edit7, Edit3}, ui::BoxContent::Name);
-    ui::fitBoxes({Edit23, Edit25}, ui::BoxContent::Telephone);
-    ui::fitBox(Edit6, ui::BoxContent::Code);
-    ui::fitBoxes({Edit12, Edit26, Edit14, etfje, ehfje, Edit17}, ui::BoxContent::Amount);
+    fieldlengths::limitBoxes(QStringLiteral("dd_rkmxbls"),
+                             {{Edit3, "bzsm"}, {Edit6, "spbh"}, {Edit7, "spmc"}});
 
     BitBtn1 = ui::newButton(this, QStringLiteral("BitBtn1"), QStringLiteral("确定"));
     BitBtn2 = ui::newButton(this, QStringLiteral("BitBtn2"), QStringLiteral("取消"));

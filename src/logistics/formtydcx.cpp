@@ -62,6 +62,7 @@ ListScreen::Description logisticsLineQuery()
     const GridFooter sum = GridFooter::sum();
     page.list.name = QStringLiteral("DBGrid2");
     page.list.dataset = QStringLiteral("qrkmxcx");
+    page.list.table = QStringLiteral("dd_ckmxb");
     page.list.columns = {
         {QStringLiteral("sgdh"),
          QStringLiteral("物流单号"),

@@ -7,6 +7,7 @@
 #include "common/numbering.h"
 #include "common/saveinputs.h"
 #include "data/dbhouse.h"
+#include "data/fieldlengths.h"
 #include "frame/session.h"
 #include "logistics/formrkxg.h"
 #include "logistics/logisticsbill.h"
@@ -108,13 +109,13 @@ void TFormxzrk::buildForm()
     constexpr int editable = Box::Editable;
     // In the order Tab walks them.
     const QVector<Box> boxes{
-        {&Edit1, "Edit1", "日期", {Header, 0, 1}, W::Date},
-        {&Edit2, "Edit2", "自动物流单号", {Header, 0, 3}, W::Code, nullptr, readOnly},
-        {&esgdh, "esgdh", "手填物流单号", {Header, 0, 5}, W::Code, "dd_ckhzb.sgdh"},
-        {&Edit21, "Edit21", "司机姓名", {Header, 1, 1}, W::Name, "dd_ckhzb.khbh"},
-        {&Edit3, "Edit3", "车牌号", {Header, 1, 3}, W::Plate, "dd_ckhzb.khmc"},
-        {&Edit16, "Edit16", "电话", {Header, 1, 5}, W::Telephone, "dd_ckhzb.lxdh"},
-        {&Edit20, "Edit20", "备注说明", {Header, 2, 1, 5}, W::Name, "dd_ckhzb.bzsm"},
+        {&Edit1, "Edit1", "日期", {Header, 0, 1}, W::date()},
+        {&Edit2, "Edit2", "自动物流单号", {Header, 0, 3}, W::documentNumber(), nullptr, readOnly},
+        {&esgdh, "esgdh", "手填物流单号", {Header, 0, 5}, {}, "dd_ckhzb.sgdh"},
+        {&Edit21, "Edit21", "司机姓名", {Header, 1, 1}, {}, "dd_ckhzb.khbh"},
+        {&Edit3, "Edit3", "车牌号", {Header, 1, 3}, {}, "dd_ckhzb.khmc"},
+        {&Edit16, "Edit16", "电话", {Header, 1, 5}, {}, "dd_ckhzb.lxdh"},
+        {&Edit20, "Edit20", "备注说明", {Header, 2, 1, 5}, {}, "dd_ckhzb.bzsm"},
         {&BitBtn7, "BitBtn7", "先添加司机", {Header, 1, 6}},
         // The stamp and the save read these; nobody sees them.
         {&Edit4, "Edit4", nullptr, {hidden}, {}, "dd_rkmxbls.lxr"},
@@ -125,23 +126,24 @@ void TFormxzrk::buildForm()
         {&ComboBox1, "ComboBox1", nullptr, {hidden}, {}, nullptr, 0, 0, {warehouse}},
         {&ComboBox5, "ComboBox5", nullptr, {hidden}, {}, nullptr, editable},
         {&ComboBox3, "ComboBox3", nullptr, {hidden}, {}, nullptr, editable},
-        // The line boxes' lengths are those of the line-change dialog's (limitLineBoxes).
-        {&Edit22, "Edit22", "发货人", {Line, 0, 1}, W::Name},
-        {&Edit23, "Edit23", "发货电话", {Line, 0, 3}, W::Telephone},
-        {&Edit24, "Edit24", "收货人", {Line, 0, 5}, W::Name},
-        {&Edit25, "Edit25", "收货电话", {Line, 0, 7}, W::Telephone},
-        {&eshaddr, "eshaddr", "收货地址", {Line, 1, 1, 3}, W::Name},
+        // The line boxes' lengths and widths are those of the line-change dialog's
+        // (limitLineBoxes).
+        {&Edit22, "Edit22", "发货人", {Line, 0, 1}},
+        {&Edit23, "Edit23", "发货电话", {Line, 0, 3}},
+        {&Edit24, "Edit24", "收货人", {Line, 0, 5}},
+        {&Edit25, "Edit25", "收货电话", {Line, 0, 7}},
+        {&eshaddr, "eshaddr", "收货地址", {Line, 1, 1, 3}},
         {&cbdzmc, "cbdzmc", "到站名称", {Line, 1, 5}, {}, nullptr, editable},
-        {&Edit6, "Edit6", "货物编号", {Line, 1, 7}, W::Code, "dd_rkmxbls.spbh"},
-        {&Edit7, "Edit7", "货物名称", {Line, 2, 1}, W::Name, "dd_rkmxbls.spmc"},
-        {&Edit12, "Edit12", "件数", {Line, 2, 3}, W::Amount},
-        {&Edit26, "Edit26", "吨数", {Line, 2, 5}, W::Amount},
-        {&Edit14, "Edit14", "现付金额", {Line, 2, 7}, W::Amount},
-        {&etfje, "etfje", "提付金额", {Line, 3, 1}, W::Amount},
-        {&ehfje, "ehfje", "回付金额", {Line, 3, 3}, W::Amount},
+        {&Edit6, "Edit6", "货物编号", {Line, 1, 7}, {}, "dd_rkmxbls.spbh"},
+        {&Edit7, "Edit7", "货物名称", {Line, 2, 1}, {}, "dd_rkmxbls.spmc"},
+        {&Edit12, "Edit12", "件数", {Line, 2, 3}},
+        {&Edit26, "Edit26", "吨数", {Line, 2, 5}},
+        {&Edit14, "Edit14", "现付金额", {Line, 2, 7}},
+        {&etfje, "etfje", "提付金额", {Line, 3, 1}},
+        {&ehfje, "ehfje", "回付金额", {Line, 3, 3}},
         {&cbzzzmc, "cbzzzmc", "中转站名称", {Line, 3, 5}, {}, nullptr, editable},
-        {&Edit17, "Edit17", "代收", {Line, 3, 7}, W::Amount},
-        {&Edit15, "Edit15", "备注", {Line, 4, 1, 7}, W::Name, "dd_rkmxbls.bzsm"},
+        {&Edit17, "Edit17", "代收", {Line, 3, 7}},
+        {&Edit15, "Edit15", "备注", {Line, 4, 1, 7}, {}, "dd_rkmxbls.bzsm"},
         {&BitBtn21, "BitBtn21", "先添收发货人", {Line, 0, 8}},
         {&BitBtn15, "BitBtn15", "先添加货物", {Line, 1, 8}},
         {&BitBtn1, "BitBtn1", "输入完一行确定", {LineButtons}},
@@ -196,24 +198,26 @@ void TFormxzrk::buildForm()
     DBGrid1 = new DataGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setQuery(dbhouse->qrkbd);
-    DBGrid1->setColumns({{QStringLiteral("sfxz"), QStringLiteral("选择")},
-                         {QStringLiteral("sfdyld"), QStringLiteral("是否打印货运联单")},
-                         {QStringLiteral("fhr"), QStringLiteral("发货人")},
-                         {QStringLiteral("fhrdh"), QStringLiteral("发货人电话 ")},
-                         {QStringLiteral("shr"), QStringLiteral("收货人")},
-                         {QStringLiteral("shrdh"), QStringLiteral("收货人电话")},
-                         {QStringLiteral("khdz"), QStringLiteral("收货地址")},
-                         {QStringLiteral("dzmc"), QStringLiteral("到站名称")},
-                         {QStringLiteral("spmc"), QStringLiteral("货物名称")},
-                         {QStringLiteral("spbh"), QStringLiteral("货物编号")},
-                         {QStringLiteral("sl"), QStringLiteral("件数")},
-                         {QStringLiteral("zl"), QStringLiteral("吨数")},
-                         {QStringLiteral("xfje"), QStringLiteral("现付金额")},
-                         {QStringLiteral("tfje"), QStringLiteral("提付金额")},
-                         {QStringLiteral("hfje"), QStringLiteral("回付金额")},
-                         {QStringLiteral("zzmc"), QStringLiteral("中转站名称")},
-                         {QStringLiteral("dsje"), QStringLiteral("代收金额")},
-                         {QStringLiteral("bzsm"), QStringLiteral("备注")}});
+    DBGrid1->setColumns(
+        fieldlengths::fitColumns(QStringLiteral("dd_rkmxbls"),
+                                 {{QStringLiteral("sfxz"), QStringLiteral("选择")},
+                                  {QStringLiteral("sfdyld"), QStringLiteral("是否打印货运联单")},
+                                  {QStringLiteral("fhr"), QStringLiteral("发货人")},
+                                  {QStringLiteral("fhrdh"), QStringLiteral("发货人电话 ")},
+                                  {QStringLiteral("shr"), QStringLiteral("收货人")},
+                                  {QStringLiteral("shrdh"), QStringLiteral("收货人电话")},
+                                  {QStringLiteral("khdz"), QStringLiteral("收货地址")},
+                                  {QStringLiteral("dzmc"), QStringLiteral("到站名称")},
+                                  {QStringLiteral("spmc"), QStringLiteral("货物名称")},
+                                  {QStringLiteral("spbh"), QStringLiteral("货物编号")},
+                                  {QStringLiteral("sl"), QStringLiteral("件数")},
+                                  {QStringLiteral("zl"), QStringLiteral("吨数")},
+                                  {QStringLiteral("xfje"), QStringLiteral("现付金额")},
+                                  {QStringLiteral("tfje"), QStringLiteral("提付金额")},
+                                  {QStringLiteral("hfje"), QStringLiteral("回付金额")},
+                                  {QStringLiteral("zzmc"), QStringLiteral("中转站名称")},
+                                  {QStringLiteral("dsje"), QStringLiteral("代收金额")},
+                                  {QStringLiteral("bzsm"), QStringLiteral("备注")}}));
     // A tick is written to its scratch line at once; the joint-form print reads it from there.
     DBGrid1->setCheckColumn(QStringLiteral("sfxz"), [](int queryRow, bool checked) {
         const Query *lines = dbhouse->qrkbd;

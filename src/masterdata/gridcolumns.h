@@ -4,10 +4,10 @@
 
 namespace masterdata {
 
-// A column made wide enough for what it holds.
-inline GridColumn column(const char *field, const char *title, ui::BoxContent holds)
+// A column of the field under its title; the screen's table says how wide it is.
+inline GridColumn column(const char *field, const char *title)
 {
-    return GridColumn{QString::fromUtf8(field), QString::fromUtf8(title)}.holding(holds);
+    return GridColumn{QString::fromUtf8(field), QString::fromUtf8(title)};
 }
 
 } // namespace masterdata

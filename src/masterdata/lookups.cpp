@@ -1,6 +1,7 @@
 #include "masterdata/lookups.h"
 
 #include "data/dbhouse.h"
+#include "data/fieldlengths.h"
 #include "masterdata/gridcolumns.h"
 #include "platform/sql/likepattern.h"
 
@@ -9,7 +10,6 @@
 namespace {
 
 using likepattern::contains;
-using Holds = ui::BoxContent;
 using masterdata::column;
 
 } // namespace
@@ -20,17 +20,18 @@ QString unitKindText(UnitKind kind)
 }
 
 TFormdcld::TFormdcld(QWidget *owner)
-    : LookupDialog({QStringLiteral("Formdcld"),
-                    QStringLiteral("车辆查询"),
-                    dbhouse->qdcty,
-                    QStringLiteral("请输入车牌号"),
-                    {column("cphm", "车牌号", Holds::Plate),
-                     column("czxm", "驾驶员姓名", Holds::Name),
-                     column("lxdh", "联系电话", Holds::Telephone)},
-                    {QStringLiteral("select * from w_clxxb where cphm like :cphm escape '\\' order "
-                                    "by cphm "),
-                     {QStringLiteral("cphm")}}},
-                   owner)
+    : LookupDialog(
+        {QStringLiteral("Formdcld"),
+         QStringLiteral("车辆查询"),
+         dbhouse->qdcty,
+         QStringLiteral("请输入车牌号"),
+         fieldlengths::fitColumns(
+             QStringLiteral("w_clxxb"),
+             {column("cphm", "车牌号"), column("czxm", "驾驶员姓名"), column("lxdh", "联系电话")}),
+         {QStringLiteral("select * from w_clxxb where cphm like :cphm escape '\\' order "
+                         "by cphm "),
+          {QStringLiteral("cphm")}}},
+        owner)
 {
 }
 
@@ -39,10 +40,11 @@ TFormdcdwxx::TFormdcdwxx(UnitKind kind, QWidget *owner)
                     QStringLiteral("单位信息查询"),
                     dbhouse->qwty,
                     QStringLiteral("输入单位名称"),
-                    {{QStringLiteral("bz"), QStringLiteral("单位类别"), 80},
-                     column("dwmc", "单位名称", Holds::Name),
-                     column("lxdh", "联系电话", Holds::Telephone),
-                     column("addr", "地址", Holds::Name)}},
+                    fieldlengths::fitColumns(QStringLiteral("x_dwmcb"),
+                                             {column("bz", "单位类别"),
+                                              column("dwmc", "单位名称"),
+                                              column("lxdh", "联系电话"),
+                                              column("addr", "地址")})},
                    owner)
     , m_kind(kind)
 {
@@ -73,7 +75,8 @@ TFormdchwxx::TFormdchwxx(QWidget *owner)
                     QStringLiteral("货物名称查询"),
                     dbhouse->qdchw,
                     QStringLiteral("请输入货物名称"),
-                    {column("hwmc", "货物名称", Holds::Name), column("xhgg", "编号", Holds::Code)},
+                    fieldlengths::fitColumns(QStringLiteral("x_hwmcb"),
+                                             {column("hwmc", "货物名称"), column("xhgg", "编号")}),
                     {QStringLiteral("select * from x_hwmcb where hwmc like :hwmc escape '\\' or "
                                     "pyzjh like :pyzjh or xhgg like :xhgg escape '\\' order by "
                                     "hwmc "),

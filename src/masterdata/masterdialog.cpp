@@ -2,7 +2,6 @@
 
 #include "data/dbhouse.h"
 #include "data/fieldlengths.h"
-#include "platform/ui/boxlimit.h"
 #include "platform/ui/guard.h"
 
 #include <QComboBox>
@@ -65,7 +64,7 @@ void MasterDialog::addRow(const QString &label, QWidget *box, const QString &par
     m_fields->addWidget(box, row, 1);
     m_values.append({parameter, box, {}});
     if (!parameter.isEmpty())
-        ui::limitBox(box, fieldlengths::limit(m_table, parameter));
+        fieldlengths::fitBox(box, m_table, parameter);
 }
 
 QLineEdit *

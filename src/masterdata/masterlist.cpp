@@ -2,6 +2,7 @@
 
 #include "common/exports.h"
 #include "data/dbhouse.h"
+#include "data/fieldlengths.h"
 #include "masterdata/imports.h"
 #include "masterdata/masterdialog.h"
 #include "platform/ui/boxwidth.h"
@@ -38,12 +39,12 @@ MasterListScreen::MasterListScreen(Description description, QWidget *parent)
         QWidget *box;
         if (filter.items.isEmpty()) {
             box = new QLineEdit(group);
-            ui::fitBox(box, ui::BoxContent::Search);
+            ui::fitBox(box, ui::BoxContent::search());
         } else {
             auto *combo = new QComboBox(group);
             combo->addItems(filter.items);
             combo->setCurrentIndex(0);
-            ui::fitBox(combo, ui::BoxContent::Items);
+            ui::fitBox(combo, ui::BoxContent::items());
             box = combo;
         }
         box->setObjectName(filter.name);
@@ -75,7 +76,7 @@ MasterListScreen::MasterListScreen(Description description, QWidget *parent)
     m_grid->setObjectName(m_description.plainGrid ? QStringLiteral("DBGrid1")
                                                   : QStringLiteral("dbgrid1"));
     m_grid->setQuery(m_rows);
-    m_grid->setColumns(m_description.columns);
+    m_grid->setColumns(fieldlengths::fitColumns(m_description.table, m_description.columns));
     layout->addWidget(m_grid, 1);
 
     if (m_description.showsRecordCount) {

@@ -67,6 +67,8 @@ public:
         QString name; // the form's object name, "Formclxxgl"
         QString caption;
         QString dataset; // the name of the screen's own dataset, "qclxx"
+        // The table the rows come from: a column is as wide as what its field holds.
+        QString table;
         QVector<Filter> filters;
         QVector<GridColumn> columns;
         // Fills the closed, cleared query with the statement lines and parameters.

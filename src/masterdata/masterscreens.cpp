@@ -23,7 +23,6 @@ using Description = MasterListScreen::Description;
 
 using likepattern::contains;
 using likepattern::startsWith;
-using Holds = ui::BoxContent;
 using masterdata::column;
 
 const QString deleteThisRow = QStringLiteral("您确定要删除此条记录吗？");
@@ -103,8 +102,9 @@ Description dispatchStations()
     d.name = QStringLiteral("Formksaddrgl");
     d.caption = QStringLiteral("包装方式设置");
     d.dataset = QStringLiteral("qbzfs");
+    d.table = QStringLiteral("x_bzfsb");
     d.filters = {{QStringLiteral("Edit1"), QStringLiteral("发货站点名称"), {}}};
-    d.columns = {column("bzfs", "发货站点名称", Holds::Name)};
+    d.columns = {column("bzfs", "发货站点名称")};
     d.statement = [](Query &q, const MasterListScreen &s) {
         q.addSql(QStringLiteral(
             "select * from x_bzfsb where bzfs like :bzfs escape '\\' order by bzfs  "));
@@ -133,6 +133,7 @@ Description stations()
     d.name = QStringLiteral("Formjsaddrgl");
     d.caption = QStringLiteral("发站到达站和中转站管理");
     d.dataset = QStringLiteral("qjsaddr");
+    d.table = QStringLiteral("w_jsaddrb");
     d.filters = {{QStringLiteral("Edit1"), QStringLiteral("发站或到站或中转站"), {}},
                  {QStringLiteral("ComboBox1"),
                   QStringLiteral("类别"),
@@ -140,8 +141,7 @@ Description stations()
                    QStringLiteral("发站"),
                    QStringLiteral("到站"),
                    QStringLiteral("中转站")}}};
-    d.columns
-        = {{QStringLiteral("bz"), QStringLiteral("类别")}, column("jsaddr", "站名称", Holds::Name)};
+    d.columns = {{QStringLiteral("bz"), QStringLiteral("类别")}, column("jsaddr", "站名称")};
     d.statement = [](Query &q, const MasterListScreen &s) {
         q.addSql(QStringLiteral("select * from w_jsaddrb where (pyzjh like :pyzjh escape '\\' or "
                                 "jsaddr like :jsaddr escape '\\' )  "));
@@ -206,10 +206,11 @@ Description vehicles()
     d.name = QStringLiteral("Formclxxgl");
     d.caption = QStringLiteral("车辆/驾驶员信息管理");
     d.dataset = QStringLiteral("qclxx");
+    d.table = QStringLiteral("w_clxxb");
     d.filters = {{QStringLiteral("Edit1"), QStringLiteral("车牌号"), {}}};
-    d.columns = {column("cphm", "车牌号", Holds::Plate),
-                 column("czxm", "司机", Holds::Name),
-                 column("lxdh", "电话", Holds::Telephone),
+    d.columns = {column("cphm", "车牌号"),
+                 column("czxm", "司机"),
+                 column("lxdh", "电话"),
                  {QStringLiteral("bzsm"), QStringLiteral("备注")}};
     d.statement = [](Query &q, const MasterListScreen &s) {
         q.addSql(QStringLiteral(
@@ -248,11 +249,12 @@ Description units()
     d.name = QStringLiteral("Formwdclgl");
     d.caption = QStringLiteral("收发货单位设置");
     d.dataset = QStringLiteral("qdwmc");
+    d.table = QStringLiteral("x_dwmcb");
     d.filters = {{QStringLiteral("Edit1"), QStringLiteral("单位名称或电话"), {}}};
     d.columns = {{QStringLiteral("bz"), QStringLiteral("单位类别")},
-                 column("dwmc", "姓名/单位名称", Holds::Name),
-                 column("lxdh", "联系电话", Holds::Telephone),
-                 column("addr", "地址", Holds::Name),
+                 column("dwmc", "姓名/单位名称"),
+                 column("lxdh", "联系电话"),
+                 column("addr", "地址"),
                  {QStringLiteral("bzsm"), QStringLiteral("备注")}};
     d.statement = [](Query &q, const MasterListScreen &s) {
         q.addSql(QStringLiteral("select * from x_dwmcb where dwmc like :dwmc escape '\\' or lxdh "
@@ -296,8 +298,9 @@ Description goodsNames()
     d.name = QStringLiteral("Formhwmcgl");
     d.caption = QStringLiteral("货物名称管理");
     d.dataset = QStringLiteral("qhwmc");
+    d.table = QStringLiteral("x_hwmcb");
     d.filters = {{QStringLiteral("Edit1"), QStringLiteral("货物名称"), {}}};
-    d.columns = {column("hwmc", "货物名称", Holds::Name), column("xhgg", "编号", Holds::Code)};
+    d.columns = {column("hwmc", "货物名称"), column("xhgg", "编号")};
     d.statement = [](Query &q, const MasterListScreen &s) {
         q.addSql(QStringLiteral("select * from x_hwmcb where hwmc like :hwmc escape '\\' or pyzjh "
                                 "like :pyzjh escape '\\' "
@@ -355,7 +358,7 @@ Description goodsNames()
 // The three code lists differ only in their table, value column and texts.
 struct CodeList
 {
-    QString name, caption, dataset;
+    QString name, caption, dataset, table;
     QString select, remove; // the list's statement and its delete by iid
     QString column, title, label;
     bool clearsFilterOnShow;
@@ -368,8 +371,9 @@ Description codeList(const CodeList &list)
     d.name = list.name;
     d.caption = list.caption;
     d.dataset = list.dataset;
+    d.table = list.table;
     d.filters = {{QStringLiteral("Edit1"), list.label, {}}};
-    d.columns = {GridColumn{list.column, list.title}.holding(Holds::Name)};
+    d.columns = {{list.column, list.title}};
     d.statement = [list](Query &q, const MasterListScreen &s) {
         q.addSql(list.select);
         q.setText(list.column, contains(s.filterText(QStringLiteral("Edit1"))));
@@ -392,11 +396,12 @@ Description employees()
     d.name = QStringLiteral("Formygcx");
     d.caption = QStringLiteral("员工信息查询");
     d.dataset = QStringLiteral("qygcx");
+    d.table = QStringLiteral("jf_ygb");
     d.filters = {{QStringLiteral("Edit1"), QStringLiteral("员工姓名或拼音助记符"), {}},
                  {QStringLiteral("Edit2"), QStringLiteral("联系方式"), {}}};
-    d.columns = {column("ygxm", "员工姓名", Holds::Name),
+    d.columns = {column("ygxm", "员工姓名"),
                  {QStringLiteral("pyzjh"), QStringLiteral("助记符")},
-                 column("lxdh", "联系方式", Holds::Telephone),
+                 column("lxdh", "联系方式"),
                  {QStringLiteral("bzsm"), QStringLiteral("备注说明")}};
     d.statement = [](Query &q, const MasterListScreen &s) {
         q.addSql(QStringLiteral("select * from jf_ygb where  (ygxm like :ygxm escape '\\' or pyzjh "
@@ -461,6 +466,7 @@ TFormsfxmgl::TFormsfxmgl(QWidget *parent)
             {QStringLiteral("Formsfxmgl"),
              QStringLiteral("付款方式/结算方式设置"),
              QStringLiteral("qjsfs"),
+             QStringLiteral("x_jsfsb"),
              QStringLiteral(
                  "select * from x_jsfsb where jsfs like :jsfs escape '\\' order by jsfs "),
              QStringLiteral("delete from x_jsfsb where iid= :iid "),
@@ -478,6 +484,7 @@ TFormjjgl::TFormjjgl(QWidget *parent)
             {QStringLiteral("Formjjgl"),
              QStringLiteral("交接方式设置"),
              QStringLiteral("qjjfs"),
+             QStringLiteral("x_jjfsb"),
              QStringLiteral(
                  "select * from x_jjfsb where jjfs like :jjfs escape '\\' order by jjfs "),
              QStringLiteral("delete from x_jjfsb where iid= :iid "),
@@ -495,6 +502,7 @@ TFormcxgl::TFormcxgl(QWidget *parent)
             {QStringLiteral("Formcxgl"),
              QStringLiteral("车型名称设置管理"),
              QStringLiteral("qcxmc"),
+             QStringLiteral("x_cxmcb"),
              QStringLiteral(
                  "select * from x_cxmcb where cxmc like :cxmc escape '\\' order by cxmc "),
              QStringLiteral("delete from x_cxmcb where iid= :iid "),

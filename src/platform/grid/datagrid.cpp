@@ -1,5 +1,6 @@
 #include "platform/grid/datagrid.h"
 
+#include "platform/grid/cellwidths.h"
 #include "platform/grid/displayformat.h"
 #include "platform/grid/finddialog.h"
 #include "platform/grid/gridfooterbar.h"
@@ -92,6 +93,7 @@ DataGrid::DataGrid(QWidget *parent, Mode mode)
     rows->setDefaultSectionSize(fontMetrics().height() + 6);
     rows->setHighlightSections(false);
     setFocusProxy(m_view);
+    showElidedTextInTips(m_view);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -207,14 +209,6 @@ void DataGrid::setColumns(const QVector<GridColumn> &columns)
         m_findDialog->refreshColumns();
 }
 
-// The section width at which a cell shows the text whole: the view keeps the grid line and a
-// margin on either side of the text, and elides what does not fit between them.
-static int cellWidthFor(const QTableView *view, const QString &text)
-{
-    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-    return view->fontMetrics().horizontalAdvance(text) + 2 * margin + (view->showGrid() ? 1 : 0);
-}
-
 void DataGrid::applyWidths()
 {
     // Only when columns or query are set: later the operator's own widths stay.
@@ -224,7 +218,7 @@ void DataGrid::applyWidths()
         int width = column.width;
         if (column.content) {
             width = std::max({width > 0 ? width : header->defaultSectionSize(),
-                              cellWidthFor(m_view, ui::contentSample(*column.content)),
+                              columnWidthFor(m_view, *column.content),
                               header->sectionSizeHint(i)});
         }
         if (width > 0)

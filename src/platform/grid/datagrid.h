@@ -33,7 +33,8 @@ struct GridColumn
     GridFooter footer = {};
     QString displayFormat = {}; // numbers: "0.00", "#,##0.00", ...; empty: the general form
     bool visible = true;
-    // What the column holds: it is made wide enough to show that and its title whole.
+    // What the column holds: it is made wide enough to show that (up to ui::widestColumn, past
+    // which a cell elides its text and shows it whole in its tooltip) and its title whole.
     std::optional<ui::BoxContent> content = {};
 
     GridColumn holding(ui::BoxContent kind) const

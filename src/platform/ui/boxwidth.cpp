@@ -3,6 +3,7 @@
 #include "platform/ui/pickerbutton.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -10,29 +11,49 @@
 
 namespace ui {
 
-QString contentSample(BoxContent content)
+QString contentSample(const BoxContent &content)
 {
-    switch (content) {
-    case BoxContent::Date:
-        return QStringLiteral("0000-00-00");
-    case BoxContent::Year:
-        return QStringLiteral("0000");
-    case BoxContent::Amount:
-        return QStringLiteral("-999999.99");
-    case BoxContent::Plate:
-        return QStringLiteral("京AD12345挂");
-    case BoxContent::Telephone:
-        return QString(20, QLatin1Char('0'));
-    case BoxContent::Code:
-        return QStringLiteral("TY0000000000000");
-    case BoxContent::Search:
-        return QString(10, QChar(0x6C49));
-    case BoxContent::Items:
-        return QString();
-    case BoxContent::Name:
+    using Script = BoxContent::Script;
+    // Upper-case letters, wider than digits, stand for any letters and digits.
+    const auto letters = [](int length) {
+        QString text;
+        for (int i = 0; i < length; ++i)
+            text += QChar(u'A' + i % 26);
+        return text;
+    };
+    switch (content.script) {
+    case Script::Chinese:
+    case Script::Search:
         break;
+    case Script::Code:
+        return letters(content.length);
+    case Script::Digits:
+        return QString(content.length, QLatin1Char('0'));
+    case Script::Number:
+        return QLatin1Char('-') + QString(content.length, QLatin1Char('9'))
+               + (content.decimals > 0
+                      ? QLatin1Char('.') + QString(content.decimals, QLatin1Char('9'))
+                      : QString());
+    case Script::Date:
+        return QStringLiteral("0000-00-00");
+    case Script::Year:
+        return QStringLiteral("0000");
+    case Script::Plate:
+        return content.length < 3
+                   ? letters(content.length)
+                   : QStringLiteral("京") + letters(content.length - 2) + QStringLiteral("挂");
+    case Script::Document:
+        return QStringLiteral("CW") + QString(content.length - 2, QLatin1Char('0'));
+    case Script::Items:
+        return QString();
     }
-    return QString(15, QChar(0x6C49)); // 汉: as wide as any Chinese character
+    return QString(content.length, QChar(0x6C49)); // 汉: as wide as any Chinese character
+}
+
+int contentWidth(const QFontMetrics &font, const BoxContent &content, const BoxContent &widest)
+{
+    return qMin(font.horizontalAdvance(contentSample(content)),
+                font.horizontalAdvance(contentSample(widest)));
 }
 
 namespace {
@@ -67,13 +88,14 @@ int comboBoxWidth(const QComboBox *combo, int textWidth)
 
 } // namespace
 
-void fitBox(QWidget *box, BoxContent content)
+void fitBox(QWidget *box, const BoxContent &content)
 {
-    box->setProperty(contentProperty, int(content));
+    box->setProperty(contentProperty,
+                     QVariantList{int(content.script), content.length, content.decimals});
     refitBox(box);
 }
 
-void fitBoxes(std::initializer_list<QWidget *> boxes, BoxContent content)
+void fitBoxes(std::initializer_list<QWidget *> boxes, const BoxContent &content)
 {
     for (QWidget *box : boxes)
         fitBox(box, content);
@@ -84,14 +106,16 @@ void refitBox(QWidget *box)
     const std::optional<BoxContent> content = boxContent(box);
     if (!content)
         return;
-    int textWidth = box->fontMetrics().horizontalAdvance(contentSample(*content));
+    const QFontMetrics font = box->fontMetrics();
+    int textWidth = font.horizontalAdvance(contentSample(*content));
     int width = 0;
     if (auto *combo = qobject_cast<QComboBox *>(box)) {
         for (int i = 0; i < combo->count(); ++i)
-            textWidth = qMax(textWidth, box->fontMetrics().horizontalAdvance(combo->itemText(i)));
+            textWidth = qMax(textWidth, font.horizontalAdvance(combo->itemText(i)));
+        textWidth = qMin(textWidth, font.horizontalAdvance(contentSample(widestBox)));
         width = comboBoxWidth(combo, textWidth);
     } else if (auto *edit = qobject_cast<QLineEdit *>(box)) {
-        width = lineEditWidth(edit, textWidth);
+        width = lineEditWidth(edit, contentWidth(font, *content, widestBox));
     }
     // The last word on what the box holds counts (a filter box that turns out to hold a date).
     box->setMinimumWidth(width);
@@ -99,10 +123,11 @@ void refitBox(QWidget *box)
 
 std::optional<BoxContent> boxContent(const QWidget *box)
 {
-    const QVariant content = box->property(contentProperty);
-    if (!content.isValid())
+    const QVariantList content = box->property(contentProperty).toList();
+    if (content.size() != 3)
         return std::nullopt;
-    return BoxContent(content.toInt());
+    return BoxContent{
+        BoxContent::Script(content.at(0).toInt()), content.at(1).toInt(), content.at(2).toInt()};
 }
 
 } // namespace ui
