@@ -104,6 +104,22 @@ qint64 takeNextVersion(Connection &business,
         documentKind, number, stored.savedBy, stored.savedAt, !stored.found, whatToDo));
 }
 
+void moveVersion(Connection &business,
+                 const QString &table,
+                 const QString &numberColumn,
+                 const QString &number,
+                 const QString &operatorName)
+{
+    Query q(&business, QStringLiteral("moveVersion"));
+    q.setSql(QStringLiteral("update ") + table
+             + QStringLiteral(" set row_version=coalesce(row_version,0)+1,saved_by= :saved_by,"
+                              "saved_at= :saved_at where ")
+             + numberColumn + QStringLiteral("= :number "));
+    bindSavedStamp(q, operatorName);
+    q.setText(QStringLiteral("number"), number);
+    q.execute();
+}
+
 qint64 bindFirstVersion(Query &insert, const QString &operatorName)
 {
     const qint64 first = 1;
