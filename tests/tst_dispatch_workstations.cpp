@@ -769,8 +769,7 @@ void TestDispatchWorkstations::returnFlagSetElsewhereAfterOpening()
         QVERIFY(other->finish());
         QVERIFY2(other->error().isEmpty(), qPrintable(other->error()));
     }
-    QCOMPARE(serverValue(flagOf, QStringLiteral("shf"), flagged).toString(),
-             QStringLiteral("是"));
+    QCOMPARE(serverValue(flagOf, QStringLiteral("shf"), flagged).toString(), QStringLiteral("是"));
     if (!typedRow) {
         QCOMPARE(f.fake.texts(), QStringList{QStringLiteral("修改成功！")});
         QCOMPARE(costOf(note), QStringLiteral("50"));

@@ -912,8 +912,9 @@ void TestLogisticsSave::staleSaveIsRefused()
 void TestLogisticsSave::printedElsewhereAfterOpening_data()
 {
     QTest::addColumn<int>("engine");
-    QTest::addColumn<bool>("markedBefore"); // the printed lines were marked before the editor opened
-    QTest::addColumn<bool>("overlapping");  // the marks are not yet committed when the editor saves
+    QTest::addColumn<bool>(
+        "markedBefore");                   // the printed lines were marked before the editor opened
+    QTest::addColumn<bool>("overlapping"); // the marks are not yet committed when the editor saves
     forEachEngine([](auto row) {
         row("printed after the editor opened") << false << false;
         row("marks still in their transaction") << false << true;
@@ -935,13 +936,14 @@ void TestLogisticsSave::printedElsewhereAfterOpening()
     threeLines(f);
     QVERIFY_SQL(e.BitBtn6Click());
     const QString number = billNumber(1);
-    const auto setLines = [&](Connection &connection, const QString &set, const QStringList &goods) {
-        for (const QString &spbh : goods)
-            execOn(connection,
-                   QStringLiteral("update dd_ckmxb set ") + set
-                       + QStringLiteral(" where ddbh= :ddbh and spbh= :spbh"),
-                   {{"ddbh", number}, {"spbh", spbh}});
-    };
+    const auto setLines
+        = [&](Connection &connection, const QString &set, const QStringList &goods) {
+              for (const QString &spbh : goods)
+                  execOn(connection,
+                         QStringLiteral("update dd_ckmxb set ") + set
+                             + QStringLiteral(" where ddbh= :ddbh and spbh= :spbh"),
+                         {{"ddbh", number}, {"spbh", spbh}});
+          };
     if (markedBefore)
         setLines(dbhouse->adoacccon, QStringLiteral("sfdyld='是'"), {"G1", "G3"});
     QVERIFY_SQL(e.loadStoredBill(number));
