@@ -28,12 +28,19 @@ void threeLines(EditorFixture &f)
     }
 }
 
-// Stores a bill of three lines and opens it again in the editor, as the list does.
-void storeAndLoad(EditorFixture &f)
+// Stores a bill of three lines; its number.
+QString storeThreeLines(EditorFixture &f)
 {
     f.fillHeader();
     threeLines(f);
-    QVERIFY_SQL(f.editor->BitBtn6Click());
+    f.editor->BitBtn6Click();
+    return billNumber(1);
+}
+
+// Stores a bill of three lines and opens it again in the editor, as the list does.
+void storeAndLoad(EditorFixture &f)
+{
+    QVERIFY_SQL(storeThreeLines(f));
     QVERIFY_SQL(f.editor->loadStoredBill(billNumber(1)));
 }
 
@@ -331,10 +338,8 @@ void TestLogisticsSave::storedBillIsReplaced()
 {
     EditorFixture f(currentEngine());
     TFormxzrk &e = *f.editor;
-    f.fillHeader();
-    threeLines(f);
-    QVERIFY_SQL(e.BitBtn6Click());
-    const QString number = billNumber(1);
+    QString number;
+    QVERIFY_SQL(number = storeThreeLines(f));
     // A stored line changed in place (its row moves on PostgreSQL): lines still load in iid order.
     f.env.exec("update dd_ckmxb set bzsm = '已改' where spbh = 'G1'");
 
@@ -932,10 +937,8 @@ void TestLogisticsSave::printedElsewhereAfterOpening()
     QFETCH(bool, overlapping);
     EditorFixture f(currentEngine());
     TFormxzrk &e = *f.editor;
-    f.fillHeader();
-    threeLines(f);
-    QVERIFY_SQL(e.BitBtn6Click());
-    const QString number = billNumber(1);
+    QString number;
+    QVERIFY_SQL(number = storeThreeLines(f));
     const auto setLines
         = [&](Connection &connection, const QString &set, const QStringList &goods) {
               for (const QString &spbh : goods)
