@@ -4,6 +4,8 @@
 // undoes what the other one saved after the note was opened.
 
 #include "common/saveinputs.h"
+#include "freight/formhdgl.h"
+#include "support/windows.h"
 #include "tst_dispatch_fixture.h"
 
 #include <functional>
@@ -210,6 +212,8 @@ private slots:
     void storedNoteDeletedAndItsNumberRedrawn_data();
     void storedNoteDeletedAndItsNumberRedrawn();
     void saveOverlappingADeleteAndRedrawOfItsNote();
+    void returnFlagSetElsewhereAfterOpening_data();
+    void returnFlagSetElsewhereAfterOpening();
 };
 
 void TestDispatchWorkstations::refusedPickGivesNothingBack_data()
@@ -696,6 +700,97 @@ void TestDispatchWorkstations::saveOverlappingADeleteAndRedrawOfItsNote()
     QCOMPARE(serverValue(QStringLiteral("select cphm from x_fhhzb where djh= :p"), "cphm", note)
                  .toString(),
              QStringLiteral("沪B67890"));
+    QCOMPARE(statusFaults(), QStringList());
+}
+
+void TestDispatchWorkstations::returnFlagSetElsewhereAfterOpening_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<bool>("typedRow");    // the flag is set on a row typed by hand, not W1's
+    QTest::addColumn<bool>("overlapping"); // not yet committed when the editor saves
+    forEachEngine([](auto row) {
+        row("typed row") << true << false;
+        row("typed row, flag still in its transaction") << true << true;
+        row("waybill's row") << false << false;
+    });
+}
+
+// The first workstation holds the stored note, with W1's row and a row typed by hand, when the
+// second one records a receipt returned for one of its rows. The note's save keeps the flag of
+// W1's row; a typed row's flag it would write back from its own copy, so that flag moves the
+// note's version and the save is refused, nothing written. Opened again, the note saves.
+void TestDispatchWorkstations::returnFlagSetElsewhereAfterOpening()
+{
+    QFETCH(bool, typedRow);
+    QFETCH(bool, overlapping);
+    TwoWorkstations f(currentEngine());
+    const QString note = QStringLiteral("FH250101070001");
+    storeNote(note, daysAgo(1), "京A12345", "赵师傅", "138", 5, {W1});
+    f.env.exec(QStringLiteral("insert into x_fhmxb (djh,drq,hwmc,yfje,tydjh) values ('%1',"
+                              "(select drq from x_fhhzb),'散货',10,'%1')")
+                   .arg(note));
+    const QString flagOf = QStringLiteral("select shf from x_fhmxb where tydjh= :p");
+    const QString flagged = typedRow ? note : W1;
+    f.openStoredNote(f.a);
+    const int opened = versionOf(note).toInt();
+
+    std::optional<OverlappingTransaction> other;
+    if (overlapping) {
+        const qint64 iid = serverValue(QStringLiteral("select iid from x_fhmxb where tydjh= :p"),
+                                       QStringLiteral("iid"),
+                                       flagged)
+                               .toLongLong();
+        other.emplace(f.a.house->adoacccon.params(), [iid](Connection &connection) {
+            dispatchnote::setReturnedFlag(otherClerk(connection), {iid}, QStringLiteral("是"));
+        });
+    } else {
+        // The other clerk ticks the row in the receipt returns and sets "是".
+        f.use(f.b);
+        ListScreen returns(receiptReturns());
+        showActive(&returns);
+        QCOMPARE(fieldTexts(*returns.list(), QStringLiteral("tydjh")), (QStringList{W1, note}));
+        QVERIFY(returns.grid(QStringLiteral("dbgrid1"))->setChecked(typedRow ? 1 : 0, true));
+        f.fake.onDialog([](QDialog *d) {
+            auto *dialog = qobject_cast<TFormshsz *>(d);
+            if (!dialog)
+                return int(ui::mrCancel);
+            dialog->ComboBox1->setEditText(QStringLiteral("是"));
+            return int(ui::mrYes);
+        });
+        returns.button(QStringLiteral("BitBtn7"))->click();
+        QVERIFY(f.fake.boxes.isEmpty());
+        QCOMPARE(versionOf(note).toInt(), typedRow ? opened + 1 : opened);
+    }
+
+    f.a.editor->Edit5->setText(QStringLiteral("50"));
+    f.fake.clear();
+    f.save(f.a);
+    if (other) {
+        QVERIFY(other->finish());
+        QVERIFY2(other->error().isEmpty(), qPrintable(other->error()));
+    }
+    QCOMPARE(serverValue(flagOf, QStringLiteral("shf"), flagged).toString(), QStringLiteral("是"));
+    if (!typedRow) {
+        QCOMPARE(f.fake.texts(), QStringList{QStringLiteral("修改成功！")});
+        QCOMPARE(costOf(note), QStringLiteral("50"));
+        QCOMPARE(serverValue(flagOf, QStringLiteral("shf"), note).toString(), QString());
+        return;
+    }
+    QCOMPARE(f.fake.texts(), QStringList{changedText(note)});
+    QCOMPARE(costOf(note), QStringLiteral("5"));
+    QCOMPARE(versionOf(note).toInt(), opened + 1);
+    QCOMPARE(notesCarrying(W1), QStringList{note});
+
+    f.fake.answer(ui::mrYes);
+    f.close(f.a);
+    f.start(f.a);
+    f.openStoredNote(f.a);
+    f.a.editor->Edit5->setText(QStringLiteral("50"));
+    f.fake.clear();
+    f.save(f.a);
+    QCOMPARE(f.fake.texts(), QStringList{QStringLiteral("修改成功！")});
+    QCOMPARE(costOf(note), QStringLiteral("50"));
+    QCOMPARE(serverValue(flagOf, QStringLiteral("shf"), note).toString(), QStringLiteral("是"));
     QCOMPARE(statusFaults(), QStringList());
 }
 

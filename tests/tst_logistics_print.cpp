@@ -883,6 +883,18 @@ void TestLogisticsPrint::jointFormsFromTheList()
     other[0].ticked = other[1].ticked = true;
     other[0].zdjh = other[1].zdjh = QStringLiteral("B_KEY");
     insertLines(dbhouse->adoacccon, QStringLiteral("dd_ckmxb"), billB, other, "SG-B");
+    for (const QString &bill : {billA, billB})
+        execOn(dbhouse->adoacccon,
+               QStringLiteral("insert into dd_ckhzb(ddbh,row_version,saved_by) "
+                              "values(:ddbh,1,'王五')"),
+               {{"ddbh", bill}});
+    const auto versionOf = [](const QString &bill) {
+        auto header = rowsOn(dbhouse->adoacccon,
+                             QStringLiteral("select * from dd_ckhzb where ddbh= :ddbh"),
+                             {{"ddbh", bill}});
+        return header->text(QStringLiteral("row_version")) + QLatin1Char('/')
+               + header->text(QStringLiteral("saved_by"));
+    };
 
     PrintRun run;
     QVERIFY_SQL(run = fillStoredJointForms(sessionInputs(), billA, QStringLiteral("整车备注")));
@@ -951,6 +963,12 @@ void TestLogisticsPrint::jointFormsFromTheList()
              QStringList({"是", "否", "是", "是", "否", "是", "是"}));
     QCOMPARE(column(*stored(billB), "sfdyld"), QStringList(2, QStringLiteral("否")));
     QCOMPARE(grid->recordCount(), 2);
+    // The marks moved the bill's version on, stamped with the operator who printed; printed
+    // again, the same marks change nothing more.
+    QCOMPARE(versionOf(billA), QStringLiteral("2/张三"));
+    QVERIFY_SQL(hook(report::PrintSelection{{}, run.pageKeys}));
+    QCOMPARE(versionOf(billA), QStringLiteral("2/张三"));
+    QCOMPARE(versionOf(billB), QStringLiteral("1/王五"));
     grid->close();
 }
 

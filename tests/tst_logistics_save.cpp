@@ -1,6 +1,7 @@
 #include "common/documentversion.h"
 #include "logistics/formrkxg.h"
 #include "logistics/logisticsbill.h"
+#include "logistics/printbuffers.h"
 #include "logisticsfixture.h"
 #include "platform/grid/datagrid.h"
 
@@ -27,12 +28,19 @@ void threeLines(EditorFixture &f)
     }
 }
 
-// Stores a bill of three lines and opens it again in the editor, as the list does.
-void storeAndLoad(EditorFixture &f)
+// Stores a bill of three lines; its number.
+QString storeThreeLines(EditorFixture &f)
 {
     f.fillHeader();
     threeLines(f);
-    QVERIFY_SQL(f.editor->BitBtn6Click());
+    f.editor->BitBtn6Click();
+    return billNumber(1);
+}
+
+// Stores a bill of three lines and opens it again in the editor, as the list does.
+void storeAndLoad(EditorFixture &f)
+{
+    QVERIFY_SQL(storeThreeLines(f));
     QVERIFY_SQL(f.editor->loadStoredBill(billNumber(1)));
 }
 
@@ -224,6 +232,8 @@ private slots:
     void billDeletedElsewhereIsRefused();
     void staleSaveIsRefused_data();
     void staleSaveIsRefused();
+    void printedElsewhereAfterOpening_data();
+    void printedElsewhereAfterOpening();
 };
 
 void TestLogisticsSave::newBillIsStored()
@@ -328,10 +338,8 @@ void TestLogisticsSave::storedBillIsReplaced()
 {
     EditorFixture f(currentEngine());
     TFormxzrk &e = *f.editor;
-    f.fillHeader();
-    threeLines(f);
-    QVERIFY_SQL(e.BitBtn6Click());
-    const QString number = billNumber(1);
+    QString number;
+    QVERIFY_SQL(number = storeThreeLines(f));
     // A stored line changed in place (its row moves on PostgreSQL): lines still load in iid order.
     f.env.exec("update dd_ckmxb set bzsm = '已改' where spbh = 'G1'");
 
@@ -904,6 +912,92 @@ void TestLogisticsSave::staleSaveIsRefused()
     QVERIFY(f.fake.boxes.isEmpty());
     QCOMPARE(storedHeader(number)->text("bzsm"), QStringLiteral("本站改的备注"));
     QCOMPARE(column(*storedLines(number), "spbh"), (QStringList{"G1", "G2", "G3", "G4"}));
+}
+
+void TestLogisticsSave::printedElsewhereAfterOpening_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<bool>(
+        "markedBefore");                   // the printed lines were marked before the editor opened
+    QTest::addColumn<bool>("overlapping"); // the marks are not yet committed when the editor saves
+    forEachEngine([](auto row) {
+        row("printed after the editor opened") << false << false;
+        row("marks still in their transaction") << false << true;
+        row("printed again, marked before the editor opened") << true << false;
+    });
+}
+
+// Another workstation prints joint forms of the bill from its list while this editor holds the
+// bill with its lines unprinted: the marks move the bill's version, so the editor's save, which
+// would store its unprinted marks, is refused and the marks stay. Lines that were marked already
+// when the editor opened change nothing, and the editor saves.
+void TestLogisticsSave::printedElsewhereAfterOpening()
+{
+    QFETCH(bool, markedBefore);
+    QFETCH(bool, overlapping);
+    EditorFixture f(currentEngine());
+    TFormxzrk &e = *f.editor;
+    QString number;
+    QVERIFY_SQL(number = storeThreeLines(f));
+    const auto setLines
+        = [&](Connection &connection, const QString &set, const QStringList &goods) {
+              for (const QString &spbh : goods)
+                  execOn(connection,
+                         QStringLiteral("update dd_ckmxb set ") + set
+                             + QStringLiteral(" where ddbh= :ddbh and spbh= :spbh"),
+                         {{"ddbh", number}, {"spbh", spbh}});
+          };
+    if (markedBefore)
+        setLines(dbhouse->adoacccon, QStringLiteral("sfdyld='是'"), {"G1", "G3"});
+    QVERIFY_SQL(e.loadStoredBill(number));
+    const QStringList opened = column(*storedLines(number), "sfdyld");
+
+    // The other workstation ticks G1 and G3 in its list and prints their forms.
+    const std::unique_ptr<Connection> other = f.env.secondServerConnection();
+    setLines(*other, QStringLiteral("sfxz=true"), {"G1", "G3"});
+    logisticsprint::PrintRun run;
+    QVERIFY_SQL(run = logisticsprint::fillStoredJointForms(
+                    otherClerk(*other), number, QStringLiteral("整车")));
+    std::optional<OverlappingTransaction> printing;
+    if (overlapping) {
+        printing.emplace(dbhouse->adoacccon.params(), [run](Connection &connection) {
+            logisticsprint::PrintRun printed = run;
+            printed.business = &connection;
+            logisticsprint::markPrinted(printed);
+        });
+    } else {
+        QVERIFY_SQL(logisticsprint::markPrinted(run));
+    }
+    e.Edit20->setText("本站改的备注");
+    const EditorState before = stateOf(e);
+    e.BitBtn6->click();
+    if (printing) {
+        QVERIFY(printing->finish());
+        QVERIFY2(printing->error().isEmpty(), qPrintable(printing->error()));
+    }
+
+    const QStringList printed{"是", "否", "是"};
+    QCOMPARE(column(*storedLines(number), "sfdyld"), printed);
+    if (markedBefore) {
+        QCOMPARE(opened, printed);
+        QVERIFY2(f.fake.boxes.isEmpty(), qPrintable(f.fake.lastText()));
+        QCOMPARE(storedHeader(number)->text("bzsm"), QStringLiteral("本站改的备注"));
+        QCOMPARE(storedHeader(number)->toInt("row_version"), 2);
+        return;
+    }
+    QCOMPARE(f.fake.texts(), QStringList{changedElsewhereText(number)});
+    QVERIFY(f.fake.lastText().contains(QStringLiteral("操作员：李四")));
+    QCOMPARE(storedHeader(number)->text("bzsm"), QStringLiteral("整车"));
+    QCOMPARE(storedHeader(number)->toInt("row_version"), 2);
+    QVERIFY(stateOf(e) == before);
+
+    // Opened again, the editor shows the marks and keeps them when it saves.
+    QVERIFY_SQL(e.loadStoredBill(number));
+    QCOMPARE(column(*scratchRows(), "sfdyld"), printed);
+    f.fake.clear();
+    QVERIFY_SQL(e.SaveBill());
+    QVERIFY(f.fake.boxes.isEmpty());
+    QCOMPARE(column(*storedLines(number), "sfdyld"), printed);
 }
 
 QTEST_MAIN(TestLogisticsSave)

@@ -41,6 +41,20 @@ void bindSavedStamp(Query &q, const QString &operatorName)
     q.setDateTime(QStringLiteral("saved_at"), now.addMSecs(-now.time().msec()));
 }
 
+// The statement that moves the header rows `condition` selects one version on, stamped with the
+// operator and the time.
+void prepareVersionMove(Query &q,
+                        const QString &table,
+                        const QString &condition,
+                        const QString &operatorName)
+{
+    q.setSql(QStringLiteral("update ") + table
+             + QStringLiteral(" set row_version=coalesce(row_version,0)+1,saved_by= :saved_by,"
+                              "saved_at= :saved_at where ")
+             + condition);
+    bindSavedStamp(q, operatorName);
+}
+
 } // namespace
 
 OpenedVersion openedVersion(Connection &business, const QString &table, qint64 iid)
@@ -89,11 +103,8 @@ qint64 takeNextVersion(Connection &business,
     // One statement compares and moves the version, so two saves in overlapping turns cannot
     // both find the version they opened.
     Query q(&business, QStringLiteral("takeNextVersion"));
-    q.setSql(QStringLiteral("update ") + table
-             + QStringLiteral(" set row_version=coalesce(row_version,0)+1,saved_by= :saved_by,"
-                              "saved_at= :saved_at where iid= :iid and "
-                              "coalesce(row_version,0)= :version "));
-    bindSavedStamp(q, operatorName);
+    prepareVersionMove(
+        q, table, QStringLiteral("iid= :iid and coalesce(row_version,0)= :version "), operatorName);
     q.setInt(QStringLiteral("iid"), opened.iid);
     q.setInt(QStringLiteral("version"), opened.version);
     if (q.execute() == 1)
@@ -102,6 +113,18 @@ qint64 takeNextVersion(Connection &business,
     const StoredVersion stored = readVersion(business, table, opened.iid);
     throw DocumentChanged(documentChangedText(
         documentKind, number, stored.savedBy, stored.savedAt, !stored.found, whatToDo));
+}
+
+void moveVersion(Connection &business,
+                 const QString &table,
+                 const QString &numberColumn,
+                 const QString &number,
+                 const QString &operatorName)
+{
+    Query q(&business, QStringLiteral("moveVersion"));
+    prepareVersionMove(q, table, numberColumn + QStringLiteral("= :number "), operatorName);
+    q.setText(QStringLiteral("number"), number);
+    q.execute();
 }
 
 qint64 bindFirstVersion(Query &insert, const QString &operatorName)

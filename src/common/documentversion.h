@@ -42,6 +42,18 @@ qint64 takeNextVersion(Connection &business,
                        const QString &number,
                        const QString &whatToDo);
 
+// For a write beside the editors' saves that changes what an editor's save would write back
+// (a printed mark, a hand-typed row's return flag): inside the caller's transaction, moves the
+// header row of `table` whose `numberColumn` holds `number` one version on and stamps the
+// operator and time, so an editor that opened the earlier version is refused and its clerk
+// reopens the document to see the change. A document without its header row moves nothing.
+// `table` and `numberColumn` are fixed names from the caller's code, never input.
+void moveVersion(Connection &business,
+                 const QString &table,
+                 const QString &numberColumn,
+                 const QString &number,
+                 const QString &operatorName);
+
 // What an editor opened from a list tells its clerk to do after such a refusal: the list shows
 // the document as it now stands (or no more).
 QString reopenFromListAdvice();

@@ -391,6 +391,38 @@ QString deleteWaybillOnce(Connection &server, qint64 iid, const QString &djh)
     return {};
 }
 
+void setReturnedFlagOnce(const SaveInputs &inputs,
+                         const QVector<qint64> &iids,
+                         const QString &returned)
+{
+    Connection &server = inputs.business;
+    WriteTurn transaction(server, noteTables());
+    Query row(&server, QStringLiteral("setReturnedFlag"));
+    Query update(&server, QStringLiteral("setReturnedFlag"));
+    setStatement(update, QStringLiteral("update x_fhmxb set shf= :shf where iid= :iid "));
+    QStringList typedOn;
+    for (qint64 iid : iids) {
+        setStatement(row, QStringLiteral("select djh,tydjh,shf from x_fhmxb where iid= :iid "));
+        row.setInt(QStringLiteral("iid"), iid);
+        row.open();
+        if (row.isEmpty())
+            continue;
+        const QString djh = row.text(QStringLiteral("djh"));
+        const bool typedChanges = !carriesWaybill(row.text(QStringLiteral("tydjh")), djh)
+                                  && row.text(QStringLiteral("shf")) != returned;
+        row.close();
+        update.setText(QStringLiteral("shf"), returned);
+        update.setInt(QStringLiteral("iid"), iid);
+        update.execute();
+        if (typedChanges && !typedOn.contains(djh, Qt::CaseInsensitive))
+            typedOn.append(djh);
+    }
+    for (const QString &note : std::as_const(typedOn))
+        moveVersion(
+            server, QStringLiteral("x_fhhzb"), QStringLiteral("djh"), note, inputs.operatorName);
+    transaction.commit();
+}
+
 } // namespace
 
 // Each of these takes its turn and is run once more when another workstation got in the way.
@@ -416,6 +448,11 @@ void removeStoredNote(const SaveInputs &inputs,
 void deleteNote(Connection &server, const QString &djh)
 {
     retryingTurnConflicts(server, [&] { deleteNoteOnce(server, djh); });
+}
+
+void setReturnedFlag(const SaveInputs &inputs, const QVector<qint64> &iids, const QString &returned)
+{
+    retryingTurnConflicts(inputs.business, [&] { setReturnedFlagOnce(inputs, iids, returned); });
 }
 
 QString deleteWaybill(Connection &server, qint64 iid, const QString &djh)

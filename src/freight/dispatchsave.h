@@ -67,6 +67,14 @@ void removeStoredNote(const SaveInputs &inputs,
 // The list's delete: the note's waybills back in stock with an empty fhdh, then its header
 // and rows, in one transaction.
 void deleteNote(Connection &server, const QString &djh);
+// The receipt-return screen's flag: sets shf of the stored rows `iids` to `returned`, in one
+// transaction in the notes' turn; a row gone meanwhile is left out. A note's save keeps the flag
+// of a row that carries a waybill, but writes a hand-typed row's flag back from the editor's own
+// copy: a flag that changes on such a row moves its note's version (stamped with the operator of
+// `inputs`), so an editor that opened the note before is refused instead.
+void setReturnedFlag(const SaveInputs &inputs,
+                     const QVector<qint64> &iids,
+                     const QString &returned);
 // The waybill list's delete of a waybill with its receipts, in one transaction. A waybill that
 // a stored note or an open editor carries stays: the result is that note's number (empty when
 // the waybill was deleted).

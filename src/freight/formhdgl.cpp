@@ -1,8 +1,10 @@
 #include "freight/formhdgl.h"
 
 #include "common/daterange.h"
+#include "common/saveinputs.h"
 #include "data/dbhouse.h"
 #include "data/fieldlengths.h"
+#include "freight/dispatchsave.h"
 #include "platform/error.h"
 #include "platform/sql/connection.h"
 #include "platform/sql/query.h"
@@ -87,17 +89,12 @@ void setReturned(ListScreen &screen)
     }
     const int tick = q->fieldIndex(QStringLiteral("sfxz"));
     const int iid = q->fieldIndex(QStringLiteral("iid"));
-    Transaction transaction(dbhouse->adoacccon);
-    Query update(&dbhouse->adoacccon, QStringLiteral("setReturned"));
-    update.setSql(QStringLiteral("update x_fhmxb set shf= :shf where iid= :iid "));
+    QVector<qint64> ticked;
     for (int row = 0; row < q->recordCount(); ++row) {
-        if (!q->valueAt(row, tick).toBool())
-            continue;
-        update.setText(QStringLiteral("shf"), returned);
-        update.setValue(QStringLiteral("iid"), q->valueAt(row, iid));
-        update.execute();
+        if (q->valueAt(row, tick).toBool())
+            ticked.append(q->valueAt(row, iid).toLongLong());
     }
-    transaction.commit();
+    dispatchnote::setReturnedFlag(sessionInputs(), ticked, returned);
 }
 
 GridColumn column(const char *field, const char *title)

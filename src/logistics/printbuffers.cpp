@@ -1,8 +1,10 @@
 #include "logistics/printbuffers.h"
 
 #include "common/capitals.h"
+#include "common/documentversion.h"
 #include "common/saveinputs.h"
 #include "data/dbhouse.h"
+#include "logistics/logisticsbill.h"
 #include "logistics/scratchlines.h"
 #include "platform/error.h"
 #include "platform/report/reportdata.h"
@@ -296,6 +298,24 @@ PrintRun printRun(int mode,
     return run;
 }
 
+// Marks the lines of `table` printed; returns how many were not marked before. A line marked
+// already is left as it is, so printing the same forms again changes nothing.
+int writeMarks(Connection &database, const QString &table, const QVector<qint64> &iids)
+{
+    Query q(&database, QStringLiteral("markPrinted"));
+    q.setSql(QStringLiteral("update ") + table
+             + QStringLiteral(" set sfdyld= :t0 where iid= :iid and "
+                              "(sfdyld is null or sfdyld<> :marked) "));
+    q.setText(QStringLiteral("t0"), printedMark);
+    q.setText(QStringLiteral("marked"), printedMark);
+    int changed = 0;
+    for (qint64 iid : iids) {
+        q.setInt(QStringLiteral("iid"), iid);
+        changed += q.execute();
+    }
+    return changed;
+}
+
 double amountToCollect(const PrintTotals &totals)
 {
     return RoundDecimals(2, totals.yfje + totals.dsje);
@@ -426,6 +446,8 @@ fillStoredJointForms(const SaveInputs &inputs, const QString &ddbh, const QStrin
     local.commit();
     PrintRun run = printRun(MarkStoredLines, printed, keys, h);
     run.business = &business;
+    run.ddbh = ddbh;
+    run.printedBy = inputs.operatorName;
     return run;
 }
 
@@ -450,18 +472,23 @@ void markPrinted(const PrintRun &run, const QStringList &printedKeys)
     }
     if (iids.isEmpty())
         return;
-    const bool scratch = run.mode == MarkScratchLines;
-    Connection &database = scratch ? dbhouse->bdado : *run.business;
-    Transaction transaction(database);
-    Query q(&database, QStringLiteral("markPrinted"));
-    q.setSql(scratch ? QStringLiteral("update dd_rkmxbls set sfdyld= :t0 where iid= :iid ")
-                     : QStringLiteral("update dd_ckmxb set sfdyld= :t0 where iid= :iid "));
-    q.setText(QStringLiteral("t0"), printedMark);
-    for (qint64 iid : std::as_const(iids)) {
-        q.setInt(QStringLiteral("iid"), iid);
-        q.execute();
+    if (run.mode == MarkScratchLines) {
+        Transaction transaction(dbhouse->bdado);
+        writeMarks(dbhouse->bdado, QStringLiteral("dd_rkmxbls"), iids);
+        transaction.commit();
+        return;
     }
-    transaction.commit();
+    Connection &business = *run.business;
+    // In the bill's turn: a save of the bill either came first, and its lines are gone or
+    // marked as it stored them, or comes after and finds the version moved on.
+    inWriteTurn(business, logisticsBillTables(), [&] {
+        if (writeMarks(business, QStringLiteral("dd_ckmxb"), iids) > 0)
+            moveVersion(business,
+                        QStringLiteral("dd_ckhzb"),
+                        QStringLiteral("ddbh"),
+                        run.ddbh,
+                        run.printedBy);
+    });
 }
 
 void registerPrintDatasets()

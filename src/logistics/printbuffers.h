@@ -83,7 +83,11 @@ struct PrintRun
     QStringList pageKeys;       // one per tb_khb row, in the order written
     PrintTotals totals;         // of the printed lines; every header row carries them
     double amountToCollect = 0; // joint forms: H = RoundDecimals(2, tfje + dsje)
-    Connection *business{};     // list's joint forms: the connection the stored lines are on
+    // List's joint forms: the connection the stored lines are on, their bill, and the operator
+    // who printed them, whom the bill's version stamp names when the marks change it.
+    Connection *business{};
+    QString ddbh;
+    QString printedBy;
 };
 
 // Every header row names the operator of `inputs` as the one who printed (czy).
@@ -101,7 +105,9 @@ PrintRun
 fillStoredJointForms(const SaveInputs &inputs, const QString &ddbh, const QString &billRemark);
 
 // Marks the lines of a joint-form run printed (sfdyld "是") in one transaction; a delivery
-// list marks nothing. Throws DatabaseError and then leaves every line as it was.
+// list marks nothing. Throws DatabaseError and then leaves every line as it was. Stored lines
+// are marked in the bill's turn, and a mark that changes moves the bill's version: an editor
+// that opened the bill before would store its unprinted marks back, so its save is refused.
 void markPrinted(const PrintRun &run);
 // The same for the lines whose page key is among `printedKeys` (the forms on the pages that
 // actually print); the run's other lines keep their marks.

@@ -25,7 +25,10 @@ inline const QString receivedAndOwedNotFreight
     = QStringLiteral("received and owed not the freight");
 // From the workstations' save logs: a save told "saved" that opened the same version as another
 // one told "saved" undid that one's change unseen; a document's stored version must be the last
-// one a save was told (or one that a save cut short by a kill may have stored after it).
+// one a save was told (or one that a save cut short by a kill may have stored after it). Only
+// the recorded saves move a version among the operations the tool runs: receipts and picks leave
+// it, and the writes beside the editors that do move one (the list's printed marks, a hand-typed
+// row's return flag) are not run, so they need no line in the logs.
 inline const QString saveUndoneUnseen
     = QStringLiteral("saves that undid another saved change unseen");
 inline const QString versionNotLastSaved
