@@ -32,7 +32,7 @@ public:
     QLineEdit *date = nullptr, *name = nullptr, *pieces = nullptr, *key = nullptr;
     QComboBox *station = nullptr, *payer = nullptr, *store = nullptr;
     QPlainTextEdit *memo = nullptr;
-    QPushButton *save = nullptr;
+    QPushButton *save = nullptr, *compute = nullptr;
     QCheckBox *print = nullptr;
     QRadioButton *road = nullptr, *rail = nullptr;
     PickerButton *datePicker = nullptr, *namePicker = nullptr;
@@ -58,6 +58,7 @@ public:
                  {&store, "ComboBox1", nullptr, {hidden}, {}, nullptr, 0, 0, stores()},
                  {&pieces, "Edit9", "件数", {Row}, {}, "x_tyb.js"},
                  {&memo, "Memo1", "备注说明", {Grid, 2, 1}, {}, "x_tyb.bzsm"},
+                 {&compute, "comje", "计算运费", {Grid, 2, 3, 3}},
                  {&save, "BitBtn2", "保存", {Row}},
                  {&print, "cb1", "打印", {Row}, {}, nullptr, Box::Checked},
                  {&road, "rbys1", "公路", {Transport}, {}, nullptr, Box::Checked},
@@ -88,6 +89,7 @@ public:
                                                 {"Edit9", pieces},
                                                 {"Memo1", memo},
                                                 {"BitBtn2", save},
+                                                {"comje", compute},
                                                 {"cb1", print},
                                                 {"rbys1", road},
                                                 {"rbys2", rail},
@@ -159,6 +161,8 @@ void TestFormTable::boxesGoWhereTheTableSays_data()
                           << "备注说明" << QRect(1, 2, 1, 1) << false << true;
     QTest::newRow("box in a row") << "Edit9"
                                   << "件数" << QRect() << true << true;
+    QTest::newRow("button in a grid") << "comje"
+                                      << "" << QRect(3, 2, 3, 1) << false << true;
     QTest::newRow("button in a row") << "BitBtn2"
                                      << "" << QRect() << true << true;
     QTest::newRow("tick box") << "cb1"
@@ -187,6 +191,16 @@ void TestFormTable::boxesGoWhereTheTableSays()
     QCOMPARE(form.row->indexOf(widget) >= 0, inRow);
     if (!shown)
         QCOMPARE(widget->parentWidget(), &form);
+    // A button keeps its own width at the left of a cell that the boxes make wider: the name box
+    // above it spans the same cells.
+    if (qobject_cast<QPushButton *>(widget) && !cell.isEmpty()) {
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(cellOf(form.grid, form.name), QRect(cell.x(), 0, cell.width(), 1));
+        QCOMPARE(widget->x(), form.name->x());
+        QCOMPARE(widget->width(), widget->sizeHint().width());
+        QVERIFY(widget->width() < form.name->width());
+    }
 
     QLabel *caption = labelOf(&form, widget);
     QCOMPARE(caption ? caption->text() : QString(), label);
@@ -305,7 +319,7 @@ void TestFormTable::tabWalksTheTable()
     QVERIFY(QTest::qWaitForWindowActive(&form));
     form.date->setFocus();
     QStringList walked{nameOf(QApplication::focusWidget())};
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 11; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         walked << nameOf(QApplication::focusWidget());
     }
@@ -317,6 +331,7 @@ void TestFormTable::tabWalksTheTable()
                           "cbfzmc",
                           "Edit9",
                           "Memo1",
+                          "comje",
                           "BitBtn2",
                           "cb1",
                           "rbys1",

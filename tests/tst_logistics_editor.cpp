@@ -56,6 +56,7 @@ private slots:
     void lostConnectionIsRebuilt_data() { addEngineRows(); }
     void lostConnectionIsRebuilt();
     void escapeKeepsTheEditorOpen();
+    void layoutReadsInTheOrderOfFilling();
 };
 
 void TestLogisticsEditor::newBillIsPrepared()
@@ -841,6 +842,54 @@ void TestLogisticsEditor::escapeKeepsTheEditorOpen()
     QVERIFY(e.isVisible());
     e.BitBtn9->click();
     QVERIFY(!e.isVisible());
+}
+
+// The line boxes stand left to right and row by row in the order a line is filled (the order
+// Tab walks them), each add button in the row of its box right after it, and "全选" under the
+// line buttons.
+void TestLogisticsEditor::layoutReadsInTheOrderOfFilling()
+{
+    EditorFixture f(Engine::SQLite);
+    TFormxzrk &e = *f.editor;
+    const auto at = [&](const QWidget *widget) {
+        return QRect(widget->mapTo(&e, QPoint(0, 0)), widget->size());
+    };
+    // Same row: the middle of one at the height of the other.
+    const auto sameRow = [&](const QWidget *a, const QWidget *b) {
+        const int middle = at(b).center().y();
+        return at(a).top() <= middle && middle <= at(a).bottom();
+    };
+    const QList<QWidget *> filled{e.Edit22,
+                                  e.Edit23,
+                                  e.Edit24,
+                                  e.Edit25,
+                                  e.eshaddr,
+                                  e.cbdzmc,
+                                  e.Edit6,
+                                  e.Edit7,
+                                  e.Edit12,
+                                  e.Edit26,
+                                  e.Edit14,
+                                  e.etfje,
+                                  e.ehfje,
+                                  e.cbzzzmc,
+                                  e.Edit17,
+                                  e.Edit15};
+    for (int i = 1; i < filled.size(); ++i) {
+        const QWidget *before = filled.at(i - 1), *box = filled.at(i);
+        const bool follows = sameRow(before, box) ? at(box).left() > at(before).right()
+                                                  : at(box).top() > at(before).bottom();
+        QVERIFY2(follows, qPrintable(box->objectName() + " after " + before->objectName()));
+    }
+    const QPair<QWidget *, QWidget *> beside[]{
+        {e.Edit21, e.BitBtn7}, {e.Edit23, e.BitBtn21}, {e.Edit6, e.BitBtn15}};
+    for (const auto &[box, button] : beside) {
+        QVERIFY2(sameRow(box, button) && at(button).left() > at(box).right(),
+                 qPrintable(button->objectName()));
+    }
+    QCOMPARE(at(e.cbxz1).left(), at(e.BitBtn1).left());
+    QVERIFY(at(e.cbxz1).top() > at(e.BitBtn1).bottom());
+    QVERIFY(at(e.DBGrid1).top() > at(e.cbxz1).bottom());
 }
 
 QTEST_MAIN(TestLogisticsEditor)

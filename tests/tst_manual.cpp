@@ -2,6 +2,7 @@
 // screen pictures as PNG, naming every command of the main menu, opened by F1.
 
 #include "manualdocument.h"
+#include "windowpicture.h"
 
 #include "frame/formmain.h"
 #include "frame/menutable.h"
@@ -16,7 +17,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -323,6 +329,8 @@ private slots:
     void picturesFitTheTextWidth();
     void pictureSizes_data();
     void pictureSizes();
+    void windowPicturesKeepEveryControl_data();
+    void windowPicturesKeepEveryControl();
     void writingPrintsOnlyItsOwnLines();
     void chaptersRunOn();
 
@@ -542,7 +550,7 @@ void TestManual::pictureSizes_data()
     // How the picture is shown: "own" (at its screen size), "text" (at the text width), "refused".
     QTest::addColumn<QString>("shown");
     QTest::newRow("narrower than the text: its own size") << 300 << "own";
-    QTest::newRow("a whole child window: the text width") << 1134 << "text";
+    QTest::newRow("a whole child window: the text width") << manual::widestPicture << "text";
     QTest::newRow("a whole wide window: refused, too small to read") << 1800 << "refused";
 }
 
@@ -567,6 +575,71 @@ void TestManual::pictureSizes()
     QCOMPARE(document.pictureWidths.at(0),
              shown == QLatin1String("own") ? pixels * 15 : document.textWidth());
     QCOMPARE(document.pictureIndents.at(0), qMakePair(0, 0));
+}
+
+// A picture of a window shows every control the window shows: a part of it may leave out only
+// what holds none, and a window too wide to print readably is refused whole, never cut.
+void TestManual::windowPicturesKeepEveryControl_data()
+{
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<int>("windowWidth");
+    QTest::addColumn<QString>("refusal"); // empty: taken
+    QTest::newRow("whole window") << "whole" << 600 << "";
+    QTest::newRow("the part that holds every control") << "controls" << 600 << "";
+    QTest::newRow("a button cut off") << "left of the button" << 600 << "BitBtn9 返回";
+    QTest::newRow("a label cut off") << "below the label" << 600 << "QLabel 日期";
+    QTest::newRow("the menu's commands cut off") << "below the menu" << 600 << "N1 系统";
+    QTest::newRow("as wide as the manual prints") << "whole" << manual::widestPicture << "";
+    QTest::newRow("wider than the manual prints")
+        << "whole" << manual::widestPicture + 1 << "手册最宽能印 1134 像素";
+}
+
+void TestManual::windowPicturesKeepEveryControl()
+{
+    QFETCH(QString, part);
+    QFETCH(int, windowWidth);
+    QFETCH(QString, refusal);
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("窗口"));
+    window.menuBar()->addAction(QStringLiteral("系统"))->setObjectName(QStringLiteral("N1"));
+    auto *area = new QWidget;
+    window.setCentralWidget(area);
+    auto *label = new QLabel(QStringLiteral("日期"), area);
+    label->setGeometry(10, 10, 40, 24);
+    auto *box = new QLineEdit(area);
+    box->setObjectName(QStringLiteral("Edit1"));
+    box->setGeometry(60, 10, 200, 24);
+    auto *button = new QPushButton(QStringLiteral("返回"), area);
+    button->setObjectName(QStringLiteral("BitBtn9"));
+    button->setGeometry(300, 10, 80, 24);
+    window.setFixedSize(windowWidth, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int top = area->y();
+    const QMap<QString, QRect> parts{
+        {QStringLiteral("whole"), QRect()},
+        {QStringLiteral("controls"), QRect(0, 0, 400, 200)},
+        {QStringLiteral("left of the button"), QRect(0, 0, 340, 200)},
+        {QStringLiteral("below the label"), QRect(0, top + 20, 400, 180 - top)},
+        {QStringLiteral("below the menu"), QRect(0, top, 400, 200 - top)},
+    };
+    QVERIFY(parts.contains(part));
+    const QRect taken = parts.value(part);
+    QString error;
+    QByteArray png;
+    try {
+        png = manual::windowPicture(QStringLiteral("p"), &window, taken);
+    } catch (const Error &e) {
+        error = e.message();
+    }
+    if (!refusal.isEmpty()) {
+        QVERIFY2(error.contains(refusal), qPrintable(error));
+        QVERIFY(png.isEmpty());
+        return;
+    }
+    QCOMPARE(error, QString());
+    const QImage image = QImage::fromData(png, "PNG");
+    QCOMPARE(image.width(), taken.isNull() ? windowWidth : taken.width());
 }
 
 // Writing the manual says nothing but the tool's own lines: no notices of the offscreen

@@ -5,6 +5,7 @@
 #include "platform/ui/pickerbutton.h"
 #include "platform/ui/widgets.h"
 
+#include <QAbstractButton>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
@@ -86,7 +87,11 @@ void place(const Area &area, const Place &at, QWidget *widget, QLabel *label)
     if (auto *grid = qobject_cast<QGridLayout *>(area.layout)) {
         if (label)
             grid->addWidget(label, at.row, at.column - 1, Qt::AlignRight);
-        grid->addWidget(widget, at.row, at.column, 1, at.columnSpan);
+        // A button keeps its own width at the left of a cell that other rows make wider.
+        const Qt::Alignment alignment = qobject_cast<QAbstractButton *>(widget)
+                                            ? Qt::Alignment(Qt::AlignLeft)
+                                            : Qt::Alignment();
+        grid->addWidget(widget, at.row, at.column, 1, at.columnSpan, alignment);
     } else if (auto *row = qobject_cast<QBoxLayout *>(area.layout)) {
         if (label)
             row->addWidget(label);

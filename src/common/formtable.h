@@ -31,9 +31,9 @@ struct Area
     QLayout *layout = nullptr;
 };
 
-// Where a box goes: an area of the form, and in a grid its cell; a row takes its boxes in the
-// order of the table. Boxes out of sight are children of the form itself and stay hidden: only
-// the editor's code fills and reads them.
+// Where a box goes: an area of the form, and in a grid its cell (a button keeps its own width at
+// the cell's left); a row takes its boxes in the order of the table. Boxes out of sight are
+// children of the form itself and stay hidden: only the editor's code fills and reads them.
 constexpr int outOfSight = -1;
 struct Place
 {

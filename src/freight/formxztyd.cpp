@@ -78,6 +78,7 @@ void TFormxztyd::buildForm()
     auto *grid = new QGridLayout;
     auto *goods = new QGridLayout;
     auto *fees = new QHBoxLayout;
+    auto *driverPhone = new QHBoxLayout;
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     // Nothing shows these; their buttons keep their start values or a loaded waybill's.
@@ -86,10 +87,11 @@ void TFormxztyd::buildForm()
     auto *delivery = new QGroupBox(QStringLiteral("是否送货"), this);
     for (QWidget *group : {transport, settlement, delivery})
         group->hide();
-    enum { Grid, Goods, Fees, Buttons, Transport, Settlement, Delivery };
+    enum { Grid, Goods, Fees, DriverPhone, Buttons, Transport, Settlement, Delivery };
     const QVector<formtable::Area> areas{{this, grid},
                                          {this, goods},
                                          {this, fees},
+                                         {this, driverPhone},
                                          {this, buttons},
                                          {transport},
                                          {settlement},
@@ -106,9 +108,11 @@ void TFormxztyd::buildForm()
     // In the order Tab walks them.
     const QVector<Box> boxes{
         {&Edit1, "Edit1", "日期", {Grid, 0, 1}, W::date()},
-        {&esgdjh, "esgdjh", "单号", {Grid, 0, 3}, {}, "x_tyb.sgdjh"},
+        // The number and the arrival station are wider than the telephones under them: they
+        // reach into the next label's column.
+        {&esgdjh, "esgdjh", "单号", {Grid, 0, 3, 2}, {}, "x_tyb.sgdjh"},
         {&cbfzmc, "cbfzmc", "发站", {Grid, 1, 1}, {}, "x_tyb.sfaddr", typed, 45},
-        {&ComboBox4, "ComboBox4", "到站", {Grid, 1, 3}, {}, "x_tyb.toaddr", typed, 45},
+        {&ComboBox4, "ComboBox4", "到站", {Grid, 1, 3, 2}, {}, "x_tyb.toaddr", typed, 45},
         {&Edit3, "Edit3", "收货人姓名", {Grid, 3, 1}, {}, "x_tyb.shdw"},
         {&Edit4, "Edit4", "收货联系电话", {Grid, 3, 3}, {}, "x_tyb.shlxdh"},
         {&Edit13, "Edit13", "收货人地址", {Grid, 3, 5}, {}, "x_tyb.shaddr"},
@@ -116,8 +120,11 @@ void TFormxztyd::buildForm()
         {&Edit6, "Edit6", "托运联系电话", {Grid, 4, 3}, {}, "x_tyb.fhlxdh"},
         {&Edit14, "Edit14", "托运人地址", {Grid, 4, 5}, {}, "x_tyb.fhaddr"},
         {&Edit18, "Edit18", "车牌号码", {Grid, 5, 1}, {}, "x_tyb.cphm"},
-        {&Edit19, "Edit19", "驾驶员", {Grid, 5, 3}, {}, "x_tyb.jsyxm"},
-        {&Edit20, "Edit20", "驾驶员电话", {Grid, 5, 5}, {}, "x_tyb.jsydh"},
+        // The driver's name is wider than the telephones above it: it reaches into the next
+        // label's column, and the driver's telephone follows in the addresses' column, so that
+        // the form keeps its width.
+        {&Edit19, "Edit19", "驾驶员", {Grid, 5, 3, 2}, {}, "x_tyb.jsyxm"},
+        {&Edit20, "Edit20", "驾驶员电话", {DriverPhone}, {}, "x_tyb.jsydh"},
         // Two goods lines under the headings: name, material, packaging, pieces, weight,
         // vehicle type, freight.
         {&Edit8, "Edit8", nullptr, {Goods, 1, 0}, {}, "x_tyb.hwmc"},
@@ -185,6 +192,7 @@ void TFormxztyd::buildForm()
         {&BitBtn11, "BitBtn11", "Edit16"},
     };
     formtable::build(this, {areas, boxes, pickers, notes});
+    grid->addLayout(driverPhone, 5, 5);
     grid->addLayout(goods, 6, 0, 1, 6);
     grid->addLayout(fees, 7, 0, 1, 6);
 

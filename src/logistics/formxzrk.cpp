@@ -96,11 +96,15 @@ void TFormxzrk::buildForm()
     auto *lineGroup = new QGroupBox(QStringLiteral("输入一行入库单"), this);
     auto *lineGrid = new QGridLayout(lineGroup);
     auto *lineButtons = new QHBoxLayout;
+    auto *tickAllRow = new QHBoxLayout;
     auto *billButtons = new QHBoxLayout;
     billButtons->addStretch();
-    enum { Header, Line, LineButtons, BillButtons };
-    const QVector<formtable::Area> areas{
-        {header, headerGrid}, {lineGroup, lineGrid}, {this, lineButtons}, {this, billButtons}};
+    enum { Header, Line, LineButtons, TickAll, BillButtons };
+    const QVector<formtable::Area> areas{{header, headerGrid},
+                                         {lineGroup, lineGrid},
+                                         {this, lineButtons},
+                                         {this, tickAllRow},
+                                         {this, billButtons}};
 
     using Box = formtable::Box;
     using W = ui::BoxContent;
@@ -127,30 +131,32 @@ void TFormxzrk::buildForm()
         {&ComboBox5, "ComboBox5", nullptr, {hidden}, {}, nullptr, editable},
         {&ComboBox3, "ComboBox3", nullptr, {hidden}, {}, nullptr, editable},
         // The line boxes' lengths and widths are those of the line-change dialog's
-        // (limitLineBoxes).
+        // (limitLineBoxes). The consignor's row stands over the consignee's, so that the names
+        // and the telephones share their columns and the editor fits the manual's picture whole.
         {&Edit22, "Edit22", "发货人", {Line, 0, 1}},
         {&Edit23, "Edit23", "发货电话", {Line, 0, 3}},
-        {&Edit24, "Edit24", "收货人", {Line, 0, 5}},
-        {&Edit25, "Edit25", "收货电话", {Line, 0, 7}},
-        {&eshaddr, "eshaddr", "收货地址", {Line, 1, 1, 3}},
-        {&cbdzmc, "cbdzmc", "到站名称", {Line, 1, 5}, {}, nullptr, editable},
-        {&Edit6, "Edit6", "货物编号", {Line, 1, 7}, {}, "dd_rkmxbls.spbh"},
-        {&Edit7, "Edit7", "货物名称", {Line, 2, 1}, {}, "dd_rkmxbls.spmc"},
-        {&Edit12, "Edit12", "件数", {Line, 2, 3}},
-        {&Edit26, "Edit26", "吨数", {Line, 2, 5}},
-        {&Edit14, "Edit14", "现付金额", {Line, 2, 7}},
-        {&etfje, "etfje", "提付金额", {Line, 3, 1}},
-        {&ehfje, "ehfje", "回付金额", {Line, 3, 3}},
-        {&cbzzzmc, "cbzzzmc", "中转站名称", {Line, 3, 5}, {}, nullptr, editable},
-        {&Edit17, "Edit17", "代收", {Line, 3, 7}},
-        {&Edit15, "Edit15", "备注", {Line, 4, 1, 7}, {}, "dd_rkmxbls.bzsm"},
-        {&BitBtn21, "BitBtn21", "先添收发货人", {Line, 0, 8}},
-        {&BitBtn15, "BitBtn15", "先添加货物", {Line, 1, 8}},
+        {&Edit24, "Edit24", "收货人", {Line, 1, 1}},
+        {&Edit25, "Edit25", "收货电话", {Line, 1, 3}},
+        {&eshaddr, "eshaddr", "收货地址", {Line, 1, 5, 3}},
+        {&cbdzmc, "cbdzmc", "到站名称", {Line, 2, 1}, {}, nullptr, editable},
+        {&Edit6, "Edit6", "货物编号", {Line, 2, 3, 2}, {}, "dd_rkmxbls.spbh"},
+        {&Edit7, "Edit7", "货物名称", {Line, 2, 7}, {}, "dd_rkmxbls.spmc"},
+        {&Edit12, "Edit12", "件数", {Line, 3, 1}},
+        {&Edit26, "Edit26", "吨数", {Line, 3, 3}},
+        {&Edit14, "Edit14", "现付金额", {Line, 3, 5}},
+        {&etfje, "etfje", "提付金额", {Line, 3, 7}},
+        {&ehfje, "ehfje", "回付金额", {Line, 4, 1}},
+        {&cbzzzmc, "cbzzzmc", "中转站名称", {Line, 4, 3, 2}, {}, nullptr, editable},
+        {&Edit17, "Edit17", "代收", {Line, 5, 1}},
+        {&Edit15, "Edit15", "备注", {Line, 5, 3, 5}, {}, "dd_rkmxbls.bzsm"},
+        // Each in the row of its box, right after it.
+        {&BitBtn21, "BitBtn21", "先添收发货人", {Line, 0, 5}},
+        {&BitBtn15, "BitBtn15", "先添加货物", {Line, 2, 5}},
         {&BitBtn1, "BitBtn1", "输入完一行确定", {LineButtons}},
         {&BitBtn2, "BitBtn2", "重填一行", {LineButtons}},
         {&BitBtn3, "BitBtn3", "修改", {LineButtons}},
         {&BitBtn13, "BitBtn13", "删除一行", {LineButtons}},
-        {&cbxz1, "cbxz1", "全选", {LineButtons}},
+        {&cbxz1, "cbxz1", "全选", {TickAll}},
         {&BitBtn4, "BitBtn4", "重填入库单", {BillButtons}},
         {&BitBtn5, "BitBtn5", "打印预览", {BillButtons}},
         {&BitBtn6, "BitBtn6", "保存整张物流单", {BillButtons}},
@@ -161,8 +167,8 @@ void TFormxzrk::buildForm()
         {&ini2, "ini2", "ini2", {hidden}},
     };
     const QVector<formtable::Note> hints{
-        {"提示:输入一行记录后，点“输入完一行确定”", {Line, 5, 0, 8}, "red"},
-        {"按钮整张单录入完后点“保存整张单据”按钮！", {Line, 6, 0, 8}, "red"},
+        {"提示:输入一行记录后，点“输入完一行确定”", {Line, 6, 0, 8}, "red"},
+        {"按钮整张单录入完后点“保存整张单据”按钮！", {Line, 7, 0, 8}, "red"},
     };
     const QVector<formtable::Picker> pickers{
         {&BitBtn12, "BitBtn12", "Edit1", formtable::Picker::Always},
@@ -174,6 +180,7 @@ void TFormxzrk::buildForm()
     formtable::build(this, {areas, boxes, pickers, hints});
     limitLineBoxes(this);
     lineButtons->addStretch();
+    tickAllRow->addStretch();
 
     popdy = new QMenu(this);
     popdy->setObjectName(QStringLiteral("popdy"));
@@ -247,6 +254,7 @@ void TFormxzrk::buildForm()
     layout->addWidget(header);
     layout->addWidget(lineGroup);
     layout->addLayout(lineButtons);
+    layout->addLayout(tickAllRow);
     layout->addWidget(DBGrid1, 1);
     layout->addLayout(billButtons);
     layout->addWidget(sb1);

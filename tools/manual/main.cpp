@@ -18,10 +18,10 @@
 #include "platform/ui/application.h"
 #include "platform/ui/prompter.h"
 #include "settings/globalsettings.h"
+#include "windowpicture.h"
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -31,7 +31,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QPixmap>
 #include <QQueue>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -168,18 +167,12 @@ class Camera
 public:
     QMap<QString, QByteArray> pictures;
 
-    // `part`, when given, is the part of the widget that the text speaks of: a whole window
-    // printed at the page's width would have unreadable text.
+    // A window whole, or the part of it that holds every control the text may speak of: a
+    // window too wide to print readably is refused, not cut.
     void take(const QString &id, QWidget *widget, const QRect &part = QRect())
     {
         settle();
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        const QPixmap picture = part.isNull() ? widget->grab() : widget->grab(part);
-        if (!picture.save(&buffer, "PNG"))
-            throw Error(QStringLiteral("picture %1 not taken").arg(id));
-        pictures.insert(id, png);
+        pictures.insert(id, manual::windowPicture(id, widget, part));
     }
 };
 
@@ -365,8 +358,7 @@ void takePictures(Camera &camera, ScriptedPrompter &prompter, TFormmain &main)
             button(editor, QStringLiteral("输入完一行确定"))->click();
             settle();
         }
-        // The right margin of the editor is all that falls outside the picture.
-        camera.take(QStringLiteral("editor"), editor, QRect(0, 0, 1134, editor->height()));
+        camera.take(QStringLiteral("editor"), editor);
 
         takeDialog(camera, prompter, QStringLiteral("deliverylist"), [&] {
             action(editor, QStringLiteral("打印物流发货清单"))->trigger();

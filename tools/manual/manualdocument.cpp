@@ -14,8 +14,7 @@ namespace {
 constexpr int pageWidth = 11906;
 constexpr int pageHeight = 16838;
 constexpr int margin = 850;
-constexpr int textWidth = pageWidth - 2 * margin;
-constexpr int twipsPerPixel = 15; // at 96 dpi
+static_assert(textWidth == pageWidth - 2 * margin);
 
 QByteArray paragraph(const QByteArray &format, const QString &text)
 {
@@ -35,13 +34,12 @@ QByteArray picture(const Block &block, const QByteArray &png)
     if (width > textWidth) {
         // Screen text of 9 pt printed below three fifths of its size is under 5.4 pt: too small
         // to read.
-        if (qint64(image.width()) * twipsPerPixel * minimumPictureScale.numerator
-            > qint64(textWidth) * minimumPictureScale.denominator)
-            throw Error(
-                QStringLiteral("第 %1 行：图 %2 宽 %3 像素，印出来字太小；请只截取正文讲到的部分")
-                    .arg(block.line)
-                    .arg(block.picture)
-                    .arg(image.width()));
+        if (image.width() > widestPicture)
+            throw Error(QStringLiteral("第 %1 行：图 %2 宽 %3 像素，印出来字太小（最宽 %4 像素）")
+                            .arg(block.line)
+                            .arg(block.picture)
+                            .arg(image.width())
+                            .arg(widestPicture));
         height = int(qint64(height) * textWidth / width);
         width = textWidth;
     }

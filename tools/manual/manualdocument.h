@@ -40,6 +40,13 @@ struct PictureScale
 };
 inline constexpr PictureScale minimumPictureScale{3, 5};
 
+// The text width of the page (A4 with 1.5 cm margins) in twips, and a screen pixel's at 96 dpi.
+inline constexpr int textWidth = 11906 - 2 * 850;
+inline constexpr int twipsPerPixel = 15;
+// The widest picture, in screen pixels, that the text width still prints readably.
+inline constexpr int widestPicture
+    = textWidth * minimumPictureScale.denominator / (twipsPerPixel * minimumPictureScale.numerator);
+
 // An RTF document (A4, Chinese fonts) with the pictures as PNG, each shown at most as wide as
 // the text. Throws Error when the source asks for a picture that is not in `pictures`, or for
 // one too wide to print readably.
