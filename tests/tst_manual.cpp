@@ -651,8 +651,8 @@ void TestManual::writingPrintsOnlyItsOwnLines()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    // As a desktop session has it; Qt itself remarks on its absence.
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    // Without a desktop session's runtime folder, as a build run as root has it.
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     const QString document = dir.filePath(QStringLiteral("manual.doc"));
     QProcess tool;
     tool.setProcessEnvironment(environment);

@@ -433,6 +433,11 @@ void writeDocument(const QString &path, const QByteArray &content)
 int main(int argc, char *argv[])
 {
     passOn = qInstallMessageHandler(dropSizeHintNotice);
+    // A build outside a desktop session (as root, say) has no runtime folder; Qt would remark on
+    // it and make one of its own. The writer brings a private one, so it prints only its progress.
+    QTemporaryDir runtimeFolder;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeFolder.isValid())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder.path()));
     QuenlorApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 4) {
