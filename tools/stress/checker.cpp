@@ -249,12 +249,12 @@ void Checker::checkSaves()
         for (const auto &[iid, chain] : documents) {
             if (chain.toldOpened.empty())
                 continue;
-            for (const auto &[opened, saves] : chain.toldOpened) {
-                if (saves > 1)
+            for (const auto &[opened, told] : chain.toldOpened) {
+                if (told > 1)
                     undone.add(QStringLiteral("%1 iid %2: %3 saves opened version %4")
                                    .arg(kind)
                                    .arg(iid)
-                                   .arg(saves)
+                                   .arg(told)
                                    .arg(opened));
             }
             // A document deleted since is no longer there to compare.
