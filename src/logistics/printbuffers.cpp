@@ -143,10 +143,12 @@ void numberLines(QVector<PrintedLine> &lines,
                  const Values &selectedValues = {})
 {
     Query update(&database, QStringLiteral("printKeys"));
-    execute(update,
-            QStringLiteral("update ") + table + QStringLiteral(" set zdjh= :zdjh ")
-                + clearCondition,
-            Values{{QStringLiteral("zdjh"), QStringLiteral("")}} + clearValues);
+    // Selected without a condition, every line of the table is printed and keyed below.
+    if (!selected || !selected->isEmpty())
+        execute(update,
+                QStringLiteral("update ") + table + QStringLiteral(" set zdjh= :zdjh ")
+                    + clearCondition,
+                Values{{QStringLiteral("zdjh"), QStringLiteral("")}} + clearValues);
     for (int i = 0; i < lines.size(); ++i) {
         PrintedLine &line = lines[i];
         const QString ddbh = fixedBillNumber.isNull() ? line.ddbh : fixedBillNumber;
@@ -347,8 +349,8 @@ double amountToCollect(const PrintTotals &totals)
     return RoundDecimals(2, totals.yfje + totals.dsje);
 }
 
-// The two editor prints: the scratch lines `condition` selects (all without one), numbered and written to the buffers
-// in one local transaction.
+// The two editor prints: the scratch lines `condition` selects (all without one), numbered and
+// written to the buffers in one local transaction.
 PrintRun fillFromScratch(const SaveInputs &inputs,
                          const EditorPrintHeader &header,
                          int mode,
@@ -356,8 +358,7 @@ PrintRun fillFromScratch(const SaveInputs &inputs,
                          const QString &condition,
                          const QString &freightColumn)
 {
-    const Values values
-        = condition.isEmpty() ? Values() : Values{{QStringLiteral("sfxz"), true}};
+    const Values values = condition.isEmpty() ? Values() : Values{{QStringLiteral("sfxz"), true}};
     const QString where = condition.isEmpty() ? QString() : QStringLiteral("where ") + condition;
 
     Connection &local = dbhouse->bdado;
