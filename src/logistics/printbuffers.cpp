@@ -199,6 +199,8 @@ void writePrintLines(const QVector<PrintedLine> &lines, const EditorPrintHeader 
     q.addSql(
         QStringLiteral(",:fhr,:fhrdh,:shr,:shrdh,:xfje,:tfje,:hfje,:zzmc,:dsje,:hjje,:dzmc,:zl,"
                        ":yfje,:zdjh,:ixh )"));
+    // The editor's date as the database takes it, made once for all the lines.
+    const QVariant editorDate = editor ? dbhouse->bdado.dateValue(editor->drq) : QVariant();
     int ixh = 0;
     for (const PrintedLine &line : lines) {
         q.setText(QStringLiteral("ddbh"), editor ? editor->sgdh : line.sgdh);
@@ -210,7 +212,7 @@ void writePrintLines(const QVector<PrintedLine> &lines, const EditorPrintHeader 
         q.setText(QStringLiteral("ddsl"), floatToText(line.sl));
         q.setText(QStringLiteral("czy"), line.czy);
         if (editor)
-            q.setDate(QStringLiteral("drq"), editor->drq);
+            q.setValue(QStringLiteral("drq"), editorDate);
         else
             q.setDateTime(QStringLiteral("drq"), line.drq);
         q.setText(QStringLiteral("bzsm"), line.bzsm);
