@@ -11,6 +11,7 @@
 #include "platform/text/conversions.h"
 
 #include <QDateTime>
+#include <optional>
 
 int PrintMarkMode = 0;
 
@@ -127,31 +128,58 @@ void open(Query &q, const QString &sql, const Values &values = {})
 }
 
 // Gives the printed lines their keys: the key column of every line of the table (or of the
-// bill) is emptied first, so a line that is not printed carries the empty key.
+// bill) is emptied first, so a line that is not printed carries the empty key. `selected`, when
+// given, is the condition that chose the lines from the table in iid order, with its values:
+// the lines of one key are then all it selects from the first one's iid to the last one's, and
+// one statement keys them together. Without it every line is keyed by its own iid.
 void numberLines(QVector<PrintedLine> &lines,
                  int groupSize,
                  const QString &fixedBillNumber,
                  Connection &database,
                  const QString &table,
                  const QString &clearCondition,
-                 const Values &clearValues)
+                 const Values &clearValues,
+                 const std::optional<QString> &selected = std::nullopt,
+                 const Values &selectedValues = {})
 {
     Query update(&database, QStringLiteral("printKeys"));
-    execute(update,
-            QStringLiteral("update ") + table + QStringLiteral(" set zdjh= :zdjh ")
-                + clearCondition,
-            Values{{QStringLiteral("zdjh"), QStringLiteral("")}} + clearValues);
-    update.close();
-    update.clearSql();
-    update.addSql(QStringLiteral("update ") + table
-                  + QStringLiteral(" set zdjh= :zdjh where iid= :iid "));
+    // Selected without a condition, every line of the table is printed and keyed below.
+    if (!selected || !selected->isEmpty())
+        execute(update,
+                QStringLiteral("update ") + table + QStringLiteral(" set zdjh= :zdjh ")
+                    + clearCondition,
+                Values{{QStringLiteral("zdjh"), QStringLiteral("")}} + clearValues);
     for (int i = 0; i < lines.size(); ++i) {
         PrintedLine &line = lines[i];
         const QString ddbh = fixedBillNumber.isNull() ? line.ddbh : fixedBillNumber;
         line.key = printGroupKey(ddbh, printGroupOf(i, groupSize));
-        update.setText(QStringLiteral("zdjh"), line.key);
-        update.setInt(QStringLiteral("iid"), line.iid);
+    }
+    update.close();
+    update.clearSql();
+    if (!selected) {
+        update.addSql(QStringLiteral("update ") + table
+                      + QStringLiteral(" set zdjh= :zdjh where iid= :iid "));
+        for (const PrintedLine &line : std::as_const(lines)) {
+            update.setText(QStringLiteral("zdjh"), line.key);
+            update.setInt(QStringLiteral("iid"), line.iid);
+            update.execute();
+        }
+        return;
+    }
+    update.addSql(QStringLiteral("update ") + table
+                  + QStringLiteral(" set zdjh= :zdjh where iid>= :first and iid<= :last ")
+                  + (selected->isEmpty() ? QString() : QStringLiteral("and ") + *selected));
+    for (int first = 0; first < lines.size();) {
+        int last = first;
+        while (last + 1 < lines.size() && lines.at(last + 1).key == lines.at(first).key)
+            ++last;
+        update.setText(QStringLiteral("zdjh"), lines.at(first).key);
+        update.setInt(QStringLiteral("first"), lines.at(first).iid);
+        update.setInt(QStringLiteral("last"), lines.at(last).iid);
+        for (const auto &[name, value] : selectedValues)
+            update.setValue(name, value);
         update.execute();
+        first = last + 1;
     }
 }
 
@@ -171,6 +199,8 @@ void writePrintLines(const QVector<PrintedLine> &lines, const EditorPrintHeader 
     q.addSql(
         QStringLiteral(",:fhr,:fhrdh,:shr,:shrdh,:xfje,:tfje,:hfje,:zzmc,:dsje,:hjje,:dzmc,:zl,"
                        ":yfje,:zdjh,:ixh )"));
+    // The editor's date as the database takes it, made once for all the lines.
+    const QVariant editorDate = editor ? dbhouse->bdado.dateValue(editor->drq) : QVariant();
     int ixh = 0;
     for (const PrintedLine &line : lines) {
         q.setText(QStringLiteral("ddbh"), editor ? editor->sgdh : line.sgdh);
@@ -182,7 +212,7 @@ void writePrintLines(const QVector<PrintedLine> &lines, const EditorPrintHeader 
         q.setText(QStringLiteral("ddsl"), floatToText(line.sl));
         q.setText(QStringLiteral("czy"), line.czy);
         if (editor)
-            q.setDate(QStringLiteral("drq"), editor->drq);
+            q.setValue(QStringLiteral("drq"), editorDate);
         else
             q.setDateTime(QStringLiteral("drq"), line.drq);
         q.setText(QStringLiteral("bzsm"), line.bzsm);
@@ -321,16 +351,17 @@ double amountToCollect(const PrintTotals &totals)
     return RoundDecimals(2, totals.yfje + totals.dsje);
 }
 
-// The two editor prints: the scratch lines `where` selects, numbered and written to the buffers
-// in one local transaction.
+// The two editor prints: the scratch lines `condition` selects (all without one), numbered and
+// written to the buffers in one local transaction.
 PrintRun fillFromScratch(const SaveInputs &inputs,
                          const EditorPrintHeader &header,
                          int mode,
                          int groupSize,
-                         const QString &where,
+                         const QString &condition,
                          const QString &freightColumn)
 {
-    const Values values = where.isEmpty() ? Values() : Values{{QStringLiteral("sfxz"), true}};
+    const Values values = condition.isEmpty() ? Values() : Values{{QStringLiteral("sfxz"), true}};
+    const QString where = condition.isEmpty() ? QString() : QStringLiteral("where ") + condition;
 
     Connection &local = dbhouse->bdado;
     Transaction transaction(local);
@@ -341,7 +372,17 @@ PrintRun fillFromScratch(const SaveInputs &inputs,
     if (printed.isEmpty())
         throw SilentAbort{};
 
-    numberLines(printed, groupSize, QString(), local, QStringLiteral("dd_rkmxbls"), {}, {});
+    // The scratch table is this workstation's alone, so the lines the condition selects stay
+    // the printed ones.
+    numberLines(printed,
+                groupSize,
+                QString(),
+                local,
+                QStringLiteral("dd_rkmxbls"),
+                {},
+                {},
+                condition,
+                values);
     writePrintLines(printed, &header);
 
     PrintHeader h = editorHeader(header);
@@ -393,7 +434,7 @@ PrintRun fillEditorJointForms(const SaveInputs &inputs, const EditorPrintHeader 
                            header,
                            MarkScratchLines,
                            jointFormGroupSize,
-                           QStringLiteral("where sfxz= :sfxz "),
+                           QStringLiteral("sfxz= :sfxz "),
                            QStringLiteral("tfje"));
 }
 

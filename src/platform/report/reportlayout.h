@@ -21,6 +21,13 @@ struct PreparedItem
     FittedText fitted;                // text items: its size and lines as printed
 };
 
+} // namespace report
+
+// A page's items grow by thousands; moved in memory whole, they need no copy when it grows.
+Q_DECLARE_TYPEINFO(report::PreparedItem, Q_RELOCATABLE_TYPE);
+
+namespace report {
+
 struct PreparedPage
 {
     QVector<PreparedItem> items;

@@ -164,6 +164,7 @@ void Query::clearSql()
     m_sql.clear();
     m_params.clear();
     m_paramsInLastOrder = true;
+    m_setCursor = 0;
 }
 
 void Query::addSql(const QString &line)
@@ -195,16 +196,25 @@ void Query::setValue(const QString &name, const QVariant &given)
     const int next = int(m_params.size());
     if (m_paramsInLastOrder && next < m_statementBound.size() && sameName(m_statementBound[next])) {
         m_params.append({m_statementBound[next], value});
+        m_setCursor = int(m_params.size());
         return;
     }
     m_paramsInLastOrder = false;
-    for (auto &param : m_params) {
-        if (sameName(param.first)) {
-            param.second = value;
+    // Set again for the next run without clearing, the names come in the order they came
+    // before: the one after the name set last is tried first.
+    if (m_setCursor < m_params.size() && sameName(m_params[m_setCursor].first)) {
+        m_params[m_setCursor++].second = value;
+        return;
+    }
+    for (int i = 0; i < m_params.size(); ++i) {
+        if (sameName(m_params[i].first)) {
+            m_params[i].second = value;
+            m_setCursor = i + 1;
             return;
         }
     }
     m_params.append({QLatin1Char(':') + key.toString(), value});
+    m_setCursor = int(m_params.size());
 }
 
 void Query::setText(const QString &name, const QString &value)
@@ -259,6 +269,7 @@ void Query::bindAll(QSqlQuery &query)
     }
     for (const auto &param : m_params)
         query.bindValue(param.first, param.second);
+    m_setCursor = 0;
 }
 
 void Query::open()

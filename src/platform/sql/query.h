@@ -135,6 +135,7 @@ private:
     QStringList m_sql;
     QVector<QPair<QString, QVariant>> m_params;
     bool m_paramsInLastOrder = true; // m_params so far follow m_statementBound
+    int m_setCursor = 0;             // where the next name set is looked for first
     QStringList m_fields;
     QVector<FieldType> m_types;
     RowSnapshot m_rows;
