@@ -164,13 +164,13 @@ QString changedText(const QString &note)
                                header->text(QStringLiteral("saved_by")),
                                header->toDateTime(QStringLiteral("saved_at")),
                                false,
-                               dispatchnote::whatToDoWhenChanged());
+                               reopenFromListAdvice());
 }
 
 QString deletedText(const QString &note)
 {
     return documentChangedText(
-        QStringLiteral("装车发货单"), note, {}, {}, true, dispatchnote::whatToDoWhenChanged());
+        QStringLiteral("装车发货单"), note, {}, {}, true, reopenFromListAdvice());
 }
 
 // The question of a close whose save was refused for that reason.

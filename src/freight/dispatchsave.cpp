@@ -14,11 +14,6 @@
 
 namespace dispatchnote {
 
-QString whatToDoWhenChanged()
-{
-    return reopenFromListAdvice();
-}
-
 namespace {
 
 qint64 storedNoteIid(Connection &server, const QString &djh)
@@ -53,7 +48,7 @@ qint64 takeNoteVersion(const SaveInputs &inputs, const OpenedVersion &opened, co
                            inputs.operatorName,
                            QStringLiteral("装车发货单"),
                            djh,
-                           whatToDoWhenChanged());
+                           reopenFromListAdvice());
 }
 
 // Learns the note's vehicle; the plate's stored remark and kind stay.
@@ -138,7 +133,6 @@ public:
             m_result.iid = m_options.opened.iid;
             return;
         }
-        m_result.version = 1;
         if (storedNoteIid(m_server, m_header.djh) != 0) {
             m_result.djh = NextDispatchNumber(m_inputs);
             m_result.renumbered = true;
@@ -178,10 +172,7 @@ public:
             q.addSql(
                 QStringLiteral(" values(:djh,:drq,:toaddr,:cphm,:czxm,:lxdh,:zxje,:thje,"
                                ":glje,:qtje,:kzhjje,:bzsm,:row_version,:saved_by,:saved_at) "));
-            q.setInt(QStringLiteral("row_version"), m_result.version);
-            q.setText(QStringLiteral("saved_by"), m_inputs.operatorName);
-            const QDateTime now = QDateTime::currentDateTime();
-            q.setDateTime(QStringLiteral("saved_at"), now.addMSecs(-now.time().msec()));
+            m_result.version = bindFirstVersion(q, m_inputs.operatorName);
         }
         bindNoteHeader(q, m_header);
         q.setText(QStringLiteral("djh"), m_result.djh);

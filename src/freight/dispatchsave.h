@@ -36,10 +36,6 @@ struct StoreResult
     OpenedVersion held() const { return {iid, version}; }
 };
 
-// What the clerk is told to do when another workstation changed or deleted the note after the
-// editor opened it.
-QString whatToDoWhenChanged();
-
 // Stores the note in one transaction on the business database. The stored note the options name
 // is replaced only while its header row still holds the version the editor opened: that version
 // moves on first, in the same turn; a note another workstation saved or deleted meanwhile throws
