@@ -534,8 +534,11 @@ void TestGrid::columnsShowWhatTheyHoldUpToTheWidest()
     openBills();
     DataGrid grid(nullptr, DataGrid::Mode::List);
     using Content = ui::BoxContent;
-    grid.setColumns({GridColumn{"ddbh", "物流单号"}.holding(Content::documentNumber()),
-                     GridColumn{"bzsm", "备注"}.holding(Content::chinese(60))});
+    GridColumn numberColumn{"ddbh", "物流单号"};
+    numberColumn.content = Content::documentNumber();
+    GridColumn remarkColumn{"bzsm", "备注"};
+    remarkColumn.content = Content::chinese(60);
+    grid.setColumns({numberColumn, remarkColumn});
     grid.setQuery(testDataset(QStringLiteral("qrkhzcx")));
     grid.setToolTip(QStringLiteral("双击可以修改一条记录"));
     grid.resize(900, 200);

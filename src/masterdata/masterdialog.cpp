@@ -202,11 +202,7 @@ ReplaceByKeyDialog::ReplaceByKeyDialog(
 void ReplaceByKeyDialog::openOn(const Query &rows)
 {
     const QStringList columns = values().keys();
-    m_opened = openedRow(rows,
-                         m_settings.statements.table,
-                         columns,
-                         m_settings.statements.key,
-                         m_settings.statements.kind);
+    m_opened = openedRow(rows, columns, m_settings.statements);
 }
 
 void ReplaceByKeyDialog::reset()

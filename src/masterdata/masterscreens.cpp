@@ -7,6 +7,8 @@
 #include "masterdata/editdialogs.h"
 #include "masterdata/gridcolumns.h"
 #include "masterdata/imports.h"
+#include "masterdata/mastertables.h"
+#include "masterdata/masterwrites.h"
 #include "platform/pinyin/pinyin.h"
 #include "platform/sql/likepattern.h"
 #include "platform/ui/prompter.h"
@@ -180,10 +182,8 @@ Description stations()
         changeCurrentRow<TFormxgzmc>(
             s,
             openedRow(*row,
-                      QStringLiteral("w_jsaddrb"),
                       {QStringLiteral("jsaddr"), QStringLiteral("bz"), QStringLiteral("pyzjh")},
-                      {QStringLiteral("jsaddr"), QStringLiteral("bz")},
-                      QStringLiteral("站名称")),
+                      mastertables::stations()),
             [row](TFormxgzmc &dialog) {
                 dialog.Edit2->setText(row->text(QStringLiteral("jsaddr")));
                 dialog.ComboBox1->setEditText(row->text(QStringLiteral("bz")));
@@ -339,8 +339,7 @@ Description goodsNames()
         const QStringList columns{QStringLiteral("hwmc"), QStringLiteral("xhgg")};
         changeCurrentRow<TFormxghwmc>(
             s,
-            openedRow(
-                *row, QStringLiteral("x_hwmcb"), columns, columns, QStringLiteral("货物名称")),
+            openedRow(*row, columns, mastertables::goodsNames()),
             [row](TFormxghwmc &dialog) {
                 dialog.Edit1->setText(row->text(QStringLiteral("hwmc")));
                 dialog.Edit2->setText(row->text(QStringLiteral("xhgg")));

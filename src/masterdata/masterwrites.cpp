@@ -39,6 +39,12 @@ void insertRow(const KeyedStatements &statements, const RowValues &values)
 
 } // namespace
 
+OpenedRow
+openedRow(const Query &rows, const QStringList &columns, const KeyedStatements &statements)
+{
+    return openedRow(rows, statements.table, columns, statements.key, statements.kind);
+}
+
 ReplacedRow replaceRow(const KeyedStatements &statements,
                        const RowValues &values,
                        const std::function<void(Connection &business)> &check)

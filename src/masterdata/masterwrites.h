@@ -23,6 +23,13 @@ struct KeyedStatements
 // Parameter name (without colon) -> text, as typed or as read from a workbook.
 using RowValues = QHash<QString, QString>;
 
+struct OpenedRow;
+
+// The current row of `rows` as a dialog opened it, in the table, key and kind of `statements`;
+// `columns` are those the dialog shows and writes.
+OpenedRow
+openedRow(const Query &rows, const QStringList &columns, const KeyedStatements &statements);
+
 // What a replace stored: whether the key had rows (always true when there is no count
 // statement), and the identity of the new row.
 struct ReplacedRow

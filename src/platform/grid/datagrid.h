@@ -36,13 +36,6 @@ struct GridColumn
     // What the column holds: it is made wide enough to show that (up to ui::widestColumn, past
     // which a cell elides its text and shows it whole in its tooltip) and its title whole.
     std::optional<ui::BoxContent> content = {};
-
-    GridColumn holding(ui::BoxContent kind) const
-    {
-        GridColumn column = *this;
-        column.content = kind;
-        return column;
-    }
 };
 
 // The read-only data grid over one of the data module's queries. A list grid numbers its rows in

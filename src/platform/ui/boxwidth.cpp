@@ -95,27 +95,21 @@ void fitBox(QWidget *box, const BoxContent &content)
     refitBox(box);
 }
 
-void fitBoxes(std::initializer_list<QWidget *> boxes, const BoxContent &content)
-{
-    for (QWidget *box : boxes)
-        fitBox(box, content);
-}
-
 void refitBox(QWidget *box)
 {
     const std::optional<BoxContent> content = boxContent(box);
     if (!content)
         return;
     const QFontMetrics font = box->fontMetrics();
-    int textWidth = font.horizontalAdvance(contentSample(*content));
+    const int widest = font.horizontalAdvance(contentSample(widestBox));
+    int textWidth = qMin(font.horizontalAdvance(contentSample(*content)), widest);
     int width = 0;
     if (auto *combo = qobject_cast<QComboBox *>(box)) {
         for (int i = 0; i < combo->count(); ++i)
             textWidth = qMax(textWidth, font.horizontalAdvance(combo->itemText(i)));
-        textWidth = qMin(textWidth, font.horizontalAdvance(contentSample(widestBox)));
-        width = comboBoxWidth(combo, textWidth);
+        width = comboBoxWidth(combo, qMin(textWidth, widest));
     } else if (auto *edit = qobject_cast<QLineEdit *>(box)) {
-        width = lineEditWidth(edit, contentWidth(font, *content, widestBox));
+        width = lineEditWidth(edit, textWidth);
     }
     // The last word on what the box holds counts (a filter box that turns out to hold a date).
     box->setMinimumWidth(width);

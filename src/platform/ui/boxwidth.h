@@ -1,6 +1,5 @@
 #pragma once
 
-#include <initializer_list>
 #include <optional>
 
 class QFontMetrics;
@@ -65,7 +64,6 @@ int contentWidth(const QFontMetrics &font, const BoxContent &content, const BoxC
 // Gives the box at least the width to show what it holds (beside its picker button, when it has
 // one), up to widestBox, and remembers the content. A combo box also fits its widest item.
 void fitBox(QWidget *box, const BoxContent &content);
-void fitBoxes(std::initializer_list<QWidget *> boxes, const BoxContent &content);
 // Fits a box again to what fitBox was told, e.g. once it has a picker button or new items; a box
 // that was never fitted is left alone.
 void refitBox(QWidget *box);
