@@ -98,14 +98,13 @@ void dropBlankRows(Connection &server, Connection &local, const QString &holder)
 
 std::optional<StoredNote> openStoredNote(Connection &server, Connection &local, qint64 iid)
 {
-    const OpenedVersion opened = openedVersion(server, QStringLiteral("x_fhhzb"), iid);
     Query q(&server, QStringLiteral("openStoredNote"));
     setStatement(q, QStringLiteral("select * from x_fhhzb where iid= :iid "));
     q.setInt(QStringLiteral("iid"), iid);
     q.open();
     if (q.isEmpty())
         return std::nullopt;
-    const StoredNote note{noteHeaderOf(q), opened};
+    const StoredNote note{noteHeaderOf(q), {iid, q.toInt(QStringLiteral("row_version"))}};
     q.close();
     dispatchscratch::copyStoredNote(server, local, note.header.djh, note.header.drq);
     return note;
@@ -147,11 +146,6 @@ std::optional<StoreResult> close(const SaveInputs &inputs,
     StoreOptions options = editorOptions(opened, holder);
     options.withReceipts = true;
     return store(inputs, local, header(), rows, options);
-}
-
-void closeUnstored(Connection &server, Connection &local, const QString &holder)
-{
-    discardRows(server, local, holder);
 }
 
 } // namespace dispatchediting

@@ -47,9 +47,8 @@ void deleteRow(Connection &server, Connection &local, qint64 iid, const QString 
 void dropBlankRows(Connection &server, Connection &local, const QString &holder);
 
 // A stored note opened for change (the list's "修改"): the header row `iid` and the version it
-// holds, and its rows copied into the scratch table with 15 blank rows below them. The version
-// is read before the note, so the editor never holds an older note under a newer version.
-// Nothing when the note is gone.
+// holds, read together, and its rows copied into the scratch table with 15 blank rows below
+// them. Nothing when the note is gone.
 struct StoredNote
 {
     DispatchNoteHeader header;
@@ -76,10 +75,5 @@ std::optional<dispatchnote::StoreResult> close(const SaveInputs &inputs,
                                                const OpenedVersion &opened,
                                                const QString &holder,
                                                const std::function<DispatchNoteHeader()> &header);
-
-// The close of an editor whose close-time save was refused because another workstation changed
-// or deleted the note: nothing of this editor's note is stored; its rows are thrown away and its
-// own picks go back unless the note as stored now carries them, as after a reset.
-void closeUnstored(Connection &server, Connection &local, const QString &holder);
 
 } // namespace dispatchediting

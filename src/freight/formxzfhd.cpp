@@ -519,7 +519,9 @@ void TFormxzfhd::FormClose()
         dispatchscratch::reopenRows(*m_rows);
         if (!ui::askYesNo(changed.message() + closeWithoutStoringText()))
             throw SilentAbort{};
-        dispatchediting::closeUnstored(m_server, m_local, m_holder);
+        // Nothing of this note is stored: its rows go, and this editor's own picks go back
+        // unless the note as stored now carries them, as after a reset.
+        dispatchediting::discardRows(m_server, m_local, m_holder);
         m_opened = {};
         m_rows->close();
         return;

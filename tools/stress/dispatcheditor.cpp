@@ -127,8 +127,9 @@ void DispatchEditorSteps::close()
         else
             m_opened = {};
     } catch (const DocumentChanged &) {
-        // Asked whether to close without storing, the clerk says yes.
-        dispatchediting::closeUnstored(m_inputs.business, m_local, m_holder);
+        // Asked whether to close without storing, the clerk says yes: the rows go, as after a
+        // reset.
+        dispatchediting::discardRows(m_inputs.business, m_local, m_holder);
         m_opened = {};
     }
 }
