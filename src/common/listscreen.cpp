@@ -728,6 +728,15 @@ QString ListScreen::currentText(const QString &field, int page) const
     return rows->text(field);
 }
 
+void ListScreen::rereadList()
+{
+    Query *rows = list();
+    if (!rows->isActive())
+        return;
+    rows->close();
+    rows->open();
+}
+
 void ListScreen::runQuery(int pageIndex)
 {
     const Page &page = m_description.pages[pageIndex];

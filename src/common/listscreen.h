@@ -299,6 +299,8 @@ public:
 
     // The buttons' operations for one page.
     void runQuery(int page = 0);
+    // The list's rows read again as the last search left them; a list never searched stays empty.
+    void rereadList();
     void exportRows(int page = 0);
     // Runs what the named button or menu item does, without the guard of a click: errors reach
     // the caller.

@@ -34,8 +34,7 @@ void runEditor(ListScreen &screen, bool storedNote)
             &editor, &TFormxzfhd::noteStored, &screen, [&screen](const QString &, bool replaced) {
                 if (replaced || !screen.list()->isActive())
                     return;
-                screen.list()->close();
-                screen.list()->open();
+                screen.rereadList();
                 screen.list()->last();
             });
         editor.BitBtn1Click();

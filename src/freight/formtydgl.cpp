@@ -43,28 +43,18 @@ void pickConsignor(ListScreen &screen)
     pickUnit(screen, UnitKind::Consignor, QStringLiteral("Edit4"));
 }
 
-// The list's rows read again, as the search left them.
-void rereadList(ListScreen &screen)
-{
-    Query *list = screen.list();
-    if (!list->isActive())
-        return;
-    list->close();
-    list->open();
-}
-
 // A stored waybill shows in the list at once: a new one as the list's last row. A waybill saved
 // or deleted elsewhere shows as it now stands, so the clerk who was refused opens that.
 void listenToEditor(ListScreen &screen, TFormxztyd &editor)
 {
     QObject::connect(
         &editor, &TFormxztyd::waybillStored, &screen, [&screen](const QString &, bool replaced) {
-            rereadList(screen);
+            screen.rereadList();
             if (!replaced && screen.list()->isActive())
                 screen.list()->last();
         });
     QObject::connect(
-        &editor, &TFormxztyd::waybillChangedElsewhere, &screen, [&screen] { rereadList(screen); });
+        &editor, &TFormxztyd::waybillChangedElsewhere, &screen, [&screen] { screen.rereadList(); });
 }
 
 void newWaybill(ListScreen &screen)
