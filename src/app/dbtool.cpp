@@ -5,6 +5,7 @@
 #include "data/schemaupgrade.h"
 #include "platform/error.h"
 #include "platform/sql/query.h"
+#include "settings/globalsettings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -25,7 +26,7 @@ void say(const QString &text)
 // The embedded business database the tool makes and upgrades, where the settings' default puts it.
 QString businessDatabasePath(const QString &folder)
 {
-    return QDir(folder).absoluteFilePath(QStringLiteral("dat/tolvdb.db"));
+    return QDir(folder).absoluteFilePath(DatabaseSettings().sqliteFile);
 }
 
 int initSqlite(const QString &folder)

@@ -6,6 +6,7 @@
 #include "common/numbering.h"
 #include "common/saveinputs.h"
 #include "data/dbhouse.h"
+#include "data/localdatabaselock.h"
 #include "data/schemainstaller.h"
 #include "frame/session.h"
 #include "freight/dispatchediting.h"
@@ -44,7 +45,7 @@ WorkstationSession::WorkstationSession(const Options &options)
     const int index = options.workerIndex;
     const QDir dir = workstationFolder(options);
     dir.mkpath(QStringLiteral("dat"));
-    const QString local = dir.absoluteFilePath(QStringLiteral("dat/drelmdemo.db"));
+    const QString local = localDatabasePath(dir.absolutePath());
     if (!QFileInfo::exists(local))
         schema::createSqliteFile(local, schema::Database::Local);
     GlobalSettings = new TGlobal(dir.absoluteFilePath(QStringLiteral("quenlor.ini")));
