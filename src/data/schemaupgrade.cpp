@@ -27,7 +27,8 @@ Scanned scan(const QString &definition)
     QChar quote;
     for (int i = 0; i < definition.size(); ++i) {
         const QChar c = definition.at(i);
-        if (quote.isNull() && definition.mid(i, 2) == QLatin1String("--")) {
+        if (quote.isNull() && c == QLatin1Char('-')
+            && QStringView(definition).mid(i, 2) == QLatin1String("--")) {
             const int end = definition.indexOf(QLatin1Char('\n'), i);
             i = (end < 0 ? int(definition.size()) : end) - 1; // the line break stays
             continue;
