@@ -245,7 +245,8 @@ void TestStartup::startsOnALockFileLeftBehind()
         QVERIFY(!QFileInfo::exists(settings));
     }
     const QString said = run.said();
-    QCOMPARE(said.contains(takeOverQuestion), asked);
+    // Enter, pressed out of habit, does not take the folder away from a computer that runs it.
+    QCOMPARE(said.contains(takeOverQuestion + " [default No]"), asked);
     if (asked)
         QVERIFY2(said.contains("message: [询问]") && said.contains("“" + holder + "”")
                      && said.contains(QDir::toNativeSeparators(lockFile))

@@ -30,9 +30,9 @@ QMessageBox::Icon qtIcon(Icon icon)
     return QMessageBox::NoIcon;
 }
 
-// Test seam: QUENLOR_PROMPTS_TO_STDERR=1 prints boxes and dialogs to stderr. Boxes are answered
-// as Esc, except the questions that QUENLOR_PROMPT_ANSWERS answers in turn ("yes,no": the first
-// question Yes, the second No).
+// Test seam: QUENLOR_PROMPTS_TO_STDERR=1 prints boxes (marking those where Enter means No) and
+// dialogs to stderr. Boxes are answered as Esc, except the questions that QUENLOR_PROMPT_ANSWERS
+// answers in turn ("yes,no": the first question Yes, the second No).
 bool promptsToStderr()
 {
     static const bool set = qEnvironmentVariableIntValue("QUENLOR_PROMPTS_TO_STDERR") == 1;
@@ -66,7 +66,10 @@ public:
     int message(const MessageBox &box) override
     {
         if (promptsToStderr()) {
-            tellStderr(QStringLiteral("message: [%1] %2").arg(box.caption, box.text));
+            tellStderr(QStringLiteral("message: [%1] %2%3")
+                           .arg(box.caption,
+                                box.text,
+                                box.noByDefault ? QStringLiteral(" [default No]") : QString()));
             return scriptedAnswer(box);
         }
         QMessageBox dialog(qtIcon(box.icon),
