@@ -292,25 +292,31 @@ void TestDbTool::upgradesTheFilesOfAnEarlierVersion()
 void TestDbTool::leavesTheFolderOfARunningProgramAlone_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<bool>("installed"); // the folder's databases are there
-    QTest::addColumn<int>("status");     // while the folder is in use
-    QTest::addColumn<int>("afterwards"); // once it is not; -1: not run again
-    QTest::newRow("upgrade") << QStringList{"upgrade"} << true << 5 << 0;
-    QTest::newRow("init, nothing there yet") << QStringList{"init"} << false << 5 << 0;
+    QTest::addColumn<bool>("installed");   // the folder's databases are there
+    QTest::addColumn<QString>("computer"); // that wrote the lock; empty: this one, running
+    QTest::addColumn<int>("status");       // while the folder is in use
+    QTest::addColumn<int>("afterwards");   // once it is not; -1: not run again
+    QTest::newRow("upgrade") << QStringList{"upgrade"} << true << QString() << 5 << 0;
+    QTest::newRow("init, nothing there yet") << QStringList{"init"} << false << QString() << 5 << 0;
     // Refused before the server is even reached.
     QTest::newRow("upgrade of a server and this folder")
         << QStringList{"upgrade", "--engine", "postgres", "--host", "127.0.0.1", "--port", "1"}
-        << true << 5 << -1;
+        << true << QString() << 5 << -1;
     // An existing file is left alone by init anyway.
-    QTest::newRow("init, files there") << QStringList{"init"} << true << 3 << 3;
+    QTest::newRow("init, files there") << QStringList{"init"} << true << QString() << 3 << 3;
+    // A folder copied from another computer while the program ran there: the tool cannot ask
+    // whether it still does, so it names the computer and the file to delete.
+    QTest::newRow("upgrade, lock of another computer")
+        << QStringList{"upgrade"} << true << "财务部-PC" << 5 << 0;
 }
 
 // A program running from the folder holds its local database; here the test holds it, as the
-// program does, through the lock beside the file.
+// program does, through the lock beside the file, or writes the lock file another computer left.
 void TestDbTool::leavesTheFolderOfARunningProgramAlone()
 {
     QFETCH(QStringList, arguments);
     QFETCH(bool, installed);
+    QFETCH(QString, computer);
     QFETCH(int, status);
     QFETCH(int, afterwards);
     QTemporaryDir dir;
@@ -322,23 +328,36 @@ void TestDbTool::leavesTheFolderOfARunningProgramAlone()
     files.sort();
     const QByteArray local = readFile(dir.filePath("dat/drelmdemo.db"));
     const QByteArray business = readFile(dir.filePath("dat/tolvdb.db"));
+    const QString lockFile = dir.filePath("dat/drelmdemo.db.lock");
     arguments << "--dir" << dir.path();
     {
         LocalDatabaseLock program(localDatabasePath(dir.path()));
-        QCOMPARE(program.tryLock(), LocalDatabaseLock::Taken);
+        if (computer.isEmpty())
+            QCOMPARE(program.tryLock(), LocalDatabaseLock::Taken);
+        else
+            writeFile(lockFile, "4242\nquenlor\n" + computer.toUtf8() + "\n0f1e2d3c4b5a\n");
+        const QByteArray lock = readFile(lockFile);
         QString output;
         QCOMPARE(run(arguments, &output), status);
-        if (status == 5)
+        if (status == 5 && computer.isEmpty())
             QVERIFY2(output.contains(QStringLiteral("程序正在文件夹"))
                          && output.contains("（进程 "
                                             + QString::number(QCoreApplication::applicationPid()))
                          && output.contains("请先退出程序，再运行 quenlor-db " + arguments.first()),
                      qPrintable(output));
+        if (!computer.isEmpty())
+            QVERIFY2(output.contains("另一台电脑“" + computer + "”")
+                         && output.contains("请删除锁文件 " + QDir::toNativeSeparators(lockFile)
+                                            + "，再运行 quenlor-db " + arguments.first()),
+                     qPrintable(output));
         QCOMPARE(QDir(dir.filePath("dat")).entryList(QDir::Files), files);
         QCOMPARE(readFile(dir.filePath("dat/drelmdemo.db")), local);
         QCOMPARE(readFile(dir.filePath("dat/tolvdb.db")), business);
+        QCOMPARE(readFile(lockFile), lock);
     }
-    // Once the program has ended, the same command goes on.
+    // Once the program has ended, or the lock file left behind is deleted, the same command goes
+    // on.
+    QFile::remove(lockFile);
     if (afterwards >= 0)
         QCOMPARE(run(arguments), afterwards);
 }

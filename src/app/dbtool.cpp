@@ -208,7 +208,22 @@ bool lockLocalDatabase(const QCommandLineParser &parser,
     if (command == QLatin1String("init") && QFileInfo::exists(local))
         return true;
     lock.emplace(local);
-    if (lock->tryLock() != LocalDatabaseLock::HeldByAnother)
+    const LocalDatabaseLock::Outcome outcome = lock->tryLock();
+    if (outcome == LocalDatabaseLock::HeldElsewhere) {
+        // The tool cannot ask whether that computer still runs the program here: it says what
+        // to do when it does not.
+        say(QStringLiteral(
+                "quenlor-db: 程序文件夹 %1 被另一台电脑“%2”上的 Quenlor 占用（锁文件 %3），"
+                "没有做任何更改。如果那台电脑已经不再运行这个文件夹中的 Quenlor（例如"
+                "这个文件夹是从那台电脑复制或恢复过来的），请删除锁文件 %3，再运行 "
+                "quenlor-db %4。")
+                .arg(QDir::toNativeSeparators(folder),
+                     lock->holderComputer(),
+                     QDir::toNativeSeparators(lock->lockFilePath()),
+                     command));
+        return false;
+    }
+    if (outcome != LocalDatabaseLock::HeldByAnother)
         return true;
     say(QStringLiteral("quenlor-db: 程序正在文件夹 %1 中运行（进程 %2），它的本地数据库 %3 正在"
                        "使用中，没有做任何更改。请先退出程序，再运行 quenlor-db %4。")

@@ -16,9 +16,11 @@
 namespace {
 
 // A later start from this folder knocked: the window comes forward, as far as the desktop lets
-// a program do that; the login, while it is up, before it.
+// a program do that; the login, while it is up, before it. The log line is there for whoever
+// looks at why a window came forward.
 void comeForward()
 {
+    qInfo("Quenlor: a later start from this program folder knocked");
     if (!Formmain)
         return;
     Formmain->setWindowState(Formmain->windowState() & ~Qt::WindowMinimized);
@@ -28,6 +30,52 @@ void comeForward()
         modal->raise();
         modal->activateWindow();
     }
+}
+
+// A lock file from another computer: the folder was copied or restored from it while the program
+// ran there, or that computer runs the program from this shared folder now. Only the clerk can
+// tell; No leaves everything as it is.
+bool mayTakeOver(const QString &folder, const LocalDatabaseLock &lock)
+{
+    return ui::askYesNoDefaultNo(
+        QStringLiteral("程序文件夹 %1 被另一台电脑“%2”上的 Quenlor 占用（锁文件 %3）。\n\n"
+                       "如果那台电脑正在从这个文件夹运行 Quenlor，请选“否”，在那台电脑上使用它。\n"
+                       "如果那台电脑已经不再运行它（例如这个文件夹是从那台电脑复制或恢复过来的），"
+                       "可以选“是”由这台电脑接管；也可以先删除锁文件 %3，再启动 Quenlor。\n\n"
+                       "由这台电脑接管这个程序文件夹吗？")
+            .arg(QDir::toNativeSeparators(folder),
+                 lock.holderComputer(),
+                 QDir::toNativeSeparators(lock.lockFilePath())));
+}
+
+// Takes the folder's lock, asking first where another computer holds it. False when this start
+// must end; it has then said why.
+bool holdProgramFolder(const QString &folder, LocalDatabaseLock &lock)
+{
+    LocalDatabaseLock::Outcome outcome = lock.tryLock();
+    bool tookOver = false;
+    while (outcome == LocalDatabaseLock::HeldElsewhere) {
+        if (!mayTakeOver(folder, lock))
+            return false;
+        outcome = lock.takeOver();
+        tookOver = true;
+    }
+    if (outcome == LocalDatabaseLock::HeldByAnother) {
+        ui::showMessage(QStringLiteral("Quenlor 已经在运行（程序文件夹 %1）。\n"
+                                       "同一个程序文件夹只能运行一个 Quenlor，请使用已经打开的"
+                                       "窗口。")
+                            .arg(QDir::toNativeSeparators(folder)));
+        ui::knockAtRunningCopy(folder);
+        return false;
+    }
+    if (outcome == LocalDatabaseLock::NotPossible && tookOver) {
+        ui::showMessage(QStringLiteral("无法删除锁文件 %1，程序文件夹没有接管。\n"
+                                       "请检查这个文件夹是否可以写入，或者手工删除这个文件后再"
+                                       "启动 Quenlor。")
+                            .arg(QDir::toNativeSeparators(lock.lockFilePath())));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -41,14 +89,8 @@ int runProgram(QuenlorApplication &application)
     setProgramIcon();
     const QString folder = QCoreApplication::applicationDirPath();
     LocalDatabaseLock lock(localDatabasePath(folder));
-    if (lock.tryLock() == LocalDatabaseLock::HeldByAnother) {
-        ui::showMessage(QStringLiteral("Quenlor 已经在运行（程序文件夹 %1）。\n"
-                                       "同一个程序文件夹只能运行一个 Quenlor，请使用已经打开的"
-                                       "窗口。")
-                            .arg(QDir::toNativeSeparators(folder)));
-        ui::knockAtRunningCopy(folder);
+    if (!holdProgramFolder(folder, lock))
         return 1;
-    }
     ui::listenForLaterStarts(folder, &application, comeForward);
 
     GlobalSettings = new TGlobal();

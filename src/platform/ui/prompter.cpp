@@ -30,11 +30,27 @@ QMessageBox::Icon qtIcon(Icon icon)
     return QMessageBox::NoIcon;
 }
 
-// Test seam: QUENLOR_PROMPTS_TO_STDERR=1 prints boxes (answered as Esc) and dialogs to stderr.
+// Test seam: QUENLOR_PROMPTS_TO_STDERR=1 prints boxes (marking those where Enter means No) and
+// dialogs to stderr. Boxes are answered as Esc, except the questions that QUENLOR_PROMPT_ANSWERS
+// answers in turn ("yes,no": the first question Yes, the second No).
 bool promptsToStderr()
 {
     static const bool set = qEnvironmentVariableIntValue("QUENLOR_PROMPTS_TO_STDERR") == 1;
     return set;
+}
+
+int scriptedAnswer(const MessageBox &box)
+{
+    static QStringList answers
+        = qEnvironmentVariable("QUENLOR_PROMPT_ANSWERS").split(u',', Qt::SkipEmptyParts);
+    if (box.buttons != Buttons::Ok && !answers.isEmpty()) {
+        const QString answer = answers.takeFirst().trimmed();
+        if (answer == QLatin1String("yes"))
+            return mrYes;
+        if (answer == QLatin1String("no"))
+            return mrNo;
+    }
+    return box.buttons == Buttons::Ok ? mrOk : box.buttons == Buttons::YesNo ? mrNo : mrCancel;
 }
 
 void tellStderr(const QString &line)
@@ -50,10 +66,11 @@ public:
     int message(const MessageBox &box) override
     {
         if (promptsToStderr()) {
-            tellStderr(QStringLiteral("message: [%1] %2").arg(box.caption, box.text));
-            return box.buttons == Buttons::Ok      ? mrOk
-                   : box.buttons == Buttons::YesNo ? mrNo
-                                                   : mrCancel;
+            tellStderr(QStringLiteral("message: [%1] %2%3")
+                           .arg(box.caption,
+                                box.text,
+                                box.noByDefault ? QStringLiteral(" [default No]") : QString()));
+            return scriptedAnswer(box);
         }
         QMessageBox dialog(qtIcon(box.icon),
                            box.caption,
@@ -79,6 +96,8 @@ public:
         case Buttons::YesNo:
             defaultButton = add(QStringLiteral("是(&Y)"), QMessageBox::YesRole, mrYes);
             escapeButton = add(QStringLiteral("否(&N)"), QMessageBox::NoRole, mrNo);
+            if (box.noByDefault)
+                defaultButton = escapeButton;
             break;
         case Buttons::YesNoCancel:
             defaultButton = add(QStringLiteral("是(&Y)"), QMessageBox::YesRole, mrYes);
@@ -162,6 +181,12 @@ void notice(const QString &text)
 bool askYesNo(const QString &text)
 {
     return messageBox(text, QStringLiteral("询问"), Icon::Question, Buttons::YesNo) == mrYes;
+}
+
+bool askYesNoDefaultNo(const QString &text)
+{
+    return prompter().message({QStringLiteral("询问"), Icon::Question, text, Buttons::YesNo, true})
+           == mrYes;
 }
 
 void showError(const QString &text)

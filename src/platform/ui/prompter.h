@@ -23,6 +23,7 @@ struct MessageBox
     Icon icon = Icon::None;
     QString text;
     Buttons buttons = Buttons::Ok;
+    bool noByDefault = false; // Enter answers No: for a question whose Yes cannot be undone
 };
 
 struct FileDialogRequest
@@ -67,6 +68,8 @@ int messageBox(const QString &text,
 void notice(const QString &text);
 // "询问" with a question icon; true on Yes.
 bool askYesNo(const QString &text);
+// The same with No as the button that Enter presses.
+bool askYesNoDefaultNo(const QString &text);
 // The standard error box: application title, critical icon, the error's text.
 void showError(const QString &text);
 
