@@ -94,6 +94,14 @@ serverCommand(const QString &command, const ConnectionParams &server, const QStr
             server.user};
 }
 
+// Each table of the database with its columns.
+QHash<QString, QSet<QString>> tablesOf(const ConnectionParams &params)
+{
+    Connection connection("tables");
+    connection.open(params);
+    return schema::readSchema(connection).columns;
+}
+
 QString initialPasswordHash(const ConnectionParams &params)
 {
     Connection connection("check");
@@ -248,18 +256,13 @@ void TestDbTool::upgradeRefusesADatabaseWithoutOurTables()
         params.mustExist = false;
         arguments << "--dir" << dir.path();
     }
-    const auto tables = [&] {
-        Connection c("tables");
-        c.open(params);
-        return schema::readSchema(c).columns;
-    };
     {
         Connection c("before");
         c.open(params);
         for (const QString &statement : statements)
             c.executeRaw(statement);
     }
-    const auto before = tables();
+    const auto before = tablesOf(params);
     QString output;
     QCOMPARE(run(arguments, &output), 6);
     QVERIFY2(output.contains(
@@ -267,7 +270,7 @@ void TestDbTool::upgradeRefusesADatabaseWithoutOurTables()
                  && output.contains("quenlor-db init")
                  && !output.contains(QStringLiteral("已是本版本")),
              qPrintable(output));
-    QCOMPARE(tables(), before);
+    QCOMPARE(tablesOf(params), before);
     if (!name.isEmpty())
         dropServerDatabase(name);
 }
@@ -320,11 +323,6 @@ void TestDbTool::initIntoAServerDatabaseOnlyIfEmpty()
                              ? QStringLiteral("postgres")
                              : newServerDatabase("quenlor_tool_init");
     const ConnectionParams params = testServer(name);
-    const auto tables = [&] {
-        Connection c("tables");
-        c.open(params);
-        return schema::readSchema(c).columns;
-    };
     {
         Connection c("before");
         c.open(params);
@@ -350,14 +348,14 @@ void TestDbTool::initIntoAServerDatabaseOnlyIfEmpty()
             break;
         }
     }
-    const auto before = tables();
+    const auto before = tablesOf(params);
     QString output;
     QCOMPARE(run(serverCommand("init", params, name), &output), status);
     QVERIFY2(output.contains(told), qPrintable(output));
     if (status == 0)
-        QVERIFY(tables().contains("userk") && tables().contains("x_tyb"));
+        QVERIFY(tablesOf(params).contains("userk") && tablesOf(params).contains("x_tyb"));
     else
-        QCOMPARE(tables(), before);
+        QCOMPARE(tablesOf(params), before);
     if (ServerHolds(holds) != ServerHolds::ServersOwn)
         dropServerDatabase(name);
 }

@@ -302,6 +302,8 @@ private slots:
     void shippedFileInstall();
     void designerEditSurvivesARebuild();
 
+    void scriptsSplitAtStatementEndsOnly_data();
+    void scriptsSplitAtStatementEndsOnly();
     void scriptsReadAsTheEngineBuildsThem_data();
     void scriptsReadAsTheEngineBuildsThem();
     void constraintsOfAScript_data();
@@ -461,6 +463,52 @@ void TestUpgrade::designerEditSurvivesARebuild()
     QVERIFY(QFile::remove(edited));
     QCOMPARE(installShipped(shipped, program), 0);
     QCOMPARE(readFile(edited), readFile(shipped + "/sdgrk1.qrep"));
+}
+
+void TestUpgrade::scriptsSplitAtStatementEndsOnly_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("statements");
+    QTest::newRow("comment lines, blank lines, a comment after the end")
+        << "-- head;\n\n  CREATE TABLE a (\n    x int\n  );  -- tail;\n\nSELECT 8;\n"
+        << QStringList{"CREATE TABLE a (\nx int\n)", "SELECT 8"};
+    QTest::newRow("a line comment ending in a semicolon")
+        << "CREATE TABLE a (x int -- one;\n);\nCREATE INDEX i ON a (x);"
+        << QStringList{"CREATE TABLE a (x int\n)", "CREATE INDEX i ON a (x)"};
+    // A string keeps its lines as written, its blanks too.
+    QTest::newRow("a string holding ; ) -- over two lines")
+        << "INSERT INTO a VALUES ('x;\n  --y)'); SELECT 1"
+        << QStringList{"INSERT INTO a VALUES ('x;\n  --y)')", "SELECT 1"};
+    QTest::newRow("quoted names") << "CREATE TABLE \"a;b\" (\"c--\" int, `d;` int);SELECT 2"
+                                  << QStringList{"CREATE TABLE \"a;b\" (\"c--\" int, `d;` int)",
+                                                 "SELECT 2"};
+    QTest::newRow("doubled quotes and a backslash escape")
+        << "SELECT 'it''s;', E'it\\'s;';SELECT 3"
+        << QStringList{"SELECT 'it''s;', E'it\\'s;'", "SELECT 3"};
+    QTest::newRow("a dollar quote") << "CREATE FUNCTION f() RETURNS int AS $f$ SELECT 1; $f$ "
+                                       "LANGUAGE sql;SELECT $1"
+                                    << QStringList{"CREATE FUNCTION f() RETURNS int AS $f$ "
+                                                   "SELECT 1; $f$ LANGUAGE sql",
+                                                   "SELECT $1"};
+    QTest::newRow("nested block comments")
+        << "SELECT 1 /* a /* b; */ c; */ + 1;SELECT 5" << QStringList{"SELECT 1   + 1", "SELECT 5"};
+    QTest::newRow("a trigger's body")
+        << "CREATE TEMP TRIGGER tr AFTER INSERT ON a BEGIN\n"
+           "UPDATE a SET x = CASE WHEN x > 0 THEN 1 END;\nDELETE FROM b;\nEND;\nSELECT 6"
+        << QStringList{"CREATE TEMP TRIGGER tr AFTER INSERT ON a BEGIN\n"
+                       "UPDATE a SET x = CASE WHEN x > 0 THEN 1 END;\nDELETE FROM b;\nEND",
+                       "SELECT 6"};
+    QTest::newRow("a column named begin opens no body")
+        << "CREATE TABLE a (begin int, x int);SELECT 7"
+        << QStringList{"CREATE TABLE a (begin int, x int)", "SELECT 7"};
+}
+
+// Statements end at a semicolon only where the engine ends them.
+void TestUpgrade::scriptsSplitAtStatementEndsOnly()
+{
+    QFETCH(QString, script);
+    QFETCH(QStringList, statements);
+    QCOMPARE(schema::splitStatements(script), statements);
 }
 
 void TestUpgrade::scriptsReadAsTheEngineBuildsThem_data()
