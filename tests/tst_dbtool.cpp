@@ -26,6 +26,7 @@ private slots:
     void upgradeRefusesADatabaseWithoutOurTables();
     void initIntoAServerDatabaseOnlyIfEmpty_data();
     void initIntoAServerDatabaseOnlyIfEmpty();
+    void twoWorkstationsSetUpTheServerAtOnce();
     void createsThePostgresSchema();
     void initialPasswordIsSaltedPerDatabase();
     void preparesServerAndLocalDatabaseInOneCall();
@@ -387,6 +388,30 @@ void TestDbTool::createsThePostgresSchema()
     }
     // Running it again fails on the existing tables and leaves them alone.
     QVERIFY(run(serverCommand("init", admin, name)) != 0);
+    dropServerDatabase(name);
+}
+
+// Another workstation is installing the tables on the same empty server at this moment: this
+// call waits for it and then leaves its tables as they are, instead of failing on them.
+void TestDbTool::twoWorkstationsSetUpTheServerAtOnce()
+{
+    if (!postgresAvailable())
+        QSKIP("no PostgreSQL test server");
+    const QString name = newServerDatabase("quenlor_tool_twice");
+    const ConnectionParams params = testServer(name);
+    OverlappingTransaction other(
+        params,
+        [](Connection &connection) {
+            schema::takeUpgradeTurn(connection);
+            schema::install(connection, schema::Database::Business);
+        },
+        1500);
+    QString output;
+    QCOMPARE(run(serverCommand("init", params, name), &output), 3);
+    QVERIFY2(output.contains(QStringLiteral("中已有本程序的业务表，原样保留")), qPrintable(output));
+    QVERIFY(other.finish());
+    QCOMPARE(other.error(), QString());
+    QVERIFY(password::verifyPassword("1", initialPasswordHash(params)));
     dropServerDatabase(name);
 }
 

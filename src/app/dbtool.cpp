@@ -5,6 +5,7 @@
 #include "data/schemainstaller.h"
 #include "data/schemaupgrade.h"
 #include "platform/error.h"
+#include "platform/sql/connection.h"
 #include "settings/globalsettings.h"
 
 #include <QCommandLineParser>
@@ -128,22 +129,28 @@ bool isServersOwn(const QString &database)
 }
 
 // Installs the business tables into an empty database; leaves one that holds them as it is, and
-// refuses one that holds tables of another application. False when refused.
-bool installIntoServer(Connection &connection, const QString &server, bool &created)
+// refuses one that holds tables of another application. Ok when it installed them.
+int installIntoServer(Connection &connection, const QString &server)
 {
+    Transaction transaction(connection);
+    // A workstation setting up the same server at this moment goes first; this one then finds
+    // its tables instead of failing on them half-way.
+    schema::takeUpgradeTurn(connection);
     const schema::TablesHeld held = schema::tablesHeld(connection, schema::Database::Business);
     if (!held.others.isEmpty()) {
         refuse(
             QStringLiteral("%1 中已有不属于 Quenlor 的表（%2），它不是 Quenlor 的数据库，没有做任何"
                            "改动。请为 Quenlor 另建一个空的数据库，再用 --database 指定它。")
                 .arg(server, someOf(held.others)));
-        return false;
+        return NotOurs;
     }
     if (held.ours.isEmpty()) {
         schema::install(connection, schema::Database::Business);
+        transaction.commit();
         tell(QStringLiteral("已在%1中建立业务表").arg(server));
-        created = true;
-    } else if (held.missing.isEmpty()) {
+        return Ok;
+    }
+    if (held.missing.isEmpty()) {
         refuse(QStringLiteral("%1 中已有本程序的业务表，原样保留。").arg(server));
     } else {
         refuse(
@@ -151,7 +158,7 @@ bool installIntoServer(Connection &connection, const QString &server, bool &crea
                            "upgrade。")
                 .arg(server));
     }
-    return true;
+    return Exists;
 }
 
 // With --dir the workstation's local database is made in the same call. A server that already
@@ -171,12 +178,13 @@ int initPostgres(const QCommandLineParser &parser, const ConnectionParams &param
         return NotOurs;
     }
 
-    bool created = false;
     Connection connection(QStringLiteral("setup"));
     connection.open(params);
-    if (!installIntoServer(connection, server, created))
-        return NotOurs;
+    const int installed = installIntoServer(connection, server);
     connection.close();
+    if (installed == NotOurs)
+        return NotOurs;
+    bool created = installed == Ok;
 
     if (withLocal) {
         if (QFileInfo::exists(local)) {
