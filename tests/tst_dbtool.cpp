@@ -1,5 +1,6 @@
 #include "data/localdatabaselock.h"
 #include "data/schemainstaller.h"
+#include "data/schemaupgrade.h"
 #include "platform/password/passwordhash.h"
 #include "platform/sql/query.h"
 #include "support/files.h"
@@ -20,6 +21,12 @@ private slots:
     void createsBothFilesOnce();
     void refusesBadArguments_data();
     void refusesBadArguments();
+    void answersInChineseWithTheDriversWordsLast();
+    void upgradeRefusesADatabaseWithoutOurTables_data();
+    void upgradeRefusesADatabaseWithoutOurTables();
+    void initIntoAServerDatabaseOnlyIfEmpty_data();
+    void initIntoAServerDatabaseOnlyIfEmpty();
+    void twoWorkstationsSetUpTheServerAtOnce();
     void createsThePostgresSchema();
     void initialPasswordIsSaltedPerDatabase();
     void preparesServerAndLocalDatabaseInOneCall();
@@ -88,6 +95,14 @@ serverCommand(const QString &command, const ConnectionParams &server, const QStr
             server.user};
 }
 
+// Each table of the database with its columns.
+QHash<QString, QSet<QString>> tablesOf(const ConnectionParams &params)
+{
+    Connection connection("tables");
+    connection.open(params);
+    return schema::readSchema(connection).columns;
+}
+
 QString initialPasswordHash(const ConnectionParams &params)
 {
     Connection connection("check");
@@ -139,7 +154,7 @@ void TestDbTool::createsBothFilesOnce()
     const QByteArray before = readFile(QDir(dir.path()).filePath("dat/tolvdb.db"));
     QString output;
     QCOMPARE(run({"init", "--dir", dir.path()}, &output), 3);
-    QVERIFY2(output.contains("already exists"), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("已经存在，没有做任何改动")), qPrintable(output));
     QFile f(QDir(dir.path()).filePath("dat/tolvdb.db"));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
@@ -148,19 +163,202 @@ void TestDbTool::createsBothFilesOnce()
 void TestDbTool::refusesBadArguments_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("no command") << QStringList{};
-    QTest::newRow("unknown command") << QStringList{"drop"};
-    QTest::newRow("unknown engine") << QStringList{"init", "--engine", "oracle"};
+    QTest::addColumn<QString>("told");
+    const QString command = QStringLiteral("命令须是 init 或 upgrade");
+    QTest::newRow("no command") << QStringList{} << command;
+    QTest::newRow("unknown command") << QStringList{"drop"} << command;
+    QTest::newRow("unknown option")
+        << QStringList{"init", "--bogus"} << QStringLiteral("命令行有误");
+    QTest::newRow("unknown engine") << QStringList{"init", "--engine", "oracle"}
+                                    << QStringLiteral("不认识的数据库引擎“oracle”");
     QTest::newRow("postgres without database")
-        << QStringList{"init", "--engine", "postgres", "--host", "h", "--database", ""};
+        << QStringList{"init", "--engine", "postgres", "--host", "h", "--database", ""}
+        << QStringLiteral("--engine postgres 需要 --host、--port、--database 和 --user");
+    // Refused before anything is reached, not later as a server that is not running.
+    for (const char *port : {"70000", "65536", "0", "-5432", "54x", ""})
+        QTest::newRow(qPrintable(QStringLiteral("port '%1'").arg(port)))
+            << QStringList{"upgrade", "--engine", "postgres", "--host", "127.0.0.1", "--port", port}
+            << QStringLiteral("端口“%1”无效").arg(port);
 }
 
 void TestDbTool::refusesBadArguments()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(QString, told);
     QTemporaryDir dir;
-    QCOMPARE(run(arguments + QStringList{"--dir", dir.path()}), 2);
-    QVERIFY(!QDir(dir.path()).exists("dat/tolvdb.db"));
+    QString output;
+    QCOMPARE(run(arguments + QStringList{"--dir", dir.path()}, &output), 2);
+    QVERIFY2(output.startsWith("quenlor-db: " + told)
+                 && output.contains(QStringLiteral("没有做任何改动")),
+             qPrintable(output));
+    QVERIFY(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+// What went wrong comes first, in Chinese; what the driver said, as it said it, last.
+void TestDbTool::answersInChineseWithTheDriversWordsLast()
+{
+    QTemporaryDir dir;
+    QString output;
+    QCOMPARE(run({"upgrade",
+                  "--engine",
+                  "postgres",
+                  "--host",
+                  "127.0.0.1",
+                  "--port",
+                  "1",
+                  "--database",
+                  "x",
+                  "--user",
+                  "u"},
+                 &output),
+             4);
+    const QStringList lines = output.trimmed().split('\n');
+    QVERIFY2(lines.size() >= 2 && lines.first().startsWith(QStringLiteral("quenlor-db: 无法连接"))
+                 && lines.last().startsWith(QStringLiteral("（"))
+                 && lines.last().endsWith(QStringLiteral("）")) && lines.last().contains("port 1"),
+             qPrintable(output));
+
+    QCOMPARE(run({"--help"}, &output), 0);
+    QVERIFY2(output.contains(QStringLiteral("退出码：0 完成；2 命令行有误；3 已经存在"))
+                 && output.contains(QStringLiteral("6 不是 Quenlor 的数据库")),
+             qPrintable(output));
+}
+
+void TestDbTool::upgradeRefusesADatabaseWithoutOurTables_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QStringList>("statements"); // what the database holds
+    forEachEngine([](auto row) {
+        row("empty") << QStringList{};
+        row("another application's") << QStringList{"CREATE TABLE orders (id integer, item text)"};
+        // A name of ours alone does not make it ours.
+        row("another application's userk") << QStringList{
+            "CREATE TABLE userk (id integer, login text)", "CREATE TABLE x_tyb (id integer)"};
+    });
+}
+
+// Nothing to bring up to date: the tool says it is no database of ours instead of "up to date",
+// and adds nothing, so that the program does not go on to fail on a missing table.
+void TestDbTool::upgradeRefusesADatabaseWithoutOurTables()
+{
+    QFETCH(int, engine);
+    QFETCH(QStringList, statements);
+    QTemporaryDir dir;
+    QStringList arguments{"upgrade"};
+    ConnectionParams params;
+    QString name;
+    if (Engine(engine) == Engine::PostgreSQL) {
+        name = newServerDatabase("quenlor_tool_foreign");
+        params = testServer(name);
+        arguments = serverCommand("upgrade", params, name);
+    } else {
+        QVERIFY(QDir(dir.path()).mkpath("dat"));
+        params = sqliteFile(dir.filePath("dat/tolvdb.db"));
+        params.mustExist = false;
+        arguments << "--dir" << dir.path();
+    }
+    {
+        Connection c("before");
+        c.open(params);
+        for (const QString &statement : statements)
+            c.executeRaw(statement);
+    }
+    const auto before = tablesOf(params);
+    QString output;
+    QCOMPARE(run(arguments, &output), 6);
+    QVERIFY2(output.contains(
+                 QStringLiteral("中没有本程序的任何表，它不是 Quenlor 的数据库，没有做任何改动"))
+                 && output.contains("quenlor-db init")
+                 && !output.contains(QStringLiteral("已是本版本")),
+             qPrintable(output));
+    QCOMPARE(tablesOf(params), before);
+    if (!name.isEmpty())
+        dropServerDatabase(name);
+}
+
+enum class ServerHolds {
+    Nothing,
+    OtherTables,
+    ManyOtherTables,
+    ForeignUserk,
+    ServersOwn,
+    Ours,
+    OursEarlier
+};
+
+void TestDbTool::initIntoAServerDatabaseOnlyIfEmpty_data()
+{
+    QTest::addColumn<int>("holds");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("nothing") << int(ServerHolds::Nothing) << 0 << QStringLiteral("中建立业务表");
+    QTest::newRow("another application's tables")
+        << int(ServerHolds::OtherTables) << 6
+        << QStringLiteral("中已有不属于 Quenlor 的表（customers、orders）");
+    QTest::newRow("many of them") << int(ServerHolds::ManyOtherTables) << 6
+                                  << QStringLiteral("（t1、t2、t3、t4、t5 等 7 张表）");
+    // Another application's table that happens to bear the name of ours is not ours.
+    QTest::newRow("a foreign userk") << int(ServerHolds::ForeignUserk) << 6
+                                     << QStringLiteral("中已有不属于 Quenlor 的表（userk）");
+    QTest::newRow("the server's own database")
+        << int(ServerHolds::ServersOwn) << 6
+        << QStringLiteral("postgres 是 PostgreSQL 服务器自己的数据库");
+    QTest::newRow("ours") << int(ServerHolds::Ours) << 3
+                          << QStringLiteral("中已有本程序的业务表，原样保留");
+    QTest::newRow("ours, of an earlier version")
+        << int(ServerHolds::OursEarlier) << 3
+        << QStringLiteral(
+               "中是早先版本的业务表，原样保留；为它补上缺少的部分请用 quenlor-db upgrade");
+}
+
+// Only an empty database gets the business tables; one of ours is left as it is, and one that
+// holds another application's tables is refused and named, with nothing added to it.
+void TestDbTool::initIntoAServerDatabaseOnlyIfEmpty()
+{
+    if (!postgresAvailable())
+        QSKIP("no PostgreSQL test server");
+    QFETCH(int, holds);
+    QFETCH(int, status);
+    QFETCH(QString, told);
+    const QString name = ServerHolds(holds) == ServerHolds::ServersOwn
+                             ? QStringLiteral("postgres")
+                             : newServerDatabase("quenlor_tool_init");
+    const ConnectionParams params = testServer(name);
+    {
+        Connection c("before");
+        c.open(params);
+        switch (ServerHolds(holds)) {
+        case ServerHolds::OtherTables:
+            c.executeRaw("CREATE TABLE orders (id integer)");
+            c.executeRaw("CREATE TABLE customers (id integer)");
+            break;
+        case ServerHolds::ManyOtherTables:
+            for (int i = 1; i <= 7; ++i)
+                c.executeRaw(QStringLiteral("CREATE TABLE t%1 (id integer)").arg(i));
+            break;
+        case ServerHolds::ForeignUserk:
+            c.executeRaw("CREATE TABLE userk (id integer, login text)");
+            break;
+        case ServerHolds::Ours:
+        case ServerHolds::OursEarlier:
+            schema::install(c, schema::Database::Business);
+            if (ServerHolds(holds) == ServerHolds::OursEarlier)
+                c.executeRaw("DROP TABLE dd_hkb");
+            break;
+        default:
+            break;
+        }
+    }
+    const auto before = tablesOf(params);
+    QString output;
+    QCOMPARE(run(serverCommand("init", params, name), &output), status);
+    QVERIFY2(output.contains(told), qPrintable(output));
+    if (status == 0)
+        QVERIFY(tablesOf(params).contains("userk") && tablesOf(params).contains("x_tyb"));
+    else
+        QCOMPARE(tablesOf(params), before);
+    if (ServerHolds(holds) != ServerHolds::ServersOwn)
+        dropServerDatabase(name);
 }
 
 void TestDbTool::createsThePostgresSchema()
@@ -190,6 +388,30 @@ void TestDbTool::createsThePostgresSchema()
     }
     // Running it again fails on the existing tables and leaves them alone.
     QVERIFY(run(serverCommand("init", admin, name)) != 0);
+    dropServerDatabase(name);
+}
+
+// Another workstation is installing the tables on the same empty server at this moment: this
+// call waits for it and then leaves its tables as they are, instead of failing on them.
+void TestDbTool::twoWorkstationsSetUpTheServerAtOnce()
+{
+    if (!postgresAvailable())
+        QSKIP("no PostgreSQL test server");
+    const QString name = newServerDatabase("quenlor_tool_twice");
+    const ConnectionParams params = testServer(name);
+    OverlappingTransaction other(
+        params,
+        [](Connection &connection) {
+            schema::takeUpgradeTurn(connection);
+            schema::install(connection, schema::Database::Business);
+        },
+        1500);
+    QString output;
+    QCOMPARE(run(serverCommand("init", params, name), &output), 3);
+    QVERIFY2(output.contains(QStringLiteral("中已有本程序的业务表，原样保留")), qPrintable(output));
+    QVERIFY(other.finish());
+    QCOMPARE(other.error(), QString());
+    QVERIFY(password::verifyPassword("1", initialPasswordHash(params)));
     dropServerDatabase(name);
 }
 
@@ -237,19 +459,19 @@ void TestDbTool::preparesServerAndLocalDatabaseInOneCall()
     QVERIFY2(password::verifyPassword("1", hash), qPrintable(hash));
 
     QCOMPARE(run(server + QStringList{"--dir", second.path()}, &output), 0);
-    QVERIFY2(output.contains("left as they are"), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("中已有本程序的业务表，原样保留")), qPrintable(output));
     QVERIFY(QFileInfo::exists(second.filePath("dat/drelmdemo.db")));
     QCOMPARE(initialPasswordHash(testServer(name)), hash);
 
     // Nothing left to do: says so and changes nothing.
     QCOMPARE(run(server + QStringList{"--dir", second.path()}, &output), 3);
-    QVERIFY2(output.contains("already exists"), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("已经存在，原样保留")), qPrintable(output));
 
     // The upgrade finds the server and the local database of this version complete.
     QCOMPARE(
         run(serverCommand("upgrade", admin, name) + QStringList{"--dir", second.path()}, &output),
         0);
-    QCOMPARE(output.count("is up to date"), 2);
+    QCOMPARE(output.count(QStringLiteral("已是本版本的，不需要补建")), 2);
 
     dropServerDatabase(name);
 }
@@ -261,7 +483,8 @@ void TestDbTool::upgradesTheFilesOfAnEarlierVersion()
     QTemporaryDir dir;
     QString output;
     QCOMPARE(run({"upgrade", "--dir", dir.path()}, &output), 4);
-    QVERIFY2(output.contains("quenlor-db init creates it"), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("不存在；quenlor-db init 会建立它")),
+             qPrintable(output));
 
     QCOMPARE(run({"init", "--dir", dir.path()}), 0);
     {
@@ -286,7 +509,7 @@ void TestDbTool::upgradesTheFilesOfAnEarlierVersion()
     for (qsizetype i = 1; i < lines.size(); ++i)
         QCOMPARE(told.value(at + i).trimmed(), lines.at(i) + (i + 1 < lines.size() ? "" : ";"));
     QCOMPARE(run({"upgrade", "--dir", dir.path()}, &output), 0);
-    QCOMPARE(output.count("is up to date"), 2);
+    QCOMPARE(output.count(QStringLiteral("已是本版本的，不需要补建")), 2);
 }
 
 void TestDbTool::leavesTheFolderOfARunningProgramAlone_data()
@@ -381,9 +604,9 @@ void TestDbTool::upgradesAnEarlierServerAndCountsLongRows()
          {"  ALTER TABLE x_tyb ADD CONSTRAINT x_tyb_bzfs_length CHECK (char_length(bzfs) <= 15) "
           "NOT VALID;\n",
           "  ALTER TABLE x_tyb ADD COLUMN row_version integer DEFAULT 0;\n",
-          "  w_clxxb: 1 row(s) stored earlier break a check",
-          "  x_tyb: 1 row(s) stored earlier break a check"})
-        QVERIFY2(output.contains(told), qPrintable(output));
+          "  表 w_clxxb：早先保存的 1 行不合本次补上的检查",
+          "  表 x_tyb：早先保存的 1 行不合本次补上的检查"})
+        QVERIFY2(output.contains(QString::fromUtf8(told)), qPrintable(output));
     {
         Connection c("check");
         c.open(testServer(name));
@@ -391,7 +614,9 @@ void TestDbTool::upgradesAnEarlierServerAndCountsLongRows()
         QCOMPARE(longRows->toInt("n"), 1);
     }
     QCOMPARE(run(serverCommand("upgrade", admin, name), &output), 0);
-    QVERIFY2(output.contains("is up to date") && !output.contains("row(s)"), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("已是本版本的，不需要补建"))
+                 && !output.contains(QStringLiteral("不合本次补上的检查")),
+             qPrintable(output));
 
     dropServerDatabase(name);
 }

@@ -223,6 +223,41 @@ QStringList catalogue(Connection &connection)
     return lines;
 }
 
+// A connection of its own to an empty place on the environment's engine: a schema of the test
+// server's database, or a new SQLite file in the program folder.
+std::unique_ptr<Connection> emptyDatabase(const TestEnvironment &env, const QString &name)
+{
+    auto connection = std::make_unique<Connection>(name);
+    ConnectionParams params = dbhouse->adoacccon.params();
+    if (env.engine() == Engine::PostgreSQL) {
+        connection->open(params);
+        connection->executeRaw("CREATE SCHEMA " + name);
+        connection->executeRaw("SET search_path TO " + name);
+    } else {
+        params.file = QDir(env.programFolder()).filePath(name + ".db");
+        params.mustExist = false;
+        connection->open(params);
+    }
+    return connection;
+}
+
+// The catalogue of an upgraded database told apart from a new one's only by NOT VALID, which an
+// added check or reference carries on PostgreSQL: the names of those, and the rest as it is.
+QSet<QString> withoutNotValid(QStringList &catalogueLines)
+{
+    static const QRegularExpression notValidTail(
+        QStringLiteral(R"(^constraint (\S+) .* NOT VALID$)"));
+    QSet<QString> notValid;
+    for (QString &line : catalogueLines) {
+        if (const auto match = notValidTail.match(line); match.hasMatch()) {
+            notValid.insert(match.captured(1));
+            line.chop(QStringLiteral(" NOT VALID").size());
+        }
+    }
+    catalogueLines.sort();
+    return notValid;
+}
+
 // Every row of every table over the columns given per table, as text, sorted.
 QStringList storedRows(Connection &connection, const QHash<QString, QSet<QString>> &columns)
 {
@@ -267,6 +302,8 @@ private slots:
     void shippedFileInstall();
     void designerEditSurvivesARebuild();
 
+    void scriptsSplitAtStatementEndsOnly_data();
+    void scriptsSplitAtStatementEndsOnly();
     void scriptsReadAsTheEngineBuildsThem_data();
     void scriptsReadAsTheEngineBuildsThem();
     void constraintsOfAScript_data();
@@ -278,6 +315,9 @@ private slots:
     void oldBusinessDatabaseUpgradedAtLogin();
     void failedUpgradeNamesTheDatabase_data();
     void failedUpgradeNamesTheDatabase();
+    void failedSchemaReadIsAnOrdinaryDatabaseFailure();
+    void everyFormOfANamedConstraintIsAdded_data();
+    void everyFormOfANamedConstraintIsAdded();
     void twoWorkstationsUpgradeAtOnce_data();
     void twoWorkstationsUpgradeAtOnce();
 
@@ -423,6 +463,52 @@ void TestUpgrade::designerEditSurvivesARebuild()
     QVERIFY(QFile::remove(edited));
     QCOMPARE(installShipped(shipped, program), 0);
     QCOMPARE(readFile(edited), readFile(shipped + "/sdgrk1.qrep"));
+}
+
+void TestUpgrade::scriptsSplitAtStatementEndsOnly_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("statements");
+    QTest::newRow("comment lines, blank lines, a comment after the end")
+        << "-- head;\n\n  CREATE TABLE a (\n    x int\n  );  -- tail;\n\nSELECT 8;\n"
+        << QStringList{"CREATE TABLE a (\nx int\n)", "SELECT 8"};
+    QTest::newRow("a line comment ending in a semicolon")
+        << "CREATE TABLE a (x int -- one;\n);\nCREATE INDEX i ON a (x);"
+        << QStringList{"CREATE TABLE a (x int\n)", "CREATE INDEX i ON a (x)"};
+    // A string keeps its lines as written, its blanks too.
+    QTest::newRow("a string holding ; ) -- over two lines")
+        << "INSERT INTO a VALUES ('x;\n  --y)'); SELECT 1"
+        << QStringList{"INSERT INTO a VALUES ('x;\n  --y)')", "SELECT 1"};
+    QTest::newRow("quoted names") << "CREATE TABLE \"a;b\" (\"c--\" int, `d;` int);SELECT 2"
+                                  << QStringList{"CREATE TABLE \"a;b\" (\"c--\" int, `d;` int)",
+                                                 "SELECT 2"};
+    QTest::newRow("doubled quotes and a backslash escape")
+        << "SELECT 'it''s;', E'it\\'s;';SELECT 3"
+        << QStringList{"SELECT 'it''s;', E'it\\'s;'", "SELECT 3"};
+    QTest::newRow("a dollar quote") << "CREATE FUNCTION f() RETURNS int AS $f$ SELECT 1; $f$ "
+                                       "LANGUAGE sql;SELECT $1"
+                                    << QStringList{"CREATE FUNCTION f() RETURNS int AS $f$ "
+                                                   "SELECT 1; $f$ LANGUAGE sql",
+                                                   "SELECT $1"};
+    QTest::newRow("nested block comments")
+        << "SELECT 1 /* a /* b; */ c; */ + 1;SELECT 5" << QStringList{"SELECT 1   + 1", "SELECT 5"};
+    QTest::newRow("a trigger's body")
+        << "CREATE TEMP TRIGGER tr AFTER INSERT ON a BEGIN\n"
+           "UPDATE a SET x = CASE WHEN x > 0 THEN 1 END;\nDELETE FROM b;\nEND;\nSELECT 6"
+        << QStringList{"CREATE TEMP TRIGGER tr AFTER INSERT ON a BEGIN\n"
+                       "UPDATE a SET x = CASE WHEN x > 0 THEN 1 END;\nDELETE FROM b;\nEND",
+                       "SELECT 6"};
+    QTest::newRow("a column named begin opens no body")
+        << "CREATE TABLE a (begin int, x int);SELECT 7"
+        << QStringList{"CREATE TABLE a (begin int, x int)", "SELECT 7"};
+}
+
+// Statements end at a semicolon only where the engine ends them.
+void TestUpgrade::scriptsSplitAtStatementEndsOnly()
+{
+    QFETCH(QString, script);
+    QFETCH(QStringList, statements);
+    QCOMPARE(schema::splitStatements(script), statements);
 }
 
 void TestUpgrade::scriptsReadAsTheEngineBuildsThem_data()
@@ -676,16 +762,7 @@ void TestUpgrade::upgradedDatabaseIsTheSameAsANewOne()
     QStringList upgraded = catalogue(server);
     // The difference an upgrade must leave on PostgreSQL, told apart: a check added to a table
     // with rows binds new writes only (NOT VALID).
-    QSet<QString> notValid;
-    static const QRegularExpression notValidTail(
-        QStringLiteral(R"(^constraint (\S+) .* NOT VALID$)"));
-    for (QString &line : upgraded) {
-        if (const auto match = notValidTail.match(line); match.hasMatch()) {
-            notValid.insert(match.captured(1));
-            line.chop(QStringLiteral(" NOT VALID").size());
-        }
-    }
-    upgraded.sort();
+    const QSet<QString> notValid = withoutNotValid(upgraded);
     QCOMPARE(upgraded, fresh);
     const QSet<QString> checksAdded
         = declaredConstraints(schema::statements(env.engine(), Database::Business))
@@ -755,6 +832,169 @@ void TestUpgrade::failedUpgradeNamesTheDatabase()
                  && text.contains("already exists") && text.contains(table),
              qPrintable(text));
     QVERIFY(programTerminating());
+}
+
+// A failure while only reading what the database holds (here a statement timeout behind another
+// workstation's lock on a catalog) is told as any other database failure: nothing was found
+// missing and nothing was tried, so the login does not blame the schema.
+void TestUpgrade::failedSchemaReadIsAnOrdinaryDatabaseFailure()
+{
+    if (!postgresAvailable())
+        QSKIP("no PostgreSQL test server");
+    TestEnvironment env(Engine::PostgreSQL);
+    const ConnectionParams params = dbhouse->adoacccon.params();
+    dbhouse->adoacccon.close();
+    OverlappingTransaction other(
+        params,
+        [](Connection &connection) {
+            connection.executeRaw("LOCK TABLE pg_constraint IN ACCESS EXCLUSIVE MODE");
+        },
+        5000);
+    // The login's own connection gives up on a statement after 300 ms.
+    qputenv("PGOPTIONS", "-c statement_timeout=300");
+    {
+        TFormmain main;
+        Tloginfm dialog(&main);
+        dialog.show();
+        attemptLogin(dialog, env.serverName());
+    }
+    qunsetenv("PGOPTIONS");
+    QVERIFY(!LoginSucceeded);
+    QVERIFY(other.finish());
+    QCOMPARE(other.error(), QString());
+    QCOMPARE(m_prompter->boxes.size(), 1);
+    const QStringList lines = m_prompter->lastText().split('\n');
+    QCOMPARE(lines.value(0), QStringLiteral("数据库报告出错，这一步没有完成。"));
+    QVERIFY2(lines.last().startsWith(QStringLiteral("（"))
+                 && lines.last().contains("canceling statement due to statement timeout"),
+             qPrintable(m_prompter->lastText()));
+    QVERIFY2(!m_prompter->lastText().contains(QStringLiteral("缺少本版本需要的表或列")),
+             qPrintable(m_prompter->lastText()));
+    QVERIFY(programTerminating());
+}
+
+// A script of a parent table and a table t to which %1 adds the form under test (a column, maybe
+// with a constraint of the table); comments and strings around it hold what ends nothing.
+const char *const constraintFormScript
+    = "-- The parent a reference names; its default holds what ends nothing: ';', ')' and '--'\n"
+      "CREATE TABLE p (\n"
+      "    iid integer PRIMARY KEY, -- its key; not the end\n"
+      "    code text DEFAULT 'a;b)--c' /* nor this; */\n"
+      ");\n"
+      "CREATE TABLE t (\n"
+      "    iid integer PRIMARY KEY,\n"
+      "    k integer DEFAULT 5%1\n"
+      ");\n"
+      "CREATE INDEX ix_t_k ON t (k); -- the last; of them\n";
+
+void TestUpgrade::everyFormOfANamedConstraintIsAdded_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QString>("form");
+    // On PostgreSQL the earlier table has the column without the constraint; SQLite cannot add a
+    // constraint to a table it holds, so there the earlier table lacks the column.
+    QTest::addColumn<QString>("earlier");
+    QTest::addColumn<QVariant>("storedBefore"); // breaks the constraint (PostgreSQL); null: none
+    QTest::addColumn<QVariant>("refused");      // a new write the constraint refuses
+    QTest::addColumn<bool>("counted");          // a check the stored row breaks
+    for (Engine engine : testEngines()) {
+        const bool postgres = engine == Engine::PostgreSQL;
+        const auto row = [&](const char *name, bool everyEngine) -> QTestData * {
+            if (!everyEngine && !postgres)
+                return nullptr;
+            return &(QTest::newRow(qPrintable(engineName(engine) + "/" + name)) << int(engine));
+        };
+        if (auto *r = row("check, then NOT NULL and DEFAULT", true))
+            *r << "a text CONSTRAINT t_a_length CHECK (length(a) <= 5) NOT NULL DEFAULT ''"
+               << "a text NOT NULL DEFAULT ''" << QVariant("toolong") << QVariant("sixsix")
+               << postgres;
+        if (auto *r = row("check, then DEFAULT and a comment ending in a semicolon", true))
+            *r << "a text CONSTRAINT t_a_length CHECK (length(a) <= 5) DEFAULT 'x' -- five;"
+               << "a text DEFAULT 'x'" << QVariant("toolong") << QVariant("sixsix") << postgres;
+        if (auto *r = row("check, then an unnamed reference", true))
+            *r << "a integer CONSTRAINT t_a_positive CHECK (a > 0) REFERENCES p (iid)"
+               << "a integer REFERENCES p (iid)" << QVariant(-1) << QVariant(-1) << postgres;
+        // SQLite adds a referencing column only with NULL as its default.
+        if (auto *r = row("reference with an action, then NOT NULL and DEFAULT", false))
+            *r << "a integer CONSTRAINT t_a_parent REFERENCES p (iid) ON UPDATE CASCADE NOT NULL "
+                  "DEFAULT 1"
+               << "a integer NOT NULL DEFAULT 1" << QVariant(99) << QVariant(98) << false;
+        if (auto *r = row("quoted name", true))
+            *r << R"(a text CONSTRAINT "T_a ""length""" CHECK (length(a) <= 5))"
+               << "a text" << QVariant("toolong") << QVariant("sixsix") << postgres;
+        if (auto *r = row("check with nested parentheses, commas and strings", true))
+            *r << "a text CONSTRAINT t_a_form CHECK (a IN ('x', 'y,z', ')', ';') "
+                  "OR (length(coalesce(a, '')) > 6 AND a LIKE '%--%'))"
+               << "a text" << QVariant("w") << QVariant("v") << postgres;
+        if (auto *r = row("strings holding ; ) and --", true))
+            *r << "a text DEFAULT ';)--' CONSTRAINT t_a_text CHECK (a <> 'no;)--') NOT NULL"
+               << "a text DEFAULT ';)--' NOT NULL" << QVariant("no;)--") << QVariant("no;)--")
+               << postgres;
+        if (auto *r = row("block comments", true))
+            *r << "a text /* a; b) CONSTRAINT x CHECK (0) */ CONSTRAINT t_a_length CHECK "
+                  "/* five; */ (length(a) <= 5)"
+               << "a text" << QVariant("toolong") << QVariant("sixsix") << postgres;
+        if (auto *r = row("the table's own check, after a comment", false))
+            *r << "a text,\n    -- a and k together;\n    CONSTRAINT t_a_k CHECK (length(a) <= k)"
+               << "a text" << QVariant("toolong") << QVariant("sixsix") << true;
+        if (auto *r = row("unique, then DEFAULT", false))
+            *r << "a text CONSTRAINT t_a_unique UNIQUE DEFAULT ''"
+               << "a text DEFAULT ''" << QVariant("one") << QVariant("one") << false;
+        if (auto *r = row("the table's own reference with actions", false))
+            *r << "a integer,\n    CONSTRAINT t_a_parent FOREIGN KEY (a) REFERENCES p (iid) MATCH "
+                  "SIMPLE ON DELETE SET NULL ON UPDATE CASCADE"
+               << "a integer" << QVariant(99) << QVariant(98) << false;
+    }
+}
+
+// Whatever form the script gives a named constraint, a database made without it is upgraded to
+// the same as a new one: the constraint binds new writes, and a row stored before that breaks it
+// stays as it is, readable, and counted where it breaks a check.
+void TestUpgrade::everyFormOfANamedConstraintIsAdded()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, earlier);
+    QFETCH(QVariant, storedBefore);
+    QFETCH(QVariant, refused);
+    QFETCH(bool, counted);
+    TestEnvironment env(currentEngine());
+    const bool postgres = env.engine() == Engine::PostgreSQL;
+    const QString script = QString::fromUtf8(constraintFormScript).arg(",\n    " + form);
+    const QStringList statements = schema::splitStatements(script);
+    QCOMPARE(statements.size(), 3);
+
+    auto made = emptyDatabase(env, "made");
+    QVERIFY_SQL(schema::executeStatements(*made, statements));
+    auto upgraded = emptyDatabase(env, "upgraded");
+    const QString earlierScript
+        = QString::fromUtf8(constraintFormScript).arg(postgres ? ",\n    " + earlier : QString());
+    QVERIFY_SQL(schema::executeStatements(*upgraded, schema::splitStatements(earlierScript)));
+    QVERIFY_SQL(execOn(*upgraded, "INSERT INTO p (iid) VALUES (-1), (1)"));
+    if (postgres)
+        QVERIFY_SQL(
+            execOn(*upgraded, "INSERT INTO t (iid, a) VALUES (1, :a)", {{"a", storedBefore}}));
+    else
+        QVERIFY_SQL(execOn(*upgraded, "INSERT INTO t (iid) VALUES (1)"));
+
+    schema::UpgradeResult result;
+    QVERIFY_SQL(result = schema::upgrade(*upgraded, Database::Business, statements));
+    QCOMPARE(result.statements.size(), 1);
+    QCOMPARE(result.rowsOutsideChecks.value("t"), counted ? 1 : 0);
+    // PostgreSQL names an index's table with its schema, which differs here by design.
+    static const QRegularExpression schemaOfTable(QStringLiteral(R"( ON (made|upgraded)\.)"));
+    QStringList upgradedCatalogue = catalogue(*upgraded).replaceInStrings(schemaOfTable, " ON ");
+    const QSet<QString> notValid = withoutNotValid(upgradedCatalogue);
+    QCOMPARE(upgradedCatalogue, catalogue(*made).replaceInStrings(schemaOfTable, " ON "));
+    QCOMPARE(notValid.size(), postgres && !result.statements.first().contains("UNIQUE") ? 1 : 0);
+    QCOMPARE(schema::upgrade(*upgraded, Database::Business, statements).statements, QStringList());
+
+    auto stored = rowsOn(*upgraded, "SELECT a FROM t WHERE iid = 1");
+    QCOMPARE(stored->recordCount(), 1);
+    if (postgres)
+        QCOMPARE(stored->text("a"), storedBefore.toString());
+    QVERIFY_EXCEPTION_THROWN(
+        execOn(*upgraded, "INSERT INTO t (iid, a) VALUES (2, :a)", {{"a", refused}}),
+        DatabaseError);
 }
 
 enum class Rival { Upgrades, AddsAll, AddsPartInItsTurn, AddsPart };

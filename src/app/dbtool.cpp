@@ -1,10 +1,11 @@
 // quenlor-db: creates the databases the program expects, or brings those of an earlier version
-// up to date as the program's start does. Not part of the program itself.
+// up to date as the program's start does. Not part of the program itself. It answers in Chinese,
+// as the program does; file paths, statements and the database's own words stay as they are.
 #include "data/localdatabaselock.h"
 #include "data/schemainstaller.h"
 #include "data/schemaupgrade.h"
 #include "platform/error.h"
-#include "platform/sql/query.h"
+#include "platform/sql/connection.h"
 #include "settings/globalsettings.h"
 
 #include <QCommandLineParser>
@@ -16,11 +17,29 @@
 
 namespace {
 
-enum ExitCode { Ok = 0, Usage = 2, Exists = 3, Failed = 4, InUse = 5 };
+// The README lists these; scripts that set up workstations depend on them.
+enum ExitCode { Ok = 0, Usage = 2, Exists = 3, Failed = 4, InUse = 5, NotOurs = 6 };
+
+const QString usage = QStringLiteral(
+    "用法：\n"
+    "  quenlor-db init|upgrade [--dir 文件夹]\n"
+    "  quenlor-db init|upgrade --engine postgres --host 服务器 --port 端口 --database 数据库 "
+    "--user 用户 [--dir 文件夹]");
 
 void say(const QString &text)
 {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+// Why the tool did not do (all of) what it was asked.
+void refuse(const QString &text)
+{
+    say(QStringLiteral("quenlor-db: ") + text);
+}
+
+void tell(const QString &text)
+{
+    std::printf("%s\n", text.toLocal8Bit().constData());
 }
 
 // The embedded business database the tool makes and upgrades, where the settings' default puts it.
@@ -29,15 +48,21 @@ QString businessDatabasePath(const QString &folder)
     return QDir(folder).absoluteFilePath(DatabaseSettings().sqliteFile);
 }
 
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
 int initSqlite(const QString &folder)
 {
     const QString business = businessDatabasePath(folder);
     const QString local = localDatabasePath(folder);
     for (const QString &path : {business, local}) {
         if (QFileInfo::exists(path)) {
-            say(QStringLiteral("quenlor-db: %1 already exists; nothing was changed (quenlor-db "
-                               "upgrade adds what an earlier version lacks)")
-                    .arg(path));
+            refuse(QStringLiteral(
+                       "文件 %1 已经存在，没有做任何改动（为早先版本的数据库补上缺少的部分请用 "
+                       "quenlor-db upgrade）。")
+                       .arg(native(path)));
             return Exists;
         }
     }
@@ -48,76 +73,125 @@ int initSqlite(const QString &folder)
         QFile::remove(business);
         throw;
     }
-    std::printf("created %s\ncreated %s\n", qPrintable(business), qPrintable(local));
+    tell(QStringLiteral("已建立 %1\n已建立 %2").arg(native(business), native(local)));
     return Ok;
 }
 
-bool holdsBusinessTables(Connection &connection)
+// The server the options name; empty (and said why) when they do not name one.
+std::optional<ConnectionParams> serverParams(const QCommandLineParser &parser)
 {
-    Query q(&connection, QStringLiteral("check"));
-    q.setSql(QStringLiteral("SELECT count(*) AS n FROM information_schema.tables"
-                            " WHERE table_schema = current_schema() AND table_name = :name"));
-    q.setText(QStringLiteral("name"), QStringLiteral("userk"));
-    q.open();
-    return q.toInt(QStringLiteral("n")) > 0;
-}
-
-// The server the options name; false (and said why) when they do not name one.
-bool serverParams(const QCommandLineParser &parser, ConnectionParams &params)
-{
+    ConnectionParams params;
     params.engine = Engine::PostgreSQL;
     params.host = parser.value(QStringLiteral("host"));
-    bool portOk = false;
-    params.port = parser.value(QStringLiteral("port")).toInt(&portOk);
     params.database = parser.value(QStringLiteral("database"));
     params.user = parser.value(QStringLiteral("user"));
-    if (!portOk || params.port <= 0 || params.database.isEmpty() || params.user.isEmpty()) {
-        say(QStringLiteral(
-            "quenlor-db: --engine postgres needs --host, --port, --database and --user"));
-        return false;
+    const QString port = parser.value(QStringLiteral("port")).trimmed();
+    bool portOk = false;
+    params.port = port.toInt(&portOk);
+    if (!portOk || params.port < 1 || params.port > 65535) {
+        refuse(QStringLiteral("端口“%1”无效：端口是 1 到 65535 之间的整数，没有做任何改动。")
+                   .arg(parser.value(QStringLiteral("port"))));
+        return std::nullopt;
     }
-    return true;
+    if (params.host.isEmpty() || params.database.isEmpty() || params.user.isEmpty()) {
+        refuse(QStringLiteral("--engine postgres 需要 --host、--port、--database 和 --user，"
+                              "没有做任何改动。\n")
+               + usage);
+        return std::nullopt;
+    }
+    return params;
 }
 
 QString serverName(const ConnectionParams &params)
 {
-    return QStringLiteral("database %1 on %2:%3")
+    return QStringLiteral("数据库 %1（服务器 %2，端口 %3）")
         .arg(params.database, params.host)
         .arg(params.port);
 }
 
+// A few names of a list, and how many there are in all.
+QString someOf(const QStringList &names)
+{
+    constexpr qsizetype shown = 5;
+    if (names.size() <= shown)
+        return names.join(QStringLiteral("、"));
+    return QStringLiteral("%1 等 %2 张表")
+        .arg(names.mid(0, shown).join(QStringLiteral("、")))
+        .arg(names.size());
+}
+
+// The server's own databases: the business tables have no place there, and template1 would hand
+// them to every database made afterwards.
+bool isServersOwn(const QString &database)
+{
+    return database == QLatin1String("postgres") || database == QLatin1String("template0")
+           || database == QLatin1String("template1");
+}
+
+// Installs the business tables into an empty database; leaves one that holds them as it is, and
+// refuses one that holds tables of another application. Ok when it installed them.
+int installIntoServer(Connection &connection, const QString &server)
+{
+    Transaction transaction(connection);
+    // A workstation setting up the same server at this moment goes first; this one then finds
+    // its tables instead of failing on them half-way.
+    schema::takeUpgradeTurn(connection);
+    const schema::TablesHeld held = schema::tablesHeld(connection, schema::Database::Business);
+    if (!held.others.isEmpty()) {
+        refuse(
+            QStringLiteral("%1 中已有不属于 Quenlor 的表（%2），它不是 Quenlor 的数据库，没有做任何"
+                           "改动。请为 Quenlor 另建一个空的数据库，再用 --database 指定它。")
+                .arg(server, someOf(held.others)));
+        return NotOurs;
+    }
+    if (held.ours.isEmpty()) {
+        schema::install(connection, schema::Database::Business);
+        transaction.commit();
+        tell(QStringLiteral("已在%1中建立业务表").arg(server));
+        return Ok;
+    }
+    if (held.missing.isEmpty()) {
+        refuse(QStringLiteral("%1 中已有本程序的业务表，原样保留。").arg(server));
+    } else {
+        refuse(
+            QStringLiteral("%1 中是早先版本的业务表，原样保留；为它补上缺少的部分请用 quenlor-db "
+                           "upgrade。")
+                .arg(server));
+    }
+    return Exists;
+}
+
 // With --dir the workstation's local database is made in the same call. A server that already
 // holds the tables is left as it is, so the same call sets up every further workstation.
-int initPostgres(const QCommandLineParser &parser)
+int initPostgres(const QCommandLineParser &parser, const ConnectionParams &params)
 {
-    ConnectionParams params;
-    if (!serverParams(parser, params))
-        return Usage;
     const bool withLocal = parser.isSet(QStringLiteral("dir"));
     const QString local
         = withLocal ? localDatabasePath(parser.value(QStringLiteral("dir"))) : QString();
     const QString server = serverName(params);
+    if (isServersOwn(params.database)) {
+        refuse(QStringLiteral(
+                   "%1 是 PostgreSQL 服务器自己的数据库，不能放 Quenlor 的表，没有做任何改动。"
+                   "请先建立 Quenlor 的数据库（如 CREATE DATABASE tolvdb OWNER sa;），"
+                   "再用 --database 指定它。")
+                   .arg(params.database));
+        return NotOurs;
+    }
 
-    bool created = false;
     Connection connection(QStringLiteral("setup"));
     connection.open(params);
-    if (holdsBusinessTables(connection)) {
-        say(QStringLiteral("quenlor-db: %1 already holds the business tables; they were left as "
-                           "they are")
-                .arg(server));
-    } else {
-        schema::install(connection, schema::Database::Business);
-        std::printf("created the business tables in %s\n", qPrintable(server));
-        created = true;
-    }
+    const int installed = installIntoServer(connection, server);
     connection.close();
+    if (installed == NotOurs)
+        return NotOurs;
+    bool created = installed == Ok;
 
     if (withLocal) {
         if (QFileInfo::exists(local)) {
-            say(QStringLiteral("quenlor-db: %1 already exists; it was left as it is").arg(local));
+            refuse(QStringLiteral("文件 %1 已经存在，原样保留。").arg(native(local)));
         } else {
             schema::createSqliteFile(local, schema::Database::Local);
-            std::printf("created %s\n", qPrintable(local));
+            tell(QStringLiteral("已建立 %1").arg(native(local)));
             created = true;
         }
     }
@@ -125,35 +199,43 @@ int initPostgres(const QCommandLineParser &parser)
 }
 
 // Adds what an earlier version's database lacks, as the program does when it opens it, and says
-// what was added.
-void upgradeOne(const ConnectionParams &params, schema::Database database, const QString &name)
+// what was added. A database that holds none of the program's tables is refused: there is
+// nothing to bring up to date, and adding every table would make it ours unasked.
+int upgradeOne(const ConnectionParams &params, schema::Database database, const QString &name)
 {
     Connection connection(QStringLiteral("upgrade"));
     connection.open(params);
+    if (schema::tablesHeld(connection, database).ours.isEmpty()) {
+        refuse(QStringLiteral("%1 中没有本程序的任何表，它不是 Quenlor 的数据库，没有做任何改动。")
+                   .arg(name)
+               + (params.engine == Engine::SQLite
+                      ? QStringLiteral("quenlor-db init 只建立还不存在的数据库文件，不会覆盖它。")
+                      : QStringLiteral("在空的数据库中建立 Quenlor 的表请用 quenlor-db init。")));
+        return NotOurs;
+    }
     const schema::UpgradeResult added = schema::upgrade(connection, database);
     connection.close();
     if (added.statements.isEmpty()) {
-        std::printf("%s is up to date\n", qPrintable(name));
-        return;
+        tell(QStringLiteral("%1 已是本版本的，不需要补建。").arg(name));
+        return Ok;
     }
-    std::printf("upgraded %s:\n", qPrintable(name));
+    tell(QStringLiteral("%1 补建了：").arg(name));
     // Each statement whole, as it ran: a new table with every one of its columns.
     for (const QString &statement : added.statements) {
         const QStringList lines = statement.split(QLatin1Char('\n'));
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const bool inner = i > 0 && !lines.at(i).startsWith(QLatin1Char(')'));
-            std::printf("%s%s%s\n",
-                        inner ? "      " : "  ",
-                        qPrintable(lines.at(i)),
-                        i + 1 == lines.size() ? ";" : "");
+            tell((inner ? QStringLiteral("      ") : QStringLiteral("  ")) + lines.at(i)
+                 + (i + 1 == lines.size() ? QStringLiteral(";") : QString()));
         }
     }
     for (auto it = added.rowsOutsideChecks.constBegin(); it != added.rowsOutsideChecks.constEnd();
          ++it)
-        std::printf("  %s: %lld row(s) stored earlier break a check added now; they were kept as "
-                    "they are and stay readable, a change to one must keep within the check\n",
-                    qPrintable(it.key()),
-                    static_cast<long long>(it.value()));
+        tell(QStringLiteral("  表 %1：早先保存的 %2 行不合本次补上的检查；这些行保持原样，照常可以"
+                            "查看，修改其中一行时须符合检查。")
+                 .arg(it.key())
+                 .arg(it.value()));
+    return Ok;
 }
 
 ConnectionParams sqliteFile(const QString &path)
@@ -162,6 +244,12 @@ ConnectionParams sqliteFile(const QString &path)
     params.engine = Engine::SQLite;
     params.file = path;
     return params;
+}
+
+// The worse of two outcomes: a refusal stands over a success.
+int worse(int a, int b)
+{
+    return a == Ok ? b : a;
 }
 
 // Upgrades the workstation's local database, and the embedded business database when asked; a
@@ -173,16 +261,16 @@ int upgradeFiles(const QString &folder, bool withBusiness)
     if (withBusiness)
         files.prepend({businessDatabasePath(folder), schema::Database::Business});
     bool found = false;
+    int status = Ok;
     for (const auto &[path, database] : files) {
         if (!QFileInfo::exists(path)) {
-            say(QStringLiteral("quenlor-db: %1 does not exist; quenlor-db init creates it")
-                    .arg(path));
+            refuse(QStringLiteral("文件 %1 不存在；quenlor-db init 会建立它。").arg(native(path)));
             continue;
         }
-        upgradeOne(sqliteFile(path), database, path);
+        status = worse(status, upgradeOne(sqliteFile(path), database, native(path)));
         found = true;
     }
-    return found ? Ok : Failed;
+    return found ? status : Failed;
 }
 
 // The program folder whose local database the command works on; empty when it names none.
@@ -233,15 +321,12 @@ bool lockLocalDatabase(const QCommandLineParser &parser,
     return false;
 }
 
-int upgradePostgres(const QCommandLineParser &parser)
+int upgradePostgres(const QCommandLineParser &parser, const ConnectionParams &params)
 {
-    ConnectionParams params;
-    if (!serverParams(parser, params))
-        return Usage;
-    upgradeOne(params, schema::Database::Business, serverName(params));
-    if (parser.isSet(QStringLiteral("dir")))
+    const int status = upgradeOne(params, schema::Database::Business, serverName(params));
+    if (status == Ok && parser.isSet(QStringLiteral("dir")))
         return upgradeFiles(parser.value(QStringLiteral("dir")), false);
-    return Ok;
+    return status;
 }
 
 } // namespace
@@ -250,70 +335,76 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Creates the Quenlor databases, or adds to those of an earlier version the tables and\n"
-        "columns this version needs (the program does the same when it starts).\n"
-        "  quenlor-db init|upgrade [--dir FOLDER]\n"
-        "  quenlor-db init|upgrade --engine postgres --host H --port P --database D --user U "
-        "[--dir FOLDER]\n"
-        "The PostgreSQL password comes from PGPASSWORD, ~/.pgpass or a service file."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init or upgrade"));
-    parser.addOption({QStringLiteral("dir"),
-                      QStringLiteral("program folder (default: this tool's folder)"),
-                      QStringLiteral("FOLDER")});
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("init 或 upgrade"));
+    parser.addOption(
+        {QStringLiteral("dir"), QStringLiteral("程序文件夹"), QStringLiteral("FOLDER")});
     parser.addOption({QStringLiteral("engine"),
-                      QStringLiteral("sqlite (default) or postgres"),
+                      QStringLiteral("sqlite 或 postgres"),
                       QStringLiteral("ENGINE"),
                       QStringLiteral("sqlite")});
-    parser.addOption(
-        {QStringLiteral("host"), QStringLiteral("PostgreSQL host"), QStringLiteral("H")});
+    parser.addOption({QStringLiteral("host"), QStringLiteral("服务器"), QStringLiteral("H")});
     parser.addOption({QStringLiteral("port"),
-                      QStringLiteral("PostgreSQL port"),
+                      QStringLiteral("端口"),
                       QStringLiteral("P"),
                       QStringLiteral("10053")});
     parser.addOption({QStringLiteral("database"),
-                      QStringLiteral("PostgreSQL database"),
+                      QStringLiteral("数据库"),
                       QStringLiteral("D"),
                       QStringLiteral("tolvdb")});
     parser.addOption({QStringLiteral("user"),
-                      QStringLiteral("PostgreSQL user"),
+                      QStringLiteral("用户"),
                       QStringLiteral("U"),
                       QStringLiteral("sa")});
     if (!parser.parse(application.arguments())) {
-        say(QStringLiteral("quenlor-db: ") + parser.errorText());
+        // Qt's own words on what it could not read come last.
+        refuse(QStringLiteral("命令行有误，没有做任何改动。\n") + usage
+               + QStringLiteral("\n（%1）").arg(parser.errorText()));
         return Usage;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        std::printf("%s", qPrintable(parser.helpText()));
+        tell(QStringLiteral(
+                 "建立 Quenlor 的数据库，或为早先版本的数据库补上本版本需要的表、列、约束和索引"
+                 "（程序启动时也会这样做）。\n")
+             + usage
+             + QStringLiteral(
+                 "\n  --dir      程序文件夹（默认：本工具所在的文件夹），其中 dat/ 下是本地数据库\n"
+                 "  --engine   sqlite（默认）或 postgres\n"
+                 "  --port     默认 10053；--database 默认 tolvdb；--user 默认 sa\n"
+                 "PostgreSQL 的密码取自 PGPASSWORD、~/.pgpass 或服务文件，本程序不保存密码。\n"
+                 "退出码：0 完成；2 命令行有误；3 已经存在，原样保留；4 出错；"
+                 "5 程序正在该文件夹中运行；6 不是 Quenlor 的数据库。"));
         return Ok;
     }
     const QStringList command = parser.positionalArguments();
     const bool upgrade = command == QStringList{QStringLiteral("upgrade")};
     if (command != QStringList{QStringLiteral("init")} && !upgrade) {
-        say(QStringLiteral("quenlor-db: usage: quenlor-db init|upgrade [--dir FOLDER] | "
-                           "init|upgrade --engine postgres --host H --port P --database D "
-                           "--user U [--dir FOLDER]"));
+        refuse(QStringLiteral("命令须是 init 或 upgrade，没有做任何改动。\n") + usage);
         return Usage;
     }
+    const QString engine = parser.value(QStringLiteral("engine"));
+    const bool postgres = engine == QLatin1String("postgres");
+    if (!postgres && engine != QLatin1String("sqlite")) {
+        refuse(
+            QStringLiteral("不认识的数据库引擎“%1”（只能是 sqlite 或 postgres），没有做任何改动。")
+                .arg(engine));
+        return Usage;
+    }
+    std::optional<ConnectionParams> server;
+    if (postgres && !(server = serverParams(parser)))
+        return Usage;
     try {
-        const QString engine = parser.value(QStringLiteral("engine"));
         std::optional<LocalDatabaseLock> lock;
-        if ((engine == QLatin1String("postgres") || engine == QLatin1String("sqlite"))
-            && !lockLocalDatabase(parser, engine == QLatin1String("sqlite"), command.first(), lock))
+        if (!lockLocalDatabase(parser, !postgres, command.first(), lock))
             return InUse;
-        if (engine == QLatin1String("postgres"))
-            return upgrade ? upgradePostgres(parser) : initPostgres(parser);
-        if (engine != QLatin1String("sqlite")) {
-            say(QStringLiteral("quenlor-db: unknown engine '%1' (sqlite or postgres)").arg(engine));
-            return Usage;
-        }
+        if (postgres)
+            return upgrade ? upgradePostgres(parser, *server) : initPostgres(parser, *server);
         const QString folder = parser.isSet(QStringLiteral("dir"))
                                    ? parser.value(QStringLiteral("dir"))
                                    : QCoreApplication::applicationDirPath();
         return upgrade ? upgradeFiles(folder, true) : initSqlite(folder);
     } catch (const Error &e) {
-        say(QStringLiteral("quenlor-db: ") + e.message());
+        refuse(e.message());
         return Failed;
     }
 }

@@ -1,5 +1,6 @@
 #include "data/schemainstaller.h"
 
+#include "data/sqlscript.h"
 #include "platform/error.h"
 #include "platform/password/passwordhash.h"
 #include "platform/sql/query.h"
@@ -32,26 +33,87 @@ QStringList split(const QString &path)
     return splitStatements(QString::fromUtf8(file.readAll()));
 }
 
+// A statement as it is run and shown: without comments, each line trimmed, no empty lines; what
+// lies inside a string stays as written.
+QString tidy(const QString &text)
+{
+    const QString code = sqltext::withoutComments(text);
+    const QVector<sqltext::Kind> kinds = sqltext::classify(code);
+    QStringList lines;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= code.size(); ++i) {
+        if (i < code.size()
+            && (code.at(i) != QLatin1Char('\n') || kinds.at(i) != sqltext::Kind::Code))
+            continue;
+        if (const QString line = code.mid(from, i - from).trimmed(); !line.isEmpty())
+            lines.append(line);
+        from = i + 1;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// A trigger (SQLite) or a function of the SQL standard's form (PostgreSQL's BEGIN ATOMIC) holds
+// statements of its own, each ending in a semicolon that does not end it.
+bool hasBody(const QStringList &firstWords)
+{
+    static const QStringList qualifiers{QStringLiteral("OR"),
+                                        QStringLiteral("REPLACE"),
+                                        QStringLiteral("TEMP"),
+                                        QStringLiteral("TEMPORARY"),
+                                        QStringLiteral("CONSTRAINT")};
+    if (firstWords.value(0) != QLatin1String("CREATE"))
+        return false;
+    for (qsizetype i = 1; i < firstWords.size(); ++i) {
+        if (!qualifiers.contains(firstWords.at(i)))
+            return firstWords.at(i) == QLatin1String("TRIGGER")
+                   || firstWords.at(i) == QLatin1String("FUNCTION")
+                   || firstWords.at(i) == QLatin1String("PROCEDURE");
+    }
+    return false;
+}
+
 } // namespace
 
 QStringList splitStatements(const QString &script)
 {
+    using sqltext::Kind;
+    const QVector<Kind> kinds = sqltext::classify(script);
     QStringList result;
-    QString current;
-    const QStringList lines = script.split(QLatin1Char('\n'));
-    for (const QString &raw : lines) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1String("--")))
+    qsizetype start = 0;
+    QStringList firstWords; // upper case, enough to tell a statement with a body
+    int bodyDepth = 0;      // BEGIN … END of a trigger's or function's body, CASE … END within
+    const auto finish = [&](qsizetype end) {
+        if (const QString statement = tidy(script.mid(start, end - start)); !statement.isEmpty())
+            result.append(statement);
+        start = end + 1;
+        firstWords.clear();
+        bodyDepth = 0;
+    };
+    for (qsizetype i = 0; i < script.size(); ++i) {
+        if (kinds.at(i) != Kind::Code)
             continue;
-        current += line + QLatin1Char('\n');
-        if (line.endsWith(QLatin1Char(';'))) {
-            current.chop(2);
-            result.append(current.trimmed());
-            current.clear();
+        if (script.at(i) == QLatin1Char(';') && bodyDepth == 0) {
+            finish(i);
+            continue;
         }
+        if (!sqltext::isWordChar(script.at(i)))
+            continue;
+        qsizetype end = i;
+        while (end < script.size() && kinds.at(end) == Kind::Code
+               && sqltext::isWordChar(script.at(end)))
+            ++end;
+        const QString word = script.mid(i, end - i).toUpper();
+        if (firstWords.size() < 5)
+            firstWords.append(word);
+        if (hasBody(firstWords)) {
+            if (word == QLatin1String("BEGIN") || word == QLatin1String("CASE"))
+                ++bodyDepth;
+            else if (word == QLatin1String("END") && bodyDepth > 0)
+                --bodyDepth;
+        }
+        i = end - 1;
     }
-    if (!current.trimmed().isEmpty())
-        result.append(current.trimmed());
+    finish(script.size());
     return result;
 }
 

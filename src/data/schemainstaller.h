@@ -11,7 +11,8 @@ namespace schema {
 
 enum class Database { Business, Local };
 
-// The statements of a script, split on the ';' that ends a line; comment lines are dropped.
+// The statements of a script, split at each semicolon that ends one (not one in a string, a
+// quoted name, a comment or a trigger's body), each without its comments.
 QStringList splitStatements(const QString &script);
 // Runs each statement as written, in the caller's transaction. Throws DatabaseError that keeps the
 // driver's code and names the statement that failed.

@@ -1,5 +1,6 @@
 #include "data/schemaupgrade.h"
 
+#include "data/sqlscript.h"
 #include "platform/sql/databasemessage.h"
 #include "platform/sql/query.h"
 
@@ -11,58 +12,47 @@
 namespace schema {
 namespace {
 
-// A definition without its comments (to the end of the line after --), and beside it the same
-// text with everything inside quotes or parentheses blanked: what stands at the top level is
-// searched for in the second and taken from the first at the same positions.
-struct Scanned
-{
-    QString text;
-    QString top;
-};
+using sqltext::Token;
 
-Scanned scan(const QString &definition)
+// A definition's tokens and the text, without comments, they were read from.
+struct Tokens
 {
-    Scanned scanned;
-    int depth = 0;
-    QChar quote;
-    for (int i = 0; i < definition.size(); ++i) {
-        const QChar c = definition.at(i);
-        if (quote.isNull() && c == QLatin1Char('-')
-            && QStringView(definition).mid(i, 2) == QLatin1String("--")) {
-            const int end = definition.indexOf(QLatin1Char('\n'), i);
-            i = (end < 0 ? int(definition.size()) : end) - 1; // the line break stays
-            continue;
-        }
-        const bool wasInside = !quote.isNull() || depth > 0;
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-        } else if (c == QLatin1Char('(')) {
-            ++depth;
-        } else if (c == QLatin1Char(')')) {
-            --depth;
-        }
-        scanned.text += c;
-        scanned.top += wasInside || !quote.isNull() || depth > 0 ? QChar(QLatin1Char(' ')) : c;
+    explicit Tokens(const QString &definition)
+        : text(sqltext::withoutComments(definition))
+        , list(sqltext::tokenize(text))
+    {
     }
-    return scanned;
-}
+
+    bool is(qsizetype i, QLatin1String word) const
+    {
+        return i < list.size() && list.at(i).word == word;
+    }
+    bool isGroup(qsizetype i) const { return i < list.size() && list.at(i).group; }
+    // From token `from` up to token `to`, as written.
+    QString span(qsizetype from, qsizetype to) const
+    {
+        if (from >= to)
+            return {};
+        return text.mid(list.at(from).start, list.at(to - 1).end - list.at(from).start);
+    }
+
+    QString text;
+    QVector<Token> list;
+};
 
 // The parts of a table's body between the commas that separate its columns and constraints;
 // commas inside parentheses (numeric(15,2)) or quotes do not count, and comments are left out.
 QStringList splitDefinitions(const QString &body)
 {
-    const Scanned scanned = scan(body);
+    const Tokens tokens(body);
     QStringList parts;
-    int start = 0;
-    for (int i = 0; i <= scanned.top.size(); ++i) {
-        if (i < scanned.top.size() && scanned.top.at(i) != QLatin1Char(','))
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= tokens.list.size(); ++i) {
+        if (i < tokens.list.size() && tokens.list.at(i).text != QLatin1String(","))
             continue;
-        if (const QString part = scanned.text.mid(start, i - start).trimmed(); !part.isEmpty())
+        if (const QString part = tokens.span(from, i); !part.isEmpty())
             parts.append(part);
-        start = i + 1;
+        from = i + 1;
     }
     return parts;
 }
@@ -71,49 +61,151 @@ QStringList splitDefinitions(const QString &body)
 QString catalogName(const QString &name)
 {
     if (name.size() > 1 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
-        return name.mid(1, name.size() - 2).toLower();
+        return name.mid(1, name.size() - 2)
+            .replace(QLatin1String("\"\""), QLatin1String("\""))
+            .toLower();
     return name.toLower();
 }
 
-// The named constraints of a column's or the table's definition, name and what follows it: each
-// runs from its word CONSTRAINT to the next one or to the end.
-QVector<QPair<QString, QString>> namedConstraints(const QString &definition)
+// One past a name at token i, maybe with its schema (public.p).
+qsizetype pastName(const Tokens &t, qsizetype i)
 {
-    static const QRegularExpression word(QStringLiteral(R"(\bconstraint\b)"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression named(QStringLiteral(R"(^CONSTRAINT\s+("[^"]+"|\w+)\s+(.*)$)"),
-                                          QRegularExpression::CaseInsensitiveOption
-                                              | QRegularExpression::DotMatchesEverythingOption);
-    const Scanned scanned = scan(definition);
-    QVector<qsizetype> starts;
-    for (auto it = word.globalMatch(scanned.top); it.hasNext();)
-        starts.append(it.next().capturedStart());
-    starts.append(scanned.text.size());
-    QVector<QPair<QString, QString>> constraints;
-    for (qsizetype k = 0; k + 1 < starts.size(); ++k) {
-        const QString part = scanned.text.mid(starts.at(k), starts.at(k + 1) - starts.at(k));
-        if (const QRegularExpressionMatch match = named.match(part.trimmed()); match.hasMatch())
-            constraints.append({match.captured(1), match.captured(2).trimmed()});
-    }
-    return constraints;
+    ++i;
+    while (i + 1 < t.list.size() && t.list.at(i).text == QLatin1String("."))
+        i += 2;
+    return i;
 }
 
-// A column's constraint as the table takes it on its own; empty for one that lives only in its
-// column (NOT NULL, DEFAULT).
-QString asTableConstraint(const QString &column, const QString &constraint)
+// One past what may follow a constraint: whether and when it is checked, and NO INHERIT.
+qsizetype pastAttributes(const Tokens &t, qsizetype i)
 {
-    static const QRegularExpression kind(
-        QStringLiteral(R"(^(CHECK|REFERENCES|UNIQUE|PRIMARY\s+KEY)\b(.*)$)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch match = kind.match(constraint);
-    if (!match.hasMatch())
-        return {};
-    const QString word = match.captured(1).toUpper();
-    if (word == QLatin1String("CHECK"))
-        return constraint;
-    if (word == QLatin1String("REFERENCES"))
-        return QStringLiteral("FOREIGN KEY (%1) %2").arg(column, constraint);
-    return QStringLiteral("%1 (%2)%3").arg(match.captured(1), column, match.captured(2));
+    for (;;) {
+        if (t.is(i, QLatin1String("DEFERRABLE")) || t.is(i, QLatin1String("ENFORCED")))
+            i += 1;
+        else if (t.is(i, QLatin1String("NOT"))
+                 && (t.is(i + 1, QLatin1String("DEFERRABLE"))
+                     || t.is(i + 1, QLatin1String("ENFORCED"))))
+            i += 2;
+        else if ((t.is(i, QLatin1String("INITIALLY")) && i + 1 < t.list.size())
+                 || (t.is(i, QLatin1String("NO")) && t.is(i + 1, QLatin1String("INHERIT"))))
+            i += 2;
+        else
+            return i;
+    }
+}
+
+// One past the index a key or an exclusion makes: INCLUDE (…), WITH (…), USING INDEX TABLESPACE.
+qsizetype pastIndexParameters(const Tokens &t, qsizetype i)
+{
+    for (;;) {
+        if ((t.is(i, QLatin1String("INCLUDE")) || t.is(i, QLatin1String("WITH")))
+            && t.isGroup(i + 1))
+            i += 2;
+        else if (t.is(i, QLatin1String("USING")) && t.is(i + 1, QLatin1String("INDEX"))
+                 && t.is(i + 2, QLatin1String("TABLESPACE")))
+            i = pastName(t, i + 3);
+        else
+            return i;
+    }
+}
+
+// One past REFERENCES at token i with its table, columns, MATCH and actions.
+qsizetype pastReferences(const Tokens &t, qsizetype i)
+{
+    i = pastName(t, i + 1);
+    if (t.isGroup(i))
+        ++i;
+    if (t.is(i, QLatin1String("MATCH")))
+        i += 2;
+    while (t.is(i, QLatin1String("ON"))
+           && (t.is(i + 1, QLatin1String("DELETE")) || t.is(i + 1, QLatin1String("UPDATE")))) {
+        i += 2;
+        if (t.is(i, QLatin1String("NO")) || t.is(i, QLatin1String("SET"))) {
+            i += 2; // NO ACTION, SET NULL, SET DEFAULT, maybe with their columns
+            if (t.isGroup(i))
+                ++i;
+        } else {
+            ++i; // RESTRICT, CASCADE
+        }
+    }
+    return i;
+}
+
+struct ReadConstraint
+{
+    QString definition; // as the table takes it on its own; empty for one that lives only in its
+                        // column (NOT NULL, NULL, DEFAULT, …)
+    qsizetype end = 0;  // one past its last token
+};
+
+// The constraint whose kind is token i, declared by `column` (empty: by the table). It ends where
+// its own grammar ends: what follows (NOT NULL, DEFAULT, another constraint) is not part of it.
+ReadConstraint readConstraint(const Tokens &t, qsizetype i, const QString &column)
+{
+    if (t.is(i, QLatin1String("CHECK"))) {
+        const qsizetype end = pastAttributes(t, t.isGroup(i + 1) ? i + 2 : i + 1);
+        return {t.span(i, end), end};
+    }
+    if (t.is(i, QLatin1String("REFERENCES"))) {
+        const qsizetype end = pastAttributes(t, pastReferences(t, i));
+        const QString definition = t.span(i, end);
+        return {column.isEmpty() ? definition
+                                 : QStringLiteral("FOREIGN KEY (%1) %2").arg(column, definition),
+                end};
+    }
+    if (t.is(i, QLatin1String("FOREIGN")) && t.is(i + 1, QLatin1String("KEY"))) {
+        qsizetype end = t.isGroup(i + 2) ? i + 3 : i + 2;
+        if (t.is(end, QLatin1String("REFERENCES")))
+            end = pastReferences(t, end);
+        end = pastAttributes(t, end);
+        return {t.span(i, end), end};
+    }
+    const bool unique = t.is(i, QLatin1String("UNIQUE"));
+    if (unique || (t.is(i, QLatin1String("PRIMARY")) && t.is(i + 1, QLatin1String("KEY")))) {
+        qsizetype keyEnd = unique ? i + 1 : i + 2;
+        if (t.is(keyEnd, QLatin1String("NULLS"))) {
+            keyEnd += t.is(keyEnd + 1, QLatin1String("NOT")) ? 3 : 2; // NULLS [NOT] DISTINCT
+        }
+        const bool columns = t.isGroup(keyEnd);
+        const qsizetype end
+            = pastAttributes(t, pastIndexParameters(t, columns ? keyEnd + 1 : keyEnd));
+        if (column.isEmpty() || columns)
+            return {t.span(i, end), end};
+        // On a column its key words name no column: the table's form names it after them.
+        QString definition = QStringLiteral("%1 (%2)").arg(t.span(i, keyEnd), column);
+        if (keyEnd < end)
+            definition += QLatin1Char(' ') + t.span(keyEnd, end);
+        return {definition, end};
+    }
+    if (t.is(i, QLatin1String("EXCLUDE"))) {
+        qsizetype end = t.is(i + 1, QLatin1String("USING")) ? i + 3 : i + 1;
+        if (t.isGroup(end))
+            ++end;
+        end = pastIndexParameters(t, end);
+        if (t.is(end, QLatin1String("WHERE")) && t.isGroup(end + 1))
+            end += 2;
+        end = pastAttributes(t, end);
+        return {t.span(i, end), end};
+    }
+    return {QString(), i};
+}
+
+// The named constraints of a column's or the table's definition, as the table takes them.
+QVector<ShippedConstraint> namedConstraints(const QString &definition, const QString &column)
+{
+    const Tokens t(definition);
+    QVector<ShippedConstraint> found;
+    for (qsizetype i = 0; i < t.list.size();) {
+        if (!t.is(i, QLatin1String("CONSTRAINT")) || i + 2 >= t.list.size()) {
+            ++i;
+            continue;
+        }
+        const ReadConstraint read = readConstraint(t, i + 2, column);
+        if (!read.definition.isEmpty())
+            found.append({t.list.at(i + 1).text, read.definition, column});
+        i = std::max(read.end, i + 2);
+    }
+    return found;
 }
 
 bool isCheck(const QString &definition)
@@ -124,42 +216,34 @@ bool isCheck(const QString &definition)
 // The condition of a check: the parenthesised group after its word CHECK.
 QString checkCondition(const QString &definition)
 {
-    const Scanned scanned = scan(definition);
-    const qsizetype open = scanned.text.indexOf(QLatin1Char('('));
-    qsizetype end = open;
-    while (end < scanned.top.size() && scanned.top.at(end).isSpace())
-        ++end;
-    return scanned.text.mid(open, end - open).trimmed();
+    const Tokens t(definition);
+    for (qsizetype i = 0; i + 1 < t.list.size(); ++i) {
+        if (t.is(i, QLatin1String("CHECK")) && t.isGroup(i + 1))
+            return t.list.at(i + 1).text;
+    }
+    return {};
 }
 
 // The columns and named constraints between the parentheses of a CREATE TABLE.
 void readTableBody(const QString &body, ShippedTable &table)
 {
-    static const QRegularExpression head(QStringLiteral(R"(^("[^"]+"|\w+)\s*(.*)$)"),
-                                         QRegularExpression::DotMatchesEverythingOption);
-    static const QStringList tableConstraints{QStringLiteral("constraint"),
-                                              QStringLiteral("primary"),
-                                              QStringLiteral("unique"),
-                                              QStringLiteral("check"),
-                                              QStringLiteral("foreign"),
-                                              QStringLiteral("exclude")};
+    static const QStringList tableConstraints{QStringLiteral("CONSTRAINT"),
+                                              QStringLiteral("PRIMARY"),
+                                              QStringLiteral("UNIQUE"),
+                                              QStringLiteral("CHECK"),
+                                              QStringLiteral("FOREIGN"),
+                                              QStringLiteral("EXCLUDE")};
     for (const QString &part : splitDefinitions(body)) {
-        const QRegularExpressionMatch match = head.match(part);
-        if (!match.hasMatch())
-            continue;
-        if (tableConstraints.contains(match.captured(1).toLower())) {
-            // One without a name comes with its table and cannot be told apart in a database.
-            for (const auto &[name, definition] : namedConstraints(part))
-                table.constraints.append({name, definition, QString()});
+        const Tokens t(part);
+        const Token &head = t.list.first();
+        // One without a name comes with its table and cannot be told apart in a database.
+        if (tableConstraints.contains(head.word)) {
+            table.constraints += namedConstraints(part, QString());
             continue;
         }
-        const ShippedColumn column{match.captured(1), match.captured(2).trimmed()};
+        const ShippedColumn column{head.text, t.text.mid(head.end).trimmed()};
         table.columns.append(column);
-        for (const auto &[name, constraint] : namedConstraints(column.declaration)) {
-            if (const QString definition = asTableConstraint(column.name, constraint);
-                !definition.isEmpty())
-                table.constraints.append({name, definition, column.name});
-        }
+        table.constraints += namedConstraints(column.declaration, column.name);
     }
 }
 
@@ -173,11 +257,7 @@ struct Missing
 
 Missing findMissing(const ShippedSchema &shipped, const LiveSchema &live)
 {
-    const bool ours
-        = std::any_of(shipped.tables.begin(), shipped.tables.end(), [&](const ShippedTable &table) {
-              return live.columns.contains(catalogName(table.name));
-          });
-    if (!ours)
+    if (tablesHeld(shipped, live).ours.isEmpty())
         return {};
     Missing missing;
     QStringList tables;
@@ -267,6 +347,20 @@ QString describe(const Connection &connection, Database database)
         .arg(params.port);
 }
 
+// Reads what the database holds before anything is added. A failure here (a timeout, a server
+// going away) is told as any other database failure: nothing was found missing, nothing was
+// tried.
+LiveSchema readShippedAgainst(Connection &connection)
+{
+    try {
+        return readSchema(connection);
+    } catch (const DatabaseError &e) {
+        if (e.reportedByDatabase())
+            throw UpgradeError(e.message(), e.code(), e.databaseText());
+        throw UpgradeError(e.message(), e.code());
+    }
+}
+
 // Runs the missing statements inside one turn, reading again once it is this start's turn:
 // whatever a workstation starting at the same moment added meanwhile is not added twice.
 UpgradeResult addMissing(Connection &connection, const ShippedSchema &shipped)
@@ -285,21 +379,27 @@ UpgradeResult addMissing(Connection &connection, const ShippedSchema &shipped)
 ShippedSchema parseSchema(const QStringList &statements)
 {
     static const QRegularExpression createTable(
-        QStringLiteral(R"(^CREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?("[^"]+"|\w+)\s*\()"),
+        QStringLiteral(R"(^\s*CREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?)"
+                       R"(("(?:[^"]|"")+"|[\w$]+)\s*\()"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression createIndex(
-        QStringLiteral(R"(^CREATE\s+(?:UNIQUE\s+)?INDEX\s+(?:IF\s+NOT\s+EXISTS\s+)?)"
-                       R"(("[^"]+"|\w+)\s+ON\s+(?:"[^"]+"|\w+))"),
+        QStringLiteral(R"(^\s*CREATE\s+(?:UNIQUE\s+)?INDEX\s+(?:IF\s+NOT\s+EXISTS\s+)?)"
+                       R"(("(?:[^"]|"")+"|[\w$]+)\s+ON\s)"),
         QRegularExpression::CaseInsensitiveOption);
     ShippedSchema schema;
     for (const QString &statement : statements) {
-        if (const QRegularExpressionMatch table = createTable.match(statement); table.hasMatch()) {
-            const int start = table.capturedEnd();
+        const Tokens t(statement);
+        if (const QRegularExpressionMatch table = createTable.match(t.text); table.hasMatch()) {
             ShippedTable shippedTable{table.captured(1), statement, {}, {}};
-            readTableBody(statement.mid(start, statement.lastIndexOf(QLatin1Char(')')) - start),
-                          shippedTable);
+            for (const Token &token : t.list) {
+                if (token.group && token.start == table.capturedEnd() - 1) {
+                    const bool closed = token.text.endsWith(QLatin1Char(')'));
+                    readTableBody(token.text.mid(1, token.text.size() - (closed ? 2 : 1)),
+                                  shippedTable);
+                }
+            }
             schema.tables.append(shippedTable);
-        } else if (const QRegularExpressionMatch index = createIndex.match(statement);
+        } else if (const QRegularExpressionMatch index = createIndex.match(t.text);
                    index.hasMatch()) {
             schema.indexes.append({index.captured(1), statement});
         }
@@ -316,7 +416,9 @@ LiveSchema readSchema(Connection &connection)
     if (connection.engine() == Engine::SQLite) {
         tables.setSql(
             QStringLiteral("SELECT m.name AS tablename, p.name AS name FROM sqlite_master AS m"
-                           " JOIN pragma_table_info(m.name) AS p WHERE m.type = 'table'"));
+                           " JOIN pragma_table_info(m.name) AS p WHERE m.type = 'table'"
+                           // The engine's own (sqlite_sequence) are no one's tables.
+                           " AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
         indexes.setSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
         live.takesConstraints = false;
     } else {
@@ -344,6 +446,44 @@ LiveSchema readSchema(Connection &connection)
     return live;
 }
 
+TablesHeld tablesHeld(const ShippedSchema &shipped, const LiveSchema &live)
+{
+    TablesHeld held;
+    QSet<QString> declared;
+    for (const ShippedTable &table : shipped.tables) {
+        const QString name = catalogName(table.name);
+        declared.insert(name);
+        const auto present = live.columns.constFind(name);
+        if (present == live.columns.constEnd()) {
+            held.missing.append(name);
+            continue;
+        }
+        QSet<QString> columns;
+        for (const ShippedColumn &column : table.columns)
+            columns.insert(catalogName(column.name));
+        if (columns.contains(*present)) {
+            held.ours.append(name);
+        } else {
+            held.missing.append(name);
+            held.others.append(name);
+        }
+    }
+    for (auto it = live.columns.keyBegin(); it != live.columns.keyEnd(); ++it) {
+        if (!declared.contains(*it))
+            held.others.append(*it);
+    }
+    held.ours.sort();
+    held.missing.sort();
+    held.others.sort();
+    return held;
+}
+
+TablesHeld tablesHeld(Connection &connection, Database database)
+{
+    return tablesHeld(parseSchema(statements(connection.engine(), database)),
+                      readShippedAgainst(connection));
+}
+
 QStringList missingStatements(const ShippedSchema &shipped, const LiveSchema &live)
 {
     return findMissing(shipped, live).statements;
@@ -361,10 +501,15 @@ void takeUpgradeTurn(Connection &connection)
 
 UpgradeResult upgrade(Connection &connection, Database database)
 {
-    const ShippedSchema shipped = parseSchema(statements(connection.engine(), database));
+    return upgrade(connection, database, statements(connection.engine(), database));
+}
+
+UpgradeResult upgrade(Connection &connection, Database database, const QStringList &script)
+{
+    const ShippedSchema shipped = parseSchema(script);
+    if (missingStatements(shipped, readShippedAgainst(connection)).isEmpty())
+        return {};
     try {
-        if (missingStatements(shipped, readSchema(connection)).isEmpty())
-            return {};
         try {
             return addMissing(connection, shipped);
         } catch (const DatabaseError &) {

@@ -68,10 +68,25 @@ ShippedSchema parseSchema(const QStringList &statements);
 // DatabaseError.
 LiveSchema readSchema(Connection &connection);
 
+// How the tables of a database stand to the shipped ones, each list sorted, names in lower case.
+// A table under a shipped name counts as ours only while every column it holds is one the script
+// declares: one name alone does not make another application's table ours.
+struct TablesHeld
+{
+    QStringList ours;    // shipped tables it holds
+    QStringList missing; // shipped tables it does not hold as ours
+    QStringList others;  // every table that is not ours
+};
+TablesHeld tablesHeld(const ShippedSchema &shipped, const LiveSchema &live);
+// The same for the connection's database against its shipped script. Throws UpgradeError (the
+// database's ordinary message) when the schema cannot be read.
+TablesHeld tablesHeld(Connection &connection, Database database);
+
 // The statements that add what `live` lacks of `shipped`: tables, then columns, then
 // constraints, then indexes. A missing column brings the constraints it declares; a check or a
 // foreign key added to a table that exists is NOT VALID, so that rows stored before stay as they
-// are. A database that holds none of the shipped tables is no database of ours and gets nothing.
+// are. A database that holds none of the shipped tables as ours is no database of ours and gets
+// nothing.
 QStringList missingStatements(const ShippedSchema &shipped, const LiveSchema &live);
 
 // What an upgrade did.
@@ -96,8 +111,11 @@ void takeUpgradeTurn(Connection &connection);
 
 // Adds what the database lacks, in one transaction that takes its turn with every other
 // workstation starting at the same moment, and says what it did (nothing when nothing was
-// missing). Throws UpgradeError.
+// missing). Throws UpgradeError: when the schema could not even be read, with the database's
+// ordinary message; when adding failed, naming the database and saying that nothing changed.
 UpgradeResult upgrade(Connection &connection, Database database);
+// The same against the statements of a script other than the shipped one.
+UpgradeResult upgrade(Connection &connection, Database database, const QStringList &script);
 
 // What the operator is told of rows that a check added by `result` would refuse, or empty text
 // when there are none.
