@@ -48,6 +48,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -728,20 +729,49 @@ void TestScreens::titlesAreTheCaptions()
     QFETCH(QString, caption);
     // No display name, which the window system would add to every title.
     QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
-    QCOMPARE(m_main->windowTitle(), QStringLiteral("Quenlor"));
-    QWidget *screen = open(command);
+    const QString alone = QStringLiteral("Quenlor");
+    QCOMPARE(m_main->windowTitle(), alone);
+    // A maximised child window shares the main window's frame, as child windows do there:
+    // "Quenlor - [caption]", and only while it is open.
+    const auto titleWith = [&](QWidget *screen) {
+        return screen->parentWidget()->isMaximized() ? QStringLiteral("Quenlor - [%1]").arg(caption)
+                                                     : alone;
+    };
+    QPointer<QWidget> screen = open(command);
     QVERIFY(screen);
     QCOMPARE(screen->windowTitle(), caption);
     QCOMPARE(screen->parentWidget()->windowTitle(), caption);
-    // A maximised child window shares the main window's frame, as child windows do there:
-    // "Quenlor - [caption]", and only while it is open.
-    if (screen->parentWidget()->isMaximized())
-        QCOMPARE(m_main->windowTitle(), QStringLiteral("Quenlor - [%1]").arg(caption));
-    else
-        QCOMPARE(m_main->windowTitle(), QStringLiteral("Quenlor"));
+    QCOMPARE(m_main->windowTitle(), titleWith(screen));
+
+    // The command again while its screen is open: the old one closes and a new one opens.
+    screen = open(command);
+    QVERIFY(screen);
+    QCOMPARE(m_main->windowTitle(), titleWith(screen));
+
+    // Closed by its own hand ("返回"), then opened again.
+    screen->close();
+    settle();
+    QVERIFY(!screen);
+    QCOMPARE(m_main->windowTitle(), alone);
+    screen = open(command);
+    QVERIFY(screen);
+    QCOMPARE(m_main->windowTitle(), titleWith(screen));
+
+    // Back to the front after another window of the program had it.
+    QWidget elsewhere;
+    elsewhere.setWindowTitle(QStringLiteral("别处"));
+    showActive(&elsewhere, "other window");
+    elsewhere.close();
+    showActive(m_main.get(), "main window");
+    settle();
+    QCOMPARE(m_main->windowTitle(), titleWith(screen));
+
+    // Closed by the next command.
     m_main->CloseOtherForms();
     settle();
-    QCOMPARE(m_main->windowTitle(), QStringLiteral("Quenlor"));
+    QCOMPARE(m_main->windowTitle(), alone);
+    screen = open(command);
+    QCOMPARE(m_main->windowTitle(), titleWith(screen));
 }
 
 void TestScreens::programHasItsOwnIcon()
