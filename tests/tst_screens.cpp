@@ -491,6 +491,8 @@ private slots:
     void childScreensOpenMaximised_data();
     void childScreensOpenMaximised();
     void loginDialogEndsWithItsHints();
+    void masterDialogsKeepTheirSize_data();
+    void masterDialogsKeepTheirSize();
     void titlesAreTheCaptions_data();
     void titlesAreTheCaptions();
     void programHasItsOwnIcon();
@@ -824,6 +826,40 @@ void TestScreens::loginDialogEndsWithItsHints()
     }
     QCOMPARE(lowest, dialog.Label5->geometry().bottom() + 1);
     QCOMPARE(dialog.height() - lowest, dialog.layout()->contentsMargins().bottom());
+}
+
+void TestScreens::masterDialogsKeepTheirSize_data()
+{
+    QTest::addColumn<DialogFactory>("create");
+    QTest::newRow("vehicle") << DialogFactory([] { return new TFormxzcl(nullptr); });
+    QTest::newRow("unit") << DialogFactory([] { return new TFormxzwdcl(nullptr); });
+    QTest::newRow("goods name") << DialogFactory([] { return new TFormxzhwmc(nullptr); });
+    QTest::newRow("goods name change") << DialogFactory([] { return new TFormxghwmc(nullptr); });
+    QTest::newRow("station") << DialogFactory([] { return new TFormxzjsaddr(nullptr); });
+    QTest::newRow("station change") << DialogFactory([] { return new TFormxgzmc(nullptr); });
+    QTest::newRow("dispatch station") << DialogFactory([] { return new TFormxzksdz(nullptr); });
+    QTest::newRow("settlement method") << DialogFactory([] { return new TFormxzsfxm(nullptr); });
+    QTest::newRow("handover method") << DialogFactory([] { return new TFormxzjjfs(nullptr); });
+    QTest::newRow("vehicle type") << DialogFactory([] { return new TFormcxmcgl(nullptr); });
+    QTest::newRow("employee") << DialogFactory([] { return new TFormxzyg(nullptr); });
+}
+
+// A dialog that can be resized gets a sizing handle from the window manager: a bar with grips
+// along its bottom edge. The master-data dialogs keep the size their boxes need, and their
+// buttons are the last thing in them.
+void TestScreens::masterDialogsKeepTheirSize()
+{
+    QFETCH(DialogFactory, create);
+    const std::unique_ptr<QDialog> dialog = showDialog(create);
+    QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+    QCOMPARE(dialog->size(), dialog->sizeHint());
+    QVERIFY(!dialog->isSizeGripEnabled());
+    int lowest = 0;
+    for (const QWidget *child : dialog->findChildren<QWidget *>()) {
+        if (child->isVisibleTo(dialog.get()))
+            lowest = qMax(lowest, child->mapTo(dialog.get(), QPoint(0, child->height())).y());
+    }
+    QCOMPARE(dialog->height() - lowest, dialog->layout()->contentsMargins().bottom());
 }
 
 QTEST_MAIN(TestScreens)
