@@ -65,12 +65,13 @@ const QSize desktopWindow(1280, 760);
 
 const QChar chinese(0x6C49); // 汉: as wide as any Chinese character
 
-// Upper-case letters and digits in turn, as codes and hand-written numbers are typed.
+// A code as wide as codes and hand-written numbers come: the widest upper-case letters with a
+// digit after each ("W0M1W2M3…"), wider than digits alone or than the alphabet in turn.
 QString codeText(int length)
 {
     QString text;
     for (int i = 0; i < length; ++i)
-        text += i % 2 == 0 ? QChar(u'A' + (i / 2) % 26) : QChar(u'0' + (i / 2) % 10);
+        text += i % 2 == 1 ? QChar(u'0' + (i / 2) % 10) : i % 4 == 0 ? QChar(u'W') : QChar(u'M');
     return text;
 }
 
