@@ -464,6 +464,17 @@ void addDialogRows()
     });
 }
 
+// Where the lowest visible control of the dialog ends, in the dialog.
+int lowestChildEnd(const QWidget *dialog)
+{
+    int lowest = 0;
+    for (const QWidget *child : dialog->findChildren<QWidget *>()) {
+        if (child->isVisibleTo(dialog))
+            lowest = qMax(lowest, child->mapTo(dialog, QPoint(0, child->height())).y());
+    }
+    return lowest;
+}
+
 std::unique_ptr<QDialog> showDialog(const DialogFactory &create)
 {
     std::unique_ptr<QDialog> dialog(create());
@@ -820,11 +831,7 @@ void TestScreens::loginDialogEndsWithItsHints()
     settle();
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QCOMPARE(dialog.size(), dialog.sizeHint());
-    int lowest = 0;
-    for (const QWidget *child : dialog.findChildren<QWidget *>()) {
-        if (child->isVisibleTo(&dialog))
-            lowest = qMax(lowest, child->mapTo(&dialog, QPoint(0, child->height())).y());
-    }
+    const int lowest = lowestChildEnd(&dialog);
     QCOMPARE(lowest, dialog.Label5->geometry().bottom() + 1);
     QCOMPARE(dialog.height() - lowest, dialog.layout()->contentsMargins().bottom());
 }
@@ -855,12 +862,8 @@ void TestScreens::masterDialogsKeepTheirSize()
     QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
     QCOMPARE(dialog->size(), dialog->sizeHint());
     QVERIFY(!dialog->isSizeGripEnabled());
-    int lowest = 0;
-    for (const QWidget *child : dialog->findChildren<QWidget *>()) {
-        if (child->isVisibleTo(dialog.get()))
-            lowest = qMax(lowest, child->mapTo(dialog.get(), QPoint(0, child->height())).y());
-    }
-    QCOMPARE(dialog->height() - lowest, dialog->layout()->contentsMargins().bottom());
+    QCOMPARE(dialog->height() - lowestChildEnd(dialog.get()),
+             dialog->layout()->contentsMargins().bottom());
 }
 
 QTEST_MAIN(TestScreens)
