@@ -550,6 +550,11 @@ void TestManual::pictureSizes_data()
     // How the picture is shown: "own" (at its screen size), "text" (at the text width), "refused".
     QTest::addColumn<QString>("shown");
     QTest::newRow("narrower than the text: its own size") << 300 << "own";
+    const int textPixels = manual::textWidth / manual::twipsPerPixel;
+    QTest::newRow("as wide as the text: its own size") << textPixels << "own";
+    // Wider than the text but not the page: it would reach into the margin, cut off in print.
+    QTest::newRow("just wider than the text: the text width") << textPixels + 1 << "text";
+    QTest::newRow("into the margin: the text width") << 780 << "text";
     QTest::newRow("a whole child window: the text width") << manual::widestPicture << "text";
     QTest::newRow("a whole wide window: refused, too small to read") << 1800 << "refused";
 }

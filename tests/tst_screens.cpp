@@ -48,6 +48,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -64,12 +65,13 @@ const QSize desktopWindow(1280, 760);
 
 const QChar chinese(0x6C49); // 汉: as wide as any Chinese character
 
-// Upper-case letters and digits in turn, as codes and hand-written numbers are typed.
+// A code as wide as codes and hand-written numbers come: the widest upper-case letters with a
+// digit after each ("W0M1W2M3…"), wider than digits alone or than the alphabet in turn.
 QString codeText(int length)
 {
     QString text;
     for (int i = 0; i < length; ++i)
-        text += i % 2 == 0 ? QChar(u'A' + (i / 2) % 26) : QChar(u'0' + (i / 2) % 10);
+        text += i % 2 == 1 ? QChar(u'0' + (i / 2) % 10) : i % 4 == 0 ? QChar(u'W') : QChar(u'M');
     return text;
 }
 
@@ -462,6 +464,17 @@ void addDialogRows()
     });
 }
 
+// Where the lowest visible control of the dialog ends, in the dialog.
+int lowestChildEnd(const QWidget *dialog)
+{
+    int lowest = 0;
+    for (const QWidget *child : dialog->findChildren<QWidget *>()) {
+        if (child->isVisibleTo(dialog))
+            lowest = qMax(lowest, child->mapTo(dialog, QPoint(0, child->height())).y());
+    }
+    return lowest;
+}
+
 std::unique_ptr<QDialog> showDialog(const DialogFactory &create)
 {
     std::unique_ptr<QDialog> dialog(create());
@@ -490,6 +503,8 @@ private slots:
     void childScreensOpenMaximised_data();
     void childScreensOpenMaximised();
     void loginDialogEndsWithItsHints();
+    void masterDialogsKeepTheirSize_data();
+    void masterDialogsKeepTheirSize();
     void titlesAreTheCaptions_data();
     void titlesAreTheCaptions();
     void programHasItsOwnIcon();
@@ -728,20 +743,49 @@ void TestScreens::titlesAreTheCaptions()
     QFETCH(QString, caption);
     // No display name, which the window system would add to every title.
     QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
-    QCOMPARE(m_main->windowTitle(), QStringLiteral("Quenlor"));
-    QWidget *screen = open(command);
+    const QString alone = QStringLiteral("Quenlor");
+    QCOMPARE(m_main->windowTitle(), alone);
+    // A maximised child window shares the main window's frame, as child windows do there:
+    // "Quenlor - [caption]", and only while it is open.
+    const auto titleWith = [&](QWidget *screen) {
+        return screen->parentWidget()->isMaximized() ? QStringLiteral("Quenlor - [%1]").arg(caption)
+                                                     : alone;
+    };
+    QPointer<QWidget> screen = open(command);
     QVERIFY(screen);
     QCOMPARE(screen->windowTitle(), caption);
     QCOMPARE(screen->parentWidget()->windowTitle(), caption);
-    // A maximised child window shares the main window's frame, as child windows do there:
-    // "Quenlor - [caption]", and only while it is open.
-    if (screen->parentWidget()->isMaximized())
-        QCOMPARE(m_main->windowTitle(), QStringLiteral("Quenlor - [%1]").arg(caption));
-    else
-        QCOMPARE(m_main->windowTitle(), QStringLiteral("Quenlor"));
+    QCOMPARE(m_main->windowTitle(), titleWith(screen));
+
+    // The command again while its screen is open: the old one closes and a new one opens.
+    screen = open(command);
+    QVERIFY(screen);
+    QCOMPARE(m_main->windowTitle(), titleWith(screen));
+
+    // Closed by its own hand ("返回"), then opened again.
+    screen->close();
+    settle();
+    QVERIFY(!screen);
+    QCOMPARE(m_main->windowTitle(), alone);
+    screen = open(command);
+    QVERIFY(screen);
+    QCOMPARE(m_main->windowTitle(), titleWith(screen));
+
+    // Back to the front after another window of the program had it.
+    QWidget elsewhere;
+    elsewhere.setWindowTitle(QStringLiteral("别处"));
+    showActive(&elsewhere, "other window");
+    elsewhere.close();
+    showActive(m_main.get(), "main window");
+    settle();
+    QCOMPARE(m_main->windowTitle(), titleWith(screen));
+
+    // Closed by the next command.
     m_main->CloseOtherForms();
     settle();
-    QCOMPARE(m_main->windowTitle(), QStringLiteral("Quenlor"));
+    QCOMPARE(m_main->windowTitle(), alone);
+    screen = open(command);
+    QCOMPARE(m_main->windowTitle(), titleWith(screen));
 }
 
 void TestScreens::programHasItsOwnIcon()
@@ -787,13 +831,39 @@ void TestScreens::loginDialogEndsWithItsHints()
     settle();
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QCOMPARE(dialog.size(), dialog.sizeHint());
-    int lowest = 0;
-    for (const QWidget *child : dialog.findChildren<QWidget *>()) {
-        if (child->isVisibleTo(&dialog))
-            lowest = qMax(lowest, child->mapTo(&dialog, QPoint(0, child->height())).y());
-    }
+    const int lowest = lowestChildEnd(&dialog);
     QCOMPARE(lowest, dialog.Label5->geometry().bottom() + 1);
     QCOMPARE(dialog.height() - lowest, dialog.layout()->contentsMargins().bottom());
+}
+
+void TestScreens::masterDialogsKeepTheirSize_data()
+{
+    QTest::addColumn<DialogFactory>("create");
+    QTest::newRow("vehicle") << DialogFactory([] { return new TFormxzcl(nullptr); });
+    QTest::newRow("unit") << DialogFactory([] { return new TFormxzwdcl(nullptr); });
+    QTest::newRow("goods name") << DialogFactory([] { return new TFormxzhwmc(nullptr); });
+    QTest::newRow("goods name change") << DialogFactory([] { return new TFormxghwmc(nullptr); });
+    QTest::newRow("station") << DialogFactory([] { return new TFormxzjsaddr(nullptr); });
+    QTest::newRow("station change") << DialogFactory([] { return new TFormxgzmc(nullptr); });
+    QTest::newRow("dispatch station") << DialogFactory([] { return new TFormxzksdz(nullptr); });
+    QTest::newRow("settlement method") << DialogFactory([] { return new TFormxzsfxm(nullptr); });
+    QTest::newRow("handover method") << DialogFactory([] { return new TFormxzjjfs(nullptr); });
+    QTest::newRow("vehicle type") << DialogFactory([] { return new TFormcxmcgl(nullptr); });
+    QTest::newRow("employee") << DialogFactory([] { return new TFormxzyg(nullptr); });
+}
+
+// A dialog that can be resized gets a sizing handle from the window manager: a bar with grips
+// along its bottom edge. The master-data dialogs keep the size their boxes need, and their
+// buttons are the last thing in them.
+void TestScreens::masterDialogsKeepTheirSize()
+{
+    QFETCH(DialogFactory, create);
+    const std::unique_ptr<QDialog> dialog = showDialog(create);
+    QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+    QCOMPARE(dialog->size(), dialog->sizeHint());
+    QVERIFY(!dialog->isSizeGripEnabled());
+    QCOMPARE(dialog->height() - lowestChildEnd(dialog.get()),
+             dialog->layout()->contentsMargins().bottom());
 }
 
 QTEST_MAIN(TestScreens)

@@ -3,9 +3,12 @@
 #include "platform/ui/guard.h"
 #include "support/fakeprompter.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <memory>
 
 class TestUi : public QObject
 {
@@ -18,6 +21,8 @@ private slots:
     void fakeAnswersFromItsScript();
     void fakeFailsOnUnscriptedPrompts();
     void notifyOnlyLogsEscapes();
+    void messageBoxesShowTheirCaptionWhole_data();
+    void messageBoxesShowTheirCaptionWhole();
 };
 
 void TestUi::guardedShowsErrors_data()
@@ -153,6 +158,48 @@ void TestUi::notifyOnlyLogsEscapes()
     QEvent event(QEvent::User);
     QCoreApplication::sendEvent(&thrower, &event);
     QCOMPARE(QuenlorApplication::escapedErrors(), before + 1);
+}
+
+void TestUi::messageBoxesShowTheirCaptionWhole_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("buttons");
+    QTest::newRow("program's own, short text")
+        << QStringLiteral("Quenlor ") << QStringLiteral("好") << int(ui::Buttons::Ok);
+    QTest::newRow("question") << QStringLiteral("询问") << QStringLiteral("删除？")
+                              << int(ui::Buttons::YesNo);
+    QTest::newRow("long caption") << QStringLiteral("车辆维修查询统计(按车牌号和维修厂)")
+                                  << QStringLiteral("无") << int(ui::Buttons::Ok);
+    QTest::newRow("long text") << QStringLiteral("提示") << QString(60, QChar(0x6C49))
+                               << int(ui::Buttons::Ok);
+}
+
+void TestUi::messageBoxesShowTheirCaptionWhole()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    QFETCH(int, buttons);
+    const ui::MessageBox box{caption, ui::Icon::Information, text, ui::Buttons(buttons)};
+    const std::unique_ptr<QMessageBox> dialog = ui::makeMessageBox(box, nullptr);
+    dialog->show();
+    QCoreApplication::processEvents();
+    // The desktop's title bar: the caption, often bold, beside the window's icon and its
+    // minimise, maximise and close buttons, each about as wide as the bar is high.
+    QFont title = QApplication::font("QMdiSubWindowTitleBar");
+    title.setBold(true);
+    const QFontMetrics metrics(title);
+    const int needed = metrics.horizontalAdvance(caption) + 4 * metrics.height() * 3 / 2;
+    QVERIFY2(dialog->width() >= needed,
+             qPrintable(
+                 QStringLiteral("%1 px wide, caption needs %2").arg(dialog->width()).arg(needed)));
+    // The text and the buttons keep what they need too.
+    QVERIFY(dialog->width() >= dialog->sizeHint().width() || dialog->width() >= 500);
+    QCOMPARE(dialog->windowTitle(), caption);
+    QCOMPARE(dialog->text(), text);
+    const QList<QAbstractButton *> shown = dialog->buttons();
+    QCOMPARE(shown.size(), buttons == int(ui::Buttons::YesNo) ? 2 : 1);
+    dialog->close();
 }
 
 int main(int argc, char *argv[])

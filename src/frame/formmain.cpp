@@ -271,6 +271,43 @@ void TFormmain::Timer1Timer()
         close();
 }
 
+QString TFormmain::titleWithScreen() const
+{
+    const QString own = QStringLiteral("Quenlor");
+    if (!mdiArea)
+        return own;
+    const QList<QMdiSubWindow *> windows = mdiArea->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        QMdiSubWindow *window = *it;
+        if (!window->isVisible())
+            continue;
+        if (!window->isMaximized() || window->windowTitle().isEmpty())
+            return own;
+        return QStringLiteral("%1 - [%2]").arg(own, window->windowTitle());
+    }
+    return own;
+}
+
+void TFormmain::showTitle()
+{
+    m_titleCheckPending = false;
+    const QString title = titleWithScreen();
+    if (windowTitle() != title)
+        setWindowTitle(title);
+}
+
+void TFormmain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // A child window that is being closed or freed writes the title it remembers, which may be
+    // that of a screen long gone; the title is checked again once the windows have settled.
+    if (event->type() == QEvent::WindowTitleChange && !m_titleCheckPending
+        && windowTitle() != titleWithScreen()) {
+        m_titleCheckPending = true;
+        QMetaObject::invokeMethod(this, &TFormmain::showTitle, Qt::QueuedConnection);
+    }
+}
+
 void TFormmain::closeEvent(QCloseEvent *event)
 {
     QMainWindow::closeEvent(event);

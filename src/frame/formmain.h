@@ -34,7 +34,7 @@ public:
     QWidget *ExPanel1;
     QWidget *Pcssz;
     QToolButton *rollUpButton;
-    QMdiArea *mdiArea;
+    QMdiArea *mdiArea = nullptr;
     QTimer *Timer1;
 
     // A main-menu item (top-level or sub-item) or navigation button by component name.
@@ -66,6 +66,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildMenu();
@@ -74,7 +75,11 @@ private:
     void FormCreate();
     void FormShow();
     void Timer1Timer();
+    // "Quenlor", with the caption of the maximised child window in front as "Quenlor - [..]".
+    QString titleWithScreen() const;
+    void showTitle();
     QVector<QLabel *> m_statusPanels;
+    bool m_titleCheckPending = false;
 };
 
 extern TFormmain *Formmain;

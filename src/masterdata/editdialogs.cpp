@@ -97,8 +97,7 @@ TFormxzwdcl::TFormxzwdcl(QWidget *owner)
     : ReplaceByKeyDialog(owner,
                          QStringLiteral("Formxzwdcl"),
                          QStringLiteral("编辑车队管理"),
-                         {mastertables::units(), true, {}},
-                         false)
+                         {mastertables::units(), true, {}})
 {
     cbdwmc = addComboBox(QStringLiteral("cbdwmc"),
                          QStringLiteral("单位类别"),

@@ -11,22 +11,44 @@
 
 namespace ui {
 
-QString contentSample(const BoxContent &content)
+namespace {
+
+// A code as wide as the font makes codes of that length: its two widest upper-case letters with
+// its widest digit after each ("W0M0W0M0…" in most fonts), as goods numbers and hand-written
+// numbers mix letters and digits.
+QString codeSample(const QFontMetrics &font, int length)
+{
+    const auto widest = [&font](const QString &candidates, QChar except) {
+        QChar found;
+        for (const QChar character : candidates) {
+            if (character != except
+                && (found.isNull()
+                    || font.horizontalAdvance(character) > font.horizontalAdvance(found)))
+                found = character;
+        }
+        return found;
+    };
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const QChar first = widest(letters, QChar());
+    const QChar digit = widest(QStringLiteral("0123456789"), QChar());
+    const QString cycle = QString(first) + digit + widest(letters, first) + digit;
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += cycle.at(i % cycle.size());
+    return text;
+}
+
+} // namespace
+
+QString contentSample(const QFontMetrics &font, const BoxContent &content)
 {
     using Script = BoxContent::Script;
-    // Upper-case letters, wider than digits, stand for any letters and digits.
-    const auto letters = [](int length) {
-        QString text;
-        for (int i = 0; i < length; ++i)
-            text += QChar(u'A' + i % 26);
-        return text;
-    };
     switch (content.script) {
     case Script::Chinese:
     case Script::Search:
         break;
     case Script::Code:
-        return letters(content.length);
+        return codeSample(font, content.length);
     case Script::Digits:
         return QString(content.length, QLatin1Char('0'));
     case Script::Number:
@@ -39,9 +61,9 @@ QString contentSample(const BoxContent &content)
     case Script::Year:
         return QStringLiteral("0000");
     case Script::Plate:
-        return content.length < 3
-                   ? letters(content.length)
-                   : QStringLiteral("京") + letters(content.length - 2) + QStringLiteral("挂");
+        return content.length < 3 ? codeSample(font, content.length)
+                                  : QStringLiteral("京") + codeSample(font, content.length - 2)
+                                        + QStringLiteral("挂");
     case Script::Document:
         return QStringLiteral("CW") + QString(content.length - 2, QLatin1Char('0'));
     case Script::Items:
@@ -52,8 +74,8 @@ QString contentSample(const BoxContent &content)
 
 int contentWidth(const QFontMetrics &font, const BoxContent &content, const BoxContent &widest)
 {
-    return qMin(font.horizontalAdvance(contentSample(content)),
-                font.horizontalAdvance(contentSample(widest)));
+    return qMin(font.horizontalAdvance(contentSample(font, content)),
+                font.horizontalAdvance(contentSample(font, widest)));
 }
 
 namespace {
@@ -101,8 +123,8 @@ void refitBox(QWidget *box)
     if (!content)
         return;
     const QFontMetrics font = box->fontMetrics();
-    const int widest = font.horizontalAdvance(contentSample(widestBox));
-    int textWidth = qMin(font.horizontalAdvance(contentSample(*content)), widest);
+    const int widest = font.horizontalAdvance(contentSample(font, widestBox));
+    int textWidth = qMin(font.horizontalAdvance(contentSample(font, *content)), widest);
     int width = 0;
     if (auto *combo = qobject_cast<QComboBox *>(box)) {
         for (int i = 0; i < combo->count(); ++i)

@@ -50,8 +50,8 @@ struct BoxContent
     friend bool operator!=(const BoxContent &a, const BoxContent &b) { return !(a == b); }
 };
 
-// The widest text of the content; empty for Items (a list's own items).
-QString contentSample(const BoxContent &content);
+// The widest text of the content in the font; empty for Items (a list's own items).
+QString contentSample(const QFontMetrics &font, const BoxContent &content);
 
 // The most a text box or a grid column widens for what it holds: a longer value scrolls in its
 // box, or is elided in its cell with the whole text in the cell's tooltip.

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <cstdio>
@@ -28,6 +29,19 @@ QMessageBox::Icon qtIcon(Icon icon)
         break;
     }
     return QMessageBox::NoIcon;
+}
+
+// The width a window needs for its caption whole in the title bar that the desktop draws: the
+// caption in a bold title font, and beside it the window's icon and three title buttons. (The
+// message box itself allows only a few pixels beside its caption, so a short box showed
+// "Qu…r" for "Quenlor ".)
+int captionWidth(const QString &caption)
+{
+    QFont title = QApplication::font("QMdiSubWindowTitleBar");
+    title.setBold(true);
+    const QFontMetrics metrics(title);
+    const int button = 2 * metrics.height();
+    return metrics.horizontalAdvance(caption) + 4 * button;
 }
 
 // Test seam: QUENLOR_PROMPTS_TO_STDERR=1 prints boxes (marking those where Enter means No) and
@@ -72,46 +86,10 @@ public:
                                 box.noByDefault ? QStringLiteral(" [default No]") : QString()));
             return scriptedAnswer(box);
         }
-        QMessageBox dialog(qtIcon(box.icon),
-                           box.caption,
-                           box.text,
-                           QMessageBox::NoButton,
-                           QApplication::activeWindow());
-        auto add = [&](const QString &text, QMessageBox::ButtonRole role, int result) {
-            QPushButton *button = dialog.addButton(text, role);
-            button->setProperty("modalResult", result);
-            return button;
-        };
-        QPushButton *defaultButton = nullptr;
-        QPushButton *escapeButton = nullptr;
-        switch (box.buttons) {
-        case Buttons::Ok:
-            defaultButton = escapeButton
-                = add(QStringLiteral("确定"), QMessageBox::AcceptRole, mrOk);
-            break;
-        case Buttons::OkCancel:
-            defaultButton = add(QStringLiteral("确定"), QMessageBox::AcceptRole, mrOk);
-            escapeButton = add(QStringLiteral("取消"), QMessageBox::RejectRole, mrCancel);
-            break;
-        case Buttons::YesNo:
-            defaultButton = add(QStringLiteral("是(&Y)"), QMessageBox::YesRole, mrYes);
-            escapeButton = add(QStringLiteral("否(&N)"), QMessageBox::NoRole, mrNo);
-            if (box.noByDefault)
-                defaultButton = escapeButton;
-            break;
-        case Buttons::YesNoCancel:
-            defaultButton = add(QStringLiteral("是(&Y)"), QMessageBox::YesRole, mrYes);
-            add(QStringLiteral("否(&N)"), QMessageBox::NoRole, mrNo);
-            escapeButton = add(QStringLiteral("取消"), QMessageBox::RejectRole, mrCancel);
-            break;
-        }
-        dialog.setDefaultButton(defaultButton);
-        dialog.setEscapeButton(escapeButton);
-        dialog.exec();
-        auto *clicked = qobject_cast<QPushButton *>(dialog.clickedButton());
-        if (!clicked)
-            clicked = escapeButton;
-        return clicked->property("modalResult").toInt();
+        const std::unique_ptr<QMessageBox> dialog
+            = makeMessageBox(box, QApplication::activeWindow());
+        dialog->exec();
+        return messageBoxResult(*dialog);
     }
 
     int execDialog(QDialog *dialog) override
@@ -147,6 +125,61 @@ QtPrompter realPrompter;
 Prompter *current = nullptr;
 
 } // namespace
+
+std::unique_ptr<QMessageBox> makeMessageBox(const MessageBox &box, QWidget *parent)
+{
+    auto dialog = std::make_unique<QMessageBox>(
+        qtIcon(box.icon), box.caption, box.text, QMessageBox::NoButton, parent);
+    auto add = [&](const QString &text, QMessageBox::ButtonRole role, int result) {
+        QPushButton *button = dialog->addButton(text, role);
+        button->setProperty("modalResult", result);
+        return button;
+    };
+    QPushButton *defaultButton = nullptr;
+    QPushButton *escapeButton = nullptr;
+    switch (box.buttons) {
+    case Buttons::Ok:
+        defaultButton = escapeButton = add(QStringLiteral("确定"), QMessageBox::AcceptRole, mrOk);
+        break;
+    case Buttons::OkCancel:
+        defaultButton = add(QStringLiteral("确定"), QMessageBox::AcceptRole, mrOk);
+        escapeButton = add(QStringLiteral("取消"), QMessageBox::RejectRole, mrCancel);
+        break;
+    case Buttons::YesNo:
+        defaultButton = add(QStringLiteral("是(&Y)"), QMessageBox::YesRole, mrYes);
+        escapeButton = add(QStringLiteral("否(&N)"), QMessageBox::NoRole, mrNo);
+        if (box.noByDefault)
+            defaultButton = escapeButton;
+        break;
+    case Buttons::YesNoCancel:
+        defaultButton = add(QStringLiteral("是(&Y)"), QMessageBox::YesRole, mrYes);
+        add(QStringLiteral("否(&N)"), QMessageBox::NoRole, mrNo);
+        escapeButton = add(QStringLiteral("取消"), QMessageBox::RejectRole, mrCancel);
+        break;
+    }
+    dialog->setDefaultButton(defaultButton);
+    dialog->setEscapeButton(escapeButton);
+    // The box sizes itself to its layout whenever it is shown: a spacer as wide as the caption
+    // needs, laid under the buttons, keeps it from shrinking below that.
+    if (auto *grid = qobject_cast<QGridLayout *>(dialog->layout())) {
+        const QMargins margins = grid->contentsMargins();
+        const int width = captionWidth(box.caption) - margins.left() - margins.right();
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed),
+                      grid->rowCount() - 1,
+                      0,
+                      1,
+                      grid->columnCount());
+    }
+    return dialog;
+}
+
+int messageBoxResult(const QMessageBox &dialog)
+{
+    const QAbstractButton *clicked = dialog.clickedButton();
+    if (!clicked)
+        clicked = dialog.escapeButton();
+    return clicked->property("modalResult").toInt();
+}
 
 Prompter &prompter()
 {

@@ -3,8 +3,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QDialog;
+class QMessageBox;
 class QWidget;
 
 // Every message box, modal exec(), file dialog and "open this file or folder" of the program goes
@@ -49,6 +51,13 @@ public:
     // worked, at once or later (see openWithDesktop).
     virtual void openPath(const QString &path, std::function<void(bool opened)> whenKnown) = 0;
 };
+
+// The real box for a message, built but not shown: its Chinese buttons carry their modal results,
+// and it is never narrower than its caption needs in the title bar.
+std::unique_ptr<QMessageBox> makeMessageBox(const MessageBox &box, QWidget *parent);
+// The modal result of the button that closed the box; Esc or the close box count as its escape
+// button.
+int messageBoxResult(const QMessageBox &dialog);
 
 Prompter &prompter();
 // Installs a prompter (tests); nullptr restores the real one. Does not take ownership.
