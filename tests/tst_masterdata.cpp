@@ -1638,11 +1638,11 @@ void TestMasterData::addKeepsARowCommittedAfterTheDialogOpened_data()
     QTest::addColumn<QString>("addButton"); // the list's; empty for a dialog on its own
     QTest::addColumn<QString>("saveButton");
     QTest::addColumn<QString>("table");
-    QTest::addColumn<QString>("otherRow");   // stored by another workstation's open transaction
-    QTest::addColumn<QString>("laterRow");   // stored and committed meanwhile, another key
-    QTest::addColumn<QStringList>("boxes");  // the clerk's row, under the other row's key
-    QTest::addColumn<QString>("message");    // empty: nothing of the other row is lost
-    QTest::addColumn<QString>("stored");     // a count of 1 afterwards
+    QTest::addColumn<QString>("otherRow");  // stored by another workstation's open transaction
+    QTest::addColumn<QString>("laterRow");  // stored and committed meanwhile, another key
+    QTest::addColumn<QStringList>("boxes"); // the clerk's row, under the other row's key
+    QTest::addColumn<QString>("message");   // empty: nothing of the other row is lost
+    QTest::addColumn<QString>("stored");    // a count of 1 afterwards
     const QString otherVehicle
         = "INSERT INTO w_clxxb (cphm, czxm, lxdh, bzsm) VALUES ('湘A1', '李四', '1', '')";
     const QString laterVehicle = "INSERT INTO w_clxxb (cphm) VALUES ('湘B2')";
@@ -1665,12 +1665,11 @@ void TestMasterData::addKeepsARowCommittedAfterTheDialogOpened_data()
     const QStringList unitBoxes{"cbdwmc=收货单位", "Edit1=五金", "Edit2=2"};
     const QString keptUnit
         = "SELECT count(*) AS expr1001 FROM x_dwmcb WHERE dwmc = '五金' AND lxdh = '1'";
-    QTest::newRow("unit from its list")
-        << "TFormwdclgl"
-        << "BitBtn2"
-        << "BitBtn1"
-        << "x_dwmcb" << otherUnit << laterUnit << unitBoxes
-        << changedText("收发货单位“收货单位/五金”") << keptUnit;
+    QTest::newRow("unit from its list") << "TFormwdclgl"
+                                        << "BitBtn2"
+                                        << "BitBtn1"
+                                        << "x_dwmcb" << otherUnit << laterUnit << unitBoxes
+                                        << changedText("收发货单位“收货单位/五金”") << keptUnit;
     QTest::newRow("unit from the bill editor")
         << "TFormxzwdcl" << QString() << "BitBtn1"
         << "x_dwmcb" << otherUnit << laterUnit << unitBoxes

@@ -88,17 +88,13 @@ void requireRowUnchanged(Connection &business, const OpenedRow &opened)
     if (now.isEmpty()) {
         bool keyStored = false;
         if (!opened.key.isEmpty()) {
-            openKeyRows(
-                now,
-                opened.table,
-                opened.key,
-                [&opened](const QString &column) {
-                    for (const auto &[name, text] : opened.values) {
-                        if (name == column)
-                            return text;
-                    }
-                    return QString();
-                });
+            openKeyRows(now, opened.table, opened.key, [&opened](const QString &column) {
+                for (const auto &[name, text] : opened.values) {
+                    if (name == column)
+                        return text;
+                }
+                return QString();
+            });
             keyStored = !now.isEmpty();
         }
         throw RowChanged(rowChangedText(opened.kind, opened.name, !keyStored));
