@@ -1591,6 +1591,24 @@ void TestMasterData::saveWaitsForAnOverlappingSave_data()
             << QStringList{"INSERT INTO jf_ygb (ygxm, lxdh) VALUES ('张三', '139')"}
             << QStringList{"Edit1=张三", "Edit3=137"} << changedText("员工“张三”")
             << "SELECT count(*) AS expr1001 FROM jf_ygb WHERE lxdh = '139'";
+        // The count that refuses a stored name waits for an add still open elsewhere.
+        row("dispatch station added meanwhile")
+            << "TFormksaddrgl"
+            << "spSkinButton1"
+            << "BitBtn1"
+            << "INSERT INTO x_bzfsb (bzfs) VALUES ('长沙站')"
+            << QStringList{"INSERT INTO x_bzfsb (bzfs) VALUES ('湘潭站')"}
+            << QStringList{"Edit2=湘潭站"} << "存在相同记录！"
+            << "SELECT count(*) AS expr1001 FROM x_bzfsb WHERE bzfs = '湘潭站'";
+        row("station added meanwhile")
+            << "TFormjsaddrgl"
+            << "spSkinButton1"
+            << "BitBtn1"
+            << "INSERT INTO w_jsaddrb (jsaddr, pyzjh, bz) VALUES ('长沙', 'CS', '到站')"
+            << QStringList{"INSERT INTO w_jsaddrb (jsaddr, pyzjh, bz) VALUES ('湘潭', 'XT', "
+                           "'到站')"}
+            << QStringList{"Edit2=湘潭", "ComboBox1=到站"} << "存在相同记录！"
+            << "SELECT count(*) AS expr1001 FROM w_jsaddrb WHERE jsaddr = '湘潭'";
     });
 }
 
