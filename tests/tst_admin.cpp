@@ -306,6 +306,7 @@ private slots:
     void duplicateCodeIsRefusedOnPost();
     void idStaysUniqueOnEverySave_data() { addEngineRows(); }
     void idStaysUniqueOnEverySave();
+    void idTakenByAnOverlappingSaveIsRefused();
     void pendingRowIsNeverStoredUnchecked();
     void deleteGuardsAndGrants_data() { addEngineRows(); }
     void deleteGuardsAndGrants();
@@ -701,6 +702,37 @@ void TestAdmin::idStaysUniqueOnEverySave()
     QCOMPARE(m_prompter->dialogsShown.size(), 1);
     QVERIFY(password::verifyPassword("77", storedPassword("clerk")));
     QCOMPARE(count("select count(*) as expr1000 from userk where userid = '02'"), 1);
+}
+
+// Another workstation stores an operator with the same id while this screen saves: the save
+// waits for it and refuses the id instead of storing two operators who draw the same numbers.
+void TestAdmin::idTakenByAnOverlappingSaveIsRefused()
+{
+    if (!postgresAvailable())
+        QSKIP("no PostgreSQL test server");
+    TestEnvironment env(Engine::PostgreSQL);
+    OperatorScreen fixture;
+    fixture.screen.spSkinButton1->click();
+    fixture.fill("wang", "王五", "05", "所有");
+    OverlappingTransaction other(dbhouse->adoacccon.params(), [](Connection &connection) {
+        connection.executeRaw(QStringLiteral("LOCK TABLE userk IN SHARE ROW EXCLUSIVE MODE"));
+        execOn(connection,
+               "insert into userk (dm, loginuser, pd, userid, yfjejx, ckmc) "
+               "values ('boss', '赵六', :pd, '05', 1, '所有')",
+               {{"pd", password::hashPassword("9")}});
+    });
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    enterPassword(*m_prompter, "5");
+    fixture.screen.spSkinButton5->click();
+    QVERIFY(other.finish());
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    QCOMPARE(m_prompter->texts(), QStringList({"用户ID不能重复！"}));
+    QCOMPARE(count("select count(*) as expr1000 from userk where userid = '05'"), 1);
+    QCOMPARE(count("select count(*) as expr1000 from userk where dm = 'wang'"), 0);
+    // The typing stays for another id.
+    QCOMPARE(dbhouse->quserk->state(), TableDataset::State::Insert);
+    QCOMPARE(fixture.screen.DBEdit2->text(), QStringLiteral("王五"));
+    QVERIFY(!dbhouse->adoacccon.inTransaction());
 }
 
 void TestAdmin::pendingRowIsNeverStoredUnchecked()
