@@ -65,7 +65,6 @@ qint64 newestIid(Connection &business, const QString &table);
 class KnownRows
 {
 public:
-    KnownRows() = default;
     // Every row of `table` as stored now. Table names come from the program's code.
     KnownRows(Connection &business, const QString &table);
     bool contains(qint64 iid) const;
