@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -120,6 +121,32 @@ void enterPassword(FakePrompter &prompter, const QString &password, bool ok = tr
     });
 }
 
+// Replaces what a box holds as a clerk does: everything selected and erased, then Latin letters
+// and digits as key clicks and Chinese as an input method commits it. A read-only box takes
+// nothing, as on the screen.
+void typeOver(QLineEdit *box, const QString &text)
+{
+    box->setFocus();
+    box->selectAll();
+    if (box->hasSelectedText())
+        QTest::keyClick(box, Qt::Key_Backspace);
+    for (qsizetype from = 0; from < text.size();) {
+        const bool latin = text.at(from).unicode() < 0x80;
+        qsizetype to = from;
+        while (to < text.size() && (text.at(to).unicode() < 0x80) == latin)
+            ++to;
+        const QString run = text.mid(from, to - from);
+        if (latin) {
+            QTest::keyClicks(box, run);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(run);
+            QCoreApplication::sendEvent(box, &commit);
+        }
+        from = to;
+    }
+}
+
 // The operator screen after its opening, once its timer dropped the appended row.
 struct OperatorScreen
 {
@@ -134,11 +161,12 @@ struct OperatorScreen
         QVERIFY(dbhouse->quserk->locate(QStringLiteral("dm"), code, false));
         screen.DBGrid1CellClick();
     }
+    // Types over the boxes as the clerk does, so the screen's own typing path runs.
     void fill(const QString &code, const QString &name, const QString &id, const QString &station)
     {
-        screen.DBEdit1->setText(code);
-        screen.DBEdit2->setText(name);
-        screen.DBEdit3->setText(id);
+        typeOver(screen.DBEdit1, code);
+        typeOver(screen.DBEdit2, name);
+        typeOver(screen.DBEdit3, id);
         screen.ComboBox2->setCurrentIndex(screen.ComboBox2->findText(station));
     }
 };
@@ -149,7 +177,7 @@ const QString clerkChanged
 
 void type(QLineEdit *box, const QString &text)
 {
-    box->setText(text);
+    typeOver(box, text);
 }
 
 void type(QComboBox *box, const QString &text)
@@ -278,6 +306,7 @@ private slots:
     void duplicateCodeIsRefusedOnPost();
     void idStaysUniqueOnEverySave_data() { addEngineRows(); }
     void idStaysUniqueOnEverySave();
+    void idTakenByAnOverlappingSaveIsRefused();
     void pendingRowIsNeverStoredUnchecked();
     void deleteGuardsAndGrants_data() { addEngineRows(); }
     void deleteGuardsAndGrants();
@@ -673,6 +702,37 @@ void TestAdmin::idStaysUniqueOnEverySave()
     QCOMPARE(m_prompter->dialogsShown.size(), 1);
     QVERIFY(password::verifyPassword("77", storedPassword("clerk")));
     QCOMPARE(count("select count(*) as expr1000 from userk where userid = '02'"), 1);
+}
+
+// Another workstation stores an operator with the same id while this screen saves: the save
+// waits for it and refuses the id instead of storing two operators who draw the same numbers.
+void TestAdmin::idTakenByAnOverlappingSaveIsRefused()
+{
+    if (!postgresAvailable())
+        QSKIP("no PostgreSQL test server");
+    TestEnvironment env(Engine::PostgreSQL);
+    OperatorScreen fixture;
+    fixture.screen.spSkinButton1->click();
+    fixture.fill("wang", "王五", "05", "所有");
+    OverlappingTransaction other(dbhouse->adoacccon.params(), [](Connection &connection) {
+        connection.executeRaw(QStringLiteral("LOCK TABLE userk IN SHARE ROW EXCLUSIVE MODE"));
+        execOn(connection,
+               "insert into userk (dm, loginuser, pd, userid, yfjejx, ckmc) "
+               "values ('boss', '赵六', :pd, '05', 1, '所有')",
+               {{"pd", password::hashPassword("9")}});
+    });
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    enterPassword(*m_prompter, "5");
+    fixture.screen.spSkinButton5->click();
+    QVERIFY(other.finish());
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    QCOMPARE(m_prompter->texts(), QStringList({"用户ID不能重复！"}));
+    QCOMPARE(count("select count(*) as expr1000 from userk where userid = '05'"), 1);
+    QCOMPARE(count("select count(*) as expr1000 from userk where dm = 'wang'"), 0);
+    // The typing stays for another id.
+    QCOMPARE(dbhouse->quserk->state(), TableDataset::State::Insert);
+    QCOMPARE(fixture.screen.DBEdit2->text(), QStringLiteral("王五"));
+    QVERIFY(!dbhouse->adoacccon.inTransaction());
 }
 
 void TestAdmin::pendingRowIsNeverStoredUnchecked()

@@ -14,6 +14,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -221,6 +223,22 @@ void addThrough(FakePrompter &fake, MasterListScreen &screen, const ListWork &wo
     click(&screen, work.addButton);
 }
 
+// An add dialog as the logistics-bill editor opens it: without a list behind it.
+std::unique_ptr<QDialog> openAddDialog(const QString &dialog)
+{
+    if (dialog == "TFormxzcl") {
+        auto vehicle = std::make_unique<TFormxzcl>(nullptr);
+        vehicle->ini->click();
+        return vehicle;
+    }
+    if (dialog == "TFormxzwdcl") {
+        auto unit = std::make_unique<TFormxzwdcl>(nullptr);
+        unit->ini->click();
+        return unit;
+    }
+    return std::make_unique<TFormxzhwmc>(nullptr);
+}
+
 // Every row of a table, iid first, one text per row.
 QStringList tableRows(const QString &table)
 {
@@ -311,6 +329,8 @@ private slots:
     void secondSaveOfTwoWorkstationsKeepsTheFirst();
     void saveWaitsForAnOverlappingSave_data();
     void saveWaitsForAnOverlappingSave();
+    void addKeepsARowCommittedAfterTheDialogOpened_data();
+    void addKeepsARowCommittedAfterTheDialogOpened();
 };
 
 void TestMasterData::screensAreRegistered()
@@ -1571,6 +1591,24 @@ void TestMasterData::saveWaitsForAnOverlappingSave_data()
             << QStringList{"INSERT INTO jf_ygb (ygxm, lxdh) VALUES ('张三', '139')"}
             << QStringList{"Edit1=张三", "Edit3=137"} << changedText("员工“张三”")
             << "SELECT count(*) AS expr1001 FROM jf_ygb WHERE lxdh = '139'";
+        // The count that refuses a stored name waits for an add still open elsewhere.
+        row("dispatch station added meanwhile")
+            << "TFormksaddrgl"
+            << "spSkinButton1"
+            << "BitBtn1"
+            << "INSERT INTO x_bzfsb (bzfs) VALUES ('长沙站')"
+            << QStringList{"INSERT INTO x_bzfsb (bzfs) VALUES ('湘潭站')"}
+            << QStringList{"Edit2=湘潭站"} << "存在相同记录！"
+            << "SELECT count(*) AS expr1001 FROM x_bzfsb WHERE bzfs = '湘潭站'";
+        row("station added meanwhile")
+            << "TFormjsaddrgl"
+            << "spSkinButton1"
+            << "BitBtn1"
+            << "INSERT INTO w_jsaddrb (jsaddr, pyzjh, bz) VALUES ('长沙', 'CS', '到站')"
+            << QStringList{"INSERT INTO w_jsaddrb (jsaddr, pyzjh, bz) VALUES ('湘潭', 'XT', "
+                           "'到站')"}
+            << QStringList{"Edit2=湘潭", "ComboBox1=到站"} << "存在相同记录！"
+            << "SELECT count(*) AS expr1001 FROM w_jsaddrb WHERE jsaddr = '湘潭'";
     });
 }
 
@@ -1609,6 +1647,140 @@ void TestMasterData::saveWaitsForAnOverlappingSave()
     });
     click(screen.get(), openButton);
     QCOMPARE(scalar(kept), 1);
+    QVERIFY(!dbhouse->adoacccon.inTransaction());
+}
+
+void TestMasterData::addKeepsARowCommittedAfterTheDialogOpened_data()
+{
+    QTest::addColumn<QString>("opener");    // a list screen, or an add dialog opened on its own
+    QTest::addColumn<QString>("addButton"); // the list's; empty for a dialog on its own
+    QTest::addColumn<QString>("saveButton");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("otherRow");  // stored by another workstation's open transaction
+    QTest::addColumn<QString>("laterRow");  // stored and committed meanwhile, another key
+    QTest::addColumn<QStringList>("boxes"); // the clerk's row, under the other row's key
+    QTest::addColumn<QString>("message");   // empty: nothing of the other row is lost
+    QTest::addColumn<QString>("stored");    // a count of 1 afterwards
+    const QString otherVehicle
+        = "INSERT INTO w_clxxb (cphm, czxm, lxdh, bzsm) VALUES ('湘A1', '李四', '1', '')";
+    const QString laterVehicle = "INSERT INTO w_clxxb (cphm) VALUES ('湘B2')";
+    const QStringList vehicleBoxes{"Edit1=湘A1", "Edit2=王五"};
+    const QString keptVehicle
+        = "SELECT count(*) AS expr1001 FROM w_clxxb WHERE cphm = '湘A1' AND czxm = '李四'";
+    QTest::newRow("vehicle from its list")
+        << "TFormclxxgl"
+        << "BitBtn2"
+        << "BitBtn1"
+        << "w_clxxb" << otherVehicle << laterVehicle << vehicleBoxes << changedText("车辆“湘A1”")
+        << keptVehicle;
+    QTest::newRow("vehicle from the bill editor")
+        << "TFormxzcl" << QString() << "BitBtn1"
+        << "w_clxxb" << otherVehicle << laterVehicle << vehicleBoxes << changedText("车辆“湘A1”")
+        << keptVehicle;
+    const QString otherUnit = "INSERT INTO x_dwmcb (bz, dwmc, lxdh, addr, bzsm) "
+                              "VALUES ('收货单位', '五金', '1', '', '')";
+    const QString laterUnit = "INSERT INTO x_dwmcb (bz, dwmc) VALUES ('发货单位', '机电')";
+    const QStringList unitBoxes{"cbdwmc=收货单位", "Edit1=五金", "Edit2=2"};
+    const QString keptUnit
+        = "SELECT count(*) AS expr1001 FROM x_dwmcb WHERE dwmc = '五金' AND lxdh = '1'";
+    QTest::newRow("unit from its list") << "TFormwdclgl"
+                                        << "BitBtn2"
+                                        << "BitBtn1"
+                                        << "x_dwmcb" << otherUnit << laterUnit << unitBoxes
+                                        << changedText("收发货单位“收货单位/五金”") << keptUnit;
+    QTest::newRow("unit from the bill editor")
+        << "TFormxzwdcl" << QString() << "BitBtn1"
+        << "x_dwmcb" << otherUnit << laterUnit << unitBoxes
+        << changedText("收发货单位“收货单位/五金”") << keptUnit;
+    QTest::newRow("employee")
+        << "TFormygcx"
+        << "spSkinButton1"
+        << "spSkinButton4"
+        << "jf_ygb"
+        << "INSERT INTO jf_ygb (ygxm, pyzjh, lxdh, bzsm) VALUES ('张三', 'ZS', '139', '')"
+        << "INSERT INTO jf_ygb (ygxm) VALUES ('李四')" << QStringList{"Edit1=张三", "Edit3=137"}
+        << changedText("员工“张三”")
+        << "SELECT count(*) AS expr1001 FROM jf_ygb WHERE ygxm = '张三' AND lxdh = '139'";
+    // A key that is the whole row: the replacement stores what the other row holds.
+    QTest::newRow("goods name from the bill editor")
+        << "TFormxzhwmc" << QString() << "BitBtn1"
+        << "x_hwmcb"
+        << "INSERT INTO x_hwmcb (hwmc, xhgg) VALUES ('钢材', 'A1')"
+        << "INSERT INTO x_hwmcb (hwmc, xhgg) VALUES ('水泥', '')"
+        << QStringList{"Edit1=钢材", "Edit2=A1"} << QString()
+        << "SELECT count(*) AS expr1001 FROM x_hwmcb WHERE hwmc = '钢材'";
+    QTest::newRow("vehicle type")
+        << "TFormcxgl"
+        << "BitBtn2"
+        << "BitBtn1"
+        << "x_cxmcb"
+        << "INSERT INTO x_cxmcb (cxmc) VALUES ('平板车')"
+        << "INSERT INTO x_cxmcb (cxmc) VALUES ('厢式货车')" << QStringList{"Edit1=平板车"}
+        << QString() << "SELECT count(*) AS expr1001 FROM x_cxmcb WHERE cxmc = '平板车'";
+}
+
+// Another workstation's save stores a row of the key in a transaction that is still open when
+// the add dialog opens, so its identity is lower than that of a row committed before the dialog
+// opened; it commits before the clerk adds the same key. The clerk never saw that row: the add
+// writes nothing over it.
+void TestMasterData::addKeepsARowCommittedAfterTheDialogOpened()
+{
+    QFETCH(QString, opener);
+    QFETCH(QString, addButton);
+    QFETCH(QString, saveButton);
+    QFETCH(QString, table);
+    QFETCH(QString, otherRow);
+    QFETCH(QString, laterRow);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, message);
+    QFETCH(QString, stored);
+    if (!postgresAvailable())
+        QSKIP("no PostgreSQL test server");
+    TestEnvironment env(Engine::PostgreSQL);
+    FakePrompter fake;
+    QSemaphore commitNow;
+    OverlappingTransaction other(
+        dbhouse->adoacccon.params(),
+        [&](Connection &connection) { connection.executeRaw(otherRow); },
+        0,
+        [&](Connection &) { commitNow.tryAcquire(1, 20000); });
+    // However the test ends, the other transaction is let go before it is waited for.
+    const auto letGo = qScopeGuard([&] { commitNow.release(); });
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    QVERIFY_SQL(env.exec(laterRow));
+
+    const auto addOverTheOtherRow = [&](QDialog *dialog) {
+        commitNow.release();
+        QVERIFY(other.finish());
+        QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+        const QStringList before = tableRows(table);
+        fillBoxes(dialog, boxes);
+        click(dialog, saveButton);
+        for (const QString &text : fake.texts()) {
+            if (message.isEmpty())
+                QVERIFY2(!text.contains("其他工作站"), qPrintable(text));
+        }
+        if (message.isEmpty())
+            return;
+        QCOMPARE(fake.texts(), QStringList{message});
+        QCOMPARE(tableRows(table), before);
+        QVERIFY(dialog->isVisible());
+        expectBoxes(dialog, boxes);
+    };
+    if (addButton.isEmpty()) {
+        const auto dialog = openAddDialog(opener);
+        dialog->show();
+        addOverTheOtherRow(dialog.get());
+    } else {
+        auto screen = showScreen(opener);
+        fake.onDialog([&](QDialog *dialog) {
+            addOverTheOtherRow(dialog);
+            return int(ui::mrCancel);
+        });
+        click(screen.get(), addButton);
+        QCOMPARE(fake.dialogsShown.size(), 1);
+    }
+    QCOMPARE(scalar(stored), 1);
     QVERIFY(!dbhouse->adoacccon.inTransaction());
 }
 

@@ -338,22 +338,10 @@ void Tuserfm::BitBtn1Click()
     if (!quserk->isActive() || quserk->currentRow() < 0)
         throw SilentAbort{};
 
-    // Two operators with one id would draw the same document numbers: the id is unique on
-    // every save, the operator's own row excepted.
     const QVariant ownRow = quserk->state() == TableDataset::State::Insert
                                 ? QVariant()
                                 : quserk->value(QStringLiteral("iid"));
-    Query sameId(&dbhouse->adoacccon, QStringLiteral("sameId"));
-    openStatement(sameId,
-                  QStringLiteral("select * from userk where userid=:userid"),
-                  {{QStringLiteral("userid"), id}});
-    for (sameId.first(); !sameId.eof(); sameId.next()) {
-        if (ownRow.isNull() || sameId.toInt(QStringLiteral("iid")) != ownRow.toLongLong()) {
-            sameId.close();
-            ui::refuse(QStringLiteral("用户ID不能重复！"));
-        }
-    }
-    sameId.close();
+    requireIdFree(id, ownRow);
 
     TDialogfm dialog(this);
     if (ui::execModal(&dialog) != ui::mrOk)
@@ -370,6 +358,8 @@ void Tuserfm::BitBtn1Click()
         // grants move.
         WriteTurn turn(dbhouse->adoacccon, {QStringLiteral("userk")});
         requireRowUnchanged(dbhouse->adoacccon, opened);
+        // Asked again in the turn: another workstation may have stored the id meanwhile.
+        requireIdFree(id, ownRow);
         const QString storedCode = ownRow.isNull() ? QString() : storedOperatorCode(ownRow);
         // A row that is only browsed is written again as it stands in the boxes.
         quserk->setField(fieldCode, code);
@@ -397,6 +387,22 @@ void Tuserfm::BitBtn1Click()
     }
     setEditable(false);
     reopen();
+}
+
+// Two operators with one id would draw the same document numbers: the id is unique on every
+// save, the operator's own row excepted.
+void Tuserfm::requireIdFree(const QString &id, const QVariant &ownRow)
+{
+    Query sameId(&dbhouse->adoacccon, QStringLiteral("sameId"));
+    openStatement(sameId,
+                  QStringLiteral("select * from userk where userid=:userid"),
+                  {{QStringLiteral("userid"), id}});
+    for (sameId.first(); !sameId.eof(); sameId.next()) {
+        if (ownRow.isNull() || sameId.toInt(QStringLiteral("iid")) != ownRow.toLongLong()) {
+            sameId.close();
+            ui::refuse(QStringLiteral("用户ID不能重复！"));
+        }
+    }
 }
 
 OpenedRow Tuserfm::openedOperator(QStringList columns) const

@@ -70,6 +70,8 @@ private:
     // The operator row the screen stands on as it read it, before any typing: every column but
     // iid unless `columns` names some. A row not stored yet gives nothing to compare.
     OpenedRow openedOperator(QStringList columns = {}) const;
+    // Refuses an id that another operator than `ownRow` (null for a new one) holds.
+    static void requireIdFree(const QString &id, const QVariant &ownRow);
     QString storedOperatorCode(const QVariant &iid);
     void moveGrants(const QString &storedCode, const QString &code);
 

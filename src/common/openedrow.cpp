@@ -4,6 +4,8 @@
 #include "platform/sql/query.h"
 #include "platform/sql/tabledataset.h"
 
+#include <algorithm>
+
 namespace {
 
 QString keyName(const QStringList &key, const std::function<QString(const QString &)> &textOf)
@@ -17,18 +19,18 @@ QString keyName(const QStringList &key, const std::function<QString(const QStrin
     return parts.join(QLatin1Char('/'));
 }
 
-// Opens the rows of `table` whose key columns hold the given texts and whose iid is above
-// `since`. Table and column names come from the program's code, never from input.
+// Opens the rows of `table` whose key columns hold the given texts. Table and column names come
+// from the program's code, never from input.
 void openKeyRows(Query &rows,
                  const QString &table,
                  const QStringList &key,
-                 const std::function<QString(const QString &)> &textOf,
-                 qint64 since)
+                 const std::function<QString(const QString &)> &textOf)
 {
-    rows.setSql(QStringLiteral("select * from ") + table + QStringLiteral(" where iid> :since "));
+    QStringList conditions;
     for (const QString &column : key)
-        rows.addSql(QStringLiteral(" and ") + column + QStringLiteral("= :") + column);
-    rows.setInt(QStringLiteral("since"), since);
+        conditions.append(column + QStringLiteral("= :") + column);
+    rows.setSql(QStringLiteral("select * from ") + table + QStringLiteral(" where ")
+                + conditions.join(QStringLiteral(" and ")));
     for (const QString &column : key)
         rows.setText(column, textOf(column));
     rows.open();
@@ -86,18 +88,13 @@ void requireRowUnchanged(Connection &business, const OpenedRow &opened)
     if (now.isEmpty()) {
         bool keyStored = false;
         if (!opened.key.isEmpty()) {
-            openKeyRows(
-                now,
-                opened.table,
-                opened.key,
-                [&opened](const QString &column) {
-                    for (const auto &[name, text] : opened.values) {
-                        if (name == column)
-                            return text;
-                    }
-                    return QString();
-                },
-                0);
+            openKeyRows(now, opened.table, opened.key, [&opened](const QString &column) {
+                for (const auto &[name, text] : opened.values) {
+                    if (name == column)
+                        return text;
+                }
+                return QString();
+            });
             keyStored = !now.isEmpty();
         }
         throw RowChanged(rowChangedText(opened.kind, opened.name, !keyStored));
@@ -133,22 +130,43 @@ qint64 newestIid(Connection &business, const QString &table)
     return newest.toInt(QStringLiteral("expr1001"));
 }
 
-void requireKeyNotStoredSince(Connection &business,
+KnownRows::KnownRows(Connection &business, const QString &table)
+{
+    Query rows(&business, QStringLiteral("knownRows"));
+    rows.setSql(QStringLiteral("select iid from ") + table + QStringLiteral(" order by iid"));
+    rows.open();
+    m_sorted.reserve(rows.recordCount());
+    for (rows.first(); !rows.eof(); rows.next())
+        m_sorted.append(rows.toInt(QStringLiteral("iid")));
+}
+
+bool KnownRows::contains(qint64 iid) const
+{
+    return std::binary_search(m_sorted.cbegin(), m_sorted.cend(), iid);
+}
+
+void KnownRows::add(qint64 iid)
+{
+    const auto at = std::lower_bound(m_sorted.begin(), m_sorted.end(), iid);
+    if (at == m_sorted.end() || *at != iid)
+        m_sorted.insert(at, iid);
+}
+
+void requireNoUnknownRowOfKey(Connection &business,
                               const QString &table,
                               const QStringList &key,
                               const QHash<QString, QString> &values,
-                              qint64 since,
-                              const QSet<qint64> &own,
+                              const KnownRows &known,
                               const QString &kind)
 {
     const auto textOf = [&values](const QString &column) { return values.value(column); };
-    Query later(&business, QStringLiteral("requireKeyNotStoredSince"));
-    openKeyRows(later, table, key, textOf, since);
-    for (later.first(); !later.eof(); later.next()) {
-        if (own.contains(later.toInt(QStringLiteral("iid"))))
+    Query rows(&business, QStringLiteral("requireNoUnknownRowOfKey"));
+    openKeyRows(rows, table, key, textOf);
+    for (rows.first(); !rows.eof(); rows.next()) {
+        if (known.contains(rows.toInt(QStringLiteral("iid"))))
             continue;
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
-            if (later.hasField(it.key()) && later.text(it.key()) != it.value())
+            if (rows.hasField(it.key()) && rows.text(it.key()) != it.value())
                 throw RowChanged(rowChangedText(kind, keyName(key, textOf), false));
         }
     }

@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QPair>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -56,19 +55,32 @@ void updateOpenedRow(Connection &business,
                      const QString &statement,
                      const QVector<QPair<QString, QString>> &parameters);
 
-// The newest identity stored in `table`. Identities only grow and a row replaced by key gets a
-// new one, so a row with a higher identity was stored after this moment.
+// The newest identity stored in `table`: inside a write turn, the row just inserted there.
 qint64 newestIid(Connection &business, const QString &table);
 
+// The rows of a table that a dialog knows, by identity: those stored when it opened and those it
+// stored itself. An identity is drawn at insert, not at commit: a transaction still open when
+// the dialog opened may commit a row under a lower identity than rows already visible, so the
+// newest identity alone cannot tell which rows were there.
+class KnownRows
+{
+public:
+    // Every row of `table` as stored now. Table names come from the program's code.
+    KnownRows(Connection &business, const QString &table);
+    bool contains(qint64 iid) const;
+    void add(qint64 iid);
+
+private:
+    QVector<qint64> m_sorted;
+};
+
 // Inside the caller's write turn, before the rows of a key are replaced by a row of `values`
-// (column -> text, the key columns among them): throws RowChanged when a row of that key was
-// stored after `since`, not by this dialog (`own`), and holds something else than the
-// replacement would write. A dialog that adds by replacing never overwrites a row it could not
-// have seen.
-void requireKeyNotStoredSince(Connection &business,
+// (column -> text, the key columns among them): throws RowChanged when a row of that key that
+// the dialog does not know holds something else than the replacement would write. A dialog that
+// adds by replacing never overwrites a row it could not have seen.
+void requireNoUnknownRowOfKey(Connection &business,
                               const QString &table,
                               const QStringList &key,
                               const QHash<QString, QString> &values,
-                              qint64 since,
-                              const QSet<qint64> &own,
+                              const KnownRows &known,
                               const QString &kind);

@@ -195,7 +195,7 @@ ReplaceByKeyDialog::ReplaceByKeyDialog(
     QWidget *owner, const QString &name, const QString &caption, Settings settings, bool fixedSize)
     : MasterDialog(owner, name, caption, settings.statements.table, fixedSize)
     , m_settings(std::move(settings))
-    , m_openedAt(newestIid(dbhouse->adoacccon, m_settings.statements.table))
+    , m_known(dbhouse->adoacccon, m_settings.statements.table)
 {
 }
 
@@ -217,10 +217,10 @@ void ReplaceByKeyDialog::save()
     const KeyedStatements &statements = m_settings.statements;
     const ReplacedRow replaced = replaceRow(statements, row, [&](Connection &business) {
         requireRowUnchanged(business, m_opened);
-        requireKeyNotStoredSince(
-            business, statements.table, statements.key, row, m_openedAt, m_stored, statements.kind);
+        requireNoUnknownRowOfKey(
+            business, statements.table, statements.key, row, m_known, statements.kind);
     });
-    m_stored.insert(replaced.iid);
+    m_known.add(replaced.iid);
     // From here on the dialog adds: the row it was opened on is no longer what it shows.
     m_opened = {};
     if (m_settings.closeWhenReplaced && replaced.existed) {

@@ -4,7 +4,6 @@
 #include "masterdata/masterwrites.h"
 
 #include <QDialog>
-#include <QSet>
 #include <QVector>
 #include <functional>
 
@@ -141,8 +140,7 @@ protected:
 private:
     Settings m_settings;
     OpenedRow m_opened;
-    qint64 m_openedAt = 0; // the table's newest identity when the dialog opened
-    QSet<qint64> m_stored; // the rows this dialog stored itself
+    KnownRows m_known; // the table's rows when the dialog opened, and those it stored since
 };
 
 // A change dialog without code of its own: "确定" closes it with 6, "返回" with 7. The screen that

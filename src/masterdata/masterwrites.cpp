@@ -70,12 +70,13 @@ ReplacedRow replaceRow(const KeyedStatements &statements,
 
 bool insertNewRow(const KeyedStatements &statements, const RowValues &values)
 {
-    Transaction transaction(dbhouse->adoacccon);
-    if (keyHasRows(statements, values))
-        return false;
-    insertRow(statements, values);
-    transaction.commit();
-    return true;
+    // The count must see an add of the same key that another workstation has not committed yet.
+    return inWriteTurn(dbhouse->adoacccon, {statements.table}, [&] {
+        if (keyHasRows(statements, values))
+            return false;
+        insertRow(statements, values);
+        return true;
+    });
 }
 
 void reopenQuery(Query *query, bool moveToLastRow, bool ignoreErrors)

@@ -46,7 +46,7 @@ ReplacedRow replaceRow(const KeyedStatements &statements,
                        const std::function<void(Connection &business)> &check = {});
 
 // Inserts the row unless its key has rows already; returns false (writing nothing) when it has.
-// The count and the insert run in one transaction. Throws DatabaseError.
+// The count and the insert run in one write turn. Throws DatabaseError.
 bool insertNewRow(const KeyedStatements &statements, const RowValues &values);
 
 // Closes and opens a query with its unchanged statement and parameters, optionally moving to its
