@@ -15,8 +15,7 @@
 MasterDialog::MasterDialog(QWidget *owner,
                            const QString &name,
                            const QString &caption,
-                           const QString &table,
-                           bool fixedSize)
+                           const QString &table)
     : QDialog(owner)
     , m_table(table)
     , m_fields(new QGridLayout)
@@ -29,8 +28,8 @@ MasterDialog::MasterDialog(QWidget *owner,
     layout->addStretch();
     m_buttons->addStretch();
     layout->addLayout(m_buttons);
-    if (fixedSize)
-        layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Every dialog keeps its size: a resizable one gets the desktop's sizing handle.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 QString MasterDialog::boxText(const QWidget *box)
@@ -191,9 +190,11 @@ void RefuseDuplicateDialog::BitBtn1Click()
     m_nameBox->setFocus(Qt::OtherFocusReason);
 }
 
-ReplaceByKeyDialog::ReplaceByKeyDialog(
-    QWidget *owner, const QString &name, const QString &caption, Settings settings, bool fixedSize)
-    : MasterDialog(owner, name, caption, settings.statements.table, fixedSize)
+ReplaceByKeyDialog::ReplaceByKeyDialog(QWidget *owner,
+                                       const QString &name,
+                                       const QString &caption,
+                                       Settings settings)
+    : MasterDialog(owner, name, caption, settings.statements.table)
     , m_settings(std::move(settings))
     , m_known(dbhouse->adoacccon, m_settings.statements.table)
 {

@@ -33,11 +33,7 @@ signals:
 
 protected:
     // A box whose parameter is a column of `table` takes no more than that column holds.
-    MasterDialog(QWidget *owner,
-                 const QString &name,
-                 const QString &caption,
-                 const QString &table,
-                 bool fixedSize = true);
+    MasterDialog(QWidget *owner, const QString &name, const QString &caption, const QString &table);
 
     QLineEdit *
     addLineEdit(const QString &name, const QString &label, const QString &parameter = {});
@@ -134,8 +130,7 @@ protected:
     ReplaceByKeyDialog(QWidget *owner,
                        const QString &name,
                        const QString &caption,
-                       Settings settings,
-                       bool fixedSize = true);
+                       Settings settings);
 
 private:
     Settings m_settings;
