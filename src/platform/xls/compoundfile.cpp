@@ -131,8 +131,9 @@ QByteArray Container::readChain(quint32 start, quint64 size) const
     if (size > quint64(m_file.size()))
         refuseDamaged();
     const qsizetype needed = qsizetype((size + m_sectorSize - 1) / m_sectorSize);
+    // A chain longer or shorter than its stream's size says is as damaged as a cycle.
     const QVector<quint32> sectors = chain(start, m_fat, qMax(needed, qsizetype(sectorCount())));
-    if (sectors.size() < needed)
+    if (sectors.size() != needed)
         refuseDamaged();
     QByteArray bytes;
     bytes.reserve(qsizetype(size));
@@ -149,7 +150,7 @@ QByteArray Container::readMini(quint32 start, quint64 size) const
     constexpr qsizetype miniSize = 64;
     const qsizetype needed = qsizetype((size + miniSize - 1) / miniSize);
     const QVector<quint32> sectors = chain(start, m_miniFat, m_miniFat.size());
-    if (sectors.size() < needed)
+    if (sectors.size() != needed)
         refuseDamaged();
     const Bytes mini(m_miniStream);
     QByteArray bytes;

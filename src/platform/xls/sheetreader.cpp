@@ -170,6 +170,9 @@ public:
         const quint32 extra = (options & 0x04) ? u32() : 0;
         QString text = characters(count, !(options & 0x01));
         skip(quint64(runs) * 4 + extra);
+        // Half a surrogate pair is no character: the bytes are not the text they claim to be.
+        if (!text.isValidUtf16())
+            throw Refusal{QStringLiteral("文件中的文字编码无法识别")};
         return text;
     }
 
@@ -314,12 +317,19 @@ private:
 
     int cellHeader() const { return m_biff == 2 ? 7 : 6; }
     int xfOf(Bytes data);
+    void checkXf(int xf) const;
     QString eightBit(Bytes bytes) const;
     QString numberText(double value, int xf) const;
     NumberKind kindOf(int xf) const;
     void put(int row, int column, const QString &text);
     void putNumber(int row, int column, int xf, double value);
     void touch(int column) { m_columns = qMax(m_columns, column + 1); }
+    // A sheet has 256 columns; a cell beyond them is a damaged record.
+    static void checkColumn(int column)
+    {
+        if (column > 255)
+            refuseDamaged();
+    }
     [[noreturn]] void refuseCell(int row, int column, const QString &why) const;
 
     Bytes m_stream;
@@ -504,14 +514,29 @@ void SheetParser::readSharedStrings(const Record &record)
 
 int SheetParser::xfOf(Bytes data)
 {
-    if (m_biff != 2)
-        return data.u16(4);
-    int xf = data.u8(4) & 0x3F;
-    if (xf == 63 && m_nextXf >= 0)
-        xf = m_nextXf;
-    m_nextXf = -1;
-    // Without XF records a BIFF2 cell names its number format itself.
-    return m_xfFormats.isEmpty() ? -1 - (data.u8(5) & 0x3F) : xf;
+    int xf = 0;
+    if (m_biff != 2) {
+        xf = data.u16(4);
+    } else {
+        xf = data.u8(4) & 0x3F;
+        if (xf == 63 && m_nextXf >= 0)
+            xf = m_nextXf;
+        m_nextXf = -1;
+        // Without XF records a BIFF2 cell names its number format itself.
+        if (m_xfFormats.isEmpty())
+            return -1 - (data.u8(5) & 0x3F);
+    }
+    checkXf(xf);
+    return xf;
+}
+
+// A cell's format that the workbook does not hold means the records around it were lost.
+void SheetParser::checkXf(int xf) const
+{
+    if (m_biff >= 5 || !m_xfFormats.isEmpty()) {
+        if (xf >= m_xfFormats.size())
+            refuseDamaged();
+    }
 }
 
 void SheetParser::handleCell(const Record &record)
@@ -521,6 +546,7 @@ void SheetParser::handleCell(const Record &record)
     auto cell = [&](auto &&use) {
         const int row = data.u16(0), column = data.u16(2);
         const int xf = xfOf(data);
+        checkColumn(column);
         touch(column);
         use(row, column, xf);
     };
@@ -596,12 +622,13 @@ void SheetParser::handleCell(const Record &record)
         if (data.size() < 6 + width || (data.size() - 6) % width != 0
             || data.u16(data.size() - 2) != first + count - 1)
             refuseDamaged();
+        checkColumn(int(first + count - 1));
         touch(int(first + count - 1));
-        if (record.id == MulRk) {
-            for (qsizetype i = 0; i < count; ++i) {
-                const qsizetype at = 4 + i * 6;
+        for (qsizetype i = 0; i < count; ++i) {
+            const qsizetype at = 4 + i * width;
+            checkXf(data.u16(at));
+            if (record.id == MulRk)
                 putNumber(row, int(first + i), data.u16(at), rkValue(data.u32(at + 2)));
-            }
         }
         return;
     }
@@ -699,6 +726,8 @@ NumberKind SheetParser::kindOf(int xf) const
     // BIFF2-4 number their formats in file order, built-in ones included.
     if (custom != m_formats.constEnd())
         return customKind(*custom);
+    if (m_biff >= 5 && format >= 164)
+        refuseDamaged(); // a format of the workbook's own that it does not hold
     return m_biff <= 4 ? NumberKind::Plain : builtInKind(format);
 }
 

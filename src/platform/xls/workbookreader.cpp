@@ -69,3 +69,10 @@ QString WorkbookReader::cellText(int column, int row) const
                                         [](const auto &cell, quint32 k) { return cell.first < k; });
     return found != m_cells.end() && found->first == key ? found->second : QString();
 }
+
+void WorkbookReader::forEachCell(
+    const std::function<void(int row, int column, const QString &text)> &use) const
+{
+    for (const auto &cell : m_cells)
+        use(int(cell.first >> 16), int(cell.first & 0xFFFF), cell.second);
+}
