@@ -115,7 +115,11 @@ QByteArray compoundFile(const QVector<CompoundStream> &streams, int sectorShift)
         return x.size() != y.size() ? x.size() < y.size() : x.toUpper() < y.toUpper();
     });
     QByteArray directory;
-    auto entry = [&](const QString &name, quint8 type, quint32 right, quint32 child, quint32 start,
+    auto entry = [&](const QString &name,
+                     quint8 type,
+                     quint32 right,
+                     quint32 child,
+                     quint32 start,
                      quint32 bytes) {
         QByteArray e(128, '\0');
         for (int c = 0; c < name.size(); ++c)
@@ -130,12 +134,20 @@ QByteArray compoundFile(const QVector<CompoundStream> &streams, int sectorShift)
         set(e, 120, bytes);
         directory += e;
     };
-    entry(QStringLiteral("Root Entry"), 5, freeSector, streams.isEmpty() ? freeSector : 1,
-          mini.isEmpty() ? endOfChain : miniStart, quint32(mini.size()));
+    entry(QStringLiteral("Root Entry"),
+          5,
+          freeSector,
+          streams.isEmpty() ? freeSector : 1,
+          mini.isEmpty() ? endOfChain : miniStart,
+          quint32(mini.size()));
     for (int i = 0; i < order.size(); ++i) {
         const CompoundStream &stream = streams[order[i]];
-        entry(stream.name, 2, i + 1 < order.size() ? quint32(i + 2) : freeSector, freeSector,
-              starts[order[i]], quint32(stream.data.size()));
+        entry(stream.name,
+              2,
+              i + 1 < order.size() ? quint32(i + 2) : freeSector,
+              freeSector,
+              starts[order[i]],
+              quint32(stream.data.size()));
     }
     // Unused entries link nowhere.
     while (directory.size() % size) {
@@ -153,8 +165,7 @@ QByteArray compoundFile(const QVector<CompoundStream> &streams, int sectorShift)
     int fatSectors = 1, difatSectors = 0;
     for (;;) {
         const int needFat = (used + fatSectors + difatSectors + perSector - 1) / perSector;
-        const int needDifat
-            = needFat > 109 ? (needFat - 109 + perSector - 2) / (perSector - 1) : 0;
+        const int needDifat = needFat > 109 ? (needFat - 109 + perSector - 2) / (perSector - 1) : 0;
         if (needFat == fatSectors && needDifat == difatSectors)
             break;
         fatSectors = needFat;
@@ -203,7 +214,8 @@ QByteArray compoundFile(const QVector<CompoundStream> &streams, int sectorShift)
 
 // --- workbooks ----------------------------------------------------------------------------
 
-XlsBuilder::XlsBuilder(int biff) : m_biff(biff)
+XlsBuilder::XlsBuilder(int biff)
+    : m_biff(biff)
 {
     for (int i = 0; i < styleXfs; ++i)
         m_xfs.append(0);
@@ -438,8 +450,8 @@ QByteArray XlsBuilder::sharedStrings() const
         bool compressed = fitsLatin1(shared.text);
         QByteArray head;
         put(head, quint16(shared.text.size()));
-        head.append(char((compressed ? 0 : 1) | (shared.runs ? 0x08 : 0)
-                         | (shared.phonetic ? 0x04 : 0)));
+        head.append(
+            char((compressed ? 0 : 1) | (shared.runs ? 0x08 : 0) | (shared.phonetic ? 0x04 : 0)));
         if (shared.runs)
             put(head, quint16(shared.runs));
         if (shared.phonetic)
@@ -582,9 +594,9 @@ QByteArray XlsBuilder::file(int sectorShift) const
 {
     if (m_biff == 2)
         return stream();
-    return compoundFile({{m_biff == 8 ? QStringLiteral("Workbook") : QStringLiteral("Book"),
-                          stream()}},
-                        sectorShift);
+    return compoundFile(
+        {{m_biff == 8 ? QStringLiteral("Workbook") : QStringLiteral("Book"), stream()}},
+        sectorShift);
 }
 
 // --- damage -------------------------------------------------------------------------------
@@ -624,9 +636,9 @@ Layout layoutOf(const QByteArray &file, const QString &stream)
          sector = layout.fat[sector]) {
         const qsizetype at = (qsizetype(sector) + 1) * layout.sectorSize;
         for (qsizetype e = at; e < at + layout.sectorSize; e += 128) {
-            const QString name = QString::fromUtf16(
-                reinterpret_cast<const char16_t *>(file.constData() + e),
-                qMax(0, get<quint16>(file, e + 64) / 2 - 1));
+            const QString name
+                = QString::fromUtf16(reinterpret_cast<const char16_t *>(file.constData() + e),
+                                     qMax(0, get<quint16>(file, e + 64) / 2 - 1));
             if (name == stream)
                 layout.entryAt = e;
         }

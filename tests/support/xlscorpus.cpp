@@ -6,8 +6,8 @@
 
 namespace {
 
-const QString longMixed = QString(300, QChar(u'a')) + QString(400, QChar(0x8D27))
-                          + QStringLiteral("尾巴tail");
+const QString longMixed
+    = QString(300, QChar(u'a')) + QString(400, QChar(0x8D27)) + QStringLiteral("尾巴tail");
 
 // The cells every full book holds in its first worksheet, from row 0; data from column B.
 void fillSheet(XlsBuilder &book, int biff)

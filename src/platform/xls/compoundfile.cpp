@@ -52,12 +52,14 @@ private:
     std::vector<Entry> m_entries;
 };
 
-Container::Container(Bytes file) : m_file(file)
+Container::Container(Bytes file)
+    : m_file(file)
 {
     const Bytes header = file.mid(0, headerSize);
     m_version = header.u16(0x1A);
     const quint16 shift = header.u16(0x1E);
-    if (header.u16(0x1C) != 0xFFFE || !((m_version == 3 && shift == 9) || (m_version == 4 && shift == 12))
+    if (header.u16(0x1C) != 0xFFFE
+        || !((m_version == 3 && shift == 9) || (m_version == 4 && shift == 12))
         || header.u16(0x20) != 6)
         refuseDamaged();
     m_sectorSize = qsizetype(1) << shift;
@@ -113,7 +115,8 @@ void Container::readFat(Bytes header)
 
 // The sectors of a chain, at most `limit` of them; a cycle, a sector outside the table or a chain
 // longer than the limit refuses the file.
-QVector<quint32> Container::chain(quint32 start, const QVector<quint32> &table, qsizetype limit) const
+QVector<quint32>
+Container::chain(quint32 start, const QVector<quint32> &table, qsizetype limit) const
 {
     QVector<quint32> sectors;
     QVector<bool> seen(table.size(), false);

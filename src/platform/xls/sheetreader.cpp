@@ -76,7 +76,11 @@ struct Record
 class RecordCursor
 {
 public:
-    RecordCursor(Bytes stream, qsizetype at) : m_stream(stream), m_at(at) {}
+    RecordCursor(Bytes stream, qsizetype at)
+        : m_stream(stream)
+        , m_at(at)
+    {
+    }
 
     // The next record; a stream that ends before its EOF or a record running past the stream
     // refuses the file.
@@ -109,11 +113,15 @@ private:
 class Pieces
 {
 public:
-    explicit Pieces(const Record &record) : m_pieces{record.data}
+    explicit Pieces(const Record &record)
+        : m_pieces{record.data}
     {
         m_pieces += record.continues;
     }
-    explicit Pieces(Bytes data) : m_pieces{data} {}
+    explicit Pieces(Bytes data)
+        : m_pieces{data}
+    {
+    }
 
     quint8 u8()
     {
@@ -226,9 +234,8 @@ NumberKind customKind(const QString &format)
             const int close = format.indexOf(u']', i);
             const QString inside = format.mid(i + 1, close < 0 ? -1 : close - i - 1).toLower();
             if (!inside.isEmpty()
-                && std::all_of(inside.begin(), inside.end(), [&](QChar x) {
-                       return x == inside.at(0);
-                   })
+                && std::all_of(
+                    inside.begin(), inside.end(), [&](QChar x) { return x == inside.at(0); })
                 && (inside.at(0) == u'h' || inside.at(0) == u'm' || inside.at(0) == u's'))
                 time = true; // elapsed hours, minutes or seconds
             i = close < 0 ? format.size() : close;
@@ -304,7 +311,10 @@ QString dateText(double value, NumberKind kind, bool from1904)
 class SheetParser
 {
 public:
-    explicit SheetParser(Bytes stream) : m_stream(stream) {}
+    explicit SheetParser(Bytes stream)
+        : m_stream(stream)
+    {
+    }
     SheetTexts read();
 
 private:
@@ -417,7 +427,11 @@ void SheetParser::readSheet(qsizetype at)
 {
     RecordCursor cursor(m_stream, at);
     const Record bof = cursor.next();
-    if (bof.id != (m_biff == 2 ? Bof2 : m_biff == 3 ? Bof3 : m_biff == 4 ? Bof4 : Bof5)
+    if (bof.id
+            != (m_biff == 2   ? Bof2
+                : m_biff == 3 ? Bof3
+                : m_biff == 4 ? Bof4
+                              : Bof5)
         || bof.data.u16(2) != worksheetType)
         refuseDamaged();
     int nested = 0; // charts and other substreams inside the sheet
@@ -436,7 +450,8 @@ void SheetParser::readSheet(qsizetype at)
         if (nested > 0)
             continue;
         if (m_pending && record.id != SharedFormula && record.id != Array && record.id != Array2
-            && record.id != Table && record.id != Table2 && record.id != (m_biff == 2 ? String2 : String))
+            && record.id != Table && record.id != Table2
+            && record.id != (m_biff == 2 ? String2 : String))
             refuseCell(m_pendingRow, m_pendingColumn, QStringLiteral("公式的文字结果缺失"));
         if (m_sheetOnly)
             handleGlobal(record);
@@ -695,14 +710,13 @@ QString SheetParser::eightBit(Bytes bytes) const
         text = QString::fromLatin1(raw);
         break;
     default: {
-        const QByteArray name = m_codePage >= 1250 && m_codePage <= 1258
-                                    ? "windows-" + QByteArray::number(m_codePage)
-                                : m_codePage == 950 ? QByteArray("Big5")
-                                : m_codePage == 932 ? QByteArray("Shift_JIS")
-                                : m_codePage == 949 ? QByteArray("windows-949")
-                                : m_codePage == 10000 || m_codePage == 32768
-                                    ? QByteArray("macintosh")
-                                    : QByteArray();
+        const QByteArray name
+            = m_codePage >= 1250 && m_codePage <= 1258 ? "windows-" + QByteArray::number(m_codePage)
+              : m_codePage == 950                      ? QByteArray("Big5")
+              : m_codePage == 932                      ? QByteArray("Shift_JIS")
+              : m_codePage == 949                      ? QByteArray("windows-949")
+              : m_codePage == 10000 || m_codePage == 32768 ? QByteArray("macintosh")
+                                                           : QByteArray();
         QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
         if (name.isEmpty() || !decoder.isValid())
             throw Refusal{QStringLiteral("文件中的文字编码无法识别")};

@@ -39,8 +39,8 @@ bool WorkbookReader::open(const QString &path, QString *error)
         const xls::Bytes whole(bytes);
         QByteArray stream;
         if (xls::isCompoundFile(whole)) {
-            if (!xls::compoundStream(whole, {QStringLiteral("Workbook"), QStringLiteral("Book")},
-                                     &stream))
+            if (!xls::compoundStream(
+                    whole, {QStringLiteral("Workbook"), QStringLiteral("Book")}, &stream))
                 return fail(xls::damagedReason());
         } else {
             stream = bytes;
@@ -63,10 +63,10 @@ QString WorkbookReader::cellText(int column, int row) const
     if (!m_open || row < 0 || column < 0 || row > 0xFFFF || column > 0xFFFF)
         return QString();
     const quint32 key = quint32(row) << 16 | quint32(column);
-    const auto found = std::lower_bound(m_cells.begin(),
-                                        m_cells.end(),
-                                        key,
-                                        [](const auto &cell, quint32 k) { return cell.first < k; });
+    const auto found
+        = std::lower_bound(m_cells.begin(), m_cells.end(), key, [](const auto &cell, quint32 k) {
+              return cell.first < k;
+          });
     return found != m_cells.end() && found->first == key ? found->second : QString();
 }
 

@@ -30,7 +30,8 @@ public:
     // Empty text for an empty cell or one outside the sheet.
     QString cellText(int column, int row) const;
     // Every cell that holds a value, row by row: for tools that list a whole sheet.
-    void forEachCell(const std::function<void(int row, int column, const QString &text)> &use) const;
+    void
+    forEachCell(const std::function<void(int row, int column, const QString &text)> &use) const;
 
 private:
     bool m_open = false;

@@ -22,8 +22,16 @@ class Bytes
 {
 public:
     Bytes() = default;
-    Bytes(const char *data, qsizetype size) : m_data(data), m_size(size) {}
-    explicit Bytes(const QByteArray &bytes) : m_data(bytes.constData()), m_size(bytes.size()) {}
+    Bytes(const char *data, qsizetype size)
+        : m_data(data)
+        , m_size(size)
+    {
+    }
+    explicit Bytes(const QByteArray &bytes)
+        : m_data(bytes.constData())
+        , m_size(bytes.size())
+    {
+    }
 
     qsizetype size() const { return m_size; }
     const char *data() const { return m_data; }
