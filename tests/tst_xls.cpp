@@ -115,6 +115,8 @@ private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
     // Writes the bytes to a file of the test folder and opens it.
     bool openBytes(WorkbookReader &reader, const QByteArray &bytes, QString *error);
+    // The bytes refused with "无法读取工作簿 <file>：<reason>", and nothing left of them.
+    void expectRefusal(const QByteArray &bytes, const QString &reason);
     Query *fillExportRows(TestEnvironment &env);
     Query *fillOneSheetAndOneRow(TestEnvironment &env);
     QVector<QueryModel::Column> exportColumns() const;
@@ -404,6 +406,16 @@ QByteArray goodWorkbook(const QString &name)
     qFatal("no good workbook %s", qPrintable(name));
 }
 
+// A one-sheet book with a heading in A1 and what `fill` adds, as its file.
+QByteArray headedBook(const std::function<void(XlsBuilder &)> &fill, int biff = 8)
+{
+    XlsBuilder book(biff);
+    book.addSheet("Sheet1");
+    book.sharedLabel(0, 0, QStringLiteral("名称"));
+    fill(book);
+    return book.file();
+}
+
 // "column,row=text" for every cell that holds a value.
 QStringList cellsOf(const WorkbookReader &reader)
 {
@@ -571,29 +583,23 @@ void TestXls::unreadableCellsRefuseTheFile_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
 
-    auto book = [](const std::function<void(XlsBuilder &)> &fill, int biff = 8) {
-        XlsBuilder b(biff);
-        b.addSheet("Sheet1");
-        b.sharedLabel(0, 0, QStringLiteral("名称"));
-        fill(b);
-        return biff == 2 ? b.stream() : b.file();
-    };
     QTest::newRow("formula with an error result")
-        << book([](XlsBuilder &b) { b.formulaError(11, 2, 0x07); })
+        << headedBook([](XlsBuilder &b) { b.formulaError(11, 2, 0x07); })
         << QStringLiteral("第12行C列的值无法读取（公式的结果是错误值）");
-    QTest::newRow("error value") << book([](XlsBuilder &b) { b.boolErr(3, 27, 0x2A, true); })
+    QTest::newRow("error value") << headedBook([](XlsBuilder &b) { b.boolErr(3, 27, 0x2A, true); })
                                  << QStringLiteral("第4行AB列的值无法读取（单元格是错误值）");
-    QTest::newRow("string result without its STRING record") << book([](XlsBuilder &b) {
+    QTest::newRow("string result without its STRING record") << headedBook([](XlsBuilder &b) {
         b.formulaString(1, 0, "x", false);
         b.number(2, 0, 1);
     }) << QStringLiteral("第2行A列的值无法读取（公式的文字结果缺失）");
     QTest::newRow("string result at the sheet's end")
-        << book([](XlsBuilder &b) { b.formulaString(1, 255, "x", false); })
+        << headedBook([](XlsBuilder &b) { b.formulaString(1, 255, "x", false); })
         << QStringLiteral("第2行IV列的值无法读取（公式的文字结果缺失）");
-    QTest::newRow("not a number") << book([](XlsBuilder &b) { b.number(65535, 1, std::nan("")); })
-                                  << QStringLiteral("第65536行B列的值无法读取（数值无效）");
+    QTest::newRow("not a number") << headedBook([](XlsBuilder &b) {
+        b.number(65535, 1, std::nan(""));
+    }) << QStringLiteral("第65536行B列的值无法读取（数值无效）");
     QTest::newRow("BIFF2 formula error")
-        << book([](XlsBuilder &b) { b.formulaError(4, 0, 0x0F); }, 2)
+        << headedBook([](XlsBuilder &b) { b.formulaError(4, 0, 0x0F); }, 2)
         << QStringLiteral("第5行A列的值无法读取（公式的结果是错误值）");
 }
 
@@ -601,6 +607,11 @@ void TestXls::unreadableCellsRefuseTheFile()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
+    expectRefusal(bytes, reason);
+}
+
+void TestXls::expectRefusal(const QByteArray &bytes, const QString &reason)
+{
     WorkbookReader reader;
     QString error;
     QVERIFY(!openBytes(reader, bytes, &error));
@@ -619,13 +630,6 @@ void TestXls::damagedStructuresRefuseTheFile_data()
     const QString damaged = QStringLiteral("文件已损坏或不是Excel 97-2003工作簿(*.xls)");
     const QByteArray big = goodWorkbook("good-biff8-512.xls");
     const QString workbook = QStringLiteral("Workbook");
-    auto book = [](const std::function<void(XlsBuilder &)> &fill) {
-        XlsBuilder b(8);
-        b.addSheet("Sheet1");
-        b.sharedLabel(0, 0, QStringLiteral("名称"));
-        fill(b);
-        return b.file();
-    };
     auto raw = [](quint16 number, const QByteArray &hex) {
         return [=](XlsBuilder &b) { b.record(number, QByteArray::fromHex(hex)); };
     };
@@ -640,17 +644,17 @@ void TestXls::damagedStructuresRefuseTheFile_data()
     QTest::newRow("no workbook stream")
         << compoundFile({{QStringLiteral("WordDocument"), QByteArray(5000, 'x')}}) << damaged;
     QTest::newRow("shared string index past the table")
-        << book(raw(0x00FD, "010000000f0005000000")) << damaged;
+        << headedBook(raw(0x00FD, "010000000f0005000000")) << damaged;
     QTest::newRow("MULRK whose last column lies")
-        << book(raw(0x00BD, "010001000f00020000000f00020000000900")) << damaged;
-    QTest::newRow("MULRK without values") << book(raw(0x00BD, "010001000100")) << damaged;
-    QTest::newRow("cell record too short") << book(raw(0x0203, "01000100")) << damaged;
+        << headedBook(raw(0x00BD, "010001000f00020000000f00020000000900")) << damaged;
+    QTest::newRow("MULRK without values") << headedBook(raw(0x00BD, "010001000100")) << damaged;
+    QTest::newRow("cell record too short") << headedBook(raw(0x0203, "01000100")) << damaged;
     QTest::newRow("cell past the last column")
-        << book(raw(0x0203, "010000010f00000000000000f03f")) << damaged;
+        << headedBook(raw(0x0203, "010000010f00000000000000f03f")) << damaged;
     QTest::newRow("XF the workbook does not hold")
-        << book(raw(0x0203, "01000100c800000000000000f03f")) << damaged;
-    QTest::newRow("STRING without a formula") << book(raw(0x0207, "0100006100")) << damaged;
-    QTest::newRow("half a surrogate pair") << book(raw(0x0204, "010001000f0001000100d8"))
+        << headedBook(raw(0x0203, "01000100c800000000000000f03f")) << damaged;
+    QTest::newRow("STRING without a formula") << headedBook(raw(0x0207, "0100006100")) << damaged;
+    QTest::newRow("half a surrogate pair") << headedBook(raw(0x0204, "010001000f0001000100d8"))
                                            << QStringLiteral("文件中的文字编码无法识别");
     QTest::newRow("password") << [] {
         XlsBuilder b(8);
@@ -683,12 +687,7 @@ void TestXls::damagedStructuresRefuseTheFile()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
-    WorkbookReader reader;
-    QString error;
-    QVERIFY(!openBytes(reader, bytes, &error));
-    QCOMPARE(error,
-             QStringLiteral("无法读取工作簿 %1：%2")
-                 .arg(QDir::toNativeSeparators(path("book.xls")), reason));
+    expectRefusal(bytes, reason);
 }
 
 // Every file of the corpus, good or damaged, is read whole or refused with the message that
