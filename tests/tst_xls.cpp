@@ -486,6 +486,17 @@ void TestXls::readsWorkbooks_data()
                                           "0,3=1",
                                           "1,3=2.5",
                                           "2,3=formula"};
+    const QStringList oldSheet{"0,0=货物名称",
+                               "1,0=件数",
+                               "0,1=钢材",
+                               "1,1=12.5",
+                               "1,2=-7",
+                               "2,2=2024-01-01",
+                               "0,3=0",
+                               "1,3=13800138000",
+                               "2,3=text"};
+    QTest::newRow("BIFF3") << "good-biff3.xls" << 4 << 4 << oldSheet;
+    QTest::newRow("BIFF4") << "good-biff4.xls" << 4 << 4 << oldSheet;
     QTest::newRow("strings split over CONTINUE records")
         << "good-long-strings.xls" << 5 << 1
         << QStringList{"0,0=" + QString(5000, QChar(0x6C99)) + "end",

@@ -27,6 +27,23 @@ def _sheet_with_rows(self, *args, **kwargs):
 
 xlrd.sheet.Sheet.__init__ = _sheet_with_rows
 
+# The length of a BIFF2-5 STRING record (a formula's text result) counts bytes, as the length of
+# a LABEL does, which xlrd reads so too: GBK text takes two bytes a character. xlrd counts the
+# characters of a STRING instead; read it as a LABEL is read.
+_string_record = xlrd.sheet.Sheet.string_record_contents
+
+
+def _string_record_bytes(self, data):
+    if self.biff_version >= 80:
+        return _string_record(self, data)
+    length_bytes = (self.biff_version >= 30) + 1
+    count = int.from_bytes(data[:length_bytes], 'little')
+    encoding = self.book.encoding or self.book.derive_encoding()
+    return data[length_bytes:length_bytes + count].decode(encoding)
+
+
+xlrd.sheet.Sheet.string_record_contents = _string_record_bytes
+
 DATE_SHAPE = re.compile(r'^(\d{4}-\d\d-\d\d|\d\d:\d\d:\d\d|\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)$')
 
 def general(value):

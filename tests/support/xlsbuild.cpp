@@ -223,8 +223,8 @@ XlsBuilder::XlsBuilder(int biff)
 
 int XlsBuilder::addFormat(const QString &format)
 {
-    // BIFF2 numbers its formats in file order, after the "General" the builder writes first.
-    const int index = m_biff == 2 ? 1 + m_formats.size() : 164 + m_formats.size();
+    // BIFF2-4 number their formats in file order, after the "General" the builder writes first.
+    const int index = m_biff <= 4 ? 1 + m_formats.size() : 164 + m_formats.size();
     m_formats.append({index, format});
     return index;
 }
@@ -389,10 +389,11 @@ void XlsBuilder::formula(int row, int column, const QByteArray &result, int xf)
         return;
     }
     put(data, quint16(0));
-    put(data, quint32(0));
+    if (m_biff >= 5)
+        put(data, quint32(0));
     put(data, quint16(3));
     data.append("\x1E\x01\x00", 3);
-    add(0x0006, data);
+    add(m_biff == 3 ? 0x0206 : m_biff == 4 ? 0x0406 : 0x0006, data);
 }
 
 void XlsBuilder::formulaNumber(int row, int column, double value, int xf)
@@ -550,16 +551,30 @@ QByteArray XlsBuilder::sheetStream(const Sheet &sheet) const
 {
     QByteArray bof;
     const quint16 type = sheet.type == 2 ? 0x0020 : 0x0010;
-    if (m_biff == 2) {
-        put(bof, quint16(2));
+    if (m_biff <= 4) {
+        // A sheet of its own: code page, formats and (BIFF3-4) XF records come with it.
+        put(bof, quint16(0));
         put(bof, type);
-        QByteArray out = biffRecord(0x0009, bof);
+        if (m_biff > 2)
+            put(bof, quint16(0));
+        QByteArray out = biffRecord(m_biff == 2 ? 0x0009 : m_biff == 3 ? 0x0209 : 0x0409, bof);
         QByteArray value;
         put(value, quint16(936));
         out += biffRecord(0x0042, value);
-        out += biffRecord(0x001E, text8(QStringLiteral("General"), 1));
-        for (const auto &format : m_formats)
-            out += biffRecord(0x001E, text8(format.second, 1));
+        QVector<QPair<int, QString>> formats{{0, QStringLiteral("General")}};
+        formats += m_formats;
+        for (const auto &format : formats) {
+            QByteArray data;
+            if (m_biff == 4)
+                put(data, quint16(format.first));
+            data += text8(format.second, 1);
+            out += biffRecord(m_biff == 4 ? 0x041E : 0x001E, data);
+        }
+        for (int i = 0; m_biff > 2 && i < m_xfs.size(); ++i) {
+            QByteArray xf(12, '\0');
+            xf[1] = char(m_xfs[i]);
+            out += biffRecord(m_biff == 3 ? 0x0243 : 0x0443, xf);
+        }
         return out + sheet.cells + biffRecord(0x000A, {});
     }
     put(bof, quint16(m_biff == 8 ? 0x0600 : 0x0500));
@@ -575,7 +590,7 @@ QByteArray XlsBuilder::sheetStream(const Sheet &sheet) const
 
 QByteArray XlsBuilder::stream() const
 {
-    if (m_biff == 2)
+    if (m_biff <= 4)
         return sheetStream(m_sheets.value(0, Sheet{QStringLiteral("Sheet1"), 0, {}}));
     // The sheets' offsets change nothing of the globals' size: write them twice.
     QVector<quint32> offsets;
@@ -592,7 +607,7 @@ QByteArray XlsBuilder::stream() const
 
 QByteArray XlsBuilder::file(int sectorShift) const
 {
-    if (m_biff == 2)
+    if (m_biff <= 4)
         return stream();
     return compoundFile(
         {{m_biff == 8 ? QStringLiteral("Workbook") : QStringLiteral("Book"), stream()}},

@@ -5,7 +5,7 @@
 #include <QVector>
 
 // Writes the workbooks the reader tests read: BIFF8 books with shared strings, BIFF5 books with
-// GBK text (both in a compound file) and plain BIFF2 sheets, cell by cell as a spreadsheet
+// GBK text (both in a compound file) and plain BIFF2-4 sheets, cell by cell as a spreadsheet
 // program would store them, so that each test states only what its case is about.
 
 QByteArray biffRecord(quint16 number, const QByteArray &data);
@@ -55,10 +55,10 @@ public:
     void formulaEmpty(int row, int column);
     void record(quint16 number, const QByteArray &data); // any record, into the sheet
 
-    // The BIFF stream: the globals and every sheet (BIFF5/8), or the one sheet (BIFF2).
+    // The BIFF stream: the globals and every sheet (BIFF5/8), or the first sheet (BIFF2-4).
     QByteArray stream() const;
-    // The stream in a compound file ("Workbook" for BIFF8, "Book" for BIFF5), or the BIFF2 stream
-    // itself.
+    // The stream in a compound file ("Workbook" for BIFF8, "Book" for BIFF5), or the BIFF2-4
+    // stream itself.
     QByteArray file(int sectorShift = 9) const;
 
     static quint32 rkInteger(qint32 value) { return quint32(value) << 2 | 0x02; }

@@ -80,6 +80,40 @@ QByteArray biff2Book()
     return book.stream();
 }
 
+// A BIFF3 or BIFF4 sheet: 8-bit GBK text, XF records, formula results.
+QByteArray oldSheet(int biff)
+{
+    XlsBuilder book(biff);
+    const int date = book.addXf(book.addFormat(QStringLiteral("yyyy-mm-dd")));
+    book.label(0, 0, QStringLiteral("货物名称"));
+    book.label(0, 1, QStringLiteral("件数"));
+    book.label(1, 0, QStringLiteral(" 钢材 "));
+    book.number(1, 1, 12.5);
+    book.rk(2, 1, XlsBuilder::rkInteger(-7));
+    book.number(2, 2, 45292, date);
+    book.boolErr(3, 0, 0, false);
+    book.formulaNumber(3, 1, 13800138000.0);
+    book.formulaString(3, 2, QStringLiteral("text"));
+    book.blank(4, 3);
+    return book.stream();
+}
+
+// The sheet the damaged imports were seen with: 200 records under a heading.
+QByteArray twoHundredRows()
+{
+    XlsBuilder book(8);
+    book.addSheet(QStringLiteral("车辆"));
+    book.sharedLabel(0, 0, QStringLiteral("车牌号"));
+    book.sharedLabel(0, 1, QStringLiteral("司机"));
+    book.sharedLabel(0, 2, QStringLiteral("电话"));
+    for (int row = 1; row <= 200; ++row) {
+        book.sharedLabel(row, 0, QStringLiteral("湘A%1").arg(10000 + row));
+        book.label(row, 1, QStringLiteral("司机%1").arg(row));
+        book.number(row, 2, 13800000000.0 + row);
+    }
+    return book.file();
+}
+
 QByteArray longStrings()
 {
     XlsBuilder book(8);
@@ -146,6 +180,9 @@ QVector<CorpusFile> goodWorkbooks()
         {QStringLiteral("good-biff8-4096.xls"), fullBook(8).file(12)},
         {QStringLiteral("good-biff5.xls"), fullBook(5).file(9)},
         {QStringLiteral("good-biff2.xls"), biff2Book()},
+        {QStringLiteral("good-biff3.xls"), oldSheet(3)},
+        {QStringLiteral("good-biff4.xls"), oldSheet(4)},
+        {QStringLiteral("good-200-rows.xls"), twoHundredRows()},
         {QStringLiteral("good-long-strings.xls"), longStrings()},
         {QStringLiteral("good-1904.xls"), date1904Book()},
     };

@@ -432,10 +432,13 @@ void SheetParser::handleGlobal(const Record &record)
             m_formats.insert(m_formats.size(), eightBit(data.mid(1, data.u8(0))));
         break;
     case Format:
+        // BIFF4 numbers its formats in file order as BIFF2-3 do; its first two bytes are unused.
         if (m_biff == 8)
             m_formats.insert(data.u16(0), Pieces(data.mid(2, data.size() - 2)).unicodeString(2));
-        else if (m_biff >= 4)
+        else if (m_biff == 5)
             m_formats.insert(data.u16(0), eightBit(data.mid(3, data.u8(2))));
+        else if (m_biff == 4)
+            m_formats.insert(m_formats.size(), eightBit(data.mid(3, data.u8(2))));
         break;
     case Xf2:
         if (m_biff == 2)
