@@ -90,6 +90,8 @@ private slots:
     void readerSurvivesTruncationAndNoise();
     void readsWorkbooks_data();
     void readsWorkbooks();
+    void eightBitTextFollowsTheCodePage_data();
+    void eightBitTextFollowsTheCodePage();
     void numberFormatsDecideDates_data();
     void numberFormatsDecideDates();
     void unreadableCellsRefuseTheFile_data();
@@ -527,6 +529,46 @@ void TestXls::readsWorkbooks()
     }
     // Nothing of the other sheets.
     QVERIFY(!cellsOf(reader).join('\n').contains(QStringLiteral("不应读到")));
+}
+
+void TestXls::eightBitTextFollowsTheCodePage_data()
+{
+    QTest::addColumn<int>("biff");
+    QTest::addColumn<int>("codePage"); // 0: no CODEPAGE record
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text"); // null: refused for its encoding
+
+    const QByteArray changsha = QByteArray::fromHex("b3a4c9b3");
+    QTest::newRow("GBK") << 2 << 936 << changsha << QStringLiteral("长沙");
+    QTest::newRow("no code page: GBK") << 2 << 0 << changsha << QStringLiteral("长沙");
+    QTest::newRow("BIFF5 GBK") << 5 << 936 << changsha << QStringLiteral("长沙");
+    QTest::newRow("Western") << 2 << 1252 << QByteArray("caf\xe9") << QStringLiteral("café");
+    QTest::newRow("a GBK lead byte alone") << 2 << 936 << QByteArray("ab\xb3") << QString();
+    QTest::newRow("unknown code page, ASCII") << 2 << 12345 << QByteArray("ab") << "ab";
+    QTest::newRow("unknown code page") << 5 << 12345 << changsha << QString();
+}
+
+void TestXls::eightBitTextFollowsTheCodePage()
+{
+    QFETCH(int, biff);
+    QFETCH(int, codePage);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    XlsBuilder book(biff);
+    book.setCodePage(quint16(codePage));
+    book.addSheet("Sheet1");
+    // A LABEL in A2: row, column, format, then the length (one byte in BIFF2, two later).
+    QByteArray label = QByteArray::fromHex(biff == 2 ? "01000000000000" : "010000000f00");
+    label += char(bytes.size());
+    if (biff != 2)
+        label += '\0';
+    book.record(biff == 2 ? 0x0004 : 0x0204, label + bytes);
+    if (text.isNull())
+        return expectRefusal(book.file(), QStringLiteral("文件中的文字编码无法识别"));
+    WorkbookReader reader;
+    QString error;
+    QVERIFY2(openBytes(reader, book.file(), &error), qPrintable(error));
+    QCOMPARE(reader.cellText(0, 1), text);
 }
 
 void TestXls::numberFormatsDecideDates_data()

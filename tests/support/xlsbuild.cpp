@@ -505,8 +505,9 @@ QByteArray XlsBuilder::globals(const QVector<quint32> &offsets) const
     }
     QByteArray out = biffRecord(0x0809, bof);
     QByteArray value;
-    put(value, quint16(m_biff == 8 ? 1200 : 936));
-    out += biffRecord(0x0042, value);
+    put(value, quint16(m_biff == 8 ? 1200 : m_codePage));
+    if (m_biff == 8 || m_codePage)
+        out += biffRecord(0x0042, value);
     value.clear();
     put(value, quint16(m_date1904 ? 1 : 0));
     out += biffRecord(0x0022, value);
@@ -559,8 +560,9 @@ QByteArray XlsBuilder::sheetStream(const Sheet &sheet) const
             put(bof, quint16(0));
         QByteArray out = biffRecord(m_biff == 2 ? 0x0009 : m_biff == 3 ? 0x0209 : 0x0409, bof);
         QByteArray value;
-        put(value, quint16(936));
-        out += biffRecord(0x0042, value);
+        put(value, m_codePage);
+        if (m_codePage)
+            out += biffRecord(0x0042, value);
         QVector<QPair<int, QString>> formats{{0, QStringLiteral("General")}};
         formats += m_formats;
         for (const auto &format : formats) {

@@ -29,6 +29,8 @@ public:
     // Globals. A format index 164 and up is custom; XF indexes count from 0 with the 16 the
     // builder writes first.
     void setDate1904(bool on) { m_date1904 = on; }
+    // The code page of BIFF2-5 text (936, GBK, unless set); 0 writes no CODEPAGE record.
+    void setCodePage(quint16 codePage) { m_codePage = codePage; }
     int addFormat(const QString &format);
     int addXf(int format);
     // Each record a shared-string table record or CONTINUE holds at most this many bytes.
@@ -88,6 +90,7 @@ private:
 
     int m_biff;
     bool m_date1904 = false;
+    quint16 m_codePage = 936;
     int m_piece = 8224;
     QVector<QPair<int, QString>> m_formats;
     QVector<int> m_xfs;

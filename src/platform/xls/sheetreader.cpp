@@ -1,7 +1,6 @@
 #include "platform/xls/sheetreader.h"
 
 #include "platform/text/conversions.h"
-#include "platform/text/gbk.h"
 #include "platform/xls/biffrecords.h"
 
 #include <QDate>
@@ -11,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace xls {
 
@@ -282,7 +282,7 @@ private:
     int cellHeader() const { return m_biff == 2 ? 7 : 6; }
     int xfOf(Bytes data);
     void checkXf(int xf) const;
-    QString eightBit(Bytes bytes) const;
+    QString eightBit(Bytes bytes);
     QString numberText(double value, int xf) const;
     NumberKind kindOf(int xf) const;
     void put(int row, int column, const QString &text);
@@ -299,6 +299,8 @@ private:
     Bytes m_stream;
     int m_biff = 0;
     quint16 m_codePage = 0;
+    std::unique_ptr<QStringDecoder> m_decoder; // for m_decoderPage
+    quint16 m_decoderPage = 0;
     bool m_from1904 = false;
     int m_nextXf = -1; // BIFF2: the XF an IXFE record gives the next cell
     QHash<int, QString> m_formats;
@@ -647,41 +649,55 @@ void SheetParser::readFormula(const Record &record, int row, int column, int xf,
     }
 }
 
-QString SheetParser::eightBit(Bytes bytes) const
+// The encoding of 8-bit text in a code page; null for one we do not know.
+QByteArray encodingOf(quint16 codePage)
 {
-    const QByteArray raw(bytes.data(), bytes.size());
-    bool ok = true;
-    QString text;
-    switch (m_codePage) {
+    switch (codePage) {
     case 0:
     case 936:
-        // Files without a code page come from Chinese programs.
-        text = decodeGbk(raw, &ok);
-        break;
+        return "GBK"; // files without a code page come from Chinese programs
     case 367:
     case 1252:
     case 32769:
-        text = QStringDecoder("windows-1252", QStringConverter::Flag::Stateless).decode(raw);
-        break;
+        return "windows-1252";
     case 1200:
-        text = QString::fromLatin1(raw);
-        break;
-    default: {
-        const QByteArray name
-            = m_codePage >= 1250 && m_codePage <= 1258 ? "windows-" + QByteArray::number(m_codePage)
-              : m_codePage == 950                      ? QByteArray("Big5")
-              : m_codePage == 932                      ? QByteArray("Shift_JIS")
-              : m_codePage == 949                      ? QByteArray("windows-949")
-              : m_codePage == 10000 || m_codePage == 32768 ? QByteArray("macintosh")
-                                                           : QByteArray();
-        QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
-        if (name.isEmpty() || !decoder.isValid())
-            throw Refusal{QStringLiteral("文件中的文字编码无法识别")};
-        text = decoder.decode(raw);
-        ok = !decoder.hasError();
+        return "ISO-8859-1";
+    case 932:
+        return "Shift_JIS";
+    case 949:
+        return "windows-949";
+    case 950:
+        return "Big5";
+    case 10000:
+    case 32768:
+        return "macintosh";
+    default:
+        if (codePage >= 1250 && codePage <= 1258)
+            return "windows-" + QByteArray::number(codePage);
+        return QByteArray();
     }
+}
+
+QString SheetParser::eightBit(Bytes bytes)
+{
+    const char *data = bytes.data();
+    const qsizetype size = bytes.size();
+    // ASCII reads the same in every code page; a full sheet holds mostly that.
+    if (std::all_of(data, data + size, [](char c) { return uchar(c) < 0x80; }))
+        return QString::fromLatin1(data, size);
+    if (!m_decoder || m_decoderPage != m_codePage) {
+        const QByteArray name = encodingOf(m_codePage);
+        m_decoder
+            = std::make_unique<QStringDecoder>(name.constData(), QStringConverter::Flag::Stateless);
+        m_decoderPage = m_codePage;
+        if (name.isEmpty() || !m_decoder->isValid())
+            m_decoder.reset();
     }
-    if (!ok)
+    if (!m_decoder)
+        throw Refusal{QStringLiteral("文件中的文字编码无法识别")};
+    m_decoder->resetState();
+    const QString text = m_decoder->decode(QByteArrayView(data, size));
+    if (m_decoder->hasError())
         throw Refusal{QStringLiteral("文件中的文字编码无法识别")};
     return text;
 }
