@@ -36,7 +36,8 @@ private:
     qsizetype sectorCount() const { return (m_file.size() - headerSize) / m_sectorSize + 1; }
     Bytes sector(quint32 number) const;
     QVector<quint32> chain(quint32 start, const QVector<quint32> &table, qsizetype limit) const;
-    QByteArray readChain(quint32 start, quint64 size) const;
+    // `exact`: the chain has just the sectors the size needs, as a stream's chain must.
+    QByteArray readChain(quint32 start, quint64 size, bool exact = true) const;
     QByteArray readMini(quint32 start, quint64 size) const;
     void readFat(Bytes header);
     void readDirectory(quint32 start);
@@ -129,14 +130,14 @@ Container::chain(quint32 start, const QVector<quint32> &table, qsizetype limit) 
     return sectors;
 }
 
-QByteArray Container::readChain(quint32 start, quint64 size) const
+QByteArray Container::readChain(quint32 start, quint64 size, bool exact) const
 {
     if (size > quint64(m_file.size()))
         refuseDamaged();
     const qsizetype needed = qsizetype((size + m_sectorSize - 1) / m_sectorSize);
     // A chain longer or shorter than its stream's size says is as damaged as a cycle.
     const QVector<quint32> sectors = chain(start, m_fat, qMax(needed, qsizetype(sectorCount())));
-    if (sectors.size() != needed)
+    if (sectors.size() < needed || (exact && sectors.size() != needed))
         refuseDamaged();
     QByteArray bytes;
     bytes.reserve(qsizetype(size));
@@ -212,7 +213,8 @@ void Container::readMiniFat(quint32 start, quint32 count)
         for (qsizetype i = 0; i < block.size(); i += 4)
             m_miniFat.append(block.u32(i));
     }
-    m_miniStream = readChain(root.start, root.size);
+    // The mini stream's container may keep a spare sector at its end.
+    m_miniStream = readChain(root.start, root.size, false);
 }
 
 bool Container::stream(const QStringList &names, QByteArray *out) const

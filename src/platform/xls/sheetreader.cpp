@@ -193,9 +193,9 @@ NumberKind customKind(const QString &format)
                 && (inside.at(0) == u'h' || inside.at(0) == u'm' || inside.at(0) == u's'))
                 time = true; // elapsed hours, minutes or seconds
             i = close < 0 ? format.size() : close;
-        } else if (format.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
+        } else if (QStringView(format).mid(i, 5).compare(u"am/pm", Qt::CaseInsensitive) == 0) {
             i += 4;
-        } else if (format.mid(i, 3).compare(QLatin1String("a/p"), Qt::CaseInsensitive) == 0) {
+        } else if (QStringView(format).mid(i, 3).compare(u"a/p", Qt::CaseInsensitive) == 0) {
             i += 2;
         } else if (c == u'y' || c == u'd') {
             date = true;
@@ -304,6 +304,7 @@ private:
     bool m_from1904 = false;
     int m_nextXf = -1; // BIFF2: the XF an IXFE record gives the next cell
     QHash<int, QString> m_formats;
+    mutable QHash<int, NumberKind> m_kinds; // by format, as far as the formats are read
     QVector<int> m_xfFormats;
     QVector<QString> m_shared;
     qint64 m_sheetAt = -1;
@@ -430,10 +431,12 @@ void SheetParser::handleGlobal(const Record &record)
         m_from1904 = data.u16(0) == 1;
         break;
     case Format23:
+        m_kinds.clear();
         if (m_biff <= 3)
             m_formats.insert(m_formats.size(), eightBit(data.mid(1, data.u8(0))));
         break;
     case Format:
+        m_kinds.clear();
         // BIFF4 numbers its formats in file order as BIFF2-3 do; its first two bytes are unused.
         if (m_biff == 8)
             m_formats.insert(data.u16(0), Pieces(data.mid(2, data.size() - 2)).unicodeString(2));
@@ -709,13 +712,20 @@ NumberKind SheetParser::kindOf(int xf) const
         format = -1 - xf;
     else if (xf < m_xfFormats.size())
         format = m_xfFormats.at(xf);
+    const auto known = m_kinds.constFind(format);
+    if (known != m_kinds.constEnd())
+        return *known;
+    NumberKind kind = NumberKind::Plain;
     const auto custom = m_formats.constFind(format);
     // BIFF2-4 number their formats in file order, built-in ones included.
     if (custom != m_formats.constEnd())
-        return customKind(*custom);
-    if (m_biff >= 5 && format >= 164)
+        kind = customKind(*custom);
+    else if (m_biff >= 5 && format >= 164)
         refuseDamaged(); // a format of the workbook's own that it does not hold
-    return m_biff <= 4 ? NumberKind::Plain : builtInKind(format);
+    else if (m_biff >= 5)
+        kind = builtInKind(format);
+    m_kinds.insert(format, kind);
+    return kind;
 }
 
 QString SheetParser::numberText(double value, int xf) const
