@@ -696,6 +696,20 @@ void TestXls::damagedStructuresRefuseTheFile_data()
     QTest::newRow("no FAT sectors") << xlsdamage::fatCount(big, 0) << damaged;
     QTest::newRow("no workbook stream")
         << compoundFile({{QStringLiteral("WordDocument"), QByteArray(5000, 'x')}}) << damaged;
+    const QByteArray threeStrings = [] {
+        XlsBuilder b(8);
+        b.addSheet("Sheet1");
+        b.sharedLabel(0, 0, QStringLiteral("名称"));
+        b.sharedLabel(1, 0, QStringLiteral("甲"));
+        b.sharedLabel(2, 0, QStringLiteral("乙"));
+        return b.stream();
+    }();
+    auto sharedCount = [&](quint32 unique) {
+        return compoundFile({{workbook, xlsdamage::recordField(threeStrings, 0x00FC, 4, unique)}});
+    };
+    QTest::newRow("absurd shared string count") << sharedCount(0xFFFFFFFF) << damaged;
+    QTest::newRow("one shared string more than stored") << sharedCount(4) << damaged;
+    QTest::newRow("shared strings fewer than the cells use") << sharedCount(2) << damaged;
     QTest::newRow("shared string index past the table")
         << headedBook(raw(0x00FD, "010000000f0005000000")) << damaged;
     QTest::newRow("MULRK whose last column lies")

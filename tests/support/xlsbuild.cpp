@@ -709,4 +709,16 @@ QByteArray fatCount(const QByteArray &compound, quint32 count)
     return out;
 }
 
+QByteArray recordField(const QByteArray &stream, quint16 number, int at, quint32 value)
+{
+    QByteArray out = stream;
+    for (int record = 0; record + 4 <= out.size(); record += 4 + get<quint16>(out, record + 2)) {
+        if (get<quint16>(out, record) == number) {
+            set(out, record + 4 + at, value);
+            break;
+        }
+    }
+    return out;
+}
+
 } // namespace xlsdamage

@@ -110,4 +110,6 @@ QByteArray fatCycle(const QByteArray &compound, const QString &stream);
 QByteArray streamSize(const QByteArray &compound, const QString &stream, quint32 size);
 // The header's count of FAT sectors set to `count`.
 QByteArray fatCount(const QByteArray &compound, quint32 count);
+// The first record `number` of a BIFF stream with `value` written at byte `at` of its data.
+QByteArray recordField(const QByteArray &stream, quint16 number, int at, quint32 value);
 } // namespace xlsdamage
