@@ -22,8 +22,12 @@ quenlor_install_packages() {
 }
 
 QUENLOR_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev
-    libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n libfreexl-dev libsqlite3-dev
+    libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n libsqlite3-dev
     fonts-wqy-microhei libsodium-dev libpq-dev clang-format)
+
+# What the tests need besides the build: xlrd, the independent .xls reader the workbook reader is
+# compared with.
+QUENLOR_TEST_PACKAGES=(python3-xlrd)
 
 # The throw-away server's packages.
 QUENLOR_POSTGRES_PACKAGES=(postgresql-15 postgresql-contrib)

@@ -9,6 +9,8 @@
 #include "support/fakeprompter.h"
 #include "support/files.h"
 #include "support/testenv.h"
+#include "support/xlsbuild.h"
+#include "support/xlscorpus.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -86,6 +88,19 @@ private slots:
     void readerRefusesDamagedFiles_data();
     void readerRefusesDamagedFiles();
     void readerSurvivesTruncationAndNoise();
+    void readsWorkbooks_data();
+    void readsWorkbooks();
+    void eightBitTextFollowsTheCodePage_data();
+    void eightBitTextFollowsTheCodePage();
+    void numberFormatsDecideDates_data();
+    void numberFormatsDecideDates();
+    void unreadableCellsRefuseTheFile_data();
+    void unreadableCellsRefuseTheFile();
+    void damagedStructuresRefuseTheFile_data();
+    void damagedStructuresRefuseTheFile();
+    void everyCorpusFileGivesOneAnswer();
+    void longCellReadsEveryTime();
+    void fullSheetInAFileWithDifatSectors();
 
     void exportDataSet();
     void exportDataSetAsksForTheFile();
@@ -100,6 +115,10 @@ private slots:
 private:
     QTemporaryDir m_dir;
     QString path(const QString &name) const { return m_dir.filePath(name); }
+    // Writes the bytes to a file of the test folder and opens it.
+    bool openBytes(WorkbookReader &reader, const QByteArray &bytes, QString *error);
+    // The bytes refused with "无法读取工作簿 <file>：<reason>", and nothing left of them.
+    void expectRefusal(const QByteArray &bytes, const QString &reason);
     Query *fillExportRows(TestEnvironment &env);
     Query *fillOneSheetAndOneRow(TestEnvironment &env);
     QVector<QueryModel::Column> exportColumns() const;
@@ -368,6 +387,444 @@ void TestXls::readerSurvivesTruncationAndNoise()
             QVERIFY(!error.isEmpty());
         }
     }
+}
+
+// --- the reader on workbooks of every kind -------------------------------------------------
+
+bool TestXls::openBytes(WorkbookReader &reader, const QByteArray &bytes, QString *error)
+{
+    writeFile(path("book.xls"), bytes);
+    return reader.open(path("book.xls"), error);
+}
+
+namespace {
+
+QByteArray goodWorkbook(const QString &name)
+{
+    for (const CorpusFile &file : goodWorkbooks()) {
+        if (file.name == name)
+            return file.bytes;
+    }
+    qFatal("no good workbook %s", qPrintable(name));
+}
+
+// A one-sheet book with a heading in A1 and what `fill` adds, as its file.
+QByteArray headedBook(const std::function<void(XlsBuilder &)> &fill, int biff = 8)
+{
+    XlsBuilder book(biff);
+    book.addSheet("Sheet1");
+    book.sharedLabel(0, 0, QStringLiteral("名称"));
+    fill(book);
+    return book.file();
+}
+
+// "column,row=text" for every cell that holds a value.
+QStringList cellsOf(const WorkbookReader &reader)
+{
+    QStringList cells;
+    reader.forEachCell([&](int row, int column, const QString &text) {
+        cells << QStringLiteral("%1,%2=%3").arg(column).arg(row).arg(text);
+    });
+    return cells;
+}
+
+} // namespace
+
+void TestXls::readsWorkbooks_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QStringList>("cells"); // "column,row=text"; empty text: no value there
+
+    const QString longMixed
+        = QString(300, QChar(u'a')) + QString(400, QChar(0x8D27)) + QStringLiteral("尾巴tail");
+    // The first worksheet: the chart listed before it and the sheet after it are not read.
+    const QStringList full{
+        "0,0=",
+        "1,0=货物名称",
+        "1,1=钢材",
+        "2,1=12.5",
+        "3,1=2024-01-01",
+        "1,2=水泥",
+        "2,2=-7",
+        "3,2=2024-01-02",
+        "1,3=A1螺丝",
+        "2,3=12.34",
+        "3,3=18:00:00",
+        "1,4=1",
+        "2,4=2",
+        "3,4=1",
+        "4,4=2024-01-01 12:00:00",
+        "5,4=3.5",
+        "1,5=1",
+        "2,5=0",
+        "3,5=",
+        "1,6=13800138000",
+        "3,6=1",
+        "4,6=",
+        "5,6=2024-01-09",
+        QStringLiteral("1,7=带") + QChar(0) + QStringLiteral("零的文字"),
+        "1,8=直接写的文字",
+        "2,9=0.3",
+        "3,9=0.0000001",
+        "4,9=1.23456789012346E17",
+        "1,10=" + longMixed,
+        "7,11=最后一格",
+    };
+    QTest::newRow("BIFF8, 512-byte sectors")
+        << "good-biff8-512.xls" << 12 << 8 << (full + QStringList{"2,6=公式文字"});
+    QTest::newRow("BIFF8, 4096-byte sectors")
+        << "good-biff8-4096.xls" << 12 << 8 << (full + QStringList{"2,6=公式文字"});
+    QTest::newRow("BIFF5, GBK text")
+        << "good-biff5.xls" << 12 << 8 << (full + QStringList{"2,6=text"});
+    QTest::newRow("BIFF2") << "good-biff2.xls" << 4 << 3
+                           << QStringList{"0,0=车牌号",
+                                          "1,0=电话",
+                                          "0,1=湘A12345",
+                                          "1,1=13800138000",
+                                          "1,2=65535",
+                                          "2,2=2024-01-01",
+                                          "0,3=1",
+                                          "1,3=2.5",
+                                          "2,3=formula"};
+    const QStringList oldSheet{"0,0=货物名称",
+                               "1,0=件数",
+                               "0,1=钢材",
+                               "1,1=12.5",
+                               "1,2=-7",
+                               "2,2=2024-01-01",
+                               "0,3=0",
+                               "1,3=13800138000",
+                               "2,3=text"};
+    QTest::newRow("BIFF3") << "good-biff3.xls" << 4 << 4 << oldSheet;
+    QTest::newRow("BIFF4") << "good-biff4.xls" << 4 << 4 << oldSheet;
+    QTest::newRow("strings split over CONTINUE records")
+        << "good-long-strings.xls" << 5 << 1
+        << QStringList{"0,0=" + QString(5000, QChar(0x6C99)) + "end",
+                       "0,1=" + longMixed,
+                       "0,2=short",
+                       "0,3=" + QString(150, QChar(u'x')) + QString(30, QChar(0x4E2D)),
+                       "0,4=" + QString(3000, QChar(u'z'))};
+    QTest::newRow("1904 dates, in the mini stream")
+        << "good-1904.xls" << 2 << 1 << QStringList{"0,0=1904-01-02", "0,1=2024-01-01"};
+}
+
+void TestXls::readsWorkbooks()
+{
+    QFETCH(QString, file);
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(QStringList, cells);
+    WorkbookReader reader;
+    QString error;
+    QVERIFY2(openBytes(reader, goodWorkbook(file), &error), qPrintable(error));
+    QCOMPARE(reader.rowCount(), rows);
+    QCOMPARE(reader.columnCount(), columns);
+    for (const QString &cell : cells) {
+        const int comma = cell.indexOf(u','), equals = cell.indexOf(u'=');
+        const int column = cell.left(comma).toInt();
+        const int row = cell.mid(comma + 1, equals - comma - 1).toInt();
+        QCOMPARE(reader.cellText(column, row), cell.mid(equals + 1));
+    }
+    // Nothing of the other sheets.
+    QVERIFY(!cellsOf(reader).join('\n').contains(QStringLiteral("不应读到")));
+}
+
+void TestXls::eightBitTextFollowsTheCodePage_data()
+{
+    QTest::addColumn<int>("biff");
+    QTest::addColumn<int>("codePage"); // 0: no CODEPAGE record
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text"); // null: refused for its encoding
+
+    const QByteArray changsha = QByteArray::fromHex("b3a4c9b3");
+    QTest::newRow("GBK") << 2 << 936 << changsha << QStringLiteral("长沙");
+    QTest::newRow("no code page: GBK") << 2 << 0 << changsha << QStringLiteral("长沙");
+    QTest::newRow("BIFF5 GBK") << 5 << 936 << changsha << QStringLiteral("长沙");
+    QTest::newRow("Western") << 2 << 1252 << QByteArray("caf\xe9") << QStringLiteral("café");
+    QTest::newRow("a GBK lead byte alone") << 2 << 936 << QByteArray("ab\xb3") << QString();
+    QTest::newRow("unknown code page, ASCII") << 2 << 12345 << QByteArray("ab") << "ab";
+    QTest::newRow("unknown code page") << 5 << 12345 << changsha << QString();
+}
+
+void TestXls::eightBitTextFollowsTheCodePage()
+{
+    QFETCH(int, biff);
+    QFETCH(int, codePage);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    XlsBuilder book(biff);
+    book.setCodePage(quint16(codePage));
+    book.addSheet("Sheet1");
+    // A LABEL in A2: row, column, format, then the length (one byte in BIFF2, two later).
+    QByteArray label = QByteArray::fromHex(biff == 2 ? "01000000000000" : "010000000f00");
+    label += char(bytes.size());
+    if (biff != 2)
+        label += '\0';
+    book.record(biff == 2 ? 0x0004 : 0x0204, label + bytes);
+    if (text.isNull())
+        return expectRefusal(book.file(), QStringLiteral("文件中的文字编码无法识别"));
+    WorkbookReader reader;
+    QString error;
+    QVERIFY2(openBytes(reader, book.file(), &error), qPrintable(error));
+    QCOMPARE(reader.cellText(0, 1), text);
+}
+
+void TestXls::numberFormatsDecideDates_data()
+{
+    QTest::addColumn<int>("builtIn"); // a built-in format, or -1 for `format`
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("from1904");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("general") << 0 << "" << 45292.0 << false << "45292";
+    QTest::newRow("built-in date") << 14 << "" << 45292.75 << false << "2024-01-01";
+    QTest::newRow("built-in time") << 20 << "" << 0.5 << false << "12:00:00";
+    QTest::newRow("built-in date and time")
+        << 22 << "" << 45292.5 << false << "2024-01-01 12:00:00";
+    QTest::newRow("built-in Chinese date") << 31 << "" << 45292.0 << false << "2024-01-01";
+    QTest::newRow("built-in Chinese time") << 32 << "" << 0.25 << false << "06:00:00";
+    QTest::newRow("built-in percent") << 10 << "" << 0.125 << false << "0.125";
+    QTest::newRow("custom date") << -1 << "yyyy-mm-dd" << 45292.0 << false << "2024-01-01";
+    QTest::newRow("custom Chinese date")
+        << -1 << "yyyy\"年\"m\"月\"d\"日\"" << 45292.0 << false << "2024-01-01";
+    QTest::newRow("month alone") << -1 << "mmm" << 45292.0 << false << "2024-01-01";
+    QTest::newRow("minutes next to hours") << -1 << "h:mm" << 0.75 << false << "18:00:00";
+    QTest::newRow("elapsed hours") << -1 << "[h]:mm:ss" << 0.5 << false << "12:00:00";
+    QTest::newRow("AM/PM is no month") << -1 << "h:mm AM/PM" << 0.5 << false << "12:00:00";
+    QTest::newRow("date and time")
+        << -1 << "m/d/yy h:mm" << 45292.25 << false << "2024-01-01 06:00:00";
+    QTest::newRow("seconds round") << -1 << "hh:mm:ss" << 0.999999 << false << "00:00:00";
+    QTest::newRow("quoted letters are text") << -1 << "0.0\" days\"" << 2.5 << false << "2.5";
+    QTest::newRow("escaped letters are text") << -1 << "0\\d" << 3.0 << false << "3";
+    QTest::newRow("colour and number") << -1 << "[Red]0.00" << 1.5 << false << "1.5";
+    QTest::newRow("1904 day 0") << 14 << "" << 0.0 << true << "1904-01-01";
+    QTest::newRow("1900 day 1") << 14 << "" << 1.0 << false << "1900-01-01";
+    QTest::newRow("1900 day 59") << 14 << "" << 59.0 << false << "1900-02-28";
+    QTest::newRow("1900 day 61") << 14 << "" << 61.0 << false << "1900-03-01";
+    // No calendar day: shown as the number rather than as a date that never was.
+    QTest::newRow("1900's 29 February") << 14 << "" << 60.0 << false << "60";
+    QTest::newRow("day 0 of 1900") << 14 << "" << 0.5 << false << "0.5";
+    QTest::newRow("negative date") << 14 << "" << -3.0 << false << "-3";
+    QTest::newRow("past 9999") << 14 << "" << 3e6 << false << "3000000";
+}
+
+void TestXls::numberFormatsDecideDates()
+{
+    QFETCH(int, builtIn);
+    QFETCH(QString, format);
+    QFETCH(double, value);
+    QFETCH(bool, from1904);
+    QFETCH(QString, text);
+    XlsBuilder book(8);
+    book.setDate1904(from1904);
+    const int xf = book.addXf(builtIn >= 0 ? builtIn : book.addFormat(format));
+    book.addSheet("dates");
+    book.number(0, 0, value, xf);
+    book.formulaNumber(1, 0, value, xf);
+    WorkbookReader reader;
+    QString error;
+    QVERIFY2(openBytes(reader, book.file(), &error), qPrintable(error));
+    QCOMPARE(reader.cellText(0, 0), text);
+    QCOMPARE(reader.cellText(0, 1), text); // a formula's number the same
+}
+
+void TestXls::unreadableCellsRefuseTheFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("formula with an error result")
+        << headedBook([](XlsBuilder &b) { b.formulaError(11, 2, 0x07); })
+        << QStringLiteral("第12行C列的值无法读取（公式的结果是错误值）");
+    QTest::newRow("error value") << headedBook([](XlsBuilder &b) { b.boolErr(3, 27, 0x2A, true); })
+                                 << QStringLiteral("第4行AB列的值无法读取（单元格是错误值）");
+    QTest::newRow("string result without its STRING record") << headedBook([](XlsBuilder &b) {
+        b.formulaString(1, 0, "x", false);
+        b.number(2, 0, 1);
+    }) << QStringLiteral("第2行A列的值无法读取（公式的文字结果缺失）");
+    QTest::newRow("string result at the sheet's end")
+        << headedBook([](XlsBuilder &b) { b.formulaString(1, 255, "x", false); })
+        << QStringLiteral("第2行IV列的值无法读取（公式的文字结果缺失）");
+    QTest::newRow("not a number") << headedBook([](XlsBuilder &b) {
+        b.number(65535, 1, std::nan(""));
+    }) << QStringLiteral("第65536行B列的值无法读取（数值无效）");
+    QTest::newRow("BIFF2 formula error")
+        << headedBook([](XlsBuilder &b) { b.formulaError(4, 0, 0x0F); }, 2)
+        << QStringLiteral("第5行A列的值无法读取（公式的结果是错误值）");
+}
+
+void TestXls::unreadableCellsRefuseTheFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    expectRefusal(bytes, reason);
+}
+
+void TestXls::expectRefusal(const QByteArray &bytes, const QString &reason)
+{
+    WorkbookReader reader;
+    QString error;
+    QVERIFY(!openBytes(reader, bytes, &error));
+    QCOMPARE(error,
+             QStringLiteral("无法读取工作簿 %1：%2")
+                 .arg(QDir::toNativeSeparators(path("book.xls")), reason));
+    QVERIFY(!reader.isOpen());
+    QCOMPARE(reader.cellText(0, 0), QString()); // nothing of the sheet is left half read
+}
+
+void TestXls::damagedStructuresRefuseTheFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+
+    const QString damaged = QStringLiteral("文件已损坏或不是Excel 97-2003工作簿(*.xls)");
+    const QByteArray big = goodWorkbook("good-biff8-512.xls");
+    const QString workbook = QStringLiteral("Workbook");
+    auto raw = [](quint16 number, const QByteArray &hex) {
+        return [=](XlsBuilder &b) { b.record(number, QByteArray::fromHex(hex)); };
+    };
+
+    QTest::newRow("FAT chain back to its start") << xlsdamage::fatCycle(big, workbook) << damaged;
+    QTest::newRow("stream larger than the file")
+        << xlsdamage::streamSize(big, workbook, 1u << 30) << damaged;
+    QTest::newRow("stream shorter than its chain")
+        << xlsdamage::streamSize(big, workbook, 5000) << damaged;
+    QTest::newRow("absurd FAT sector count") << xlsdamage::fatCount(big, 0x7FFFFFFF) << damaged;
+    QTest::newRow("no FAT sectors") << xlsdamage::fatCount(big, 0) << damaged;
+    QTest::newRow("no workbook stream")
+        << compoundFile({{QStringLiteral("WordDocument"), QByteArray(5000, 'x')}}) << damaged;
+    const QByteArray threeStrings = [] {
+        XlsBuilder b(8);
+        b.addSheet("Sheet1");
+        b.sharedLabel(0, 0, QStringLiteral("名称"));
+        b.sharedLabel(1, 0, QStringLiteral("甲"));
+        b.sharedLabel(2, 0, QStringLiteral("乙"));
+        return b.stream();
+    }();
+    auto sharedCount = [&](quint32 unique) {
+        return compoundFile({{workbook, xlsdamage::recordField(threeStrings, 0x00FC, 4, unique)}});
+    };
+    QTest::newRow("absurd shared string count") << sharedCount(0xFFFFFFFF) << damaged;
+    QTest::newRow("one shared string more than stored") << sharedCount(4) << damaged;
+    QTest::newRow("shared strings fewer than the cells use") << sharedCount(2) << damaged;
+    QTest::newRow("shared string index past the table")
+        << headedBook(raw(0x00FD, "010000000f0005000000")) << damaged;
+    QTest::newRow("MULRK whose last column lies")
+        << headedBook(raw(0x00BD, "010001000f00020000000f00020000000900")) << damaged;
+    QTest::newRow("MULRK without values") << headedBook(raw(0x00BD, "010001000100")) << damaged;
+    QTest::newRow("cell record too short") << headedBook(raw(0x0203, "01000100")) << damaged;
+    QTest::newRow("cell past the last column")
+        << headedBook(raw(0x0203, "010000010f00000000000000f03f")) << damaged;
+    QTest::newRow("XF the workbook does not hold")
+        << headedBook(raw(0x0203, "01000100c800000000000000f03f")) << damaged;
+    QTest::newRow("STRING without a formula") << headedBook(raw(0x0207, "0100006100")) << damaged;
+    QTest::newRow("half a surrogate pair") << headedBook(raw(0x0204, "010001000f0001000100d8"))
+                                           << QStringLiteral("文件中的文字编码无法识别");
+    QTest::newRow("password") << [] {
+        XlsBuilder b(8);
+        b.addSheet("Sheet1");
+        const QByteArray stream = b.stream();
+        // FILEPASS right after the globals' BOF.
+        const int bofEnd = 4 + qFromLittleEndian<quint16>(stream.constData() + 2);
+        const QByteArray protectedStream = stream.left(bofEnd)
+                                           + biffRecord(0x002F, QByteArray::fromHex("000034127856"))
+                                           + stream.mid(bofEnd);
+        return compoundFile({{QStringLiteral("Workbook"), protectedStream}});
+    }() << QStringLiteral("文件有密码保护");
+    QTest::newRow("only a chart") << [] {
+        XlsBuilder b(8);
+        b.addSheet(QStringLiteral("图表"), 2);
+        return b.file();
+    }() << QStringLiteral("工作簿中没有工作表");
+    // A record whose length runs past the end of the stream, at the end of the sheet.
+    QByteArray cut = [] {
+        XlsBuilder b(2);
+        b.label(0, 0, "x");
+        return b.stream();
+    }();
+    cut.chop(4); // the EOF
+    cut += QByteArray::fromHex("03000e000000");
+    QTest::newRow("record past the stream's end") << cut << damaged;
+}
+
+void TestXls::damagedStructuresRefuseTheFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    expectRefusal(bytes, reason);
+}
+
+// Every file of the corpus, good or damaged, is read whole or refused with the message that
+// names it, and a second read says exactly the same. (What it reads is held to xlrd's reading
+// by the xls_xlrd test.)
+void TestXls::everyCorpusFileGivesOneAnswer()
+{
+    const QString file = path("corpus.xls");
+    for (const CorpusFile &corpus : xlsCorpus()) {
+        writeFile(file, corpus.bytes);
+        QString answers[2];
+        for (QString &answer : answers) {
+            WorkbookReader reader;
+            QString error;
+            if (reader.open(file, &error)) {
+                answer = QStringLiteral("%1x%2\n").arg(reader.rowCount()).arg(reader.columnCount())
+                         + cellsOf(reader).join('\n');
+            } else {
+                QVERIFY2(
+                    error.startsWith(
+                        QStringLiteral("无法读取工作簿 %1：").arg(QDir::toNativeSeparators(file))),
+                    qPrintable(corpus.name + ": " + error));
+                answer = error;
+            }
+        }
+        QVERIFY2(answers[0] == answers[1], qPrintable(corpus.name));
+        if (corpus.name.startsWith("good-"))
+            QVERIFY2(!answers[0].startsWith(QStringLiteral("无法读取")), qPrintable(answers[0]));
+    }
+}
+
+// One long cell in an undamaged book read as it is, read after read.
+void TestXls::longCellReadsEveryTime()
+{
+    XlsBuilder book(8);
+    book.addSheet("Sheet1");
+    const QString text = QString(20000, QChar(0x957F)) + QStringLiteral("尾");
+    book.sharedLabel(0, 0, QStringLiteral("名称"));
+    book.sharedLabel(1, 0, text);
+    const QByteArray bytes = book.file();
+    for (int i = 0; i < 20; ++i) {
+        WorkbookReader reader;
+        QString error;
+        QVERIFY2(openBytes(reader, bytes, &error), qPrintable(error));
+        QCOMPARE(reader.rowCount(), 2);
+        QCOMPARE(reader.cellText(0, 1), text);
+    }
+}
+
+// A full sheet, behind a stream large enough that the FAT needs DIFAT sectors.
+void TestXls::fullSheetInAFileWithDifatSectors()
+{
+    XlsBuilder book(8);
+    book.addSheet(QStringLiteral("满"));
+    for (int row = 0; row < 65536; ++row) {
+        book.sharedLabel(row, 0, QStringLiteral("车%1").arg(row));
+        book.mulRk(row, 1, {XlsBuilder::rkInteger(row), XlsBuilder::rkInteger(-row) | 0x01});
+    }
+    const QByteArray file = compoundFile({{QStringLiteral("Filler"), QByteArray(8 << 20, '\x5A')},
+                                          {QStringLiteral("Workbook"), book.stream()}});
+    QVERIFY(qFromLittleEndian<quint32>(file.constData() + 0x48) > 0); // DIFAT sectors in use
+    WorkbookReader reader;
+    QString error;
+    QVERIFY2(openBytes(reader, file, &error), qPrintable(error));
+    QCOMPARE(reader.rowCount(), 65536);
+    QCOMPARE(reader.columnCount(), 3);
+    QCOMPARE(reader.cellText(0, 65535), QStringLiteral("车65535"));
+    QCOMPARE(reader.cellText(1, 65535), QStringLiteral("65535"));
+    QCOMPARE(reader.cellText(2, 65535), QStringLiteral("-655.35"));
+    QCOMPARE(reader.cellText(2, 1), QStringLiteral("-0.01"));
 }
 
 // --- exports -------------------------------------------------------------------------------

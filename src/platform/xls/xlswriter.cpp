@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/text/gbk.h"
+#include "platform/xls/biffrecords.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -10,16 +11,7 @@
 
 namespace {
 
-enum Record : quint16 {
-    Bof = 0x0009,
-    Eof = 0x000A,
-    CodePage = 0x0042,
-    FormatCount = 0x001F,
-    Format = 0x001E,
-    Label = 0x0004,
-    Integer = 0x0002,
-    Number = 0x0003,
-};
+using namespace xls;
 
 constexpr quint16 biffVersion = 5;
 constexpr quint16 worksheet = 0x0010;
@@ -96,7 +88,7 @@ void XlsWriter::create(const QString &path)
     QByteArray bof;
     appendUInt16(bof, biffVersion);
     appendUInt16(bof, worksheet);
-    writeRecord(Bof, bof);
+    writeRecord(Bof2, bof);
     QByteArray codePage;
     appendUInt16(codePage, gbkCodePage);
     writeRecord(CodePage, codePage);
@@ -104,7 +96,7 @@ void XlsWriter::create(const QString &path)
     appendUInt16(count, builtInFormatCount);
     writeRecord(FormatCount, count);
     for (const char *format : builtInFormats)
-        writeRecord(Format, formatData(QByteArray(format)));
+        writeRecord(Format23, formatData(QByteArray(format)));
 }
 
 void XlsWriter::addFormat(const QString &format)
@@ -112,7 +104,7 @@ void XlsWriter::addFormat(const QString &format)
     const QByteArray text = format.toLatin1();
     if (text.size() > maxLabelBytes || QString::fromLatin1(text) != format)
         throw Error(QStringLiteral("无效的格式：%1").arg(format));
-    writeRecord(Format, formatData(text));
+    writeRecord(Format23, formatData(text));
 }
 
 QByteArray XlsWriter::cutGbk(const QByteArray &gbk, int limit)
@@ -140,7 +132,7 @@ void XlsWriter::writeLabel(int row, int column, const QString &text)
         throw Error(QStringLiteral("文字中有无法保存的字符：%1").arg(text));
     data.append(char(gbk.size()));
     data.append(gbk);
-    writeRecord(Label, data);
+    writeRecord(Label2, data);
 }
 
 QString XlsWriter::gbkLabelText(const QString &text)
@@ -165,7 +157,7 @@ void XlsWriter::writeInteger(int row, int column, int value)
         throw Error(QStringLiteral("整数 %1 超出了整数单元格的范围").arg(value));
     QByteArray data = cellStart(row, column);
     appendUInt16(data, quint16(value));
-    writeRecord(Integer, data);
+    writeRecord(Integer2, data);
 }
 
 void XlsWriter::writeNumber(int row, int column, double value)
@@ -177,7 +169,7 @@ void XlsWriter::writeNumber(int row, int column, double value)
     char bytes[8];
     qToLittleEndian(bits, bytes);
     data.append(bytes, 8);
-    writeRecord(Number, data);
+    writeRecord(Number2, data);
 }
 
 void XlsWriter::close()
