@@ -6,9 +6,12 @@
 namespace {
 
 // Stateless: a lead byte cut off at the end of the input is an error, not left pending.
-constexpr auto conversionFlags = QStringConverter::Flag::Stateless;
+// ConvertInitialBom: the caller decides what a byte order mark means.
+constexpr auto conversionFlags = QStringConverter::Flag::Stateless
+                                 | QStringConverter::Flag::ConvertInitialBom;
 
-QByteArray encodeAs(const char *encoding, const QString &s, bool *ok)
+template<typename Encoding>
+QByteArray encodeAs(Encoding encoding, const QString &s, bool *ok)
 {
     QStringEncoder encoder(encoding, conversionFlags);
     QByteArray bytes;
@@ -19,7 +22,8 @@ QByteArray encodeAs(const char *encoding, const QString &s, bool *ok)
     return bytes;
 }
 
-QString decodeAs(const char *encoding, const QByteArray &b, bool *ok)
+template<typename Encoding>
+QString decodeAs(Encoding encoding, const QByteArray &b, bool *ok)
 {
     QStringDecoder decoder(encoding, conversionFlags);
     QString text;
@@ -50,4 +54,14 @@ QByteArray encodeGb18030(const QString &s, bool *ok)
 QString decodeGb18030(const QByteArray &b, bool *ok)
 {
     return decodeAs("GB18030", b, ok);
+}
+
+QByteArray encodeUnicode(QStringConverter::Encoding encoding, const QString &s, bool *ok)
+{
+    return encodeAs(encoding, s, ok);
+}
+
+QString decodeUnicode(QStringConverter::Encoding encoding, const QByteArray &b, bool *ok)
+{
+    return decodeAs(encoding, b, ok);
 }
