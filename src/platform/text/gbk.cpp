@@ -34,6 +34,24 @@ QString decodeAs(Encoding encoding, const QByteArray &b, bool *ok)
     return text;
 }
 
+// Qt's UTF-16 converters pass an odd last byte or a half of a surrogate pair without a word.
+bool pairedSurrogates(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (text.at(i).isSurrogate())
+            return false;
+    }
+    return true;
+}
+
+bool isUtf16(QStringConverter::Encoding encoding)
+{
+    return encoding == QStringConverter::Utf16 || encoding == QStringConverter::Utf16LE
+           || encoding == QStringConverter::Utf16BE;
+}
+
 } // namespace
 
 QByteArray encodeGbk(const QString &s, bool *ok)
@@ -58,10 +76,16 @@ QString decodeGb18030(const QByteArray &b, bool *ok)
 
 QByteArray encodeUnicode(QStringConverter::Encoding encoding, const QString &s, bool *ok)
 {
-    return encodeAs(encoding, s, ok);
+    const QByteArray bytes = encodeAs(encoding, s, ok);
+    if (ok && !pairedSurrogates(s))
+        *ok = false;
+    return bytes;
 }
 
 QString decodeUnicode(QStringConverter::Encoding encoding, const QByteArray &b, bool *ok)
 {
-    return decodeAs(encoding, b, ok);
+    const QString text = decodeAs(encoding, b, ok);
+    if (ok && isUtf16(encoding) && (b.size() % 2 != 0 || !pairedSurrogates(text)))
+        *ok = false;
+    return text;
 }
