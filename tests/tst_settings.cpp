@@ -75,8 +75,8 @@ void addFileFormRows(const std::function<void(QTestData &, int)> &moreColumns = 
         {"UTF-16 BE marked", FileEncoding::Utf16BeMarked},
         {"UTF-16 LE unmarked", FileEncoding::Utf16LeUnmarked},
     };
-    const std::pair<const char *, const char *> lineEnds[] = {
-        {"CRLF", "\r\n"}, {"LF", "\n"}, {"CR", "\r"}};
+    const std::pair<const char *, const char *> lineEnds[]
+        = {{"CRLF", "\r\n"}, {"LF", "\n"}, {"CR", "\r"}};
     int index = 0;
     for (const auto &[encodingName, encoding] : encodings) {
         for (const auto &[endName, end] : lineEnds) {
@@ -301,10 +301,9 @@ void SettingsTest::iniWritesInPlace_data()
     QTest::newRow("cr kept") << QByteArray("[a]\rk=v\r") << "a"
                              << "n"
                              << "w" << QByteArray("[a]\rk=v\rn=w\r");
-    QTest::newRow("each line keeps its own end")
-        << QByteArray("[a]\r\nk=v\nz=1\r; end") << "a"
-        << "k"
-        << "w" << QByteArray("[a]\r\nk=w\nz=1\r; end\r\n");
+    QTest::newRow("each line keeps its own end") << QByteArray("[a]\r\nk=v\nz=1\r; end") << "a"
+                                                 << "k"
+                                                 << "w" << QByteArray("[a]\r\nk=w\nz=1\r; end\r\n");
     QTest::newRow("empty file") << QByteArray() << "Judge"
                                 << "k"
                                 << "v" << QByteArray("[Judge]\nk=v\n");
@@ -475,15 +474,15 @@ void SettingsTest::iniLosesNothingGbkCannotHold_data()
                                        << notGbk + "[judge]\ns_gsmc=新名称\n";
     QTest::newRow("UTF-8 keeps its mark") << mark8 + notGbk + "[judge]\ns_gsmc=旧\n"
                                           << mark8 + notGbk + "[judge]\ns_gsmc=新名称\n";
-    QTest::newRow("UTF-16 stays UTF-16")
-        << mark16 + utf16("; 😀注\r\n[judge]\r\ns_gsmc=旧\r\n")
-        << mark16 + utf16("; 😀注\r\n[judge]\r\ns_gsmc=新名称\r\n");
+    QTest::newRow("UTF-16 stays UTF-16") << mark16 + utf16("; 😀注\r\n[judge]\r\ns_gsmc=旧\r\n")
+                                         << mark16 + utf16("; 😀注\r\n[judge]\r\ns_gsmc=新名称\r\n");
     const QByteArray halfPair = utf16("; ") + QByteArray("\x3D\xD8", 2) + utf16("\r\n");
     QTest::newRow("marked UTF-16 with half a surrogate pair")
         << mark16 + halfPair + utf16("[judge]\r\ns_gsmc=旧\r\n")
         << mark16 + halfPair + utf16("[judge]\r\ns_gsmc=新名称\r\n");
     QTest::newRow("marked UTF-8 with an unreadable line")
-        << mark8 + broken + "[judge]\ns_gsmc=旧\n" << mark8 + broken + "[judge]\ns_gsmc=新名称\n";
+        << mark8 + broken + "[judge]\ns_gsmc=旧\n"
+        << mark8 + broken + "[judge]\ns_gsmc=新名称\n";
     // In a GBK file a line that is not GBK but UTF-8 (three bytes, which GBK cannot pair up) is
     // GBK once written, unless GBK cannot hold it.
     QTest::newRow("UTF-8 line of a GBK file")
@@ -690,7 +689,8 @@ void SettingsTest::unusableValues_data()
 
     const QString notAPort = QStringLiteral(" 无法识别，只能是 1 到 65535 之间的十进制整数。");
     const auto portRow = [&](const char *name, const QByteArray &value) {
-        QTest::newRow(name) << "[Database]\nport=" + value + "\n" << 0
+        QTest::newRow(name) << "[Database]\nport=" + value + "\n"
+                            << 0
                             << QStringList{QString::fromUtf8("[Database] 部分第 2 行 port=" + value)
                                            + notAPort};
     };
@@ -714,14 +714,16 @@ void SettingsTest::unusableValues_data()
     usable("port between blanks", "[Database]\nport = 5432 \n", 5432);
     usable("no port", "[Database]\nengine=postgres\n", 10053);
     usable("engine in capitals", "[DATABASE]\nEngine=PostgreS\n", 10053);
-    usable("unreadable line of a key not read", QByteArray("[Database]\npassword=\x81\x20\n", 23),
+    usable("unreadable line of a key not read",
+           QByteArray("[Database]\npassword=\x81\x20\n", 23),
            10053);
 
     const QString unknownEngine = QStringLiteral(" 无法识别，只能是 sqlite 或 postgres。");
-    const QString notRead = QStringLiteral(" 不会被读取：程序只读 [Database] 部分中的第一行 engine。");
-    QTest::newRow("unknown engine") << QByteArray("[Database]\nengine=mysql\n") << 0
-                                    << QStringList{"[Database] 部分第 2 行 engine=mysql"
-                                                   + unknownEngine};
+    const QString notRead
+        = QStringLiteral(" 不会被读取：程序只读 [Database] 部分中的第一行 engine。");
+    QTest::newRow("unknown engine")
+        << QByteArray("[Database]\nengine=mysql\n") << 0
+        << QStringList{"[Database] 部分第 2 行 engine=mysql" + unknownEngine};
     QTest::newRow("empty engine") << QByteArray("[Database]\nengine=\n") << 0
                                   << QStringList{"[Database] 部分第 2 行 engine=" + unknownEngine};
     QTest::newRow("engine in another section")
@@ -741,11 +743,15 @@ void SettingsTest::unusableValues_data()
     QTest::newRow("unreadable engine")
         << QByteArray("[Database]\nengine=postgres\x81\x20\n", 27) << 0
         << QStringList{"[Database] 部分第 2 行 engine=postgres", QString::fromUtf8("无法识别")};
-    QTest::newRow("all in one")
-        << QByteArray("[Database]\nengine=mysql\nport=abc\n") << 0
-        << QStringList{"中有程序无法使用的设置：\n",
-                       "\n[Database] 部分第 2 行 engine=mysql" + unknownEngine + "\n",
-                       "\n[Database] 部分第 3 行 port=abc" + notAPort + "\n"};
+    QTest::newRow("unreadable engine in another section")
+        << QByteArray("[judge]\nengine=\x81\x20\n", 18) << 0
+        << QStringList{"[judge] 部分第 2 行 engine=", QString::fromUtf8("无法识别")};
+    QTest::newRow("all in one") << QByteArray("[Database]\nengine=mysql\nport=abc\n") << 0
+                                << QStringList{"中有程序无法使用的设置：\n",
+                                               "\n[Database] 部分第 2 行 engine=mysql"
+                                                   + unknownEngine + "\n",
+                                               "\n[Database] 部分第 3 行 port=abc" + notAPort
+                                                   + "\n"};
 }
 
 void SettingsTest::unusableValues()
@@ -848,8 +854,8 @@ void SettingsTest::programStopsOnUnusableValues()
     ProgramFolder folder;
     // In place of the file's own line of that key.
     const bool port = line.startsWith("port=");
-    const QString text = withLineEnd(editedByHand, lineEnd)
-                             .replace(port ? "port=5432" : "engine=postgres", line);
+    const QString text
+        = withLineEnd(editedByHand, lineEnd).replace(port ? "port=5432" : "engine=postgres", line);
     const QByteArray content = encoded(FileEncoding(encoding), text);
     writeFile(folder.settings(), content);
     const QDateTime written = QFileInfo(folder.settings()).lastModified();

@@ -337,13 +337,18 @@ void TextTest::unicodeIsStrict_data()
     QTest::addColumn<int>("encoding");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text"); // what reads back; empty for bytes that are refused
-    const auto row = [](const char *name, QStringConverter::Encoding encoding, QByteArray bytes,
-                        const QString &text) {
-        QTest::newRow(name) << int(encoding) << bytes << text;
-    };
+    const auto row
+        = [](const char *name,
+             QStringConverter::Encoding encoding,
+             QByteArray bytes,
+             const QString &text) { QTest::newRow(name) << int(encoding) << bytes << text; };
     row("UTF-8", QStringConverter::Utf8, "\xE5\x85\xAC\xE5\x8F\xB8", "公司");
     // The caller decides what a mark means, so it is not swallowed.
-    row("UTF-8 mark kept", QStringConverter::Utf8, "\xEF\xBB\xBF" "a", QChar(0xFEFF) + QString("a"));
+    row("UTF-8 mark kept",
+        QStringConverter::Utf8,
+        "\xEF\xBB\xBF"
+        "a",
+        QChar(0xFEFF) + QString("a"));
     row("UTF-8 cut off", QStringConverter::Utf8, "\xE5\x85", "");
     row("GBK is not UTF-8", QStringConverter::Utf8, "\xD6\xD0", "");
     row("UTF-16 LE", QStringConverter::Utf16LE, QByteArray("\x6C\x51\xF8\x53", 4), "公司");
@@ -351,7 +356,9 @@ void TextTest::unicodeIsStrict_data()
     row("UTF-16 pair", QStringConverter::Utf16LE, QByteArray("\x3D\xD8\x00\xDE", 4), "😀");
     row("UTF-16 odd byte", QStringConverter::Utf16LE, QByteArray("a\0b", 3), "");
     row("UTF-16 lone surrogate", QStringConverter::Utf16LE, QByteArray("\x3D\xD8", 2), "");
-    row("UTF-16 low surrogate first", QStringConverter::Utf16BE, QByteArray("\xDE\x00\xD8\x3D", 4),
+    row("UTF-16 low surrogate first",
+        QStringConverter::Utf16BE,
+        QByteArray("\xDE\x00\xD8\x3D", 4),
         "");
 }
 

@@ -67,10 +67,9 @@ bool readsKey(const QString &section, const QString &key)
 // the program reads as they meant.
 std::optional<int> parsePort(const QString &text)
 {
-    if (text.isEmpty()
-        || !std::all_of(text.begin(), text.end(), [](QChar c) {
-               return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-           }))
+    if (text.isEmpty() || !std::all_of(text.begin(), text.end(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        }))
         return std::nullopt;
     bool ok = false;
     const uint port = text.toUInt(&ok);
@@ -87,11 +86,11 @@ UnusableSetting unusableAt(const IniFile::Entry &entry, UnusableSetting::Reason 
 UnusableSetting
 unusableAt(const QVector<IniFile::Entry> &entries, int line, UnusableSetting::Reason reason)
 {
-    const auto entry = std::find_if(entries.begin(), entries.end(), [&](const IniFile::Entry &e) {
-        return e.line == line;
-    });
-    Q_ASSERT(entry != entries.end());
-    return unusableAt(*entry, reason);
+    for (const IniFile::Entry &entry : entries) {
+        if (entry.line == line)
+            return unusableAt(entry, reason);
+    }
+    return {reason, {}, {}, {}, line};
 }
 
 } // namespace
@@ -145,9 +144,11 @@ void TGlobal::LoadSettings()
     ini.load();
     const QVector<IniFile::Entry> entries = ini.entries();
 
-    // Going on with a default here would write the default over the line at the end of the run.
+    // Going on with a default here would write the default over the line at the end of the run;
+    // and an engine line is never passed over, wherever it stands.
     for (const IniFile::Entry &entry : entries) {
-        if (!entry.readable && readsKey(entry.section, entry.key))
+        if (!entry.readable
+            && (readsKey(entry.section, entry.key) || sameName(entry.key, engineKey)))
             unusable.append(unusableAt(entry, UnusableSetting::Reason::Unreadable));
     }
 

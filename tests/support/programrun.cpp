@@ -13,8 +13,7 @@ ProgramFolder::ProgramFolder(LocalDatabase local)
 {
     QVERIFY(QDir(path()).mkpath("dat"));
     const QString built = QStringLiteral(QUENLOR_PROGRAM_DIR "/quenlor");
-    if (::link(QFile::encodeName(built).constData(), QFile::encodeName(program()).constData())
-        != 0)
+    if (::link(QFile::encodeName(built).constData(), QFile::encodeName(program()).constData()) != 0)
         QVERIFY(QFile::copy(built, program()));
     if (local == WithLocalDatabase)
         schema::createSqliteFile(localDatabase(), schema::Database::Local);

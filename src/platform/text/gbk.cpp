@@ -7,8 +7,8 @@ namespace {
 
 // Stateless: a lead byte cut off at the end of the input is an error, not left pending.
 // ConvertInitialBom: the caller decides what a byte order mark means.
-constexpr auto conversionFlags = QStringConverter::Flag::Stateless
-                                 | QStringConverter::Flag::ConvertInitialBom;
+constexpr auto conversionFlags
+    = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
 
 template<typename Encoding>
 QByteArray encodeAs(Encoding encoding, const QString &s, bool *ok)

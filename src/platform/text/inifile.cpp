@@ -131,8 +131,7 @@ bool IniFile::load()
         if (!utf16WithoutMark(content, &m_encoding) && isUtf8BeyondAscii(content))
             m_encoding = Encoding::Utf8;
     }
-    readLines(content,
-              m_encoding == Encoding::Utf16Le || m_encoding == Encoding::Utf16Be ? 2 : 1);
+    readLines(content, m_encoding == Encoding::Utf16Le || m_encoding == Encoding::Utf16Be ? 2 : 1);
     return true;
 }
 
@@ -158,9 +157,8 @@ void IniFile::readLines(const QByteArray &content, int unitSize)
         if (m_encoding == Encoding::Gbk) {
             line.text = decodeGbk(bytes, &line.decoded);
             bool utf8 = false;
-            const QString text = line.decoded
-                                     ? QString()
-                                     : decodeUnicode(QStringConverter::Utf8, bytes, &utf8);
+            const QString text
+                = line.decoded ? QString() : decodeUnicode(QStringConverter::Utf8, bytes, &utf8);
             if (utf8) {
                 line.text = text;
                 line.encoding = Encoding::Utf8;
@@ -365,8 +363,8 @@ void IniFile::save() const
         if (m_byteOrderMark)
             content += byteOrderMark(m_encoding);
         for (const Line &line : m_lines) {
-            content += line.encoding == m_encoding ? line.bytes
-                                                    : encodeUnicode(encoding, line.text);
+            content
+                += line.encoding == m_encoding ? line.bytes : encodeUnicode(encoding, line.text);
             content += encodeUnicode(encoding, line.end.isEmpty() ? m_newLineEnd : line.end);
         }
     }

@@ -68,8 +68,8 @@ private:
         QString text;     // decoded; for a line that does not decode, only good for finding keys
         QByteArray bytes; // as read (in `encoding`), or as made by writeString (GBK)
         Encoding encoding = Encoding::Gbk;
-        QString end;          // the line end it had: "\r\n", "\n", "\r", or none after the last
-        bool decoded = true;  // a line that cannot be read is kept byte for byte
+        QString end;         // the line end it had: "\r\n", "\n", "\r", or none after the last
+        bool decoded = true; // a line that cannot be read is kept byte for byte
     };
 
     void readLines(const QByteArray &content, int unitSize);
