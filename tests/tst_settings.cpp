@@ -96,11 +96,11 @@ void addFileFormColumns()
 }
 
 // A settings file as an administrator edits it: Chinese values, a comment, a blank line and the
-// shared engine.
+// shared engine. The company name's UTF-8 bytes happen to be valid GBK too (as mojibake).
 const char *const editedByHand = "; 本工作站的设置\n"
                                  "[judge]\n"
                                  "server_name=10.0.0.8\n"
-                                 "s_gsmc=某某物流有限公司\n"
+                                 "s_gsmc=北京货运\n"
                                  "ss_qydy=否\n"
                                  "\n"
                                  "[Database]\n"
@@ -426,14 +426,14 @@ void SettingsTest::iniReadsEveryFileForm()
 
     IniFile ini(path("q.ini"));
     QVERIFY(ini.load());
-    QCOMPARE(ini.readString("judge", "s_gsmc", ""), QString::fromUtf8("某某物流有限公司"));
+    QCOMPARE(ini.readString("judge", "s_gsmc", ""), QString::fromUtf8("北京货运"));
     QCOMPARE(ini.readString("judge", "ss_qydy", ""), QString::fromUtf8("否"));
     QCOMPARE(ini.readString("judge", "server_name", ""), QStringLiteral("10.0.0.8"));
     QCOMPARE(ini.readString("database", "engine", ""), QStringLiteral("postgres"));
     QCOMPARE(ini.readString("database", "port", ""), QStringLiteral("5432"));
     {
         TGlobal settings(path("q.ini"));
-        QCOMPARE(settings.s_gsmc, QString::fromUtf8("某某物流有限公司"));
+        QCOMPARE(settings.s_gsmc, QString::fromUtf8("北京货运"));
         QCOMPARE(settings.database.engine, QStringLiteral("postgres"));
         QCOMPARE(settings.database.port, 5432);
         QVERIFY(settings.unusable.isEmpty());
@@ -448,7 +448,7 @@ void SettingsTest::iniReadsEveryFileForm()
              encodeGbk(withLineEnd("; 本工作站的设置\n"
                                    "[judge]\n"
                                    "server_name=10.0.0.9\n"
-                                   "s_gsmc=某某物流有限公司\n"
+                                   "s_gsmc=北京货运\n"
                                    "ss_qydy=否\n"
                                    "ss_czy=li\n"
                                    "\n"
@@ -817,7 +817,7 @@ void SettingsTest::programReadsEveryFileForm()
              encodeGbk(withLineEnd("; 本工作站的设置\n"
                                    "[judge]\n"
                                    "server_name=10.0.0.8\n"
-                                   "s_gsmc=某某物流有限公司\n"
+                                   "s_gsmc=北京货运\n"
                                    "ss_qydy=否\n"
                                    "s_gsdh=\n"
                                    "s_gsdz=\n"
