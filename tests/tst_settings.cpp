@@ -1,13 +1,17 @@
+#include "data/startupcheck.h"
 #include "platform/error.h"
 #include "platform/text/gbk.h"
 #include "platform/text/inifile.h"
 #include "settings/globalsettings.h"
 #include "support/fakeprompter.h"
 #include "support/files.h"
+#include "support/programrun.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -31,6 +35,78 @@ const QByteArray judgeInOrder = "[Judge]\n"
                                 + "\n"
                                   "strdyhs=200\n";
 
+// The forms in which an editor may save the settings file.
+enum class FileEncoding { Gbk, Utf8, Utf8Marked, Utf16LeMarked, Utf16BeMarked, Utf16LeUnmarked };
+
+QByteArray encoded(FileEncoding encoding, const QString &text)
+{
+    switch (encoding) {
+    case FileEncoding::Gbk:
+        return encodeGbk(text);
+    case FileEncoding::Utf8:
+        return text.toUtf8();
+    case FileEncoding::Utf8Marked:
+        return "\xEF\xBB\xBF" + text.toUtf8();
+    case FileEncoding::Utf16LeMarked:
+        return encodeUnicode(QStringConverter::Utf16LE, QChar(0xFEFF) + text);
+    case FileEncoding::Utf16BeMarked:
+        return encodeUnicode(QStringConverter::Utf16BE, QChar(0xFEFF) + text);
+    case FileEncoding::Utf16LeUnmarked:
+        return encodeUnicode(QStringConverter::Utf16LE, text);
+    }
+    return {};
+}
+
+// Lines written with '\n', saved with the given line end.
+QString withLineEnd(const char *utf8, const QString &lineEnd)
+{
+    return QString::fromUtf8(utf8).replace(QLatin1Char('\n'), lineEnd);
+}
+
+// One row "<encoding>/<line end>" per combination, with the columns encoding and lineEnd first;
+// moreColumns (given the row's index) fills the columns the test declared after those.
+void addFileFormRows(const std::function<void(QTestData &, int)> &moreColumns = {})
+{
+    const std::pair<const char *, FileEncoding> encodings[] = {
+        {"GBK", FileEncoding::Gbk},
+        {"UTF-8", FileEncoding::Utf8},
+        {"UTF-8 marked", FileEncoding::Utf8Marked},
+        {"UTF-16 LE marked", FileEncoding::Utf16LeMarked},
+        {"UTF-16 BE marked", FileEncoding::Utf16BeMarked},
+        {"UTF-16 LE unmarked", FileEncoding::Utf16LeUnmarked},
+    };
+    const std::pair<const char *, const char *> lineEnds[]
+        = {{"CRLF", "\r\n"}, {"LF", "\n"}, {"CR", "\r"}};
+    int index = 0;
+    for (const auto &[encodingName, encoding] : encodings) {
+        for (const auto &[endName, end] : lineEnds) {
+            QTestData &row = QTest::addRow("%s/%s", encodingName, endName)
+                             << int(encoding) << QString::fromLatin1(end);
+            if (moreColumns)
+                moreColumns(row, index);
+            ++index;
+        }
+    }
+}
+
+void addFileFormColumns()
+{
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<QString>("lineEnd");
+}
+
+// A settings file as an administrator edits it: Chinese values, a comment, a blank line and the
+// shared engine. The company name's UTF-8 bytes happen to be valid GBK too (as mojibake).
+const char *const editedByHand = "; 本工作站的设置\n"
+                                 "[judge]\n"
+                                 "server_name=10.0.0.8\n"
+                                 "s_gsmc=北京货运\n"
+                                 "ss_qydy=否\n"
+                                 "\n"
+                                 "[Database]\n"
+                                 "engine=postgres\n"
+                                 "port=5432\n";
+
 } // namespace
 
 class SettingsTest : public QObject
@@ -51,6 +127,10 @@ private slots:
     void iniRefusesTextItCannotStore_data();
     void iniRefusesTextItCannotStore();
     void iniKeepsUnreadableLines();
+    void iniReadsEveryFileForm_data();
+    void iniReadsEveryFileForm();
+    void iniLosesNothingGbkCannotHold_data();
+    void iniLosesNothingGbkCannotHold();
     void iniUnwritableFolderThrows();
 
     void settingsPath_data();
@@ -63,6 +143,14 @@ private slots:
     void saveKeepsDatabaseSectionAndComments();
     void saveFailureThrowsAndKeepsValues();
     void destructorSavesAndReportsFailure();
+    void unusableValues_data();
+    void unusableValues();
+    void unusableFileIsLeftAlone();
+
+    void programReadsEveryFileForm_data();
+    void programReadsEveryFileForm();
+    void programStopsOnUnusableValues_data();
+    void programStopsOnUnusableValues();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -210,6 +298,12 @@ void SettingsTest::iniWritesInPlace_data()
     QTest::newRow("crlf kept") << QByteArray("[a]\r\nk=v\r\n") << "a"
                                << "n"
                                << "w" << QByteArray("[a]\r\nk=v\r\nn=w\r\n");
+    QTest::newRow("cr kept") << QByteArray("[a]\rk=v\r") << "a"
+                             << "n"
+                             << "w" << QByteArray("[a]\rk=v\rn=w\r");
+    QTest::newRow("each line keeps its own end") << QByteArray("[a]\r\nk=v\nz=1\r; end") << "a"
+                                                 << "k"
+                                                 << "w" << QByteArray("[a]\r\nk=w\nz=1\r; end\r\n");
     QTest::newRow("empty file") << QByteArray() << "Judge"
                                 << "k"
                                 << "v" << QByteArray("[Judge]\nk=v\n");
@@ -297,16 +391,119 @@ void SettingsTest::iniRefusesTextItCannotStore()
 
 void SettingsTest::iniKeepsUnreadableLines()
 {
-    // Bytes that are not GBK (here a lead byte with an impossible trail) are never parsed and go
-    // back to disk unchanged; the key on that line counts as missing.
+    // Bytes that are neither GBK nor UTF-8 (here a lead byte with an impossible trail) are
+    // never read as a value and go back to disk unchanged; the key on that line counts as
+    // missing, and the entries name it for whoever must not go on without it.
     const QByteArray broken = QByteArray("s_gsmc=\x81\x20", 9);
     writeFile(path("a.ini"), "[judge]\n" + broken + "\nss_czy=a\n");
     IniFile ini(path("a.ini"));
     QVERIFY(ini.load());
     QCOMPARE(ini.readString("judge", "s_gsmc", "<default>"), QStringLiteral("<default>"));
+    QCOMPARE(ini.lineOf("judge", "s_gsmc"), 0);
+    const QVector<IniFile::Entry> entries = ini.entries();
+    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entries[0].section, QStringLiteral("judge"));
+    QCOMPARE(entries[0].key, QStringLiteral("s_gsmc"));
+    QCOMPARE(entries[0].line, 2);
+    QVERIFY(!entries[0].readable);
+    QVERIFY(entries[1].readable);
     ini.writeString("judge", "ss_czy", "b");
     ini.save();
     QCOMPARE(readFile(path("a.ini")), "[judge]\n" + broken + "\nss_czy=b\n");
+}
+
+void SettingsTest::iniReadsEveryFileForm_data()
+{
+    addFileFormColumns();
+    addFileFormRows();
+}
+
+void SettingsTest::iniReadsEveryFileForm()
+{
+    QFETCH(int, encoding);
+    QFETCH(QString, lineEnd);
+    writeFile(path("q.ini"), encoded(FileEncoding(encoding), withLineEnd(editedByHand, lineEnd)));
+
+    IniFile ini(path("q.ini"));
+    QVERIFY(ini.load());
+    QCOMPARE(ini.readString("judge", "s_gsmc", ""), QString::fromUtf8("北京货运"));
+    QCOMPARE(ini.readString("judge", "ss_qydy", ""), QString::fromUtf8("否"));
+    QCOMPARE(ini.readString("judge", "server_name", ""), QStringLiteral("10.0.0.8"));
+    QCOMPARE(ini.readString("database", "engine", ""), QStringLiteral("postgres"));
+    QCOMPARE(ini.readString("database", "port", ""), QStringLiteral("5432"));
+    {
+        TGlobal settings(path("q.ini"));
+        QCOMPARE(settings.s_gsmc, QString::fromUtf8("北京货运"));
+        QCOMPARE(settings.database.engine, QStringLiteral("postgres"));
+        QCOMPARE(settings.database.port, 5432);
+        QVERIFY(settings.unusable.isEmpty());
+        settings.iniPath = path("elsewhere.ini");
+    }
+
+    // Back in GBK, each line with the end it had; a changed key changes only its line.
+    ini.writeString("Judge", "server_name", "10.0.0.9");
+    ini.writeString("Judge", "ss_czy", "li");
+    ini.save();
+    QCOMPARE(readFile(path("q.ini")),
+             encodeGbk(withLineEnd("; 本工作站的设置\n"
+                                   "[judge]\n"
+                                   "server_name=10.0.0.9\n"
+                                   "s_gsmc=北京货运\n"
+                                   "ss_qydy=否\n"
+                                   "ss_czy=li\n"
+                                   "\n"
+                                   "[Database]\n"
+                                   "engine=postgres\n"
+                                   "port=5432\n",
+                                   lineEnd)));
+}
+
+void SettingsTest::iniLosesNothingGbkCannotHold_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after"); // once s_gsmc is 新名称
+    const auto utf16 = [](const char *utf8) {
+        return encodeUnicode(QStringConverter::Utf16LE, QString::fromUtf8(utf8));
+    };
+    const QByteArray mark8 = "\xEF\xBB\xBF";
+    const QByteArray mark16 = utf16("\uFEFF");
+    const QByteArray notGbk = "; 😀注\n";
+    const QByteArray broken = QByteArray("; \x81\x20\n", 5);
+
+    QTest::newRow("UTF-8 stays UTF-8") << notGbk + "[judge]\ns_gsmc=旧\n"
+                                       << notGbk + "[judge]\ns_gsmc=新名称\n";
+    QTest::newRow("UTF-8 keeps its mark") << mark8 + notGbk + "[judge]\ns_gsmc=旧\n"
+                                          << mark8 + notGbk + "[judge]\ns_gsmc=新名称\n";
+    QTest::newRow("UTF-16 stays UTF-16") << mark16 + utf16("; 😀注\r\n[judge]\r\ns_gsmc=旧\r\n")
+                                         << mark16 + utf16("; 😀注\r\n[judge]\r\ns_gsmc=新名称\r\n");
+    const QByteArray halfPair = utf16("; ") + QByteArray("\x3D\xD8", 2) + utf16("\r\n");
+    QTest::newRow("marked UTF-16 with half a surrogate pair")
+        << mark16 + halfPair + utf16("[judge]\r\ns_gsmc=旧\r\n")
+        << mark16 + halfPair + utf16("[judge]\r\ns_gsmc=新名称\r\n");
+    QTest::newRow("marked UTF-8 with an unreadable line")
+        << mark8 + broken + "[judge]\ns_gsmc=旧\n"
+        << mark8 + broken + "[judge]\ns_gsmc=新名称\n";
+    // In a GBK file a line that is not GBK but UTF-8 (three bytes, which GBK cannot pair up) is
+    // GBK once written, unless GBK cannot hold it.
+    QTest::newRow("UTF-8 line of a GBK file")
+        << gbk("[judge]\n") + "; 注\n" + gbk("s_gsdz=上海\ns_gsmc=旧\n")
+        << gbk("[judge]\n; 注\ns_gsdz=上海\ns_gsmc=新名称\n");
+    QTest::newRow("UTF-8 line of a GBK file that GBK cannot hold")
+        << gbk("[judge]\n") + notGbk + gbk("s_gsdz=上海\ns_gsmc=旧\n")
+        << gbk("[judge]\n") + notGbk + gbk("s_gsdz=上海\ns_gsmc=新名称\n");
+}
+
+void SettingsTest::iniLosesNothingGbkCannotHold()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    writeFile(path("a.ini"), before);
+    IniFile ini(path("a.ini"));
+    QVERIFY(ini.load());
+    QCOMPARE(ini.readString("judge", "s_gsmc", ""), QString::fromUtf8("旧"));
+    ini.writeString("Judge", "s_gsmc", QString::fromUtf8("新名称"));
+    ini.save();
+    QCOMPARE(readFile(path("a.ini")), after);
 }
 
 void SettingsTest::iniUnwritableFolderThrows()
@@ -402,11 +599,7 @@ void SettingsTest::databaseSection_data()
     QTest::addColumn<int>("port");
     QTest::newRow("postgres") << QByteArray("engine=postgres\nport=5432\n") << "postgres" << 5432;
     QTest::newRow("engine in capitals") << QByteArray("engine=Postgres\n") << "postgres" << 10053;
-    QTest::newRow("port not a number") << QByteArray("port=abc\n") << "sqlite" << 10053;
-    QTest::newRow("port empty") << QByteArray("port=\n") << "sqlite" << 10053;
-    QTest::newRow("port zero") << QByteArray("port=0\n") << "sqlite" << 10053;
-    QTest::newRow("port too large") << QByteArray("port=70000\n") << "sqlite" << 10053;
-    QTest::newRow("port negative") << QByteArray("port=-5\n") << "sqlite" << 10053;
+    QTest::newRow("nothing but sqlite") << QByteArray("engine=sqlite\n") << "sqlite" << 10053;
 }
 
 void SettingsTest::databaseSection()
@@ -486,6 +679,197 @@ void SettingsTest::destructorSavesAndReportsFailure()
     QVERIFY2(m_prompter->boxes[0].text.startsWith(QStringLiteral("无法写入设置文件")),
              qPrintable(m_prompter->boxes[0].text));
     m_prompter->boxes.clear();
+}
+
+void SettingsTest::unusableValues_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("port");          // what a usable file gives
+    QTest::addColumn<QStringList>("named"); // what the refusal says; empty: the file is usable
+
+    const QString notAPort = QStringLiteral(" 无法识别，只能是 1 到 65535 之间的十进制整数。");
+    const auto portRow = [&](const char *name, const QByteArray &value) {
+        QTest::newRow(name) << "[Database]\nport=" + value + "\n"
+                            << 0
+                            << QStringList{QString::fromUtf8("[Database] 部分第 2 行 port=" + value)
+                                           + notAPort};
+    };
+    portRow("port not a number", "abc");
+    portRow("port negative", "-1");
+    portRow("port too large", "99999");
+    portRow("port just too large", "65536");
+    portRow("port zero", "0");
+    portRow("port in hexadecimal", "0x50");
+    portRow("port with a sign", "+80");
+    portRow("port in full-width digits", "８０");
+    portRow("port empty", "");
+    portRow("two ports", "5432 5433");
+
+    const auto usable = [](const char *name, const QByteArray &content, int port) {
+        QTest::newRow(name) << content << port << QStringList();
+    };
+    usable("lowest port", "[Database]\nport=1\n", 1);
+    usable("highest port", "[Database]\nport=65535\n", 65535);
+    usable("port with a leading zero", "[Database]\nport=080\n", 80);
+    usable("port between blanks", "[Database]\nport = 5432 \n", 5432);
+    usable("no port", "[Database]\nengine=postgres\n", 10053);
+    usable("engine in capitals", "[DATABASE]\nEngine=PostgreS\n", 10053);
+    usable("unreadable line of a key not read",
+           QByteArray("[Database]\npassword=\x81\x20\n", 23),
+           10053);
+
+    const QString unknownEngine = QStringLiteral(" 无法识别，只能是 sqlite 或 postgres。");
+    const QString notRead
+        = QStringLiteral(" 不会被读取：程序只读 [Database] 部分中的第一行 engine。");
+    QTest::newRow("unknown engine")
+        << QByteArray("[Database]\nengine=mysql\n") << 0
+        << QStringList{"[Database] 部分第 2 行 engine=mysql" + unknownEngine};
+    QTest::newRow("empty engine") << QByteArray("[Database]\nengine=\n") << 0
+                                  << QStringList{"[Database] 部分第 2 行 engine=" + unknownEngine};
+    QTest::newRow("engine in another section")
+        << QByteArray("[judge]\nengine=postgres\n") << 0
+        << QStringList{"[judge] 部分第 2 行 engine=postgres" + notRead};
+    QTest::newRow("engine before any section")
+        << QByteArray("engine=postgres\n[Database]\nport=5432\n") << 0
+        << QStringList{QString::fromUtf8("第 1 行（在第一个 [部分] 之前） engine=postgres")
+                       + notRead};
+    QTest::newRow("second engine line")
+        << QByteArray("[Database]\nengine=sqlite\nengine=postgres\n") << 0
+        << QStringList{"[Database] 部分第 3 行 engine=postgres" + notRead};
+    QTest::newRow("unreadable company name")
+        << QByteArray("[judge]\ns_gsmc=\x81\x20\n", 18) << 0
+        << QStringList{"[judge] 部分第 2 行 s_gsmc=",
+                       QString::fromUtf8(" 中的文字无法识别（既不是 GBK 也不是 UTF-8 编码）")};
+    QTest::newRow("unreadable engine")
+        << QByteArray("[Database]\nengine=postgres\x81\x20\n", 27) << 0
+        << QStringList{"[Database] 部分第 2 行 engine=postgres", QString::fromUtf8("无法识别")};
+    QTest::newRow("unreadable engine in another section")
+        << QByteArray("[judge]\nengine=\x81\x20\n", 18) << 0
+        << QStringList{"[judge] 部分第 2 行 engine=", QString::fromUtf8("无法识别")};
+    QTest::newRow("all in one") << QByteArray("[Database]\nengine=mysql\nport=abc\n") << 0
+                                << QStringList{"中有程序无法使用的设置：\n",
+                                               "\n[Database] 部分第 2 行 engine=mysql"
+                                                   + unknownEngine + "\n",
+                                               "\n[Database] 部分第 3 行 port=abc" + notAPort
+                                                   + "\n"};
+}
+
+void SettingsTest::unusableValues()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, port);
+    QFETCH(QStringList, named);
+    writeFile(path("q.ini"), content);
+    TGlobal settings(path("q.ini"));
+    settings.iniPath = path("elsewhere.ini"); // what the destructor writes is not this test's
+    const QString problem = startup::settingsProblem(settings);
+    if (named.isEmpty()) {
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY(settings.unusable.isEmpty());
+        QCOMPARE(settings.database.port, port);
+        return;
+    }
+    QVERIFY(problem.startsWith(
+        QStringLiteral("设置文件 %1 ").arg(QDir::toNativeSeparators(path("elsewhere.ini")))));
+    QVERIFY2(problem.endsWith(QStringLiteral("请改正设置文件后再启动程序。")), qPrintable(problem));
+    for (const QString &part : named)
+        QVERIFY2(problem.contains(part), qPrintable(problem + "\n-- " + part));
+    QVERIFY(!settings.unusable.isEmpty());
+    settings.unusable.clear();
+}
+
+void SettingsTest::unusableFileIsLeftAlone()
+{
+    const QByteArray content
+        = encoded(FileEncoding::Utf16LeMarked,
+                  withLineEnd("[judge]\nss_czy=zhang\n[Database]\nport=abc\n", "\r"));
+    writeFile(path("q.ini"), content);
+    {
+        TGlobal settings(path("q.ini"));
+        QCOMPARE(settings.unusable.size(), 1);
+        settings.ss_czy = "li";
+        QVERIFY_THROWS_EXCEPTION(Error, settings.SaveSettings());
+    }
+    QVERIFY(m_prompter->boxes.isEmpty());
+    QCOMPARE(readFile(path("q.ini")), content);
+}
+
+void SettingsTest::programReadsEveryFileForm_data()
+{
+    addFileFormColumns();
+    addFileFormRows();
+}
+
+// The program starts past its settings and, ending for want of a local database, writes them
+// back: in GBK, with the line ends and the lines the file had, the Chinese read as meant.
+void SettingsTest::programReadsEveryFileForm()
+{
+    QFETCH(int, encoding);
+    QFETCH(QString, lineEnd);
+    ProgramFolder folder(ProgramFolder::WithoutLocalDatabase);
+    writeFile(folder.settings(),
+              encoded(FileEncoding(encoding), withLineEnd(editedByHand, lineEnd)));
+    ProgramRun run(folder.program());
+    QCOMPARE(run.finish(), 0);
+    QVERIFY2(run.said().contains("bddata error") && !run.said().contains(atLogin),
+             qPrintable(run.said()));
+    QCOMPARE(readFile(folder.settings()),
+             encodeGbk(withLineEnd("; 本工作站的设置\n"
+                                   "[judge]\n"
+                                   "server_name=10.0.0.8\n"
+                                   "s_gsmc=北京货运\n"
+                                   "ss_qydy=否\n"
+                                   "s_gsdh=\n"
+                                   "s_gsdz=\n"
+                                   "ss_czy=admin\n"
+                                   "strdyhs=200\n"
+                                   "\n"
+                                   "[Database]\n"
+                                   "engine=postgres\n"
+                                   "port=5432\n",
+                                   lineEnd)));
+}
+
+void SettingsTest::programStopsOnUnusableValues_data()
+{
+    addFileFormColumns();
+    QTest::addColumn<QString>("line");
+    const QStringList unusable{"port=abc",
+                               "port=-1",
+                               "port=99999",
+                               "port=0x50",
+                               "port=",
+                               "engine=postgress",
+                               QString::fromUtf8("engine=共享")};
+    addFileFormRows([&](QTestData &row, int index) { row << unusable[index % unusable.size()]; });
+}
+
+// Whatever the editor saved, a value the program cannot use is named with the file before any
+// database opens, and the file stays exactly as it was.
+void SettingsTest::programStopsOnUnusableValues()
+{
+    QFETCH(int, encoding);
+    QFETCH(QString, lineEnd);
+    QFETCH(QString, line);
+    ProgramFolder folder;
+    // In place of the file's own line of that key.
+    const bool port = line.startsWith("port=");
+    const QString text
+        = withLineEnd(editedByHand, lineEnd).replace(port ? "port=5432" : "engine=postgres", line);
+    const QByteArray content = encoded(FileEncoding(encoding), text);
+    writeFile(folder.settings(), content);
+    const QDateTime written = QFileInfo(folder.settings()).lastModified();
+    ProgramRun run(folder.program());
+    QCOMPARE(run.finish(), 0);
+    const QString said = run.said();
+    QVERIFY2(said.contains(QStringLiteral("设置文件 %1 的 [Database] 部分第 %2 行 %3 无法识别")
+                               .arg(QDir::toNativeSeparators(folder.settings()))
+                               .arg(port ? 9 : 8)
+                               .arg(line))
+                 && !said.contains(atLogin) && !said.contains("bddata error"),
+             qPrintable(said));
+    QCOMPARE(readFile(folder.settings()), content);
+    QCOMPARE(QFileInfo(folder.settings()).lastModified(), written);
 }
 
 QTEST_MAIN(SettingsTest)

@@ -34,6 +34,8 @@ private slots:
     void gbkRoundTrip();
     void gbkRefusesWhatItCannotHold();
     void gb18030();
+    void unicodeIsStrict_data();
+    void unicodeIsStrict();
 };
 
 void TextTest::dateToText_data()
@@ -328,6 +330,53 @@ void TextTest::gb18030()
     ok = true;
     decodeGb18030(QByteArray("\x81\x20", 2), &ok);
     QVERIFY(!ok);
+}
+
+void TextTest::unicodeIsStrict_data()
+{
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text"); // what reads back; empty for bytes that are refused
+    const auto row
+        = [](const char *name,
+             QStringConverter::Encoding encoding,
+             QByteArray bytes,
+             const QString &text) { QTest::newRow(name) << int(encoding) << bytes << text; };
+    row("UTF-8", QStringConverter::Utf8, "\xE5\x85\xAC\xE5\x8F\xB8", "公司");
+    // The caller decides what a mark means, so it is not swallowed.
+    row("UTF-8 mark kept",
+        QStringConverter::Utf8,
+        "\xEF\xBB\xBF"
+        "a",
+        QChar(0xFEFF) + QString("a"));
+    row("UTF-8 cut off", QStringConverter::Utf8, "\xE5\x85", "");
+    row("GBK is not UTF-8", QStringConverter::Utf8, "\xD6\xD0", "");
+    row("UTF-16 LE", QStringConverter::Utf16LE, QByteArray("\x6C\x51\xF8\x53", 4), "公司");
+    row("UTF-16 BE", QStringConverter::Utf16BE, QByteArray("\x51\x6C\x53\xF8", 4), "公司");
+    row("UTF-16 pair", QStringConverter::Utf16LE, QByteArray("\x3D\xD8\x00\xDE", 4), "😀");
+    row("UTF-16 odd byte", QStringConverter::Utf16LE, QByteArray("a\0b", 3), "");
+    row("UTF-16 lone surrogate", QStringConverter::Utf16LE, QByteArray("\x3D\xD8", 2), "");
+    row("UTF-16 low surrogate first",
+        QStringConverter::Utf16BE,
+        QByteArray("\xDE\x00\xD8\x3D", 4),
+        "");
+}
+
+void TextTest::unicodeIsStrict()
+{
+    QFETCH(int, encoding);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    const auto converter = QStringConverter::Encoding(encoding);
+    bool ok = text.isEmpty();
+    const QString read = decodeUnicode(converter, bytes, &ok);
+    QCOMPARE(ok, !text.isEmpty());
+    if (!ok)
+        return;
+    QCOMPARE(read, text);
+    ok = false;
+    QCOMPARE(encodeUnicode(converter, text, &ok), bytes);
+    QVERIFY(ok);
 }
 
 QTEST_GUILESS_MAIN(TextTest)

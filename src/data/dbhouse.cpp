@@ -77,7 +77,7 @@ schema::UpgradeResult bringUpToDate(Connection &connection, schema::Database dat
 schema::UpgradeResult Tdbhouse::openServer(const QString &serverName)
 {
     // Never a silent fall-back to SQLite: that would show another database than the one meant.
-    if (const QString problem = startup::engineProblem(*GlobalSettings); !problem.isEmpty())
+    if (const QString problem = startup::settingsProblem(*GlobalSettings); !problem.isEmpty())
         throw Error(problem);
     const DatabaseSettings &settings = GlobalSettings->database;
     ConnectionParams params;

@@ -5,16 +5,68 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace startup {
 
-QString engineProblem(const TGlobal &settings)
+namespace {
+
+// "[Database] 部分第 4 行 port=abc 无法识别，只能是 1 到 65535 之间的十进制整数。"
+QString sentence(const UnusableSetting &setting)
 {
+    QString where;
+    if (setting.line == 0)
+        where = QStringLiteral("[%1] 部分中").arg(setting.section);
+    else if (setting.section.isEmpty())
+        where = QStringLiteral("第 %1 行（在第一个 [部分] 之前）").arg(setting.line);
+    else
+        where = QStringLiteral("[%1] 部分第 %2 行").arg(setting.section).arg(setting.line);
+    QString why;
+    switch (setting.reason) {
+    case UnusableSetting::Reason::UnknownEngine:
+        why = QStringLiteral("无法识别，只能是 sqlite 或 postgres");
+        break;
+    case UnusableSetting::Reason::NotAPort:
+        why = QStringLiteral("无法识别，只能是 1 到 65535 之间的十进制整数");
+        break;
+    case UnusableSetting::Reason::Unreadable:
+        why = QStringLiteral("中的文字无法识别（既不是 GBK 也不是 UTF-8 编码），请重新输入这一行");
+        break;
+    case UnusableSetting::Reason::NotRead:
+        why = QStringLiteral("不会被读取：程序只读 [Database] 部分中的第一行 engine");
+        break;
+    }
+    return QStringLiteral("%1 %2=%3 %4。").arg(where, setting.key, setting.value, why);
+}
+
+} // namespace
+
+QString settingsProblem(const TGlobal &settings)
+{
+    QVector<UnusableSetting> unusable = settings.unusable;
+    // Set in memory as well as read: an unknown engine never falls back to SQLite.
     const QString &engine = settings.database.engine;
-    if (engine == QLatin1String("sqlite") || engine == QLatin1String("postgres"))
+    const bool engineRead = std::any_of(unusable.begin(), unusable.end(), [](const auto &s) {
+        return s.reason == UnusableSetting::Reason::UnknownEngine;
+    });
+    if (!engineRead && !DatabaseSettings::isKnownEngine(engine))
+        unusable.append({UnusableSetting::Reason::UnknownEngine,
+                         QStringLiteral("Database"),
+                         QStringLiteral("engine"),
+                         engine,
+                         0});
+    if (unusable.isEmpty())
         return {};
-    return QStringLiteral("设置文件 %1 的 [Database] 部分中 engine=%2 无法识别，只能是 sqlite 或 "
-                          "postgres。请改正设置文件后再启动程序。")
-        .arg(QDir::toNativeSeparators(settings.iniPath), engine);
+
+    const QString file = QDir::toNativeSeparators(settings.iniPath);
+    const QString end = QStringLiteral("请改正设置文件后再启动程序。");
+    if (unusable.size() == 1)
+        return QStringLiteral("设置文件 %1 的 %2%3").arg(file, sentence(unusable.first()), end);
+    QStringList lines{QStringLiteral("设置文件 %1 中有程序无法使用的设置：").arg(file)};
+    for (const UnusableSetting &setting : unusable)
+        lines.append(sentence(setting));
+    lines.append(end);
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString readOnlyFolderProblem(const TGlobal &settings)
@@ -37,8 +89,8 @@ QString readOnlyFolderProblem(const TGlobal &settings)
 
 QString problem(const TGlobal &settings)
 {
-    const QString engine = engineProblem(settings);
-    return engine.isEmpty() ? readOnlyFolderProblem(settings) : engine;
+    const QString values = settingsProblem(settings);
+    return values.isEmpty() ? readOnlyFolderProblem(settings) : values;
 }
 
 } // namespace startup

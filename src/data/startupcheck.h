@@ -8,8 +8,9 @@ class TGlobal;
 // failed connection. Each returns the message for the operator, or empty text when all is well.
 namespace startup {
 
-// An [Database] engine other than sqlite or postgres.
-QString engineProblem(const TGlobal &settings);
+// Values of the settings file the program cannot use, each named with its line, key and value:
+// those LoadSettings found, and an engine other than sqlite or postgres however it was set.
+QString settingsProblem(const TGlobal &settings);
 
 // A database folder (dat/ of the program folder; with SQLite also the business file's folder)
 // that the program cannot write to: SQLite keeps its journal files beside the database.

@@ -240,6 +240,8 @@ void TFormmain::FormCreate()
 
 void TFormmain::FormShow()
 {
+    // Before any database opens: a setting the program cannot use would otherwise show up as a
+    // failed or, worse, a wrong connection. Settings read with such values are not written back.
     if (const QString problem = startup::problem(*GlobalSettings); !problem.isEmpty()) {
         ui::showMessage(problem);
         TerminateProgram();

@@ -1,7 +1,6 @@
 #include "settings/globalsettings.h"
 
 #include "platform/error.h"
-#include "platform/text/conversions.h"
 #include "platform/text/inifile.h"
 #include "platform/ui/guard.h"
 
@@ -9,6 +8,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QWidget>
+
+#include <algorithm>
+#include <optional>
 
 TGlobal *GlobalSettings = nullptr;
 
@@ -19,7 +21,8 @@ const QString readSection = QStringLiteral("judge");
 const QString writeSection = QStringLiteral("Judge");
 const QString databaseSection = QStringLiteral("Database");
 
-const int defaultPort = DatabaseSettings().port;
+const QString engineKey = QStringLiteral("engine");
+const QString portKey = QStringLiteral("port");
 
 struct Key
 {
@@ -39,6 +42,57 @@ const Key judgeKeys[] = {
     {"strdyhs", &TGlobal::strdyhs, "200"},
 };
 
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Whether LoadSettings reads this key of this section.
+bool readsKey(const QString &section, const QString &key)
+{
+    if (sameName(section, readSection))
+        return std::any_of(std::begin(judgeKeys), std::end(judgeKeys), [&](const Key &judge) {
+            return sameName(key, QLatin1String(judge.name));
+        });
+    if (!sameName(section, databaseSection))
+        return false;
+    for (const char *name : {"engine", "sqlitefile", "port", "database", "user"}) {
+        if (sameName(key, QLatin1String(name)))
+            return true;
+    }
+    return false;
+}
+
+// Only plain decimal digits: "0x50", "+80" or "８０" are not what an administrator can be sure
+// the program reads as they meant.
+std::optional<int> parsePort(const QString &text)
+{
+    if (text.isEmpty() || !std::all_of(text.begin(), text.end(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        }))
+        return std::nullopt;
+    bool ok = false;
+    const uint port = text.toUInt(&ok);
+    if (!ok || port < 1 || port > 65535)
+        return std::nullopt;
+    return int(port);
+}
+
+UnusableSetting unusableAt(const IniFile::Entry &entry, UnusableSetting::Reason reason)
+{
+    return {reason, entry.section, entry.key, entry.value, entry.line};
+}
+
+UnusableSetting
+unusableAt(const QVector<IniFile::Entry> &entries, int line, UnusableSetting::Reason reason)
+{
+    for (const IniFile::Entry &entry : entries) {
+        if (entry.line == line)
+            return unusableAt(entry, reason);
+    }
+    return {reason, {}, {}, {}, line};
+}
+
 } // namespace
 
 TGlobal::TGlobal()
@@ -54,7 +108,8 @@ TGlobal::TGlobal(const QString &settingsPath)
 
 TGlobal::~TGlobal()
 {
-    ui::guarded([this] { SaveSettings(); });
+    if (unusable.isEmpty())
+        ui::guarded([this] { SaveSettings(); });
 }
 
 QString TGlobal::settingsPathFor(const QString &programPath)
@@ -84,28 +139,60 @@ QString TGlobal::programFolder() const
 
 void TGlobal::LoadSettings()
 {
+    unusable.clear();
     IniFile ini(iniPath);
     ini.load();
+    const QVector<IniFile::Entry> entries = ini.entries();
+
+    // Going on with a default here would write the default over the line at the end of the run;
+    // and an engine line is never passed over, wherever it stands.
+    for (const IniFile::Entry &entry : entries) {
+        if (!entry.readable
+            && (readsKey(entry.section, entry.key) || sameName(entry.key, engineKey)))
+            unusable.append(unusableAt(entry, UnusableSetting::Reason::Unreadable));
+    }
 
     for (const Key &key : judgeKeys)
         this->*key.field = ini.readString(
             readSection, QLatin1String(key.name), QString::fromUtf8(key.defaultValue));
 
     const DatabaseSettings defaults;
-    database.engine
-        = ini.readString(databaseSection, QStringLiteral("engine"), defaults.engine).toLower();
+    database.engine = ini.readString(databaseSection, engineKey, defaults.engine).toLower();
+    const int engineLine = ini.lineOf(databaseSection, engineKey);
+    if (engineLine > 0 && !DatabaseSettings::isKnownEngine(database.engine))
+        unusable.append(unusableAt(entries, engineLine, UnusableSetting::Reason::UnknownEngine));
+    // The engine decides which database the clerks work on: a line that says one but is not
+    // read would quietly give them another.
+    for (const IniFile::Entry &entry : entries) {
+        if (entry.readable && sameName(entry.key, engineKey) && entry.line != engineLine)
+            unusable.append(unusableAt(entry, UnusableSetting::Reason::NotRead));
+    }
+
     database.sqliteFile
         = ini.readString(databaseSection, QStringLiteral("sqlitefile"), defaults.sqliteFile);
-    const auto port = tryTextToInt(
-        ini.readString(databaseSection, QStringLiteral("port"), QString::number(defaultPort)));
-    database.port = port && *port > 0 && *port <= 65535 ? *port : defaultPort;
+    const int portLine = ini.lineOf(databaseSection, portKey);
+    database.port = defaults.port;
+    if (portLine > 0) {
+        const std::optional<int> port = parsePort(ini.readString(databaseSection, portKey, {}));
+        if (port)
+            database.port = *port;
+        else
+            unusable.append(unusableAt(entries, portLine, UnusableSetting::Reason::NotAPort));
+    }
     database.database
         = ini.readString(databaseSection, QStringLiteral("database"), defaults.database);
     database.user = ini.readString(databaseSection, QStringLiteral("user"), defaults.user);
+
+    std::sort(unusable.begin(), unusable.end(), [](const auto &a, const auto &b) {
+        return a.line < b.line;
+    });
 }
 
 void TGlobal::SaveSettings()
 {
+    if (!unusable.isEmpty())
+        throw Error(QStringLiteral("设置文件 %1 中有程序无法使用的值，设置未保存")
+                        .arg(QDir::toNativeSeparators(iniPath)));
     IniFile ini(iniPath);
     // Writing over a file we could not read would lose its other sections.
     if (!ini.load() && QFileInfo::exists(iniPath))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 
 class QWidget;
 
@@ -14,6 +15,28 @@ struct DatabaseSettings
     int port = 10053;
     QString database = QStringLiteral("tolvdb");
     QString user = QStringLiteral("sa");
+
+    static bool isKnownEngine(const QString &engine)
+    {
+        return engine == QLatin1String("sqlite") || engine == QLatin1String("postgres");
+    }
+};
+
+// A line of the settings file whose value the program cannot use. The start names it and stops
+// rather than go on with a default that is not what the administrator wrote.
+struct UnusableSetting
+{
+    enum class Reason {
+        UnknownEngine, // engine other than sqlite or postgres
+        NotAPort,      // port not a plain decimal number from 1 to 65535
+        Unreadable,    // a key the program reads, on a line neither GBK nor UTF-8 (nor as marked)
+        NotRead,       // an engine line besides the one read: another section, or a second one
+    };
+    Reason reason;
+    QString section; // as written in the file; empty before the first section
+    QString key;     // as written in the file
+    QString value;   // as written in the file, unreadable bytes as U+FFFD
+    int line = 0;    // counted from 1
 };
 
 // The program's settings, read once from the ini file beside the program and written back when
@@ -24,16 +47,19 @@ public:
     // Settings file beside the running program.
     TGlobal();
     explicit TGlobal(const QString &settingsPath);
-    // Writes the settings; a failure shows the standard error box and is not rethrown.
+    // Writes the settings; a failure shows the standard error box and is not rethrown. Settings
+    // read with unusable values are not written: that start stops, and the file stays as the
+    // administrator left it.
     ~TGlobal();
 
     TGlobal(const TGlobal &) = delete;
     TGlobal &operator=(const TGlobal &) = delete;
 
-    // Reads every key with its default; a missing or unreadable file gives the defaults.
+    // Reads every key with its default; a missing or unreadable file gives the defaults. What
+    // it cannot use goes to `unusable`.
     void LoadSettings();
     // Writes the seven keys of [Judge]; every other line of the file stays as it was.
-    // Throws Error when the file cannot be read back or written.
+    // Throws Error when the file cannot be read back or written, or held unusable values.
     void SaveSettings();
 
     // Refuses (ui::refuse, focus on the box) a value the settings file cannot hold: a line
@@ -55,6 +81,10 @@ public:
     QString strdyhs;
 
     DatabaseSettings database;
+
+    // The lines of the file that LoadSettings could not use, in file order; the start refuses
+    // them (startup::problem).
+    QVector<UnusableSetting> unusable;
 
     // The folder that holds the settings file, i.e. the program folder.
     QString programFolder() const;

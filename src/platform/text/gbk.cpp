@@ -6,9 +6,12 @@
 namespace {
 
 // Stateless: a lead byte cut off at the end of the input is an error, not left pending.
-constexpr auto conversionFlags = QStringConverter::Flag::Stateless;
+// ConvertInitialBom: the caller decides what a byte order mark means.
+constexpr auto conversionFlags
+    = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
 
-QByteArray encodeAs(const char *encoding, const QString &s, bool *ok)
+template<typename Encoding>
+QByteArray encodeAs(Encoding encoding, const QString &s, bool *ok)
 {
     QStringEncoder encoder(encoding, conversionFlags);
     QByteArray bytes;
@@ -19,7 +22,8 @@ QByteArray encodeAs(const char *encoding, const QString &s, bool *ok)
     return bytes;
 }
 
-QString decodeAs(const char *encoding, const QByteArray &b, bool *ok)
+template<typename Encoding>
+QString decodeAs(Encoding encoding, const QByteArray &b, bool *ok)
 {
     QStringDecoder decoder(encoding, conversionFlags);
     QString text;
@@ -28,6 +32,24 @@ QString decodeAs(const char *encoding, const QByteArray &b, bool *ok)
     if (ok)
         *ok = decoder.isValid() && !decoder.hasError();
     return text;
+}
+
+// Qt's UTF-16 converters pass an odd last byte or a half of a surrogate pair without a word.
+bool pairedSurrogates(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (text.at(i).isSurrogate())
+            return false;
+    }
+    return true;
+}
+
+bool isUtf16(QStringConverter::Encoding encoding)
+{
+    return encoding == QStringConverter::Utf16 || encoding == QStringConverter::Utf16LE
+           || encoding == QStringConverter::Utf16BE;
 }
 
 } // namespace
@@ -50,4 +72,20 @@ QByteArray encodeGb18030(const QString &s, bool *ok)
 QString decodeGb18030(const QByteArray &b, bool *ok)
 {
     return decodeAs("GB18030", b, ok);
+}
+
+QByteArray encodeUnicode(QStringConverter::Encoding encoding, const QString &s, bool *ok)
+{
+    const QByteArray bytes = encodeAs(encoding, s, ok);
+    if (ok && !pairedSurrogates(s))
+        *ok = false;
+    return bytes;
+}
+
+QString decodeUnicode(QStringConverter::Encoding encoding, const QByteArray &b, bool *ok)
+{
+    const QString text = decodeAs(encoding, b, ok);
+    if (ok && isUtf16(encoding) && (b.size() % 2 != 0 || !pairedSurrogates(text)))
+        *ok = false;
+    return text;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringConverter>
 
 // The Chinese code pages of the files we exchange. Every conversion reports text it cannot
 // represent or bytes it cannot read through *ok instead of passing on '?' or U+FFFD silently.
@@ -13,3 +14,8 @@ QString decodeGbk(const QByteArray &b, bool *ok = nullptr);
 // GB18030 holds all of Unicode; exports use it.
 QByteArray encodeGb18030(const QString &s, bool *ok = nullptr);
 QString decodeGb18030(const QByteArray &b, bool *ok = nullptr);
+
+// UTF-8 and UTF-16, which editors may choose for a file meant to be GBK. A byte order mark is
+// neither written nor dropped here: a U+FEFF at the start is text like any other.
+QByteArray encodeUnicode(QStringConverter::Encoding encoding, const QString &s, bool *ok = nullptr);
+QString decodeUnicode(QStringConverter::Encoding encoding, const QByteArray &b, bool *ok = nullptr);

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 
 bool isComment(const QString &trimmed)
@@ -49,6 +51,52 @@ QString nativePath(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+QStringConverter::Encoding unicodeEncoding(IniFile::Encoding encoding)
+{
+    switch (encoding) {
+    case IniFile::Encoding::Utf16Le:
+        return QStringConverter::Utf16LE;
+    case IniFile::Encoding::Utf16Be:
+        return QStringConverter::Utf16BE;
+    case IniFile::Encoding::Utf8:
+    case IniFile::Encoding::Gbk:
+        break;
+    }
+    return QStringConverter::Utf8;
+}
+
+QByteArray byteOrderMark(IniFile::Encoding encoding)
+{
+    return encodeUnicode(unicodeEncoding(encoding), QString(QChar(0xFEFF)));
+}
+
+// Text files hold no NUL. Where many bytes are NUL, they are the high halves of the ASCII of
+// UTF-16 saved without a mark, and which half they fill tells the byte order; a stray NUL or
+// two is only a damaged byte.
+bool utf16WithoutMark(const QByteArray &content, IniFile::Encoding *encoding)
+{
+    qsizetype even = 0;
+    qsizetype odd = 0;
+    for (qsizetype i = 0; i < content.size(); ++i) {
+        if (content.at(i) == '\0')
+            ++(i % 2 == 0 ? even : odd);
+    }
+    if ((even + odd) * 4 < content.size())
+        return false;
+    *encoding = odd >= even ? IniFile::Encoding::Utf16Le : IniFile::Encoding::Utf16Be;
+    return true;
+}
+
+// Valid UTF-8 with at least one character beyond ASCII (plain ASCII is GBK as well).
+bool isUtf8BeyondAscii(const QByteArray &content)
+{
+    if (std::all_of(content.begin(), content.end(), [](char c) { return uchar(c) < 0x80; }))
+        return false;
+    bool ok = false;
+    decodeUnicode(QStringConverter::Utf8, content, &ok);
+    return ok;
+}
+
 } // namespace
 
 IniFile::IniFile(QString path)
@@ -59,32 +107,93 @@ IniFile::IniFile(QString path)
 bool IniFile::load()
 {
     m_lines.clear();
-    m_crlf = false;
+    m_encoding = Encoding::Gbk;
+    m_byteOrderMark = false;
+    m_newLineEnd = QStringLiteral("\n");
 
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray content = file.readAll();
+    QByteArray content = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return false;
-    if (content.isEmpty())
-        return true;
 
-    // GBK trail bytes never take the values of '\r' or '\n', so the bytes split safely.
-    QList<QByteArray> rawLines = content.split('\n');
-    if (content.endsWith('\n'))
-        rawLines.removeLast();
-    for (QByteArray raw : rawLines) {
-        if (raw.endsWith('\r')) {
-            raw.chop(1);
-            m_crlf = true;
+    for (Encoding marked : {Encoding::Utf8, Encoding::Utf16Le, Encoding::Utf16Be}) {
+        const QByteArray mark = byteOrderMark(marked);
+        if (content.startsWith(mark)) {
+            m_encoding = marked;
+            m_byteOrderMark = true;
+            content.remove(0, mark.size());
+            break;
         }
-        Line line;
-        line.bytes = raw;
-        line.text = decodeGbk(raw, &line.decoded);
-        m_lines.append(line);
     }
+    if (!m_byteOrderMark) {
+        if (!utf16WithoutMark(content, &m_encoding) && isUtf8BeyondAscii(content))
+            m_encoding = Encoding::Utf8;
+    }
+    readLines(content, m_encoding == Encoding::Utf16Le || m_encoding == Encoding::Utf16Be ? 2 : 1);
     return true;
+}
+
+void IniFile::readLines(const QByteArray &content, int unitSize)
+{
+    const bool littleEndian = m_encoding == Encoding::Utf16Le;
+    // One code unit; a UTF-16 unit cut off at the end is no line end.
+    const auto unitAt = [&](qsizetype i) -> char16_t {
+        if (unitSize == 1)
+            return uchar(content.at(i));
+        if (i + 1 >= content.size())
+            return 0xFFFF;
+        const auto first = uchar(content.at(i));
+        const auto second = uchar(content.at(i + 1));
+        return littleEndian ? char16_t(first | second << 8) : char16_t(first << 8 | second);
+    };
+    bool firstEnd = true;
+    const auto addLine = [&](const QByteArray &bytes, const QString &end) {
+        Line line;
+        line.bytes = bytes;
+        line.end = end;
+        line.encoding = m_encoding;
+        if (m_encoding == Encoding::Gbk) {
+            line.text = decodeGbk(bytes, &line.decoded);
+            bool utf8 = false;
+            const QString text
+                = line.decoded ? QString() : decodeUnicode(QStringConverter::Utf8, bytes, &utf8);
+            if (utf8) {
+                line.text = text;
+                line.encoding = Encoding::Utf8;
+                line.decoded = true;
+            }
+        } else {
+            line.text = decodeUnicode(unicodeEncoding(m_encoding), bytes, &line.decoded);
+        }
+        if (firstEnd && !end.isEmpty()) {
+            m_newLineEnd = end;
+            firstEnd = false;
+        }
+        m_lines.append(line);
+    };
+
+    // CR LF, LF and CR each end a line; GBK and UTF-8 never use their bytes inside a character.
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < content.size()) {
+        const char16_t unit = unitAt(i);
+        if (unit != u'\r' && unit != u'\n') {
+            i += unitSize;
+            continue;
+        }
+        qsizetype next = i + unitSize;
+        QString end = QChar(unit);
+        if (unit == u'\r' && next < content.size() && unitAt(next) == u'\n') {
+            end += QLatin1Char('\n');
+            next += unitSize;
+        }
+        addLine(content.mid(start, i - start), end);
+        start = i = next;
+    }
+    if (start < content.size())
+        addLine(content.mid(start), QString());
 }
 
 int IniFile::findSection(const QString &section) const
@@ -117,26 +226,49 @@ int IniFile::findKey(int header, const QString &key, int *afterLastKey) const
     return found;
 }
 
-QString
-IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
+int IniFile::lineOf(const QString &section, const QString &key) const
 {
     const int header = findSection(section);
     if (header < 0)
-        return defaultValue;
+        return 0;
     int afterLastKey = 0;
-    const int at = findKey(header, key, &afterLastKey);
-    if (at < 0)
+    return findKey(header, key, &afterLastKey) + 1;
+}
+
+QString
+IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    const int line = lineOf(section, key);
+    if (line == 0)
         return defaultValue;
     QString name;
     qsizetype valueStart = 0;
-    parseKeyLine(m_lines[at].text, &name, &valueStart);
-    return m_lines[at].text.mid(valueStart).trimmed();
+    const QString &text = m_lines[line - 1].text;
+    parseKeyLine(text, &name, &valueStart);
+    return text.mid(valueStart).trimmed();
+}
+
+QVector<IniFile::Entry> IniFile::entries() const
+{
+    QVector<Entry> found;
+    QString section;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const Line &line = m_lines[i];
+        QString name;
+        qsizetype valueStart = 0;
+        if (parseSectionHeader(line.text, &name))
+            section = name;
+        else if (parseKeyLine(line.text, &name, &valueStart))
+            found.append({section, name, line.text.mid(valueStart).trimmed(), i + 1, line.decoded});
+    }
+    return found;
 }
 
 IniFile::Line IniFile::makeLine(const QString &text) const
 {
     Line line;
     line.text = text;
+    line.end = m_newLineEnd;
     bool ok = false;
     line.bytes = encodeGbk(text, &ok);
     if (!ok)
@@ -176,7 +308,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
         return;
     }
 
-    // Keep the key as spelled in the file and any blanks after '='.
+    // Keep the key as spelled in the file, any blanks after '=' and the line's own end.
     const QString &old = m_lines[at].text;
     QString name;
     qsizetype valueStart = 0;
@@ -185,7 +317,9 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
         while (old.at(valueStart).isSpace())
             ++valueStart;
     }
-    m_lines[at] = makeLine(old.left(valueStart) + value);
+    Line replaced = makeLine(old.left(valueStart) + value);
+    replaced.end = m_lines[at].end;
+    m_lines[at] = replaced;
 }
 
 QStringList IniFile::sections() const
@@ -201,13 +335,38 @@ QStringList IniFile::sections() const
     return names;
 }
 
+bool IniFile::writesGbk() const
+{
+    if (m_encoding == Encoding::Gbk)
+        return true;
+    return std::all_of(m_lines.cbegin(), m_lines.cend(), [](const Line &line) {
+        return line.decoded && canStore(line.text);
+    });
+}
+
 void IniFile::save() const
 {
-    const QByteArray lineEnd = m_crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
     QByteArray content;
-    for (const Line &line : m_lines) {
-        content += line.bytes;
-        content += lineEnd;
+    if (writesGbk()) {
+        for (const Line &line : m_lines) {
+            // A line GBK cannot hold (read as UTF-8 in a GBK file, or not read at all) stays as
+            // it came; every other line is GBK.
+            bool ok = false;
+            const QByteArray gbk = line.encoding == Encoding::Gbk || !line.decoded
+                                       ? QByteArray()
+                                       : encodeGbk(line.text, &ok);
+            content += ok ? gbk : line.bytes;
+            content += (line.end.isEmpty() ? m_newLineEnd : line.end).toLatin1();
+        }
+    } else {
+        const QStringConverter::Encoding encoding = unicodeEncoding(m_encoding);
+        if (m_byteOrderMark)
+            content += byteOrderMark(m_encoding);
+        for (const Line &line : m_lines) {
+            content
+                += line.encoding == m_encoding ? line.bytes : encodeUnicode(encoding, line.text);
+            content += encodeUnicode(encoding, line.end.isEmpty() ? m_newLineEnd : line.end);
+        }
     }
 
     QSaveFile file(m_path);
