@@ -2,6 +2,7 @@
 #include "data/schemainstaller.h"
 #include "platform/ui/runningcopy.h"
 #include "support/files.h"
+#include "support/programrun.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,88 +27,6 @@ private slots:
 
 namespace {
 
-// The program takes its folder from its own path, so the folder gets the program itself (a hard
-// link where it can) beside a fresh local database.
-class ProgramFolder
-{
-public:
-    ProgramFolder()
-    {
-        QVERIFY(QDir(path()).mkpath("dat"));
-        const QString built = QStringLiteral(QUENLOR_PROGRAM_DIR "/quenlor");
-        if (::link(QFile::encodeName(built).constData(), QFile::encodeName(program()).constData())
-            != 0)
-            QVERIFY(QFile::copy(built, program()));
-        schema::createSqliteFile(localDatabase(), schema::Database::Local);
-    }
-    QString path() const { return QDir(m_dir.path()).canonicalPath(); }
-    QString program() const { return path() + "/quenlor"; }
-    QString localDatabase() const { return localDatabasePath(path()); }
-
-private:
-    QTemporaryDir m_dir;
-};
-
-// One start of the program; its boxes and dialogs are written to stderr (the real prompter's
-// test seam), and what it wrote there is kept.
-class ProgramRun
-{
-public:
-    // answers: the program's questions in turn ("yes,no"); the rest are answered as Esc.
-    explicit ProgramRun(const QString &program, const QString &answers = {})
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QUENLOR_PROMPTS_TO_STDERR", "1");
-        environment.insert("QUENLOR_PROMPT_ANSWERS", answers);
-        m_process.setProcessEnvironment(environment);
-        m_process.start(program, {});
-    }
-    ~ProgramRun()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-    // Waits until the program has written text to stderr; false when it did not in time.
-    bool waitFor(const QString &text, int timeoutMs = 30000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!said().contains(text)) {
-            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
-                return said().contains(text);
-            m_process.waitForReadyRead(200);
-        }
-        return true;
-    }
-    // Waits for the end of the run; its exit code, or -1 when it did not end normally in time.
-    int finish(int timeoutMs = 30000)
-    {
-        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(timeoutMs))
-            return -1;
-        if (m_process.exitStatus() != QProcess::NormalExit)
-            return -1;
-        return m_process.exitCode();
-    }
-    // Ends it as a crash or a power loss would (SIGKILL).
-    void killHard()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    qint64 processId() const { return m_process.processId(); }
-    QString said()
-    {
-        m_stderr += QString::fromLocal8Bit(m_process.readAllStandardError());
-        return m_stderr;
-    }
-
-private:
-    QProcess m_process;
-    QString m_stderr;
-};
-
-const QString atLogin = QStringLiteral("dialog: loginfm");
 const QString knocked = QStringLiteral("a later start from this program folder knocked");
 const QString alreadyRunning = QStringLiteral("Quenlor 已经在运行");
 const QString takeOverQuestion = QStringLiteral("由这台电脑接管这个程序文件夹吗？");

@@ -29,10 +29,11 @@ QString ProgramFolder::localDatabase() const
     return localDatabasePath(path());
 }
 
-ProgramRun::ProgramRun(const QString &program)
+ProgramRun::ProgramRun(const QString &program, const QString &answers)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QUENLOR_PROMPTS_TO_STDERR", "1");
+    environment.insert("QUENLOR_PROMPT_ANSWERS", answers);
     m_process.setProcessEnvironment(environment);
     m_process.start(program, {});
 }
@@ -56,7 +57,9 @@ bool ProgramRun::waitFor(const QString &text, int timeoutMs)
 
 int ProgramRun::finish(int timeoutMs)
 {
-    if (!m_process.waitForFinished(timeoutMs) || m_process.exitStatus() != QProcess::NormalExit)
+    if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(timeoutMs))
+        return -1;
+    if (m_process.exitStatus() != QProcess::NormalExit)
         return -1;
     return m_process.exitCode();
 }

@@ -27,7 +27,8 @@ private:
 class ProgramRun
 {
 public:
-    explicit ProgramRun(const QString &program);
+    // answers: the program's questions in turn ("yes,no"); the rest are answered as Esc.
+    explicit ProgramRun(const QString &program, const QString &answers = {});
     ~ProgramRun();
     ProgramRun(const ProgramRun &) = delete;
     ProgramRun &operator=(const ProgramRun &) = delete;
@@ -38,6 +39,7 @@ public:
     int finish(int timeoutMs = 30000);
     // Ends it as a crash or a power loss would (SIGKILL).
     void killHard();
+    qint64 processId() const { return m_process.processId(); }
     QString said();
 
 private:
