@@ -44,10 +44,8 @@ QStringList describe(const QVector<ImportRecord> &records, const ImportLayout &l
 {
     QStringList lines;
     for (const ImportRecord &record : records) {
-        QStringList cells;
-        for (const QString &column : layout.columns)
-            cells << record.values.value(column);
-        lines << QString::number(record.sheetRow) + ':' + cells.join('|');
+        lines << QString::number(record.sheetRow) + ':'
+                     + record.cells.mid(0, layout.columns.size()).join('|');
     }
     return lines;
 }
@@ -230,8 +228,7 @@ void TestImports::shippedTemplatesMatchTheLayouts()
     QVector<ImportRecord> records;
     QVERIFY_SQL(records = readImportSheet(templateFile(file), importLayout).records);
     QVERIFY(!records.isEmpty());
-    for (const ImportRecord &record : records)
-        QVERIFY(ui::guarded([&] { checkImportRecord(importLayout, record); }));
+    QVERIFY(ui::guarded([&] { checkImportRecords(importLayout, records); }));
 }
 
 void TestImports::importReplacesByKey_data()
@@ -371,7 +368,7 @@ void TestImports::tooLongCellIsRefused()
     QVector<ImportRecord> records;
     QVERIFY_SQL(records = readImportSheet(fixture("vehicles_too_long.xls"), layout).records);
     QCOMPARE(records.size(), 2);
-    QVERIFY(ui::guarded([&] { checkImportRecord(layout, records[0]); }));
+    QVERIFY(ui::guarded([&] { checkImportRecords(layout, {records[0]}); }));
     TFormclxxgl screen;
     screen.show();
     const ImportRun run = runImport(fake, screen, "BitBtn7", fixture("vehicles_too_long.xls"));
@@ -418,9 +415,8 @@ void TestImports::controlCharacterIsRefused()
     const QString refusal = "第3行B列（司机）的内容含有控制字符（如换行、制表符或空字符），"
                             "请在工作簿中删去后再导入！";
     if (!viaWorkbook) {
-        const ImportRecord record{
-            2, {{"cphm", "湘B00001"}, {"czxm", driver}, {"lxdh", ""}, {"bzsm", ""}}};
-        QVERIFY(!ui::guarded([&] { checkImportRecord(vehicleImportLayout(), record); }));
+        const ImportRecord record{2, {"湘B00001", driver, "", ""}};
+        QVERIFY(!ui::guarded([&] { checkImportRecords(vehicleImportLayout(), {record}); }));
         QCOMPARE(fake.texts(), QStringList{refusal});
         return;
     }

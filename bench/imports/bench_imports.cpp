@@ -149,6 +149,16 @@ private:
     QSqlQuery m_remove, m_insert, m_control;
 };
 
+// Every side starts from the same table: the dead rows of the run before are cleared away
+// untimed (PostgreSQL keeps them until a vacuum; SQLite reuses their pages at once).
+void settle()
+{
+    if (dbhouse->adoacccon.engine() != Engine::PostgreSQL)
+        return;
+    QSqlQuery vacuum(dbhouse->adoacccon.database());
+    check(vacuum.exec(QStringLiteral("VACUUM ANALYZE w_clxxb")), vacuum);
+}
+
 qint64 storedVehicles()
 {
     QSqlQuery count(dbhouse->adoacccon.database());
@@ -196,8 +206,11 @@ void run(Engine engine, int runs, const QVector<Vehicle> &vehicles, const QStrin
     QVector<double> ours, bare, store;
     // One run of each side first, untimed, fills the table and warms the caches.
     for (int i = -1; i < runs; ++i) {
+        settle();
         const double imported = milliseconds(importThroughDialog);
+        settle();
         const double inserted = milliseconds([&] { floor->run(vehicles); });
+        settle();
         const double stored = milliseconds([&] { storeImportRecords(layout, read.records); });
         if (i >= 0) {
             ours.append(imported);

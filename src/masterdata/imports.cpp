@@ -31,9 +31,14 @@ QString columnName(const ImportLayout &layout, int column)
         .arg(layout.captions.value(column));
 }
 
+int columnOf(const ImportLayout &layout, const QString &parameter)
+{
+    return int(layout.columns.indexOf(parameter));
+}
+
 QString keyColumnName(const ImportLayout &layout)
 {
-    return columnName(layout, int(layout.columns.indexOf(layout.keyParameter)));
+    return columnName(layout, columnOf(layout, layout.keyParameter));
 }
 
 bool holdsControlCharacter(const QString &text)
@@ -55,18 +60,25 @@ bool rowHoldsValue(const WorkbookReader &reader, int row)
 DatabaseError
 failureAt(const ImportLayout &layout, const ImportRecord &record, const DatabaseError &error)
 {
-    return databaseError(
-        QStringLiteral("导入第%1行（%2 %3）时出错，工作簿中的记录一条也没有导入，"
-                       "原有的记录都保持不变。")
-            .arg(record.sheetRow + 1)
-            .arg(layout.captions.value(int(layout.columns.indexOf(layout.keyParameter))))
-            .arg(record.values.value(layout.keyParameter)),
-        QStringLiteral("请按括号中的原因改正后重新导入。"),
-        causeOf(error),
-        error.code());
+    return databaseError(QStringLiteral("导入第%1行（%2 %3）时出错，工作簿中的记录一条也没有导入，"
+                                        "原有的记录都保持不变。")
+                             .arg(record.sheetRow + 1)
+                             .arg(layout.captions.value(columnOf(layout, layout.keyParameter)))
+                             .arg(record.cells.value(columnOf(layout, layout.keyParameter))),
+                         QStringLiteral("请按括号中的原因改正后重新导入。"),
+                         causeOf(error),
+                         error.code());
 }
 
 } // namespace
+
+RowValues importValues(const ImportLayout &layout, const ImportRecord &record)
+{
+    RowValues values;
+    for (int column = 0; column < layout.columns.size(); ++column)
+        values.insert(layout.columns[column], record.cells.value(column));
+    return values;
+}
 
 ImportSheet readImportSheet(const QString &path, const ImportLayout &layout)
 {
@@ -76,38 +88,44 @@ ImportSheet readImportSheet(const QString &path, const ImportLayout &layout)
         throw Error(error);
     ImportSheet sheet;
     sheet.rowCount = reader.rowCount();
+    sheet.records.reserve(qMax(sheet.rowCount - 1, 0));
+    const int keyColumn = columnOf(layout, layout.keyParameter);
     for (int row = 1; row < reader.rowCount(); ++row) {
-        ImportRecord record{row, {}};
+        QStringList cells;
+        cells.reserve(layout.columns.size());
         for (int column = 0; column < layout.columns.size(); ++column)
-            record.values.insert(layout.columns[column], reader.cellText(column, row));
-        if (!record.values.value(layout.keyParameter).isEmpty())
-            sheet.records.append(std::move(record));
+            cells.append(reader.cellText(column, row));
+        if (!cells.at(keyColumn).isEmpty())
+            sheet.records.append({row, std::move(cells)});
         else if (rowHoldsValue(reader, row))
             ++sheet.skippedRows;
     }
     return sheet;
 }
 
-void checkImportRecord(const ImportLayout &layout, const ImportRecord &record)
+void checkImportRecords(const ImportLayout &layout, const QVector<ImportRecord> &records)
 {
-    for (int column = 0; column < layout.columns.size(); ++column) {
-        const QString &parameter = layout.columns.at(column);
-        const QString value = record.values.value(parameter);
-        // Stored, such a character would cut the text short or break a print or a lookup.
-        if (holdsControlCharacter(value))
-            ui::refuse(QStringLiteral("第%1行%2的内容含有控制字符（如换行、制表符或空字符），"
-                                      "请在工作簿中删去后再导入！")
-                           .arg(record.sheetRow + 1)
-                           .arg(columnName(layout, column)));
-        const FieldLimit limit = fieldlengths::limit(layout.statements.table, parameter);
-        if (!limit.fits(value))
-            ui::refuse(QStringLiteral("第%1行%2的内容超过%3个字，请改短后再导入！")
-                           .arg(record.sheetRow + 1)
-                           .arg(columnName(layout, column))
-                           .arg(limit.maxTextLength()));
+    QVector<FieldLimit> limits;
+    for (const QString &parameter : layout.columns)
+        limits.append(fieldlengths::limit(layout.statements.table, parameter));
+    for (const ImportRecord &record : records) {
+        for (int column = 0; column < layout.columns.size(); ++column) {
+            const QString value = record.cells.value(column);
+            // Stored, such a character would cut the text short or break a print or a lookup.
+            if (holdsControlCharacter(value))
+                ui::refuse(QStringLiteral("第%1行%2的内容含有控制字符（如换行、制表符或空字符），"
+                                          "请在工作簿中删去后再导入！")
+                               .arg(record.sheetRow + 1)
+                               .arg(columnName(layout, column)));
+            if (!limits[column].fits(value))
+                ui::refuse(QStringLiteral("第%1行%2的内容超过%3个字，请改短后再导入！")
+                               .arg(record.sheetRow + 1)
+                               .arg(columnName(layout, column))
+                               .arg(limits[column].maxTextLength()));
+        }
+        if (layout.check)
+            layout.check(importValues(layout, record), record.sheetRow);
     }
-    if (layout.check)
-        layout.check(record.values, record.sheetRow);
 }
 
 void storeImportRecords(const ImportLayout &layout,
@@ -126,14 +144,17 @@ void storeImportRecords(const ImportLayout &layout,
         Query insert(&business, QStringLiteral("importInsert"));
         for (const QString &line : statements.insert)
             insert.addSql(line);
+        QVector<int> keyColumns;
+        for (const QString &parameter : statements.key)
+            keyColumns.append(columnOf(layout, parameter));
         int count = 0;
         for (const ImportRecord &record : records) {
             try {
-                for (const QString &parameter : statements.key)
-                    remove.setText(parameter, record.values.value(parameter));
+                for (int k = 0; k < keyColumns.size(); ++k)
+                    remove.setText(statements.key[k], record.cells.value(keyColumns[k]));
                 remove.execute();
-                for (const QString &parameter : layout.columns)
-                    insert.setText(parameter, record.values.value(parameter));
+                for (int column = 0; column < layout.columns.size(); ++column)
+                    insert.setText(layout.columns[column], record.cells.value(column));
                 insert.execute();
             } catch (const DatabaseError &error) {
                 // Another workstation in the way: the turn is tried again from the start.
@@ -311,8 +332,7 @@ void ImportDialog::BitBtn1Click()
     const ImportSheet sheet = readImportSheet(path, m_settings.layout);
     if (sheet.records.isEmpty())
         ui::refuse(noRecordsMessage(m_settings.layout, sheet));
-    for (const ImportRecord &record : sheet.records)
-        checkImportRecord(m_settings.layout, record);
+    checkImportRecords(m_settings.layout, sheet.records);
 
     pg1->setRange(0, qMax(sheet.rowCount, 1)); // an equal minimum and maximum would mean "busy"
     pg1->setValue(0);

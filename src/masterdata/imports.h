@@ -26,9 +26,12 @@ struct ImportLayout
 
 struct ImportRecord
 {
-    int sheetRow = 0; // from 0, the heading being row 0
-    RowValues values;
+    int sheetRow = 0;  // from 0, the heading being row 0
+    QStringList cells; // the texts of the layout's columns A, B, ...
 };
+
+// A record's values by parameter, as the layout's check takes them.
+RowValues importValues(const ImportLayout &layout, const ImportRecord &record);
 
 // What the first sheet of a workbook holds for an import.
 struct ImportSheet
@@ -45,10 +48,10 @@ struct ImportSheet
 // nothing has been written then.
 ImportSheet readImportSheet(const QString &path, const ImportLayout &layout);
 
-// Refuses a record that must not be stored, saying why and naming its row and column: a cell
-// with a control character (NUL, line break, ...) or longer than its column of the table holds;
-// then the layout's own check.
-void checkImportRecord(const ImportLayout &layout, const ImportRecord &record);
+// Refuses the first record that must not be stored, saying why and naming its row and column: a
+// cell with a control character (NUL, line break, ...) or longer than its column of the table
+// holds; then the layout's own check.
+void checkImportRecords(const ImportLayout &layout, const QVector<ImportRecord> &records);
 
 // Stores the records in sheet order in one write turn, each replacing the stored rows of its
 // key (a key given twice ends with its last record). A failure stores nothing and keeps every
