@@ -532,8 +532,8 @@ void TestImports::failureStoresNothing()
     QVERIFY2(run.texts[0].startsWith("导入第5行（车牌号 湘B00001）时出错，工作簿中的记录一条也没有"
                                      "导入，原有的记录都保持不变。"),
              qPrintable(run.texts[0]));
-    if (fault == "trigger")
-        QVERIFY2(run.texts[0].contains("refused by test"), qPrintable(run.texts[0]));
+    const QString cause = fault == "trigger" ? "refused by test" : "与数据库的连接已经断开";
+    QVERIFY2(run.texts[0].contains(cause), qPrintable(run.texts[0]));
     QVERIFY(run.dialogOpen);
     QCOMPARE(run.progress, 0);
     QVERIFY(!dbhouse->adoacccon.inTransaction());

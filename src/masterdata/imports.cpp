@@ -57,15 +57,19 @@ bool rowHoldsValue(const WorkbookReader &reader, int row)
 }
 
 // A statement of the import refused by the database: which record, and that nothing is stored.
-DatabaseError
-failureAt(const ImportLayout &layout, const ImportRecord &record, const DatabaseError &error)
+DatabaseError failureAt(const ImportLayout &layout,
+                        const ImportRecord &record,
+                        const DatabaseError &error,
+                        bool connectionLost)
 {
     return databaseError(QStringLiteral("导入第%1行（%2 %3）时出错，工作簿中的记录一条也没有导入，"
                                         "原有的记录都保持不变。")
                              .arg(record.sheetRow + 1)
                              .arg(layout.captions.value(columnOf(layout, layout.keyParameter)))
                              .arg(record.cells.value(columnOf(layout, layout.keyParameter))),
-                         QStringLiteral("请按括号中的原因改正后重新导入。"),
+                         connectionLost ? QStringLiteral(
+                             "与数据库的连接已经断开，请确认数据库服务器已经开启后重新导入。")
+                                        : QStringLiteral("请按括号中的原因改正后重新导入。"),
                          causeOf(error),
                          error.code());
 }
@@ -160,7 +164,7 @@ void storeImportRecords(const ImportLayout &layout,
                 // Another workstation in the way: the turn is tried again from the start.
                 if (isTurnConflict(error))
                     throw;
-                throw failureAt(layout, record, error);
+                throw failureAt(layout, record, error, business.isLost());
             }
             if (stored)
                 stored(++count);
