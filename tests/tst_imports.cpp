@@ -4,14 +4,19 @@
 #include "platform/error.h"
 #include "platform/ui/guard.h"
 #include "platform/xls/workbookreader.h"
+#include "platform/xls/xlswriter.h"
 #include "support/fakeprompter.h"
 #include "support/sqlverify.h"
 #include "support/testenv.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -39,10 +44,8 @@ QStringList describe(const QVector<ImportRecord> &records, const ImportLayout &l
 {
     QStringList lines;
     for (const ImportRecord &record : records) {
-        QStringList cells;
-        for (const QString &column : layout.columns)
-            cells << record.values.value(column);
-        lines << QString::number(record.sheetRow) + ':' + cells.join('|');
+        lines << QString::number(record.sheetRow) + ':'
+                     + record.cells.mid(0, layout.columns.size()).join('|');
     }
     return lines;
 }
@@ -66,6 +69,25 @@ QStringList tableRows(const QString &table, const QStringList &fields)
 const QStringList vehicleFields{"cphm", "czxm", "lxdh", "bzsm"};
 const QStringList goodsFields{"hwmc", "xhgg"};
 const QStringList unitFields{"bz", "dwmc", "lxdh", "addr", "bzsm"};
+
+// A workbook of one sheet in `folder`: row by row, each cell a label, an empty text no cell.
+QString
+writeWorkbook(const QTemporaryDir &folder, const QString &name, const QList<QStringList> &rows)
+{
+    const QString path = folder.filePath(name);
+    XlsWriter writer;
+    writer.create(path);
+    for (int row = 0; row < rows.size(); ++row) {
+        for (int column = 0; column < rows[row].size(); ++column) {
+            if (!rows[row][column].isEmpty())
+                writer.writeLabel(row, column, rows[row][column]);
+        }
+    }
+    writer.close();
+    return path;
+}
+
+const QStringList vehicleHeading{"车牌号", "司机", "电话", "备注"};
 
 struct ImportRun
 {
@@ -113,10 +135,18 @@ private slots:
     void unitImportRefusesUnknownCategory();
     void tooLongCellIsRefused_data() { addEngineRows(); }
     void tooLongCellIsRefused();
+    void controlCharacterIsRefused_data();
+    void controlCharacterIsRefused();
     void cancelledFileDialogChangesNothing();
-    void headingOnlyImportsNothing();
-    void failingRowKeepsItsOldRow_data() { addEngineRows(); }
-    void failingRowKeepsItsOldRow();
+    void sheetWithoutRecordsImportsNothing_data();
+    void sheetWithoutRecordsImportsNothing();
+    void messageCountsTheRows_data() { addEngineRows(); }
+    void messageCountsTheRows();
+    void failureStoresNothing_data();
+    void failureStoresNothing();
+    void progressMovesWhileStoring_data() { addEngineRows(); }
+    void progressMovesWhileStoring();
+    void importTakesItsTurnWithAnotherWorkstation();
     void formatLinkOpensTemplateFolder();
 };
 
@@ -126,6 +156,7 @@ void TestImports::readsRecords_data()
     QTest::addColumn<QString>("layout");
     QTest::addColumn<int>("rowCount");
     QTest::addColumn<QStringList>("records");
+    QTest::addColumn<int>("skipped"); // rows with a value but no key; empty rows do not count
     // Trimmed cells, numbers as a spreadsheet shows them, rows without a key skipped, and the
     // record after the empty rows 6 to 11 read as well.
     QTest::newRow("vehicles") << "vehicles.xls"
@@ -133,17 +164,19 @@ void TestImports::readsRecords_data()
                               << QStringList{"1:湘A12345|张三|13800138000|常跑长沙",
                                              "4:湘B00001|李四|12.5|",
                                              "5:湘A12345|王五|0731-8888888|后一行为准",
-                                             "12:粤C99999|赵六|15000000000|空行之后"};
+                                             "12:粤C99999|赵六|15000000000|空行之后"}
+                              << 2;
     QTest::newRow("goods") << "goods.xls"
                            << "goods" << 6
-                           << QStringList{"1:钢材|A1", "2:钢材|A2", "3:水泥|", "5:螺丝|1001"};
+                           << QStringList{"1:钢材|A1", "2:钢材|A2", "3:水泥|", "5:螺丝|1001"} << 1;
     QTest::newRow("units") << "units.xls"
                            << "units" << 5
                            << QStringList{"1:收货单位|长沙五金|13900001111|长沙市芙蓉路1号|",
                                           "2:发货单位|长沙五金|0731-5555555||同名发货人",
-                                          "4:发货单位|株洲机电|||"};
+                                          "4:发货单位|株洲机电|||"}
+                           << 1;
     QTest::newRow("heading only") << "heading_only.xls"
-                                  << "vehicles" << 1 << QStringList{};
+                                  << "vehicles" << 1 << QStringList{} << 0;
 }
 
 void TestImports::readsRecords()
@@ -152,12 +185,13 @@ void TestImports::readsRecords()
     QFETCH(QString, layout);
     QFETCH(int, rowCount);
     QFETCH(QStringList, records);
+    QFETCH(int, skipped);
     const ImportLayout importLayout = layoutNamed(layout);
-    int rows = -1;
-    QVector<ImportRecord> read;
-    QVERIFY_SQL(read = readImportRecords(fixture(file), importLayout, &rows));
-    QCOMPARE(rows, rowCount);
-    QCOMPARE(describe(read, importLayout), records);
+    ImportSheet sheet;
+    QVERIFY_SQL(sheet = readImportSheet(fixture(file), importLayout));
+    QCOMPARE(sheet.rowCount, rowCount);
+    QCOMPARE(describe(sheet.records, importLayout), records);
+    QCOMPARE(sheet.skippedRows, skipped);
 }
 
 void TestImports::shippedTemplatesMatchTheLayouts_data()
@@ -192,10 +226,9 @@ void TestImports::shippedTemplatesMatchTheLayouts()
     FakePrompter fake;
     const ImportLayout importLayout = layoutNamed(layout);
     QVector<ImportRecord> records;
-    QVERIFY_SQL(records = readImportRecords(templateFile(file), importLayout));
+    QVERIFY_SQL(records = readImportSheet(templateFile(file), importLayout).records);
     QVERIFY(!records.isEmpty());
-    for (const ImportRecord &record : records)
-        QVERIFY(ui::guarded([&] { checkImportRecord(importLayout, record); }));
+    QVERIFY(ui::guarded([&] { checkImportRecords(importLayout, records); }));
 }
 
 void TestImports::importReplacesByKey_data()
@@ -208,6 +241,7 @@ void TestImports::importReplacesByKey_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QStringList>("fields");
     QTest::addColumn<QStringList>("expected"); // by iid
+    QTest::addColumn<QString>("message");
     forEachEngine([](auto row) {
         // A plate with two drivers (as waybills leave it) and another vehicle that stays.
         row("vehicles") << "TFormclxxgl"
@@ -219,14 +253,16 @@ void TestImports::importReplacesByKey_data()
                         << QStringList{"湘D1|丙||",
                                        "湘B00001|李四|12.5|",
                                        "湘A12345|王五|0731-8888888|后一行为准",
-                                       "粤C99999|赵六|15000000000|空行之后"};
+                                       "粤C99999|赵六|15000000000|空行之后"}
+                        << "导入成功，共导入4行。\n另有2行的A列（车牌号）为空，没有导入。";
         // Only the same name and number is replaced: one name keeps several numbers.
         row("goods") << "TFormhwmcgl"
                      << "BitBtn8"
                      << "goods.xls"
                      << "INSERT INTO x_hwmcb (hwmc, xhgg) VALUES ('钢材', 'A1'), ('钢材', 'A9')"
                      << "x_hwmcb" << goodsFields
-                     << QStringList{"钢材|A9", "钢材|A1", "钢材|A2", "水泥|", "螺丝|1001"};
+                     << QStringList{"钢材|A9", "钢材|A1", "钢材|A2", "水泥|", "螺丝|1001"}
+                     << "导入成功，共导入4行。\n另有1行的A列（货物名称）为空，没有导入。";
         row("units") << "TFormwdclgl"
                      << "BitBtn7"
                      << "units.xls"
@@ -235,7 +271,8 @@ void TestImports::importReplacesByKey_data()
                      << "x_dwmcb" << unitFields
                      << QStringList{"收货单位|长沙五金|13900001111|长沙市芙蓉路1号|",
                                     "发货单位|长沙五金|0731-5555555||同名发货人",
-                                    "发货单位|株洲机电|||"};
+                                    "发货单位|株洲机电|||"}
+                     << "导入成功，共导入3行。\n另有1行的B列（单位名称）为空，没有导入。";
     });
 }
 
@@ -248,6 +285,7 @@ void TestImports::importReplacesByKey()
     QFETCH(QString, table);
     QFETCH(QStringList, fields);
     QFETCH(QStringList, expected);
+    QFETCH(QString, message);
     TestEnvironment env(currentEngine());
     FakePrompter fake;
     QVERIFY_SQL(env.exec(seed));
@@ -265,7 +303,7 @@ void TestImports::importReplacesByKey()
     auto screen = makeScreen();
     screen->show();
     const ImportRun run = runImport(fake, *screen, button, fixture(file));
-    QCOMPARE(run.texts, QStringList{"导入成功"});
+    QCOMPARE(run.texts, QStringList{message});
     QVERIFY(!run.dialogOpen);
     QCOMPARE(run.progress, 0);
     QCOMPARE(fake.fileRequests.size(), 1);
@@ -328,9 +366,9 @@ void TestImports::tooLongCellIsRefused()
     // The first record is as long as its columns allow; the second's driver is one too long.
     const ImportLayout layout = vehicleImportLayout();
     QVector<ImportRecord> records;
-    QVERIFY_SQL(records = readImportRecords(fixture("vehicles_too_long.xls"), layout));
+    QVERIFY_SQL(records = readImportSheet(fixture("vehicles_too_long.xls"), layout).records);
     QCOMPARE(records.size(), 2);
-    QVERIFY(ui::guarded([&] { checkImportRecord(layout, records[0]); }));
+    QVERIFY(ui::guarded([&] { checkImportRecords(layout, {records[0]}); }));
     TFormclxxgl screen;
     screen.show();
     const ImportRun run = runImport(fake, screen, "BitBtn7", fixture("vehicles_too_long.xls"));
@@ -352,33 +390,137 @@ void TestImports::cancelledFileDialogChangesNothing()
     QVERIFY(tableRows("x_hwmcb", goodsFields).isEmpty());
 }
 
-void TestImports::headingOnlyImportsNothing()
+void TestImports::controlCharacterIsRefused_data()
 {
-    TestEnvironment env;
-    FakePrompter fake;
-    TFormclxxgl screen;
-    screen.show();
-    const ImportRun run = runImport(fake, screen, "BitBtn7", fixture("heading_only.xls"));
-    QCOMPARE(run.texts, QStringList{"导入成功"});
-    QVERIFY(!run.dialogOpen);
-    QVERIFY(tableRows("w_clxxb", vehicleFields).isEmpty());
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<bool>("viaWorkbook"); // else the record is checked as read
+    forEachEngine([](auto row) {
+        row("start of heading") << QString("张\x01三") << true;
+        row("escape") << QString("张\x1b三") << true;
+        row("tab inside") << QString("张\t三") << true;
+        row("line break inside") << QString("张\n三") << true;
+        row("delete") << QString("张\x7f三") << true;
+        row("NUL") << QString("张") + QChar(0) + QString("三") << false;
+        row("next line") << QString("张") + QChar(0x85) + QString("三") << false;
+    });
 }
 
-void TestImports::failingRowKeepsItsOldRow()
+void TestImports::controlCharacterIsRefused()
+{
+    QFETCH(QString, driver);
+    QFETCH(bool, viaWorkbook);
+    TestEnvironment env(currentEngine());
+    FakePrompter fake;
+    const QString refusal = "第3行B列（司机）的内容含有控制字符（如换行、制表符或空字符），"
+                            "请在工作簿中删去后再导入！";
+    if (!viaWorkbook) {
+        const ImportRecord record{2, {"湘B00001", driver, "", ""}};
+        QVERIFY(!ui::guarded([&] { checkImportRecords(vehicleImportLayout(), {record}); }));
+        QCOMPARE(fake.texts(), QStringList{refusal});
+        return;
+    }
+    QVERIFY_SQL(env.exec("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘B00001', '旧司机')"));
+    QTemporaryDir folder;
+    const QString path = writeWorkbook(
+        folder,
+        "control.xls",
+        {vehicleHeading, {"湘A12345", "张三", "", ""}, {"湘B00001", driver, "", ""}});
+    TFormclxxgl screen;
+    screen.show();
+    const ImportRun run = runImport(fake, screen, "BitBtn7", path);
+    QCOMPARE(run.texts, QStringList{refusal});
+    QVERIFY(run.dialogOpen);
+    // Nothing is written, not even the record before it.
+    QCOMPARE(tableRows("w_clxxb", vehicleFields), QStringList{"湘B00001|旧司机||"});
+}
+
+void TestImports::sheetWithoutRecordsImportsNothing_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QList<QStringList>>("sheet");
+    QTest::addColumn<QString>("message");
+    const QString none = "工作簿第一张工作表的标题行下面没有可以导入的记录，没有导入任何数据。";
+    const QString advice
+        = "\n请按样例格式填写：记录从第一张工作表的第二行开始，A列（车牌号）不能为空。";
+    forEachEngine([&](auto row) {
+        row("heading only") << QList<QStringList>{vehicleHeading} << none + advice;
+        row("starting in column B") << QList<QStringList>{{"", "车牌号", "司机", "电话", "备注"},
+                                                          {"", "湘A12345", "张三", "", ""},
+                                                          {"", "湘B00001", "李四", "", ""}}
+                                    << none + "\n有2行的A列（车牌号）为空。" + advice;
+        row("only blanks in column A")
+            << QList<QStringList>{vehicleHeading, {"   ", "张三", "", ""}, {}, {}}
+            << none + "\n有1行的A列（车牌号）为空。" + advice;
+    });
+}
+
+void TestImports::sheetWithoutRecordsImportsNothing()
+{
+    QFETCH(QList<QStringList>, sheet);
+    QFETCH(QString, message);
+    TestEnvironment env(currentEngine());
+    FakePrompter fake;
+    QVERIFY_SQL(env.exec("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A12345', '旧司机')"));
+    QTemporaryDir folder;
+    TFormclxxgl screen;
+    screen.show();
+    const ImportRun run
+        = runImport(fake, screen, "BitBtn7", writeWorkbook(folder, "empty.xls", sheet));
+    QCOMPARE(run.texts, QStringList{message});
+    QVERIFY(run.dialogOpen);
+    QCOMPARE(tableRows("w_clxxb", vehicleFields), QStringList{"湘A12345|旧司机||"});
+}
+
+void TestImports::messageCountsTheRows()
 {
     TestEnvironment env(currentEngine());
     FakePrompter fake;
-    QVERIFY_SQL(env.exec("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘B00001', '旧司机')"));
-    // The second record (湘B00001, 李四) cannot be stored.
+    QTemporaryDir folder;
+    // An empty row is no skipped record; a plate given twice is two rows read, one row stored.
+    const QString path = writeWorkbook(folder,
+                                       "counted.xls",
+                                       {vehicleHeading,
+                                        {"湘A1", "甲", "", ""},
+                                        {"湘A2", "乙", "", ""},
+                                        {},
+                                        {"湘A1", "丙", "", ""}});
+    TFormclxxgl screen;
+    screen.show();
+    const ImportRun run = runImport(fake, screen, "BitBtn7", path);
+    QCOMPARE(run.texts, QStringList{"导入成功，共导入3行。"});
+    QVERIFY(!run.dialogOpen);
+    QCOMPARE(tableRows("w_clxxb", vehicleFields), QStringList({"湘A2|乙||", "湘A1|丙||"}));
+}
+
+void TestImports::failureStoresNothing_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QString>("fault");
+    forEachEngine([](auto row) { row("refused by a trigger") << "trigger"; });
+    if (postgresAvailable())
+        QTest::newRow("PostgreSQL/connection lost") << int(Engine::PostgreSQL) << "lost";
+}
+
+void TestImports::failureStoresNothing()
+{
+    QFETCH(QString, fault);
+    TestEnvironment env(currentEngine());
+    FakePrompter fake;
+    // The first record's plate has an old row too: the import reaches it before the failure.
+    QVERIFY_SQL(env.exec("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘B00001', '旧司机'), "
+                         "('湘A12345', '老张')"));
+    // The second record (sheet row 5: 湘B00001, 李四) cannot be stored.
     if (env.engine() == Engine::SQLite) {
         QVERIFY_SQL(
             env.exec("CREATE TRIGGER refuse BEFORE INSERT ON w_clxxb WHEN NEW.czxm = '李四' "
                      "BEGIN SELECT RAISE(ABORT, 'refused by test'); END"));
     } else {
-        QVERIFY_SQL(
-            env.exec("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                     "IF NEW.czxm = '李四' THEN RAISE EXCEPTION 'refused by test'; END IF; "
-                     "RETURN NEW; END $$"));
+        const QString action = fault == "lost" ? "PERFORM pg_terminate_backend(pg_backend_pid());"
+                                               : "RAISE EXCEPTION 'refused by test';";
+        QVERIFY_SQL(env.exec("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                             "BEGIN IF NEW.czxm = '李四' THEN "
+                             + action + " END IF; RETURN NEW; END $$"));
         QVERIFY_SQL(env.exec("CREATE TRIGGER refuse BEFORE INSERT ON w_clxxb FOR EACH ROW EXECUTE "
                              "FUNCTION refuse()"));
     }
@@ -387,13 +529,131 @@ void TestImports::failingRowKeepsItsOldRow()
     const ImportRun run = runImport(fake, screen, "BitBtn7", fixture("vehicles.xls"));
     QCOMPARE(fake.boxes.size(), 1);
     QCOMPARE(fake.boxes[0].icon, ui::Icon::Critical);
-    QVERIFY(run.texts[0].contains("refused by test"));
+    QVERIFY2(run.texts[0].startsWith("导入第5行（车牌号 湘B00001）时出错，工作簿中的记录一条也没有"
+                                     "导入，原有的记录都保持不变。"),
+             qPrintable(run.texts[0]));
+    const QString cause = fault == "trigger" ? "refused by test" : "与数据库的连接已经断开";
+    QVERIFY2(run.texts[0].contains(cause), qPrintable(run.texts[0]));
     QVERIFY(run.dialogOpen);
-    QVERIFY(run.progress > 0);
-    // The record before it stays stored; its own key keeps the old row.
-    QCOMPARE(tableRows("w_clxxb", vehicleFields),
-             QStringList({"湘B00001|旧司机||", "湘A12345|张三|13800138000|常跑长沙"}));
+    QCOMPARE(run.progress, 0);
     QVERIFY(!dbhouse->adoacccon.inTransaction());
+    // Every old row stays, the one of the record stored before the failure too.
+    QCOMPARE(tableRows("w_clxxb", vehicleFields),
+             QStringList({"湘B00001|旧司机||", "湘A12345|老张||"}));
+}
+
+namespace {
+
+// Counts the paints of a widget while `counting` holds.
+class PaintCounter : public QObject
+{
+public:
+    PaintCounter(QWidget *widget, std::function<bool()> counting)
+        : m_counting(std::move(counting))
+    {
+        widget->installEventFilter(this);
+    }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_counting())
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool()> m_counting;
+};
+
+} // namespace
+
+void TestImports::progressMovesWhileStoring()
+{
+    TestEnvironment env(currentEngine());
+    FakePrompter fake;
+    QTemporaryDir folder;
+    const int records = 200;
+    QList<QStringList> sheet{vehicleHeading};
+    for (int i = 1; i <= records; ++i)
+        sheet << QStringList{QString("湘A%1").arg(i, 5, 10, QChar('0')), "司机", "", ""};
+    const QString path = writeWorkbook(folder, "many.xls", sheet);
+
+    struct Tick
+    {
+        int progress;
+        bool visible;
+        bool buttonEnabled;
+    };
+    QVector<Tick> ticks;
+    int notePaints = 0;
+    fake.onFile(path);
+    fake.onDialog([&](QDialog *dialog) {
+        auto *form = qobject_cast<ImportDialog *>(dialog);
+        form->setRepaintInterval(0);
+        PaintCounter notePainted(form->Label5, [form] { return form->isImporting(); });
+        // Runs only when the store lets events through.
+        QTimer observer;
+        observer.setInterval(0);
+        QObject::connect(&observer, &QTimer::timeout, form, [&] {
+            if (!form->isImporting())
+                return;
+            ticks.append({form->pg1->value(), form->isVisible(), form->BitBtn1->isEnabled()});
+            // What the clerk might do meanwhile changes nothing.
+            form->BitBtn1->click();
+            form->close();
+            form->reject();
+            form->Label5->update();
+        });
+        observer.start();
+        form->BitBtn1->click();
+        observer.stop();
+        notePaints = notePainted.paints;
+        return form->result();
+    });
+    TFormclxxgl screen;
+    screen.show();
+    screen.button("BitBtn7")->click();
+    QCOMPARE(fake.texts(), QStringList{"导入成功，共导入200行。"});
+    QCOMPARE(fake.fileRequests.size(), 1); // no second import
+    QVERIFY2(ticks.size() >= 2, qPrintable(QString::number(ticks.size())));
+    for (int i = 0; i < ticks.size(); ++i) {
+        QVERIFY(ticks[i].visible);
+        QVERIFY(!ticks[i].buttonEnabled);
+        QVERIFY(ticks[i].progress > 0 && ticks[i].progress <= records);
+        if (i > 0)
+            QVERIFY(ticks[i].progress >= ticks[i - 1].progress);
+    }
+    QVERIFY(ticks.first().progress < ticks.last().progress);
+    QVERIFY(notePaints > 0);
+    QCOMPARE(tableRows("w_clxxb", {"cphm"}).size(), records);
+}
+
+// Another workstation stores a plate of the workbook and holds its transaction open: the import
+// waits for it and then replaces that row too, leaving one row for the plate.
+void TestImports::importTakesItsTurnWithAnotherWorkstation()
+{
+    if (!postgresAvailable())
+        QSKIP("no PostgreSQL test server");
+    TestEnvironment env(Engine::PostgreSQL);
+    FakePrompter fake;
+    TFormclxxgl screen;
+    screen.show();
+    OverlappingTransaction other(dbhouse->adoacccon.params(), [](Connection &connection) {
+        connection.executeRaw(
+            QStringLiteral("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘A12345', '别处')"));
+    });
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    const ImportRun run = runImport(fake, screen, "BitBtn7", fixture("vehicles.xls"));
+    QVERIFY(other.finish());
+    QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+    QCOMPARE(run.texts.size(), 1);
+    QVERIFY2(run.texts[0].startsWith("导入成功，共导入4行。"), qPrintable(run.texts[0]));
+    QCOMPARE(tableRows("w_clxxb", vehicleFields),
+             QStringList({"湘B00001|李四|12.5|",
+                          "湘A12345|王五|0731-8888888|后一行为准",
+                          "粤C99999|赵六|15000000000|空行之后"}));
 }
 
 void TestImports::formatLinkOpensTemplateFolder()

@@ -559,6 +559,10 @@ CREATE UNIQUE INDEX ux_x_jjfsb_jjfs ON x_jjfsb (jjfs);
 CREATE UNIQUE INDEX ux_x_cxmcb_cxmc ON x_cxmcb (cxmc);
 CREATE UNIQUE INDEX ux_jf_ygb_ygxm ON jf_ygb (ygxm);
 
+-- The imports and the saves replace vehicles by plate and goods names by name and number.
+CREATE INDEX ix_w_clxxb_cphm ON w_clxxb (cphm);
+CREATE INDEX ix_x_hwmcb_hwmc_xhgg ON x_hwmcb (hwmc, xhgg);
+
 -- The operator code is the login key.
 CREATE UNIQUE INDEX ux_userk_dm ON userk (dm);
 

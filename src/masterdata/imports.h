@@ -26,22 +26,44 @@ struct ImportLayout
 
 struct ImportRecord
 {
-    int sheetRow = 0; // from 0, the heading being row 0
-    RowValues values;
+    int sheetRow = 0;  // from 0, the heading being row 0
+    QStringList cells; // the texts of the layout's columns A, B, ...
+};
+
+// A record's values by parameter, as the layout's check takes them.
+RowValues importValues(const ImportLayout &layout, const ImportRecord &record);
+
+// What the first sheet of a workbook holds for an import.
+struct ImportSheet
+{
+    QVector<ImportRecord> records;
+    int rowCount = 0; // the sheet's row count, heading included
+    // Rows under the heading that hold a value but leave the key cell empty: they are not
+    // imported, and the clerk is told how many there were.
+    int skippedRows = 0;
 };
 
 // Reads every record of the workbook up to its last used row, cells trimmed, numbers as the
-// spreadsheet shows them. `rowCount` gets the sheet's row count, heading included. A file that
-// cannot be read throws Error with the reader's message; nothing has been written then.
-QVector<ImportRecord>
-readImportRecords(const QString &path, const ImportLayout &layout, int *rowCount = nullptr);
+// spreadsheet shows them. A file that cannot be read throws Error with the reader's message;
+// nothing has been written then.
+ImportSheet readImportSheet(const QString &path, const ImportLayout &layout);
 
-// Refuses a record that must not be stored, saying why: a cell longer than its column of the
-// table holds (naming its row and column), then the layout's own check.
-void checkImportRecord(const ImportLayout &layout, const ImportRecord &record);
+// Refuses the first record that must not be stored, saying why and naming its row and column: a
+// cell with a control character (NUL, line break, ...) or longer than its column of the table
+// holds; then the layout's own check.
+void checkImportRecords(const ImportLayout &layout, const QVector<ImportRecord> &records);
 
-// Stores one record: its key's rows are replaced in one transaction.
-void storeImportRecord(const ImportLayout &layout, const ImportRecord &record);
+// Stores the records in sheet order in one write turn, each replacing the stored rows of its
+// key (a key given twice ends with its last record). A failure stores nothing and keeps every
+// old row; it throws DatabaseError naming the sheet row. `stored` hears, after each record, how
+// many are stored so far.
+void storeImportRecords(const ImportLayout &layout,
+                        const QVector<ImportRecord> &records,
+                        const std::function<void(int stored)> &stored = {});
+
+// What the clerk is told after the records are stored, and when the sheet holds none.
+QString importedMessage(const ImportLayout &layout, const ImportSheet &sheet);
+QString noRecordsMessage(const ImportLayout &layout, const ImportSheet &sheet);
 
 // The import layouts: vehicles (车牌号, 司机, 电话, 备注), goods names (货物名称, 编号) and units
 // (单位类别, 单位名称, 电话, 地址, 备注).
@@ -64,8 +86,10 @@ protected:
 };
 
 // The import dialog: a link to the sample workbooks, two notes, the import button and a progress
-// bar. The import reads the whole workbook first, so a file that cannot be read changes nothing
-// and leaves the dialog open; it closes after "导入成功".
+// bar. The import reads and checks the whole workbook first, so a file that cannot be read or a
+// record that is refused changes nothing and leaves the dialog open; it closes after "导入成功".
+// While the records are stored the bar moves and the dialog repaints, but nothing the clerk does
+// starts a second import or closes the dialog.
 class ImportDialog : public QDialog
 {
     Q_OBJECT
@@ -82,6 +106,12 @@ public:
     // The folder of the sample workbooks.
     static QString templateFolder();
 
+    // How long the store may go without letting the window repaint (tests shorten it).
+    void setRepaintInterval(int milliseconds) { m_repaintInterval = milliseconds; }
+    bool isImporting() const { return m_importing; }
+
+    void reject() override;
+
 signals:
     // The workbook's records are stored; the list that opened the dialog reads its rows again.
     void rowsImported();
@@ -97,8 +127,14 @@ protected:
     };
     ImportDialog(QWidget *owner, Settings settings);
 
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    void store(const QVector<ImportRecord> &records);
+
     Settings m_settings;
+    int m_repaintInterval = 50;
+    bool m_importing = false;
 };
 
 // "导入车辆记录", from the vehicle list.
