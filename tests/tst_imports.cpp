@@ -8,6 +8,7 @@
 #include "support/fakeprompter.h"
 #include "support/sqlverify.h"
 #include "support/testenv.h"
+#include "support/xlsbuild.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -140,6 +141,8 @@ private slots:
     void cancelledFileDialogChangesNothing();
     void sheetWithoutRecordsImportsNothing_data();
     void sheetWithoutRecordsImportsNothing();
+    void workbookValuesComeInAsShown_data();
+    void workbookValuesComeInAsShown();
     void messageCountsTheRows_data() { addEngineRows(); }
     void messageCountsTheRows();
     void failureStoresNothing_data();
@@ -401,7 +404,7 @@ void TestImports::controlCharacterIsRefused_data()
         row("tab inside") << QString("张\t三") << true;
         row("line break inside") << QString("张\n三") << true;
         row("delete") << QString("张\x7f三") << true;
-        row("NUL") << QString("张") + QChar(0) + QString("三") << false;
+        row("NUL") << QString("张") + QChar(0) + QString("三") << true;
         row("next line") << QString("张") + QChar(0x85) + QString("三") << false;
     });
 }
@@ -470,6 +473,65 @@ void TestImports::sheetWithoutRecordsImportsNothing()
     QCOMPARE(run.texts, QStringList{message});
     QVERIFY(run.dialogOpen);
     QCOMPARE(tableRows("w_clxxb", vehicleFields), QStringList{"湘A12345|旧司机||"});
+}
+
+void TestImports::workbookValuesComeInAsShown_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QString>("book");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("message");
+    const QStringList untouched{"湘B00001|旧司机||"};
+    forEachEngine([&](auto row) {
+        // A plate and a telephone computed by formulas come in as the workbook saved them.
+        row("formulas") << "formulas"
+                        << QStringList{"湘B00001|李四|13800138000|", "湘A12345|张三|12.5|备注"}
+                        << "导入成功，共导入2行。";
+        row("a formula whose result is an error") << "error" << untouched
+                                                  << "无法读取工作簿 %1：第3行C列的值无法读取"
+                                                     "（公式的结果是错误值）";
+        // The first sheet is read, as the sample says: records on the second are not imported.
+        row("records on the second sheet")
+            << "second sheet" << untouched
+            << "工作簿第一张工作表的标题行下面没有可以导入的记录，没有导入任何数据。\n请按样例格式"
+               "填写：记录从第一张工作表的第二行开始，A列（车牌号）不能为空。";
+    });
+}
+
+void TestImports::workbookValuesComeInAsShown()
+{
+    QFETCH(QString, book);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, message);
+    TestEnvironment env(currentEngine());
+    FakePrompter fake;
+    QVERIFY_SQL(env.exec("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘B00001', '旧司机')"));
+    XlsBuilder builder(8);
+    builder.addSheet("车辆");
+    for (int column = 0; column < vehicleHeading.size(); ++column)
+        builder.sharedLabel(0, column, vehicleHeading[column]);
+    if (book == "second sheet")
+        builder.addSheet("车辆2");
+    builder.formulaString(1, 0, "湘B00001");
+    builder.sharedLabel(1, 1, "李四");
+    builder.formulaNumber(1, 2, 13800138000.0);
+    builder.sharedLabel(2, 0, "湘A12345");
+    builder.formulaString(2, 1, "张三");
+    if (book == "error")
+        builder.formulaError(2, 2, 0x07); // #DIV/0!
+    else
+        builder.formulaNumber(2, 2, 12.5);
+    builder.formulaString(2, 3, "备注");
+    QTemporaryDir folder;
+    const QString path = folder.filePath("formulas.xls");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(builder.file()) > 0);
+    file.close();
+    TFormclxxgl screen;
+    screen.show();
+    const ImportRun run = runImport(fake, screen, "BitBtn7", path);
+    QCOMPARE(run.texts, QStringList{message.contains("%1") ? message.arg(path) : message});
+    QCOMPARE(tableRows("w_clxxb", vehicleFields), expected);
 }
 
 void TestImports::messageCountsTheRows()
