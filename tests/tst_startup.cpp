@@ -206,7 +206,7 @@ void TestStartup::takingOverFindsTheLockAsItIsThen()
 
     LocalDatabaseLock asked(local);
     QCOMPARE(asked.tryLock(), LocalDatabaseLock::HeldElsewhere);
-    QCOMPARE(asked.holderComputer(), QStringLiteral("财务部-PC"));
+    QCOMPARE(asked.holder().computer, QStringLiteral("财务部-PC"));
     LocalDatabaseLock other(local);
     if (meanwhile == "deleted") {
         QVERIFY(QFile::remove(local + ".lock"));
@@ -219,11 +219,11 @@ void TestStartup::takingOverFindsTheLockAsItIsThen()
     const QByteArray before = readFile(local + ".lock");
 
     QCOMPARE(int(asked.takeOver()), outcome);
-    QCOMPARE(asked.holderComputer(), holder);
+    QCOMPARE(asked.holder().computer, holder);
     if (outcome != LocalDatabaseLock::Taken)
         QCOMPARE(readFile(local + ".lock"), before);
     else
-        QCOMPARE(asked.holderProcess(), QCoreApplication::applicationPid());
+        QCOMPARE(asked.holder().process, QCoreApplication::applicationPid());
     QVERIFY(!QFileInfo::exists(local + ".lock.takeover"));
 }
 

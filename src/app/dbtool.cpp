@@ -306,7 +306,7 @@ bool lockLocalDatabase(const QCommandLineParser &parser,
                 "这个文件夹是从那台电脑复制或恢复过来的），请删除锁文件 %3，再运行 "
                 "quenlor-db %4。")
                 .arg(QDir::toNativeSeparators(folder),
-                     lock->holderComputer(),
+                     lock->holder().computer,
                      QDir::toNativeSeparators(lock->lockFilePath()),
                      command));
         return false;
@@ -316,7 +316,7 @@ bool lockLocalDatabase(const QCommandLineParser &parser,
     say(QStringLiteral("quenlor-db: 程序正在文件夹 %1 中运行（进程 %2），它的本地数据库 %3 正在"
                        "使用中，没有做任何更改。请先退出程序，再运行 quenlor-db %4。")
             .arg(QDir::toNativeSeparators(folder))
-            .arg(lock->holderProcess())
+            .arg(lock->holder().process)
             .arg(QDir::toNativeSeparators(local), command));
     return false;
 }

@@ -81,27 +81,11 @@ LocalDatabaseLock::Outcome LocalDatabaseLock::takeOver()
     return tryLock();
 }
 
-void LocalDatabaseLock::readHolder(qint64 &process, QString &computer) const
+LocalDatabaseLock::Holder LocalDatabaseLock::holder() const
 {
+    Holder holder;
     QString application;
-    if (!m_file.getLockInfo(&process, &computer, &application)) {
-        process = 0;
-        computer.clear();
-    }
-}
-
-qint64 LocalDatabaseLock::holderProcess() const
-{
-    qint64 process = 0;
-    QString computer;
-    readHolder(process, computer);
-    return process;
-}
-
-QString LocalDatabaseLock::holderComputer() const
-{
-    qint64 process = 0;
-    QString computer;
-    readHolder(process, computer);
-    return computer;
+    if (!m_file.getLockInfo(&holder.process, &holder.computer, &application))
+        holder = {};
+    return holder;
 }

@@ -18,7 +18,7 @@ public:
     enum Outcome {
         Taken,         // this process holds it now
         HeldByAnother, // a running process of this computer holds it
-        HeldElsewhere, // another computer wrote it (holderComputer); only a person can tell
+        HeldElsewhere, // another computer wrote it (holder().computer); only a person can tell
         NotPossible,   // no lock file can be made or removed there (a read-only folder)
     };
 
@@ -29,15 +29,18 @@ public:
     // from this computer end with one holder; the other gets HeldByAnother. A lock file that has
     // changed since tryLock read it is not removed, and the outcome tells what holds it now.
     Outcome takeOver();
-    // The process and computer that hold the lock, as its lock file says; 0 or empty when it
+    // The process and computer that hold the lock, as its lock file says; 0 and empty when it
     // cannot be read.
-    qint64 holderProcess() const;
-    QString holderComputer() const;
+    struct Holder
+    {
+        qint64 process = 0;
+        QString computer;
+    };
+    Holder holder() const;
     QString lockFilePath() const { return m_path; }
 
 private:
     Outcome judgeRefusal();
-    void readHolder(qint64 &process, QString &computer) const;
 
     QString m_path;
     QLockFile m_file;

@@ -44,7 +44,7 @@ bool mayTakeOver(const QString &folder, const LocalDatabaseLock &lock)
                        "可以选“是”由这台电脑接管；也可以先删除锁文件 %3，再启动 Quenlor。\n\n"
                        "由这台电脑接管这个程序文件夹吗？")
             .arg(QDir::toNativeSeparators(folder),
-                 lock.holderComputer(),
+                 lock.holder().computer,
                  QDir::toNativeSeparators(lock.lockFilePath())));
 }
 
