@@ -23,6 +23,9 @@ private slots:
     void notifyOnlyLogsEscapes();
     void messageBoxesShowTheirCaptionWhole_data();
     void messageBoxesShowTheirCaptionWhole();
+    void enterAndEscOnTheRealBox_data();
+    void enterAndEscOnTheRealBox();
+    void destructiveQuestionsAreMarked();
 };
 
 void TestUi::guardedShowsErrors_data()
@@ -200,6 +203,91 @@ void TestUi::messageBoxesShowTheirCaptionWhole()
     const QList<QAbstractButton *> shown = dialog->buttons();
     QCOMPARE(shown.size(), buttons == int(ui::Buttons::YesNo) ? 2 : 1);
     dialog->close();
+}
+
+void TestUi::enterAndEscOnTheRealBox_data()
+{
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<bool>("noByDefault");
+    QTest::addColumn<int>("enter");
+    QTest::addColumn<int>("esc");
+    const int ok = ui::mrOk, cancel = ui::mrCancel, yes = ui::mrYes, no = ui::mrNo;
+    QTest::newRow("message") << int(ui::Buttons::Ok) << false << ok << ok;
+    QTest::newRow("question") << int(ui::Buttons::YesNo) << false << yes << no;
+    QTest::newRow("question that deletes") << int(ui::Buttons::YesNo) << true << no << no;
+    QTest::newRow("ok or cancel") << int(ui::Buttons::OkCancel) << false << ok << cancel;
+    QTest::newRow("ok or cancel that overwrites")
+        << int(ui::Buttons::OkCancel) << true << cancel << cancel;
+    QTest::newRow("yes, no or cancel") << int(ui::Buttons::YesNoCancel) << false << yes << cancel;
+    QTest::newRow("yes, no or cancel that deletes")
+        << int(ui::Buttons::YesNoCancel) << true << no << cancel;
+}
+
+// The box the real prompter shows, answered by a key as the clerk would: the key goes to the
+// button that has the focus when the box opens.
+static int answerByKey(const ui::MessageBox &box, Qt::Key key)
+{
+    const std::unique_ptr<QMessageBox> dialog = ui::makeMessageBox(box, nullptr);
+    dialog->show();
+    QCoreApplication::processEvents();
+    QWidget *focus = dialog->focusWidget();
+    QTest::keyClick(focus ? focus : dialog.get(), key);
+    QCoreApplication::processEvents();
+    const bool closed = !dialog->isVisible();
+    const int result = ui::messageBoxResult(*dialog);
+    dialog->close();
+    return closed ? result : -1;
+}
+
+void TestUi::enterAndEscOnTheRealBox()
+{
+    QFETCH(int, buttons);
+    QFETCH(bool, noByDefault);
+    QFETCH(int, enter);
+    QFETCH(int, esc);
+    const ui::MessageBox box{QStringLiteral("询问"),
+                             ui::Icon::Question,
+                             QStringLiteral("删除？"),
+                             ui::Buttons(buttons),
+                             noByDefault};
+    QCOMPARE(ui::defaultResult(box), enter);
+    QCOMPARE(ui::escapeResult(box), esc);
+    {
+        const std::unique_ptr<QMessageBox> dialog = ui::makeMessageBox(box, nullptr);
+        QVERIFY(dialog->defaultButton());
+        QCOMPARE(dialog->defaultButton()->property("modalResult").toInt(), enter);
+        QVERIFY(dialog->escapeButton());
+        QCOMPARE(dialog->escapeButton()->property("modalResult").toInt(), esc);
+    }
+    QCOMPARE(answerByKey(box, Qt::Key_Return), enter);
+    QCOMPARE(answerByKey(box, Qt::Key_Enter), enter);
+    QCOMPARE(answerByKey(box, Qt::Key_Escape), esc);
+}
+
+void TestUi::destructiveQuestionsAreMarked()
+{
+    FakePrompter fake;
+    fake.answer(ui::mrYes);
+    fake.answer(ui::mrYes);
+    fake.answer(ui::mrOk);
+    fake.answer(ui::mrYes);
+    QVERIFY(ui::askYesNo(QStringLiteral("是否还要继续？")));
+    QVERIFY(ui::askYesNoDefaultNo(QStringLiteral("您确定要删除此条记录吗？")));
+    ui::messageBox(QStringLiteral("是否覆盖"),
+                   QStringLiteral("提示"),
+                   ui::Icon::Information,
+                   ui::Buttons::OkCancel,
+                   ui::DefaultButton::No);
+    ui::messageBox(
+        QStringLiteral("删除？"), QStringLiteral("提示"), ui::Icon::Question, ui::Buttons::YesNo);
+    QCOMPARE(fake.defaultAnswer(0), int(ui::mrYes));
+    QCOMPARE(fake.defaultAnswer(1), int(ui::mrNo));
+    QCOMPARE(fake.boxes[1].caption, QStringLiteral("询问"));
+    QCOMPARE(fake.boxes[1].icon, ui::Icon::Question);
+    QCOMPARE(fake.boxes[1].buttons, ui::Buttons::YesNo);
+    QCOMPARE(fake.defaultAnswer(2), int(ui::mrCancel));
+    QCOMPARE(fake.defaultAnswer(3), int(ui::mrYes));
+    QVERIFY(fake.unexpected.isEmpty());
 }
 
 int main(int argc, char *argv[])

@@ -20,6 +20,11 @@ void FakePrompter::answer(int result)
     m_answers.enqueue(result);
 }
 
+void FakePrompter::answerWithEnter()
+{
+    m_answers.enqueue(enterKey);
+}
+
 void FakePrompter::onDialog(DialogHandler handler)
 {
     m_dialogs.enqueue(std::move(handler));
@@ -39,8 +44,10 @@ void FakePrompter::fail(const QString &what)
 int FakePrompter::message(const ui::MessageBox &box)
 {
     boxes.append(box);
-    if (!m_answers.isEmpty())
-        return m_answers.dequeue();
+    if (!m_answers.isEmpty()) {
+        const int answer = m_answers.dequeue();
+        return answer == enterKey ? ui::defaultResult(box) : answer;
+    }
     switch (box.buttons) {
     case ui::Buttons::Ok:
         return ui::mrOk;
@@ -95,6 +102,11 @@ void FakePrompter::openPath(const QString &path, std::function<void(bool opened)
         ui::openWithDesktop(path, std::move(record));
     else
         record(openPathResult);
+}
+
+int FakePrompter::defaultAnswer(qsizetype index) const
+{
+    return ui::defaultResult(boxes.at(index));
 }
 
 QStringList FakePrompter::texts() const

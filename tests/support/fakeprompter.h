@@ -18,6 +18,7 @@ public:
     using DialogHandler = std::function<int(QDialog *)>;
 
     void answer(int result); // the next question's answer (mrYes, mrNo, mrOk, mrCancel)
+    void answerWithEnter();  // the next question answered as Enter answers it on the real box
     void onDialog(DialogHandler handler);                   // the next execDialog
     void onFile(const QString &path, int filterIndex = -1); // the next file dialog
 
@@ -27,6 +28,9 @@ public:
     void openPath(const QString &path, std::function<void(bool opened)> whenKnown) override;
 
     QVector<ui::MessageBox> boxes;
+    // What Enter answers on the real box of boxes[index]: mrNo for a question whose Yes
+    // deletes or overwrites stored data.
+    int defaultAnswer(qsizetype index) const;
     QStringList texts() const;
     QString lastText() const;
     QVector<QDialog *> dialogsShown;
@@ -40,6 +44,7 @@ public:
 
 private:
     void fail(const QString &what);
+    static constexpr int enterKey = -1; // in m_answers: the box's default button
     QQueue<int> m_answers;
     QQueue<DialogHandler> m_dialogs;
     QQueue<QPair<QString, int>> m_files;

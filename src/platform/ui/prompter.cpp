@@ -64,7 +64,7 @@ int scriptedAnswer(const MessageBox &box)
         if (answer == QLatin1String("no"))
             return mrNo;
     }
-    return box.buttons == Buttons::Ok ? mrOk : box.buttons == Buttons::YesNo ? mrNo : mrCancel;
+    return escapeResult(box);
 }
 
 void tellStderr(const QString &line)
@@ -126,39 +126,68 @@ Prompter *current = nullptr;
 
 } // namespace
 
+int defaultResult(const MessageBox &box)
+{
+    switch (box.buttons) {
+    case Buttons::Ok:
+        return mrOk;
+    case Buttons::OkCancel:
+        return box.noByDefault ? mrCancel : mrOk;
+    case Buttons::YesNo:
+    case Buttons::YesNoCancel:
+        return box.noByDefault ? mrNo : mrYes;
+    }
+    return mrOk;
+}
+
+int escapeResult(const MessageBox &box)
+{
+    switch (box.buttons) {
+    case Buttons::Ok:
+        return mrOk;
+    case Buttons::YesNo:
+        return mrNo;
+    case Buttons::OkCancel:
+    case Buttons::YesNoCancel:
+        return mrCancel;
+    }
+    return mrCancel;
+}
+
 std::unique_ptr<QMessageBox> makeMessageBox(const MessageBox &box, QWidget *parent)
 {
     auto dialog = std::make_unique<QMessageBox>(
         qtIcon(box.icon), box.caption, box.text, QMessageBox::NoButton, parent);
     auto add = [&](const QString &text, QMessageBox::ButtonRole role, int result) {
-        QPushButton *button = dialog->addButton(text, role);
-        button->setProperty("modalResult", result);
-        return button;
+        dialog->addButton(text, role)->setProperty("modalResult", result);
     };
-    QPushButton *defaultButton = nullptr;
-    QPushButton *escapeButton = nullptr;
     switch (box.buttons) {
     case Buttons::Ok:
-        defaultButton = escapeButton = add(QStringLiteral("确定"), QMessageBox::AcceptRole, mrOk);
+        add(QStringLiteral("确定"), QMessageBox::AcceptRole, mrOk);
         break;
     case Buttons::OkCancel:
-        defaultButton = add(QStringLiteral("确定"), QMessageBox::AcceptRole, mrOk);
-        escapeButton = add(QStringLiteral("取消"), QMessageBox::RejectRole, mrCancel);
+        add(QStringLiteral("确定"), QMessageBox::AcceptRole, mrOk);
+        add(QStringLiteral("取消"), QMessageBox::RejectRole, mrCancel);
         break;
     case Buttons::YesNo:
-        defaultButton = add(QStringLiteral("是(&Y)"), QMessageBox::YesRole, mrYes);
-        escapeButton = add(QStringLiteral("否(&N)"), QMessageBox::NoRole, mrNo);
-        if (box.noByDefault)
-            defaultButton = escapeButton;
+        add(QStringLiteral("是(&Y)"), QMessageBox::YesRole, mrYes);
+        add(QStringLiteral("否(&N)"), QMessageBox::NoRole, mrNo);
         break;
     case Buttons::YesNoCancel:
-        defaultButton = add(QStringLiteral("是(&Y)"), QMessageBox::YesRole, mrYes);
+        add(QStringLiteral("是(&Y)"), QMessageBox::YesRole, mrYes);
         add(QStringLiteral("否(&N)"), QMessageBox::NoRole, mrNo);
-        escapeButton = add(QStringLiteral("取消"), QMessageBox::RejectRole, mrCancel);
+        add(QStringLiteral("取消"), QMessageBox::RejectRole, mrCancel);
         break;
     }
-    dialog->setDefaultButton(defaultButton);
-    dialog->setEscapeButton(escapeButton);
+    const auto buttonFor = [&](int result) -> QPushButton * {
+        for (QAbstractButton *button : dialog->buttons()) {
+            if (button->property("modalResult").toInt() == result)
+                return qobject_cast<QPushButton *>(button);
+        }
+        return nullptr;
+    };
+    dialog->setDefaultButton(buttonFor(defaultResult(box)));
+    dialog->setEscapeButton(buttonFor(escapeResult(box)));
     // The box sizes itself to its layout whenever it is shown: a spacer as wide as the caption
     // needs, laid under the buttons, keeps it from shrinking below that.
     if (auto *grid = qobject_cast<QGridLayout *>(dialog->layout())) {
@@ -201,9 +230,13 @@ void showMessage(const QString &text)
     prompter().message({applicationTitle(), Icon::None, text, Buttons::Ok});
 }
 
-int messageBox(const QString &text, const QString &caption, Icon icon, Buttons buttons)
+int messageBox(const QString &text,
+               const QString &caption,
+               Icon icon,
+               Buttons buttons,
+               DefaultButton defaultButton)
 {
-    return prompter().message({caption, icon, text, buttons});
+    return prompter().message({caption, icon, text, buttons, defaultButton == DefaultButton::No});
 }
 
 void notice(const QString &text)
@@ -218,7 +251,8 @@ bool askYesNo(const QString &text)
 
 bool askYesNoDefaultNo(const QString &text)
 {
-    return prompter().message({QStringLiteral("询问"), Icon::Question, text, Buttons::YesNo, true})
+    return messageBox(
+               text, QStringLiteral("询问"), Icon::Question, Buttons::YesNo, DefaultButton::No)
            == mrYes;
 }
 

@@ -19,14 +19,25 @@ enum ModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 enum class Icon { None, Information, Warning, Critical, Question };
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
 
+// The button that Enter presses on a question. A question whose Yes (or OK) deletes or overwrites
+// stored data names No, so that one Enter too many changes nothing; on an OK/Cancel box No is
+// Cancel.
+enum class DefaultButton { Yes, No };
+
 struct MessageBox
 {
     QString caption;
     Icon icon = Icon::None;
     QString text;
     Buttons buttons = Buttons::Ok;
-    bool noByDefault = false; // Enter answers No: for a question whose Yes cannot be undone
+    // Enter answers No (Cancel on an OK/Cancel box), so that Enter and Esc both change nothing:
+    // for a question whose Yes cannot be undone.
+    bool noByDefault = false;
 };
+
+// The modal results that Enter and Esc give on the box that makeMessageBox builds.
+int defaultResult(const MessageBox &box);
+int escapeResult(const MessageBox &box);
 
 struct FileDialogRequest
 {
@@ -72,12 +83,14 @@ void showMessage(const QString &text);
 int messageBox(const QString &text,
                const QString &caption,
                Icon icon = Icon::None,
-               Buttons buttons = Buttons::Ok);
+               Buttons buttons = Buttons::Ok,
+               DefaultButton defaultButton = DefaultButton::Yes);
 // "提示" with an information icon and OK.
 void notice(const QString &text);
 // "询问" with a question icon; true on Yes.
 bool askYesNo(const QString &text);
-// The same with No as the button that Enter presses.
+// The same with No as the button that Enter presses: for a question whose Yes deletes or
+// overwrites stored data, or cannot be undone.
 bool askYesNoDefaultNo(const QString &text);
 // The standard error box: application title, critical icon, the error's text.
 void showError(const QString &text);
