@@ -251,6 +251,7 @@ void TestAccounts::deletingMovesTheSameAmountBack()
     QCOMPARE(f.fake.boxes.last().caption, QStringLiteral("询问"));
     QCOMPARE(f.fake.lastText(),
              QStringLiteral("您确定要删除自动单号为：%1收款记录吗？").arg(receiptNumber(1)));
+    QCOMPARE(f.fake.defaultAnswer(f.fake.boxes.size() - 1), int(ui::mrNo));
     QCOMPARE(totals(w.djh), qMakePair(113.5, -82.5));
 
     f.fake.answer(ui::mrYes);

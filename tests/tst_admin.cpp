@@ -432,15 +432,24 @@ void TestAdmin::initialisationEmptiesExactlyItsTables()
     screen.show();
     QCOMPARE(screen.windowTitle(), QStringLiteral("系统初始化"));
     screen.pg1->setValue(33);
-    m_prompter->answer(ui::mrNo);
-    screen.spSkinButton1->click();
-    QCOMPARE(m_prompter->boxes.size(), 1);
-    QCOMPARE(m_prompter->boxes.first().text, QStringLiteral("您确定要初始化吗？"));
-    QCOMPARE(m_prompter->boxes.first().caption, QStringLiteral("询问"));
-    QCOMPARE(m_prompter->boxes.first().buttons, ui::Buttons::YesNo);
-    QCOMPARE(screen.pg1->value(), 33);
-    for (const QString &table : emptiedTables)
-        QCOMPARE(rows(table), 1);
+    // No, and one Enter too many, empty nothing: No is the default button.
+    for (const bool byEnter : {false, true}) {
+        if (byEnter)
+            m_prompter->answerWithEnter();
+        else
+            m_prompter->answer(ui::mrNo);
+        screen.spSkinButton1->click();
+        QCOMPARE(screen.pg1->value(), 33);
+        for (const QString &table : emptiedTables)
+            QCOMPARE(rows(table), 1);
+    }
+    QCOMPARE(m_prompter->boxes.size(), 2);
+    for (const ui::MessageBox &box : std::as_const(m_prompter->boxes)) {
+        QCOMPARE(box.text, QStringLiteral("您确定要初始化吗？"));
+        QCOMPARE(box.caption, QStringLiteral("询问"));
+        QCOMPARE(box.buttons, ui::Buttons::YesNo);
+    }
+    QCOMPARE(m_prompter->defaultAnswer(1), int(ui::mrNo));
 
     m_prompter->clear();
     m_prompter->answer(ui::mrYes);
@@ -776,6 +785,11 @@ void TestAdmin::deleteGuardsAndGrants()
     fixture.select("clerk");
     m_prompter->answer(ui::mrNo);
     fixture.screen.spSkinButton3->click();
+    QCOMPARE(rows("userk"), 2);
+    // One Enter too many deletes nothing: No is the default button.
+    m_prompter->answerWithEnter();
+    fixture.screen.spSkinButton3->click();
+    QCOMPARE(m_prompter->defaultAnswer(1), int(ui::mrNo));
     QCOMPARE(rows("userk"), 2);
 
     const int adminGrants = grantsOf("admin").size();

@@ -865,6 +865,7 @@ void TestDispatch::listDeleteReturnsWaybills()
     list.button(QStringLiteral("BitBtn4"))->click();
     QCOMPARE(fake.boxes.last().text, QStringLiteral("您确定要删除你选择的这条记录吗？"));
     QCOMPARE(fake.boxes.last().caption, QStringLiteral("询问"));
+    QCOMPARE(fake.defaultAnswer(fake.boxes.size() - 1), int(ui::mrNo));
     QCOMPARE(serverColumn("select djh from x_fhhzb", "djh"), QStringList{"FH250101070002"});
     QCOMPARE(serverCount("x_fhmxb"), 0);
     for (const QString &waybill : {W1, W3}) {

@@ -549,6 +549,8 @@ void TestDispatchWorkstations::saveOverlappingASaveOfTheSameNote()
     const QString refusal = changedText(note);
     QVERIFY(refusal.contains(QStringLiteral("李四")));
     QCOMPARE(f.fake.texts(), QStringList{byClose ? closeQuestion(refusal) : refusal});
+    if (byClose)
+        QCOMPARE(f.fake.defaultAnswer(0), int(ui::mrNo));
     QCOMPARE(serverValue(QStringLiteral("select cphm from x_fhhzb"), "cphm").toString(),
              QStringLiteral("沪B67890"));
     QCOMPARE(costOf(note), QStringLiteral("0"));

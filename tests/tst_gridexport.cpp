@@ -313,6 +313,7 @@ void TestGridExport::overwriteAsksFirst()
     QCOMPARE(m_fake->boxes[0].text, QStringLiteral("文件名已存在，是否覆盖   "));
     QCOMPARE(m_fake->boxes[0].caption, QStringLiteral("提示"));
     QCOMPARE(m_fake->boxes[0].buttons, ui::Buttons::OkCancel);
+    QCOMPARE(m_fake->defaultAnswer(0), int(ui::mrCancel));
     QVERIFY(m_fake->openedPaths.isEmpty());
 
     m_fake->clear();

@@ -430,6 +430,7 @@ void TestLogisticsEditor::deleteLineAsksFirst()
     QCOMPARE(f.fake.boxes[0].caption, QStringLiteral("询问"));
     QCOMPARE(f.fake.boxes[0].icon, ui::Icon::Question);
     QCOMPARE(f.fake.boxes[0].text, QStringLiteral("您确定要删除你选择的这条记录吗"));
+    QCOMPARE(f.fake.defaultAnswer(0), int(ui::mrNo));
     QCOMPARE(scratchRows()->recordCount(), 4);
     QCOMPARE(e.panelText(1), QStringLiteral("10"));
 

@@ -394,6 +394,7 @@ void TestLogisticsList::deleteAsksFirst()
     QCOMPARE(f.fake.boxes[0].text, QStringLiteral("您确定要删除你选择的这条记录吗？"));
     QCOMPARE(f.fake.boxes[0].caption, QStringLiteral("询问"));
     QCOMPARE(f.fake.boxes[0].buttons, ui::Buttons::YesNo);
+    QCOMPARE(f.fake.defaultAnswer(0), int(ui::mrNo));
     QCOMPARE(serverCount("dd_ckhzb", B2), yes ? 0 : 1);
     QCOMPARE(serverCount("dd_ckmxb", B2), yes ? 0 : 1);
     QCOMPARE(serverCount("dd_ckmxb", B1), 3);

@@ -509,6 +509,12 @@ void TestMasterData::deleteCurrentRow()
     QCOMPARE(fake.boxes[0].buttons, ui::Buttons::YesNo);
     QCOMPARE(scalar(countAll), before);
 
+    // One Enter too many deletes nothing: No is the default button.
+    fake.answerWithEnter();
+    click(screen.get(), button);
+    QCOMPARE(fake.defaultAnswer(1), int(ui::mrNo));
+    QCOMPARE(scalar(countAll), before);
+
     fake.answer(ui::mrYes);
     click(screen.get(), button);
     QCOMPARE(scalar(countAll), before - 1);
@@ -517,7 +523,7 @@ void TestMasterData::deleteCurrentRow()
                         .arg(doomed)),
              0);
     QCOMPARE(screen->query()->recordCount(), rowsAfter);
-    QCOMPARE(fake.boxes.size(), 2);
+    QCOMPARE(fake.boxes.size(), 3);
 }
 
 void TestMasterData::deleteOfDefaultDispatchStationIsRefused()
@@ -586,7 +592,8 @@ void TestMasterData::deleteAll()
     QVERIFY(fake.boxes.isEmpty());
     QCOMPARE(scalar(countAll), before);
 
-    // Some rows shown: No keeps everything, Yes empties the whole table, hidden rows too.
+    // Some rows shown: No, and one Enter too many, keep everything (No is the default button);
+    // Yes empties the whole table, hidden rows too.
     fillBoxes(screen.get(), {filter});
     screen->runQuery();
     QVERIFY(screen->query()->recordCount() > 0);
@@ -594,10 +601,15 @@ void TestMasterData::deleteAll()
     fake.answer(ui::mrNo);
     click(screen.get(), button);
     QCOMPARE(scalar(countAll), before);
+    fake.answerWithEnter();
+    click(screen.get(), button);
+    QCOMPARE(fake.defaultAnswer(1), int(ui::mrNo));
+    QCOMPARE(scalar(countAll), before);
     fake.answer(ui::mrYes);
     click(screen.get(), button);
-    QCOMPARE(fake.texts(), QStringList({question, question}));
-    QCOMPARE(fake.boxes[1].caption, QStringLiteral("询问"));
+    QCOMPARE(fake.texts(), QStringList({question, question, question}));
+    QCOMPARE(fake.boxes[2].caption, QStringLiteral("询问"));
+    QCOMPARE(fake.boxes[2].buttons, ui::Buttons::YesNo);
     QCOMPARE(scalar(countAll), 0);
     QCOMPARE(screen->query()->recordCount(), 0);
     QVERIFY(screen->query()->isActive());

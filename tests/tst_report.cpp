@@ -1052,6 +1052,7 @@ void TestReport::pdfEmbedsCjkFont()
     });
     engine.preview();
     QCOMPARE(m_prompter->boxes.size(), 2);
+    QCOMPARE(m_prompter->defaultAnswer(0), int(ui::mrNo));
     const QByteArray bytes = readFile(pdf);
     QVERIFY(bytes.startsWith("%PDF"));
     QVERIFY2(bytes.contains("/FontFile2"), "no embedded TrueType font");
@@ -1183,13 +1184,19 @@ void TestReport::designerNewTemplateAndUnsavedChanges()
     QCOMPARE(created.bands.at(0).items.at(1).type, ItemType::Line);
     const QByteArray before = readFile(path);
 
-    // Closing with changes asks; Cancel stays, No leaves the file as it was.
+    // Deleting a band with items asks, and Enter keeps it. Closing with changes asks; Cancel
+    // stays, No leaves the file as it was.
+    bool bandKept = false;
     bool stayedOpen = false;
     bool closed = false;
     m_prompter->onDialog([&](QDialog *d) {
         auto *designer = qobject_cast<ReportDesigner *>(d);
         designer->select(0, 0);
         designer->deleteSelected();
+        designer->select(0, -1);
+        m_prompter->answerWithEnter();
+        designer->deleteSelected();
+        bandKept = designer->reportTemplate().bands.size() == 1;
         m_prompter->answer(ui::mrCancel);
         designer->reject();
         stayedOpen = designer->isVisible() && designer->isModified();
@@ -1199,10 +1206,14 @@ void TestReport::designerNewTemplateAndUnsavedChanges()
         return int(ui::mrCancel);
     });
     engine.design();
+    QVERIFY(bandKept);
     QVERIFY(stayedOpen);
     QVERIFY(closed);
-    QCOMPARE(m_prompter->boxes.size(), 2);
-    QCOMPARE(m_prompter->boxes.at(0).caption, QStringLiteral("询问"));
+    QCOMPARE(m_prompter->boxes.size(), 3);
+    QCOMPARE(m_prompter->boxes.at(0).text,
+             QStringLiteral("确定删除“明细”区域和其中的 1 个项目吗？"));
+    QCOMPARE(m_prompter->defaultAnswer(0), int(ui::mrNo));
+    QCOMPARE(m_prompter->boxes.at(1).caption, QStringLiteral("询问"));
     QCOMPARE(readFile(path), before);
 }
 

@@ -171,6 +171,7 @@ void TestWaybillList::deleteWithReceipts()
     f.list->button(QStringLiteral("BitBtn4"))->click();
     QCOMPARE(f.fake.boxes.size(), 2);
     QCOMPARE(f.fake.boxes.last().caption, QStringLiteral("询问"));
+    QCOMPARE(f.fake.defaultAnswer(1), int(ui::mrNo));
     QCOMPARE(f.fake.boxes.last().text, QStringLiteral("您确定要删除你选择的这条记录吗？"));
     QCOMPARE(count("select count(*) as n from x_tyb where djh='TY02'"), 0);
     QCOMPARE(count("select count(*) as n from dd_hkb where qkdh='TY02'"), 0);

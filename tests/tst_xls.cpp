@@ -1061,6 +1061,7 @@ void TestXls::exportGridAsksBeforeOverwriting()
     QCOMPARE(prompter.boxes.size(), 1);
     QCOMPARE(prompter.boxes.first().text, QStringLiteral("该文件已经存在，要覆盖吗？"));
     QCOMPARE(prompter.boxes.first().caption, QStringLiteral("询问"));
+    QCOMPARE(prompter.defaultAnswer(0), int(ui::mrNo));
     QCOMPARE(readFile(path("old.xls")), QByteArray("keep me"));
     QVERIFY(prompter.openedPaths.isEmpty());
 

@@ -104,8 +104,8 @@ void deleteReceiptShown(ListScreen &screen)
     requireRows(receipts);
     const QString number = receipts->text(QStringLiteral("zddh"));
     const qint64 iid = receipts->toInt(QStringLiteral("iid"));
-    if (!ui::askYesNo(QStringLiteral("您确定要删除自动单号为：") + number
-                      + QStringLiteral("收款记录吗？")))
+    if (!ui::askYesNoDefaultNo(QStringLiteral("您确定要删除自动单号为：") + number
+                               + QStringLiteral("收款记录吗？")))
         return;
     // The row shown is deleted, never another receipt that reuses its number.
     const bool deleted = deleteReceipt(sessionInputs().business, iid);

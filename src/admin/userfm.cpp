@@ -458,7 +458,8 @@ void Tuserfm::BitBtn3Click()
     if (ui::messageBox(QStringLiteral("您确定要删除该记录吗？!"),
                        QStringLiteral("提示"),
                        ui::Icon::Question,
-                       ui::Buttons::YesNo)
+                       ui::Buttons::YesNo,
+                       ui::DefaultButton::No)
         != ui::mrYes)
         throw SilentAbort{};
     // A row not stored yet is only dropped.

@@ -87,7 +87,7 @@ void TFormxtcsh::FormShow()
 
 void TFormxtcsh::spSkinButton1Click()
 {
-    if (!ui::askYesNo(QStringLiteral("您确定要初始化吗？")))
+    if (!ui::askYesNoDefaultNo(QStringLiteral("您确定要初始化吗？")))
         throw SilentAbort{};
     pg1->setRange(0, 100);
     pg1->setValue(0);

@@ -196,7 +196,8 @@ bool ExportGridToExcel(Query *dataset, const QVector<QueryModel::Column> &visibl
         return false;
     if (!path.endsWith(QLatin1String(".xls")))
         path += QStringLiteral(".xls");
-    if (QFileInfo::exists(path) && !ui::askYesNo(QStringLiteral("该文件已经存在，要覆盖吗？")))
+    if (QFileInfo::exists(path)
+        && !ui::askYesNoDefaultNo(QStringLiteral("该文件已经存在，要覆盖吗？")))
         return false;
     try {
         ui::WaitCursor wait;

@@ -498,7 +498,8 @@ void ExportGridToFile(QWidget *screen, DataGrid *grid)
             && ui::messageBox(QStringLiteral("文件名已存在，是否覆盖   "),
                               QStringLiteral("提示"),
                               ui::Icon::Information,
-                              ui::Buttons::OkCancel)
+                              ui::Buttons::OkCancel,
+                              ui::DefaultButton::No)
                    != ui::mrOk)
             return;
         {

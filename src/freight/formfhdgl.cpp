@@ -67,7 +67,8 @@ void changeNote(ListScreen &screen)
 
 void deleteNote(ListScreen &screen)
 {
-    if (!onANote(screen) || !ui::askYesNo(QStringLiteral("您确定要删除你选择的这条记录吗？")))
+    if (!onANote(screen)
+        || !ui::askYesNoDefaultNo(QStringLiteral("您确定要删除你选择的这条记录吗？")))
         return;
     // The note's own stored rows decide which waybills go back, not what the lower grid shows.
     dispatchnote::deleteNote(dbhouse->adoacccon, screen.currentText(QStringLiteral("djh")));

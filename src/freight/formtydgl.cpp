@@ -86,7 +86,7 @@ void deleteWaybill(ListScreen &screen)
     if (!list->isActive())
         throw SilentAbort{};
     if (list->isEmpty() || list->currentRow() < 0
-        || !ui::askYesNo(QStringLiteral("您确定要删除你选择的这条记录吗？")))
+        || !ui::askYesNoDefaultNo(QStringLiteral("您确定要删除你选择的这条记录吗？")))
         throw SilentAbort{};
     const QString djh = list->text(QStringLiteral("djh"));
     const qint64 iid = list->toInt(QStringLiteral("iid"));

@@ -517,7 +517,7 @@ void TFormxzfhd::FormClose()
         // Storing would undo the other workstation's saved change: the clerk may keep the
         // editor open to look at the rows, or close it and open the note again.
         dispatchscratch::reopenRows(*m_rows);
-        if (!ui::askYesNo(changed.message() + closeWithoutStoringText()))
+        if (!ui::askYesNoDefaultNo(changed.message() + closeWithoutStoringText()))
             throw SilentAbort{};
         // Nothing of this note is stored: its rows go, and this editor's own picks go back
         // unless the note as stored now carries them, as after a reset.

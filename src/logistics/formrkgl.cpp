@@ -114,7 +114,7 @@ void changeBill(ListScreen &screen)
 void deleteBill(ListScreen &screen)
 {
     requireBills(screen);
-    if (!ui::askYesNo(QStringLiteral("您确定要删除你选择的这条记录吗？")))
+    if (!ui::askYesNoDefaultNo(QStringLiteral("您确定要删除你选择的这条记录吗？")))
         throw SilentAbort{};
     removeLogisticsBill(sessionInputs().business, currentBillNumber(screen));
     screen.runQuery();

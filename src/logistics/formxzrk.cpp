@@ -562,7 +562,7 @@ void TFormxzrk::BitBtn13Click()
 {
     if (!gridHoldsLines())
         return;
-    if (!ui::askYesNo(QStringLiteral("您确定要删除你选择的这条记录吗")))
+    if (!ui::askYesNoDefaultNo(QStringLiteral("您确定要删除你选择的这条记录吗")))
         throw SilentAbort{};
     scratch::deleteLine(dbhouse->qrkbd->toInt(QStringLiteral("iid")));
     lineRefresh();

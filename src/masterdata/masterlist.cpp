@@ -177,7 +177,7 @@ void MasterListScreen::deleteCurrentRow()
     const RowDelete &rowDelete = m_description.rowDelete;
     if (!hasCurrentRow())
         return;
-    if (!ui::askYesNo(rowDelete.question))
+    if (!ui::askYesNoDefaultNo(rowDelete.question))
         return;
     Query *q = query();
     if (!rowDelete.protectedField.isEmpty()
@@ -199,7 +199,7 @@ void MasterListScreen::deleteAll()
     // Asks nothing when the filter shows no row, although the table may hold some.
     if (!q->isActive() || q->recordCount() == 0)
         return;
-    if (!ui::askYesNo(m_description.tableDelete.question))
+    if (!ui::askYesNoDefaultNo(m_description.tableDelete.question))
         return;
     Query remove(&dbhouse->adoacccon, QStringLiteral("remove"));
     remove.addSql(m_description.tableDelete.statement);

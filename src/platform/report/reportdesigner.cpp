@@ -882,9 +882,9 @@ void ReportDesigner::deleteSelected()
     } else {
         const ReportBand &band = m_template.bands.at(b);
         if (!band.items.isEmpty()
-            && !ui::askYesNo(QStringLiteral("确定删除“%1”区域和其中的 %2 个项目吗？")
-                                 .arg(bandTypeTitle(band.type))
-                                 .arg(band.items.size())))
+            && !ui::askYesNoDefaultNo(QStringLiteral("确定删除“%1”区域和其中的 %2 个项目吗？")
+                                          .arg(bandTypeTitle(band.type))
+                                          .arg(band.items.size())))
             return;
         m_template.bands.removeAt(b);
         rebuildTree();

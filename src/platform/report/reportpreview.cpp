@@ -198,7 +198,7 @@ bool ReportPreview::confirmOverwrite(const QStringList &files)
 {
     for (const QString &file : files) {
         if (QFileInfo::exists(file))
-            return ui::askYesNo(
+            return ui::askYesNoDefaultNo(
                 QStringLiteral("文件 %1 已存在，要替换它吗？").arg(displayFileName(file)));
     }
     return true;
