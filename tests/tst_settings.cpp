@@ -640,6 +640,10 @@ void SettingsTest::iniKeepsUtf8PastAnUnreadableLine_data()
     QTest::newRow("end of the company name") << cut("司") << QStringList{"s_gsmc"};
     QTest::newRow("only the comment besides the name")
         << QByteArray("; 注\xE9\x87\n[judge]\ns_gsmc=货运公司\n") << QStringList();
+    // Not a cut UTF-8 line: GBK, with a character GB2312 has not (喆).
+    QTest::newRow("a GBK line among them")
+        << QByteArray(file).replace("s_gsdz=北京市朝阳区", "s_gsdz=" + gbk("王喆路"))
+        << QStringList();
 }
 
 // A UTF-8 file with a multibyte sequence cut short somewhere is still read as UTF-8: the lines
@@ -665,6 +669,8 @@ void SettingsTest::iniKeepsUtf8PastAnUnreadableLine()
             QCOMPARE(settings.s_gsmc, QString::fromUtf8("货运公司"));
         if (content.contains("ss_qydy"))
             QCOMPARE(settings.ss_qydy, QString::fromUtf8("否"));
+        if (content.contains(gbk("王喆路")))
+            QCOMPARE(settings.s_gsdz, QString::fromUtf8("王喆路"));
         if (!unreadable.isEmpty())
             QVERIFY(startup::settingsProblem(settings).contains(unreadable.first() + "="));
     }

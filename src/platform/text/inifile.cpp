@@ -110,9 +110,7 @@ struct TwoReadings
     // and user-row codes, GB2312 text read as UTF-8 gives rare or non-Chinese characters.
     std::optional<IniFile::Encoding> likelier() const
     {
-        const bool wideSequence
-            = std::any_of(utf8.begin(), utf8.end(), [](QChar c) { return c.unicode() >= 0x800; });
-        if (!wideSequence)
+        if (!hasWideUtf8Sequence())
             return IniFile::Encoding::Gbk;
         const int outsideGbk = countOutsideGb2312(gbk);
         const int outsideUtf8 = countOutsideGb2312(utf8);
@@ -121,16 +119,27 @@ struct TwoReadings
         return outsideUtf8 < outsideGbk ? IniFile::Encoding::Utf8 : IniFile::Encoding::Gbk;
     }
 
-    // What the line says of the file's encoding: a line only one reading reads (GBK only where
-    // it gives common characters: a UTF-8 line cut short often passes for GBK extension codes),
-    // or the likelier of two.
+    // A 3- or 4-byte UTF-8 sequence, in a line that may be invalid UTF-8 elsewhere.
+    bool hasWideUtf8Sequence() const
+    {
+        return std::any_of(utf8.begin(), utf8.end(), [](QChar c) {
+            return c.unicode() >= 0x800 && c != QChar::ReplacementCharacter;
+        });
+    }
+
+    // A line valid only as GBK but holding a whole UTF-8 character is most likely a UTF-8 line
+    // cut short, which often passes for GBK codes.
+    bool looksLikeCutUtf8() const { return gbkValid && !utf8Valid && hasWideUtf8Sequence(); }
+
+    // What the line says of the file's encoding: a line only one reading reads (but not a cut
+    // UTF-8 line), or the likelier of two.
     std::optional<IniFile::Encoding> vote() const
     {
         if (utf8Valid && gbkValid)
             return likelier();
         if (utf8Valid)
             return IniFile::Encoding::Utf8;
-        if (gbkValid && countOutsideGb2312(gbk) == 0)
+        if (gbkValid && !looksLikeCutUtf8())
             return IniFile::Encoding::Gbk;
         return std::nullopt;
     }
@@ -237,9 +246,8 @@ void IniFile::decodeMarkedLines()
 
 // The file is UTF-8 where more of its lines say so than say GBK, else GBK as it is meant to be.
 // Each line is then read the way it reads best, so that a UTF-8 file with a line cut short stays
-// UTF-8 for the rest, and a GBK file keeps a line someone saved in UTF-8. A line that is valid
-// only in GBK and gives uncommon characters there is not read in a UTF-8 file: it is most likely
-// a UTF-8 line cut short, and the key on it must not pass with a garbled value.
+// UTF-8 for the rest, and a GBK file keeps a line someone saved in UTF-8. A UTF-8 file does not
+// read a cut UTF-8 line as GBK: the key on it must not pass with a garbled value.
 void IniFile::decodeUnmarkedLines()
 {
     QVector<TwoReadings> readings;
@@ -263,8 +271,7 @@ void IniFile::decodeUnmarkedLines()
             chosen = isAscii(line.bytes) ? m_encoding : read.likelier().value_or(m_encoding);
         else if (read.utf8Valid)
             chosen = Encoding::Utf8;
-        else if (read.gbkValid
-                 && (m_encoding == Encoding::Gbk || countOutsideGb2312(read.gbk) == 0))
+        else if (read.gbkValid && (m_encoding == Encoding::Gbk || !read.looksLikeCutUtf8()))
             chosen = Encoding::Gbk;
         line.decoded = chosen.has_value();
         line.encoding = chosen.value_or(m_encoding);
