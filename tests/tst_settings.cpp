@@ -192,6 +192,7 @@ private slots:
     void programStopsOnUnusableValues();
     void programLeavesShortGbkNamesAlone_data();
     void programLeavesShortGbkNamesAlone();
+    void fullWidthPortStaysOnOneLine_data();
     void fullWidthPortStaysOnOneLine();
 
 private:
@@ -1064,17 +1065,25 @@ void SettingsTest::programLeavesShortGbkNamesAlone()
     QCOMPARE(readFile(folder.settings()), content);
 }
 
+void SettingsTest::fullWidthPortStaysOnOneLine_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("full-width") << QString::fromUtf8("５４３２");
+    QTest::newRow("mixed") << QString::fromUtf8("54３2");
+}
+
 // "５４３２" in a message box would wrap after any digit; the message keeps it whole.
 void SettingsTest::fullWidthPortStaysOnOneLine()
 {
-    writeFile(path("q.ini"), QByteArray("[Database]\nport=５４３２\n"));
+    QFETCH(QString, value);
+    writeFile(path("q.ini"), "[Database]\nport=" + value.toUtf8() + "\n");
     TGlobal settings(path("q.ini"));
     settings.iniPath = path("elsewhere.ini");
     const QString problem = startup::settingsProblem(settings);
     settings.unusable.clear();
-    const qsizetype start = problem.indexOf(QString::fromUtf8("５"));
-    const qsizetype end = problem.indexOf(QString::fromUtf8("２"), start) + 1;
-    QVERIFY2(start > 0 && end > start, qPrintable(problem));
+    const qsizetype start = problem.indexOf(QLatin1String("port=")) + 5;
+    const qsizetype end = problem.indexOf(QLatin1Char(' '), start);
+    QCOMPARE(withoutJoiners(problem.mid(start, end - start)), value);
     QTextBoundaryFinder lines(QTextBoundaryFinder::Line, problem);
     lines.setPosition(start);
     QVERIFY(lines.toNextBoundary() >= end);

@@ -104,7 +104,7 @@ QString UnusableSetting::shownValue() const
 {
     QString shown;
     for (qsizetype i = 0; i < value.size(); ++i) {
-        if (i > 0 && isFullWidthDigit(value.at(i - 1)) && isFullWidthDigit(value.at(i)))
+        if (i > 0 && (isFullWidthDigit(value.at(i - 1)) || isFullWidthDigit(value.at(i))))
             shown += QChar(0x2060); // word joiner
         shown += value.at(i);
     }

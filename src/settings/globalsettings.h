@@ -39,8 +39,8 @@ struct UnusableSetting
     QString value;   // as written in the file, unreadable bytes as U+FFFD
     int line = 0;    // counted from 1
 
-    // The value for a message: as written, but full-width digits kept on one line, which Qt
-    // would otherwise break between any two of them.
+    // The value for a message: as written, but with what stands on either side of a full-width
+    // digit kept on one line (Qt would break a line there).
     QString shownValue() const;
 };
 
