@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTextBoundaryFinder>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -107,6 +108,40 @@ const char *const editedByHand = "; 本工作站的设置\n"
                                  "engine=postgres\n"
                                  "port=5432\n";
 
+// A message shows full-width digits joined by invisible word joiners.
+QString withoutJoiners(QString text)
+{
+    return text.remove(QChar(0x2060));
+}
+
+// The GB2312 characters whose GBK bytes are valid UTF-8 (a 2-byte sequence), in code order:
+// short names of them pass for UTF-8 text.
+QStringList gb2312PassingAsUtf8()
+{
+    QStringList found;
+    for (int lead = 0xB0; lead <= 0xF7; ++lead) {
+        for (int trail = 0xA1; trail <= 0xFE; ++trail) {
+            const QByteArray bytes = QByteArray(1, char(lead)) + char(trail);
+            bool gbkOk = false;
+            bool utf8Ok = false;
+            const QString character = decodeGbk(bytes, &gbkOk);
+            decodeUnicode(QStringConverter::Utf8, bytes, &utf8Ok);
+            // Row D7 ends at D7F9; GBK fills the rest with characters outside GB2312.
+            if (gbkOk && utf8Ok && !(lead == 0xD7 && trail > 0xF9))
+                found.append(character);
+        }
+    }
+    return found;
+}
+
+// The seven keys, the company name last and without a line end, as a clerk's file may be.
+QByteArray gbkFileWithName(const QString &name, const QString &operatorCode)
+{
+    return encodeGbk(QStringLiteral("[judge]\r\nserver_name=10.0.0.8\r\ns_gsdh=\r\ns_gsdz=\r\n"
+                                    "ss_czy=%1\r\nss_qydy=%2\r\nstrdyhs=200\r\ns_gsmc=%3")
+                         .arg(operatorCode, QString::fromUtf8("是"), name));
+}
+
 } // namespace
 
 class SettingsTest : public QObject
@@ -132,6 +167,10 @@ private slots:
     void iniLosesNothingGbkCannotHold_data();
     void iniLosesNothingGbkCannotHold();
     void iniUnwritableFolderThrows();
+    void iniReadsShortGbkNamesAsWritten_data();
+    void iniReadsShortGbkNamesAsWritten();
+    void iniKeepsUtf8PastAnUnreadableLine_data();
+    void iniKeepsUtf8PastAnUnreadableLine();
 
     void settingsPath_data();
     void settingsPath();
@@ -151,6 +190,10 @@ private slots:
     void programReadsEveryFileForm();
     void programStopsOnUnusableValues_data();
     void programStopsOnUnusableValues();
+    void programLeavesShortGbkNamesAlone_data();
+    void programLeavesShortGbkNamesAlone();
+    void fullWidthPortStaysOnOneLine_data();
+    void fullWidthPortStaysOnOneLine();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -303,13 +346,24 @@ void SettingsTest::iniWritesInPlace_data()
                              << "w" << QByteArray("[a]\rk=v\rn=w\r");
     QTest::newRow("each line keeps its own end") << QByteArray("[a]\r\nk=v\nz=1\r; end") << "a"
                                                  << "k"
-                                                 << "w" << QByteArray("[a]\r\nk=w\nz=1\r; end\r\n");
+                                                 << "w" << QByteArray("[a]\r\nk=w\nz=1\r; end");
     QTest::newRow("empty file") << QByteArray() << "Judge"
                                 << "k"
                                 << "v" << QByteArray("[Judge]\nk=v\n");
     QTest::newRow("no final line end") << QByteArray("[a]\nk=v") << "a"
                                        << "k"
-                                       << "w" << QByteArray("[a]\nk=w\n");
+                                       << "w" << QByteArray("[a]\nk=w");
+    QTest::newRow("key added after a last line without end")
+        << QByteArray("[a]\r\nk=v") << "a"
+        << "n"
+        << "w" << QByteArray("[a]\r\nk=v\r\nn=w");
+    QTest::newRow("section added after a last line without end")
+        << QByteArray("[a]\nk=v") << "b"
+        << "n"
+        << "w" << QByteArray("[a]\nk=v\n[b]\nn=w");
+    QTest::newRow("unchanged value keeps its blanks") << QByteArray("[a]\nk =  v  \nz=1\n") << "a"
+                                                      << "k"
+                                                      << "v" << QByteArray("[a]\nk =  v  \nz=1\n");
 }
 
 void SettingsTest::iniWritesInPlace()
@@ -524,6 +578,113 @@ void SettingsTest::iniUnwritableFolderThrows()
     }
 }
 
+void SettingsTest::iniReadsShortGbkNamesAsWritten_data()
+{
+    QTest::addColumn<QString>("name");
+    const QStringList characters = gb2312PassingAsUtf8();
+    QCOMPARE(characters.size(), 930);
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        const QString two = characters[i] + characters[(i + 1) % characters.size()];
+        QTest::addRow("%s", qPrintable(characters[i])) << characters[i];
+        QTest::addRow("%s", qPrintable(two)) << two;
+    }
+    QTest::newRow("顺通实业") << QString::fromUtf8("顺通实业");
+    QTest::newRow("小谢物流") << QString::fromUtf8("小谢物流");
+}
+
+// Each such name is read as written, a run that changes nothing leaves the file as it was, and
+// a change elsewhere leaves the name's bytes alone.
+void SettingsTest::iniReadsShortGbkNamesAsWritten()
+{
+    QFETCH(QString, name);
+    const QByteArray before = gbkFileWithName(name, "admin");
+    writeFile(path("q.ini"), before);
+    {
+        TGlobal settings(path("q.ini"));
+        QCOMPARE(settings.s_gsmc, name);
+        QCOMPARE(settings.ss_qydy, QString::fromUtf8("是"));
+        QVERIFY(settings.unusable.isEmpty());
+    }
+    QCOMPARE(readFile(path("q.ini")), before);
+    {
+        TGlobal settings(path("q.ini"));
+        settings.ss_czy = "li";
+    }
+    QCOMPARE(readFile(path("q.ini")), gbkFileWithName(name, "li"));
+}
+
+void SettingsTest::iniKeepsUtf8PastAnUnreadableLine_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("unreadable"); // the keys named, in file order
+
+    const QByteArray file = QByteArray("; 本工作站的设置\n"
+                                       "[judge]\n"
+                                       "server_name=10.0.0.8\n"
+                                       "s_gsmc=货运公司\n"
+                                       "ss_qydy=否\n"
+                                       "s_gsdz=北京市朝阳区\n"
+                                       "备注=老客户\n"
+                                       "[Database]\n"
+                                       "engine=postgres");
+    // The file with the last byte of the character's UTF-8 sequence gone.
+    const auto cut = [&](const char *character) {
+        QByteArray bytes = file;
+        const QByteArray whole(character);
+        return bytes.replace(whole, whole.chopped(1));
+    };
+    QTest::newRow("whole") << file << QStringList();
+    QTest::newRow("end of the comment") << cut("置") << QStringList();
+    QTest::newRow("inside the comment") << cut("本") << QStringList();
+    QTest::newRow("a key the program does not read") << cut("户") << QStringList();
+    QTest::newRow("inside the address") << cut("朝") << QStringList{"s_gsdz"};
+    QTest::newRow("end of the company name") << cut("司") << QStringList{"s_gsmc"};
+    QTest::newRow("only the comment besides the name")
+        << QByteArray("; 注\xE9\x87\n[judge]\ns_gsmc=货运公司\n") << QStringList();
+    // Not a cut UTF-8 line: GBK, with a character GB2312 has not (喆).
+    QTest::newRow("a GBK line among them")
+        << QByteArray(file).replace("s_gsdz=北京市朝阳区", "s_gsdz=" + gbk("王喆路"))
+        << QStringList();
+}
+
+// A UTF-8 file with a multibyte sequence cut short somewhere is still read as UTF-8: the lines
+// that are whole read as written, and the one that is not is named where the program reads its
+// key (the file then left as it was).
+void SettingsTest::iniKeepsUtf8PastAnUnreadableLine()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, unreadable);
+    writeFile(path("q.ini"), content);
+    IniFile ini(path("q.ini"));
+    QVERIFY(ini.load());
+    QCOMPARE(ini.encoding(), IniFile::Encoding::Utf8);
+    {
+        TGlobal settings(path("q.ini"));
+        QStringList named;
+        for (const UnusableSetting &setting : std::as_const(settings.unusable)) {
+            QCOMPARE(setting.reason, UnusableSetting::Reason::Unreadable);
+            named.append(setting.key);
+        }
+        QCOMPARE(named, unreadable);
+        if (!unreadable.contains("s_gsmc"))
+            QCOMPARE(settings.s_gsmc, QString::fromUtf8("货运公司"));
+        if (content.contains("ss_qydy"))
+            QCOMPARE(settings.ss_qydy, QString::fromUtf8("否"));
+        if (content.contains(gbk("王喆路")))
+            QCOMPARE(settings.s_gsdz, QString::fromUtf8("王喆路"));
+        if (!unreadable.isEmpty())
+            QVERIFY(startup::settingsProblem(settings).contains(unreadable.first() + "="));
+    }
+    if (!unreadable.isEmpty()) {
+        QCOMPARE(readFile(path("q.ini")), content);
+        return;
+    }
+    // Written back (in UTF-8 where a line stays unreadable, else in GBK), the name stays.
+    TGlobal again(path("q.ini"));
+    QCOMPARE(again.s_gsmc, QString::fromUtf8("货运公司"));
+    QVERIFY(again.unusable.isEmpty());
+}
+
 void SettingsTest::settingsPath_data()
 {
     QTest::addColumn<QString>("program");
@@ -702,6 +863,14 @@ void SettingsTest::unusableValues_data()
     portRow("port in hexadecimal", "0x50");
     portRow("port with a sign", "+80");
     portRow("port in full-width digits", "８０");
+    QTest::newRow("port in full-width digits named as such")
+        << QByteArray("[Database]\nport=５４３２\n") << 0
+        << QStringList{
+               QString::fromUtf8("[Database] 部分第 2 行 port=５４３２ 无法识别，只能是 1 "
+                                 "到 65535 之间的十进制整数。其中是全角数字，请使用半角数字。")};
+    QTest::newRow("port with one full-width digit")
+        << QByteArray("[Database]\nport=54３2\n") << 0
+        << QStringList{QString::fromUtf8("port=54３2 "), QString::fromUtf8("请使用半角数字。")};
     portRow("port empty", "");
     portRow("two ports", "5432 5433");
 
@@ -762,7 +931,7 @@ void SettingsTest::unusableValues()
     writeFile(path("q.ini"), content);
     TGlobal settings(path("q.ini"));
     settings.iniPath = path("elsewhere.ini"); // what the destructor writes is not this test's
-    const QString problem = startup::settingsProblem(settings);
+    const QString problem = withoutJoiners(startup::settingsProblem(settings));
     if (named.isEmpty()) {
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QVERIFY(settings.unusable.isEmpty());
@@ -840,7 +1009,8 @@ void SettingsTest::programStopsOnUnusableValues_data()
                                "port=0x50",
                                "port=",
                                "engine=postgress",
-                               QString::fromUtf8("engine=共享")};
+                               QString::fromUtf8("engine=共享"),
+                               QString::fromUtf8("port=５４３２")};
     addFileFormRows([&](QTestData &row, int index) { row << unusable[index % unusable.size()]; });
 }
 
@@ -860,8 +1030,8 @@ void SettingsTest::programStopsOnUnusableValues()
     writeFile(folder.settings(), content);
     const QDateTime written = QFileInfo(folder.settings()).lastModified();
     ProgramRun run(folder.program());
-    QCOMPARE(run.finish(), 0);
-    const QString said = run.said();
+    QCOMPARE(run.finish(), exitCodeUnusableSettings);
+    const QString said = withoutJoiners(run.said());
     QVERIFY2(said.contains(QStringLiteral("设置文件 %1 的 [Database] 部分第 %2 行 %3 无法识别")
                                .arg(QDir::toNativeSeparators(folder.settings()))
                                .arg(port ? 9 : 8)
@@ -870,6 +1040,53 @@ void SettingsTest::programStopsOnUnusableValues()
              qPrintable(said));
     QCOMPARE(readFile(folder.settings()), content);
     QCOMPARE(QFileInfo(folder.settings()).lastModified(), written);
+}
+
+void SettingsTest::programLeavesShortGbkNamesAlone_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("顺通实业") << QString::fromUtf8("顺通实业");
+    QTest::newRow("小谢") << QString::fromUtf8("小谢");
+}
+
+// The program itself, started and ending for want of a local database, leaves a GBK file of a
+// short name exactly as it was, its last line still without a line end.
+void SettingsTest::programLeavesShortGbkNamesAlone()
+{
+    QFETCH(QString, name);
+    ProgramFolder folder(ProgramFolder::WithoutLocalDatabase);
+    const QByteArray content = gbkFileWithName(name, "admin");
+    writeFile(folder.settings(), content);
+    ProgramRun run(folder.program());
+    QCOMPARE(run.finish(), 0);
+    QVERIFY2(run.said().contains("bddata error")
+                 && !run.said().contains(QStringLiteral("设置文件")),
+             qPrintable(run.said()));
+    QCOMPARE(readFile(folder.settings()), content);
+}
+
+void SettingsTest::fullWidthPortStaysOnOneLine_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("full-width") << QString::fromUtf8("５４３２");
+    QTest::newRow("mixed") << QString::fromUtf8("54３2");
+}
+
+// "５４３２" in a message box would wrap after any digit; the message keeps it whole.
+void SettingsTest::fullWidthPortStaysOnOneLine()
+{
+    QFETCH(QString, value);
+    writeFile(path("q.ini"), "[Database]\nport=" + value.toUtf8() + "\n");
+    TGlobal settings(path("q.ini"));
+    settings.iniPath = path("elsewhere.ini");
+    const QString problem = startup::settingsProblem(settings);
+    settings.unusable.clear();
+    const qsizetype start = problem.indexOf(QLatin1String("port=")) + 5;
+    const qsizetype end = problem.indexOf(QLatin1Char(' '), start);
+    QCOMPARE(withoutJoiners(problem.mid(start, end - start)), value);
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, problem);
+    lines.setPosition(start);
+    QVERIFY(lines.toNextBoundary() >= end);
 }
 
 QTEST_MAIN(SettingsTest)

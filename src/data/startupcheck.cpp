@@ -29,6 +29,10 @@ QString sentence(const UnusableSetting &setting)
     case UnusableSetting::Reason::NotAPort:
         why = QStringLiteral("无法识别，只能是 1 到 65535 之间的十进制整数");
         break;
+    case UnusableSetting::Reason::FullWidthPort:
+        why = QStringLiteral("无法识别，只能是 1 到 65535 之间的十进制整数。其中是全角数字，"
+                             "请使用半角数字");
+        break;
     case UnusableSetting::Reason::Unreadable:
         why = QStringLiteral("中的文字无法识别（既不是 GBK 也不是 UTF-8 编码），请重新输入这一行");
         break;
@@ -36,7 +40,7 @@ QString sentence(const UnusableSetting &setting)
         why = QStringLiteral("不会被读取：程序只读 [Database] 部分中的第一行 engine");
         break;
     }
-    return QStringLiteral("%1 %2=%3 %4。").arg(where, setting.key, setting.value, why);
+    return QStringLiteral("%1 %2=%3 %4。").arg(where, setting.key, setting.shownValue(), why);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "data/dbhouse.h"
 #include "data/localdatabaselock.h"
+#include "data/startupcheck.h"
 #include "frame/formmain.h"
 #include "frame/programicon.h"
 #include "platform/ui/application.h"
@@ -104,7 +105,10 @@ int runProgram(QuenlorApplication &application)
             Formmain->setGeometry(screen->availableGeometry());
         Formmain->showMaximized();
     });
-    const int result = application.exec();
+    int result = application.exec();
+    // A start stopped by the settings file says so to whoever started it, a script included.
+    if (result == 0 && !startup::settingsProblem(*GlobalSettings).isEmpty())
+        result = exitCodeUnusableSettings;
     // Freeing the settings writes them, whichever way the loop ended.
     delete GlobalSettings;
     GlobalSettings = nullptr;

@@ -78,6 +78,11 @@ std::optional<int> parsePort(const QString &text)
     return int(port);
 }
 
+bool isFullWidthDigit(QChar c)
+{
+    return c >= QChar(0xFF10) && c <= QChar(0xFF19);
+}
+
 UnusableSetting unusableAt(const IniFile::Entry &entry, UnusableSetting::Reason reason)
 {
     return {reason, entry.section, entry.key, entry.value, entry.line};
@@ -94,6 +99,17 @@ unusableAt(const QVector<IniFile::Entry> &entries, int line, UnusableSetting::Re
 }
 
 } // namespace
+
+QString UnusableSetting::shownValue() const
+{
+    QString shown;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (i > 0 && (isFullWidthDigit(value.at(i - 1)) || isFullWidthDigit(value.at(i))))
+            shown += QChar(0x2060); // word joiner
+        shown += value.at(i);
+    }
+    return shown;
+}
 
 TGlobal::TGlobal()
     : TGlobal(settingsPathFor(QCoreApplication::applicationFilePath()))
@@ -173,11 +189,16 @@ void TGlobal::LoadSettings()
     const int portLine = ini.lineOf(databaseSection, portKey);
     database.port = defaults.port;
     if (portLine > 0) {
-        const std::optional<int> port = parsePort(ini.readString(databaseSection, portKey, {}));
+        const QString value = ini.readString(databaseSection, portKey, {});
+        const std::optional<int> port = parsePort(value);
+        const bool fullWidth = std::any_of(value.begin(), value.end(), isFullWidthDigit);
         if (port)
             database.port = *port;
         else
-            unusable.append(unusableAt(entries, portLine, UnusableSetting::Reason::NotAPort));
+            unusable.append(unusableAt(entries,
+                                       portLine,
+                                       fullWidth ? UnusableSetting::Reason::FullWidthPort
+                                                 : UnusableSetting::Reason::NotAPort));
     }
     database.database
         = ini.readString(databaseSection, QStringLiteral("database"), defaults.database);

@@ -29,6 +29,7 @@ struct UnusableSetting
     enum class Reason {
         UnknownEngine, // engine other than sqlite or postgres
         NotAPort,      // port not a plain decimal number from 1 to 65535
+        FullWidthPort, // port written with full-width digits (５４３２)
         Unreadable,    // a key the program reads, on a line neither GBK nor UTF-8 (nor as marked)
         NotRead,       // an engine line besides the one read: another section, or a second one
     };
@@ -37,7 +38,14 @@ struct UnusableSetting
     QString key;     // as written in the file
     QString value;   // as written in the file, unreadable bytes as U+FFFD
     int line = 0;    // counted from 1
+
+    // The value for a message: as written, but with what stands on either side of a full-width
+    // digit kept on one line (Qt would break a line there).
+    QString shownValue() const;
 };
+
+// The program's exit code when a start stops on a value of the settings file.
+constexpr int exitCodeUnusableSettings = 2;
 
 // The program's settings, read once from the ini file beside the program and written back when
 // the object goes (and whenever a screen calls SaveSettings).

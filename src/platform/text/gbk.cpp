@@ -64,6 +64,28 @@ QString decodeGbk(const QByteArray &b, bool *ok)
     return decodeAs("GBK", b, ok);
 }
 
+int countOutsideGb2312(const QString &text)
+{
+    int outside = 0;
+    QStringEncoder encoder("GBK", conversionFlags);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).unicode() < 0x80)
+            continue;
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        encoder.resetState();
+        const QByteArray bytes = encoder.encode(QStringView(text).mid(i, length));
+        i += length - 1;
+        // GB2312 in GBK: symbols in rows A1-A9, characters in rows B0-F7, each trailed by A1-FE.
+        const auto lead = bytes.isEmpty() ? 0 : uchar(bytes.at(0));
+        const bool common = !encoder.hasError() && bytes.size() == 2
+                            && ((lead >= 0xA1 && lead <= 0xA9) || (lead >= 0xB0 && lead <= 0xF7))
+                            && uchar(bytes.at(1)) >= 0xA1 && uchar(bytes.at(1)) <= 0xFE;
+        if (!common)
+            ++outside;
+    }
+    return outside;
+}
+
 QByteArray encodeGb18030(const QString &s, bool *ok)
 {
     return encodeAs("GB18030", s, ok);

@@ -11,6 +11,11 @@
 QByteArray encodeGbk(const QString &s, bool *ok = nullptr);
 QString decodeGbk(const QByteArray &b, bool *ok = nullptr);
 
+// How many characters of the text (ASCII aside) lie outside GB2312, the 7,445 common characters
+// of the first GBK code page: characters only GBK's extension rows, user rows or no GBK code at
+// all hold. Chinese a person typed rarely has any; the same bytes read in the wrong encoding do.
+int countOutsideGb2312(const QString &text);
+
 // GB18030 holds all of Unicode; exports use it.
 QByteArray encodeGb18030(const QString &s, bool *ok = nullptr);
 QString decodeGb18030(const QByteArray &b, bool *ok = nullptr);

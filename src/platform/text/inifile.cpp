@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -87,14 +88,66 @@ bool utf16WithoutMark(const QByteArray &content, IniFile::Encoding *encoding)
     return true;
 }
 
-// Valid UTF-8 with at least one character beyond ASCII (plain ASCII is GBK as well).
-bool isUtf8BeyondAscii(const QByteArray &content)
+// An unmarked line of an 8-bit file, read both ways.
+struct TwoReadings
 {
-    if (std::all_of(content.begin(), content.end(), [](char c) { return uchar(c) < 0x80; }))
-        return false;
-    bool ok = false;
-    decodeUnicode(QStringConverter::Utf8, content, &ok);
-    return ok;
+    // Declared before the texts, which set them as they are made.
+    bool gbkValid = false;
+    bool utf8Valid = false;
+    QString gbk;
+    QString utf8;
+
+    explicit TwoReadings(const QByteArray &bytes)
+        : gbk(decodeGbk(bytes, &gbkValid))
+        , utf8(decodeUnicode(QStringConverter::Utf8, bytes, &utf8Valid))
+    {
+    }
+
+    // Which reading to believe where both are valid; nullopt where they are as likely. About
+    // 930 common characters (顺 通 实 业 小 谢 …) have GBK bytes that are 2-byte UTF-8 (Latin,
+    // Cyrillic …), so a UTF-8 reading needs a 3- or 4-byte sequence, and then has to give fewer
+    // characters outside GB2312 than the GBK one: UTF-8 Chinese read as GBK gives extension
+    // and user-row codes, GB2312 text read as UTF-8 gives rare or non-Chinese characters.
+    std::optional<IniFile::Encoding> likelier() const
+    {
+        if (!hasWideUtf8Sequence())
+            return IniFile::Encoding::Gbk;
+        const int outsideGbk = countOutsideGb2312(gbk);
+        const int outsideUtf8 = countOutsideGb2312(utf8);
+        if (outsideGbk == outsideUtf8)
+            return std::nullopt;
+        return outsideUtf8 < outsideGbk ? IniFile::Encoding::Utf8 : IniFile::Encoding::Gbk;
+    }
+
+    // A 3- or 4-byte UTF-8 sequence, in a line that may be invalid UTF-8 elsewhere.
+    bool hasWideUtf8Sequence() const
+    {
+        return std::any_of(utf8.begin(), utf8.end(), [](QChar c) {
+            return c.unicode() >= 0x800 && c != QChar::ReplacementCharacter;
+        });
+    }
+
+    // A line valid only as GBK but holding a whole UTF-8 character is most likely a UTF-8 line
+    // cut short, which often passes for GBK codes.
+    bool looksLikeCutUtf8() const { return gbkValid && !utf8Valid && hasWideUtf8Sequence(); }
+
+    // What the line says of the file's encoding: a line only one reading reads (but not a cut
+    // UTF-8 line), or the likelier of two.
+    std::optional<IniFile::Encoding> vote() const
+    {
+        if (utf8Valid && gbkValid)
+            return likelier();
+        if (utf8Valid)
+            return IniFile::Encoding::Utf8;
+        if (gbkValid && !looksLikeCutUtf8())
+            return IniFile::Encoding::Gbk;
+        return std::nullopt;
+    }
+};
+
+bool isAscii(const QByteArray &bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
 }
 
 } // namespace
@@ -127,11 +180,12 @@ bool IniFile::load()
             break;
         }
     }
-    if (!m_byteOrderMark) {
-        if (!utf16WithoutMark(content, &m_encoding) && isUtf8BeyondAscii(content))
-            m_encoding = Encoding::Utf8;
-    }
+    const bool unmarked = !m_byteOrderMark && !utf16WithoutMark(content, &m_encoding);
     readLines(content, m_encoding == Encoding::Utf16Le || m_encoding == Encoding::Utf16Be ? 2 : 1);
+    if (unmarked)
+        decodeUnmarkedLines();
+    else
+        decodeMarkedLines();
     return true;
 }
 
@@ -153,20 +207,6 @@ void IniFile::readLines(const QByteArray &content, int unitSize)
         Line line;
         line.bytes = bytes;
         line.end = end;
-        line.encoding = m_encoding;
-        if (m_encoding == Encoding::Gbk) {
-            line.text = decodeGbk(bytes, &line.decoded);
-            bool utf8 = false;
-            const QString text
-                = line.decoded ? QString() : decodeUnicode(QStringConverter::Utf8, bytes, &utf8);
-            if (utf8) {
-                line.text = text;
-                line.encoding = Encoding::Utf8;
-                line.decoded = true;
-            }
-        } else {
-            line.text = decodeUnicode(unicodeEncoding(m_encoding), bytes, &line.decoded);
-        }
         if (firstEnd && !end.isEmpty()) {
             m_newLineEnd = end;
             firstEnd = false;
@@ -194,6 +234,49 @@ void IniFile::readLines(const QByteArray &content, int unitSize)
     }
     if (start < content.size())
         addLine(content.mid(start), QString());
+}
+
+void IniFile::decodeMarkedLines()
+{
+    for (Line &line : m_lines) {
+        line.encoding = m_encoding;
+        line.text = decodeUnicode(unicodeEncoding(m_encoding), line.bytes, &line.decoded);
+    }
+}
+
+// The file is UTF-8 where more of its lines say so than say GBK, else GBK as it is meant to be.
+// Each line is then read the way it reads best, so that a UTF-8 file with a line cut short stays
+// UTF-8 for the rest, and a GBK file keeps a line someone saved in UTF-8. A UTF-8 file does not
+// read a cut UTF-8 line as GBK: the key on it must not pass with a garbled value.
+void IniFile::decodeUnmarkedLines()
+{
+    QVector<TwoReadings> readings;
+    int utf8Votes = 0;
+    int gbkVotes = 0;
+    for (const Line &line : std::as_const(m_lines)) {
+        readings.append(TwoReadings(line.bytes));
+        if (isAscii(line.bytes))
+            continue;
+        const std::optional<Encoding> vote = readings.last().vote();
+        if (vote)
+            ++(*vote == Encoding::Utf8 ? utf8Votes : gbkVotes);
+    }
+    m_encoding = utf8Votes > gbkVotes ? Encoding::Utf8 : Encoding::Gbk;
+
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        Line &line = m_lines[i];
+        const TwoReadings &read = readings.at(i);
+        std::optional<Encoding> chosen;
+        if (read.gbkValid && read.utf8Valid)
+            chosen = isAscii(line.bytes) ? m_encoding : read.likelier().value_or(m_encoding);
+        else if (read.utf8Valid)
+            chosen = Encoding::Utf8;
+        else if (read.gbkValid && (m_encoding == Encoding::Gbk || !read.looksLikeCutUtf8()))
+            chosen = Encoding::Gbk;
+        line.decoded = chosen.has_value();
+        line.encoding = chosen.value_or(m_encoding);
+        line.text = line.encoding == Encoding::Utf8 ? read.utf8 : read.gbk;
+    }
 }
 
 int IniFile::findSection(const QString &section) const
@@ -296,23 +379,25 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     if (header < 0) {
         const Line headerLine = makeLine(QLatin1Char('[') + section + QLatin1Char(']'));
         const Line keyLine = makeLine(key + QLatin1Char('=') + value);
-        m_lines.append(headerLine);
-        m_lines.append(keyLine);
+        insertLines(m_lines.size(), {headerLine, keyLine});
         return;
     }
 
     int afterLastKey = 0;
     const int at = findKey(header, key, &afterLastKey);
     if (at < 0) {
-        m_lines.insert(afterLastKey, makeLine(key + QLatin1Char('=') + value));
+        insertLines(afterLastKey, {makeLine(key + QLatin1Char('=') + value)});
         return;
     }
 
-    // Keep the key as spelled in the file, any blanks after '=' and the line's own end.
+    // An unchanged value leaves its line as it came, blanks and bytes included.
     const QString &old = m_lines[at].text;
     QString name;
     qsizetype valueStart = 0;
     parseKeyLine(old, &name, &valueStart);
+    if (old.mid(valueStart).trimmed() == value)
+        return;
+    // Keep the key as spelled in the file, any blanks after '=' and the line's own end.
     if (!old.mid(valueStart).trimmed().isEmpty()) {
         while (old.at(valueStart).isSpace())
             ++valueStart;
@@ -320,6 +405,18 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     Line replaced = makeLine(old.left(valueStart) + value);
     replaced.end = m_lines[at].end;
     m_lines[at] = replaced;
+}
+
+void IniFile::insertLines(int at, QVector<Line> lines)
+{
+    // A file whose last line has no line end keeps it that way: the lines added after it take
+    // over that place.
+    if (at == m_lines.size() && !m_lines.isEmpty() && m_lines.last().end.isEmpty()) {
+        m_lines.last().end = m_newLineEnd;
+        lines.last().end.clear();
+    }
+    for (const Line &line : std::as_const(lines))
+        m_lines.insert(at++, line);
 }
 
 QStringList IniFile::sections() const
@@ -356,7 +453,7 @@ void IniFile::save() const
                                        ? QByteArray()
                                        : encodeGbk(line.text, &ok);
             content += ok ? gbk : line.bytes;
-            content += (line.end.isEmpty() ? m_newLineEnd : line.end).toLatin1();
+            content += line.end.toLatin1();
         }
     } else {
         const QStringConverter::Encoding encoding = unicodeEncoding(m_encoding);
@@ -365,7 +462,7 @@ void IniFile::save() const
         for (const Line &line : m_lines) {
             content
                 += line.encoding == m_encoding ? line.bytes : encodeUnicode(encoding, line.text);
-            content += encodeUnicode(encoding, line.end.isEmpty() ? m_newLineEnd : line.end);
+            content += encodeUnicode(encoding, line.end);
         }
     }
 

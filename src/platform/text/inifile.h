@@ -11,11 +11,13 @@
 // without regard to case.
 //
 // The file is meant to be GBK, but whoever edits it by hand may save it otherwise, so it is read
-// as its byte order mark says (UTF-8, UTF-16 LE or BE); without one as UTF-8 when all of it is
-// valid UTF-8 (GBK text hardly ever is, while UTF-8 Chinese often passes for GBK), else as GBK,
-// where a line that is not GBK but valid UTF-8 is read as UTF-8. It is written in GBK. Only a
+// as its byte order mark says (UTF-8, UTF-16 LE or BE); without one each line as GBK or UTF-8,
+// whichever reads it more plausibly (short GBK names are often valid UTF-8 too), and the file
+// counts as UTF-8 where more of its lines read as UTF-8 than as GBK. It is written in GBK. Only a
 // file that came in another encoding and holds a line GBK cannot (or a line that could not be
-// read at all) keeps its encoding and mark, so that no line is lost or changed unasked.
+// read at all) keeps its encoding and mark, so that no line is lost or changed unasked. A key
+// whose value does not change keeps its line as it was, and a last line without a line end
+// keeps having none.
 class IniFile
 {
 public:
@@ -72,7 +74,14 @@ private:
         bool decoded = true; // a line that cannot be read is kept byte for byte
     };
 
+    // Splits the content into lines, undecoded.
     void readLines(const QByteArray &content, int unitSize);
+    // Reads every line in the encoding of the file's byte order mark (or of UTF-16 without one).
+    void decodeMarkedLines();
+    // Decides the encoding of an unmarked 8-bit file and reads each line.
+    void decodeUnmarkedLines();
+    // Inserts lines at the index; at the end of the file, keeps the file's last line end.
+    void insertLines(int at, QVector<Line> lines);
     // Index of the header line of the first matching section, or -1.
     int findSection(const QString &section) const;
     // Index of the key line within the section starting after header (or -1), and the index
