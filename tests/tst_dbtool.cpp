@@ -174,6 +174,25 @@ void TestDbTool::refusesBadArguments_data()
     QTest::newRow("postgres without database")
         << QStringList{"init", "--engine", "postgres", "--host", "h", "--database", ""}
         << QStringLiteral("--engine postgres 需要 --host、--port、--database 和 --user");
+    // A server's options without --engine postgres would be dropped and local files made: the
+    // server the caller meant would get nothing.
+    const QString serverOnly = QStringLiteral(" 只用于 --engine postgres");
+    QTest::newRow("server options without an engine")
+        << QStringList{"init",
+                       "--host",
+                       "srv",
+                       "--port",
+                       "5432",
+                       "--database",
+                       "tolvdb",
+                       "--user",
+                       "sa"}
+        << "--host、--port、--database、--user" + serverOnly;
+    QTest::newRow("a bad port without an engine")
+        << QStringList{"init", "--port", "abc"} << "--port" + serverOnly;
+    QTest::newRow("a server option with sqlite")
+        << QStringList{"upgrade", "--engine", "sqlite", "--database", "tolvdb"}
+        << "--database" + serverOnly;
     // Refused before anything is reached, not later as a server that is not running.
     for (const char *port : {"70000", "65536", "0", "-5432", "54x", ""})
         QTest::newRow(qPrintable(QStringLiteral("port '%1'").arg(port)))

@@ -8,6 +8,7 @@
 #include "platform/sql/connection.h"
 #include "settings/globalsettings.h"
 
+#include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -100,6 +101,35 @@ std::optional<ConnectionParams> serverParams(const QCommandLineParser &parser)
         return std::nullopt;
     }
     return params;
+}
+
+// The options that only a server uses; without --engine postgres they are refused, not ignored.
+QList<QCommandLineOption> serverOptions()
+{
+    return {{QStringLiteral("host"), QStringLiteral("服务器"), QStringLiteral("H")},
+            {QStringLiteral("port"),
+             QStringLiteral("端口"),
+             QStringLiteral("P"),
+             QStringLiteral("10053")},
+            {QStringLiteral("database"),
+             QStringLiteral("数据库"),
+             QStringLiteral("D"),
+             QStringLiteral("tolvdb")},
+            {QStringLiteral("user"),
+             QStringLiteral("用户"),
+             QStringLiteral("U"),
+             QStringLiteral("sa")}};
+}
+
+// The server options given on the command line; their defaults do not count.
+QStringList serverOptionsGiven(const QCommandLineParser &parser)
+{
+    QStringList given;
+    for (const QCommandLineOption &option : serverOptions()) {
+        if (parser.isSet(option.names().first()))
+            given.append(QStringLiteral("--") + option.names().first());
+    }
+    return given;
 }
 
 QString serverName(const ConnectionParams &params)
@@ -343,19 +373,7 @@ int main(int argc, char *argv[])
                       QStringLiteral("sqlite 或 postgres"),
                       QStringLiteral("ENGINE"),
                       QStringLiteral("sqlite")});
-    parser.addOption({QStringLiteral("host"), QStringLiteral("服务器"), QStringLiteral("H")});
-    parser.addOption({QStringLiteral("port"),
-                      QStringLiteral("端口"),
-                      QStringLiteral("P"),
-                      QStringLiteral("10053")});
-    parser.addOption({QStringLiteral("database"),
-                      QStringLiteral("数据库"),
-                      QStringLiteral("D"),
-                      QStringLiteral("tolvdb")});
-    parser.addOption({QStringLiteral("user"),
-                      QStringLiteral("用户"),
-                      QStringLiteral("U"),
-                      QStringLiteral("sa")});
+    parser.addOptions(serverOptions());
     if (!parser.parse(application.arguments())) {
         // Qt's own words on what it could not read come last.
         refuse(QStringLiteral("命令行有误，没有做任何改动。\n") + usage
@@ -370,7 +388,8 @@ int main(int argc, char *argv[])
              + QStringLiteral(
                  "\n  --dir      程序文件夹（默认：本工具所在的文件夹），其中 dat/ 下是本地数据库\n"
                  "  --engine   sqlite（默认）或 postgres\n"
-                 "  --port     默认 10053；--database 默认 tolvdb；--user 默认 sa\n"
+                 "  --host、--port、--database、--user  只用于 --engine postgres；"
+                 "--port 默认 10053，--database 默认 tolvdb，--user 默认 sa\n"
                  "PostgreSQL 的密码取自 PGPASSWORD、~/.pgpass 或服务文件，本程序不保存密码。\n"
                  "退出码：0 完成；2 命令行有误；3 已经存在，原样保留；4 出错；"
                  "5 程序正在该文件夹中运行；6 不是 Quenlor 的数据库。"));
@@ -388,6 +407,14 @@ int main(int argc, char *argv[])
         refuse(
             QStringLiteral("不认识的数据库引擎“%1”（只能是 sqlite 或 postgres），没有做任何改动。")
                 .arg(engine));
+        return Usage;
+    }
+    if (const QStringList unused = serverOptionsGiven(parser); !postgres && !unused.isEmpty()) {
+        refuse(QStringLiteral("%1 只用于 --engine postgres（在数据库服务器上建立或补建），没有 "
+                              "--engine postgres 时不会用到，没有做任何改动。要使用服务器请加上 "
+                              "--engine postgres；只处理本机的数据库文件时请去掉这些选项。\n")
+                   .arg(unused.join(QStringLiteral("、")))
+               + usage);
         return Usage;
     }
     std::optional<ConnectionParams> server;
