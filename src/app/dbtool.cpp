@@ -229,15 +229,18 @@ int initPostgres(const QCommandLineParser &parser, const ConnectionParams &param
 }
 
 // Adds what an earlier version's database lacks, as the program does when it opens it, and says
-// what was added. A database that holds none of the program's tables is refused: there is
-// nothing to bring up to date, and adding every table would make it ours unasked.
+// what was added. A database that is not ours is refused: there is nothing to bring up to date,
+// and adding every table (or columns to another application's table) would make it ours unasked.
 int upgradeOne(const ConnectionParams &params, schema::Database database, const QString &name)
 {
     Connection connection(QStringLiteral("upgrade"));
     connection.open(params);
-    if (schema::tablesHeld(connection, database).ours.isEmpty()) {
-        refuse(QStringLiteral("%1 中没有本程序的任何表，它不是 Quenlor 的数据库，没有做任何改动。")
-                   .arg(name)
+    // Decided before anything is written: a refused file keeps every byte (WAL is switched on
+    // only for ours).
+    if (const schema::TablesHeld held = schema::claim(connection, database);
+        !schema::isOurs(held)) {
+        connection.close();
+        refuse(schema::notOursReason(name, held) + QStringLiteral("，没有做任何改动。")
                + (params.engine == Engine::SQLite
                       ? QStringLiteral("quenlor-db init 只建立还不存在的数据库文件，不会覆盖它。")
                       : QStringLiteral("在空的数据库中建立 Quenlor 的表请用 quenlor-db init。")));
