@@ -4,6 +4,7 @@
 #include "platform/password/passwordhash.h"
 #include "platform/sql/query.h"
 #include "support/files.h"
+#include "support/programrun.h"
 #include "support/queries.h"
 #include "support/testenv.h"
 
@@ -22,8 +23,10 @@ private slots:
     void refusesBadArguments_data();
     void refusesBadArguments();
     void answersInChineseWithTheDriversWordsLast();
-    void upgradeRefusesADatabaseWithoutOurTables_data();
-    void upgradeRefusesADatabaseWithoutOurTables();
+    void upgradeRefusesADatabaseNotOurs_data();
+    void upgradeRefusesADatabaseNotOurs();
+    void programStartRefusesAFileNotOurs_data();
+    void programStartRefusesAFileNotOurs();
     void initIntoAServerDatabaseOnlyIfEmpty_data();
     void initIntoAServerDatabaseOnlyIfEmpty();
     void twoWorkstationsSetUpTheServerAtOnce();
@@ -103,6 +106,75 @@ QHash<QString, QSet<QString>> tablesOf(const ConnectionParams &params)
     return schema::readSchema(connection).columns;
 }
 
+// The tables of a database on the test server. template0 takes no connection: what it holds is
+// read from a copy of it.
+QHash<QString, QSet<QString>> tablesOnServer(const QString &database)
+{
+    if (database != QLatin1String("template0"))
+        return tablesOf(testServer(database));
+    const QString copy
+        = QStringLiteral("quenlor_template0_%1").arg(QCoreApplication::applicationPid());
+    {
+        Connection admin("admin");
+        admin.open(testServer("postgres"));
+        admin.executeRaw("DROP DATABASE IF EXISTS " + copy);
+        admin.executeRaw("CREATE DATABASE " + copy + " TEMPLATE template0");
+    }
+    const auto tables = tablesOf(testServer(copy));
+    dropServerDatabase(copy);
+    return tables;
+}
+
+// The shipped business script of the engine, but with another application's userk: ours with a
+// column of its own. `withOurs`: with every other shipped table too, else that userk alone.
+QStringList withForeignUserk(Engine engine, bool withOurs)
+{
+    QStringList statements;
+    for (const QString &statement : schema::statements(engine, schema::Database::Business)) {
+        const bool userk = statement.startsWith("CREATE TABLE userk ");
+        if (withOurs || userk || statement.startsWith("CREATE EXTENSION"))
+            statements << statement;
+        if (userk)
+            statements << "ALTER TABLE userk ADD COLUMN nickname text";
+    }
+    return statements;
+}
+
+// An SQLite file as another application keeps it: with a rollback journal, not in WAL mode.
+void writeSqliteFile(const QString &path, const QStringList &statements)
+{
+    {
+        Connection c("foreign");
+        ConnectionParams params = sqliteFile(path);
+        params.mustExist = false;
+        c.open(params);
+        for (const QString &statement : statements)
+            c.executeRaw(statement);
+        c.executeRaw("PRAGMA journal_mode=DELETE");
+    }
+    // Header bytes 18 and 19: 1 for a rollback journal, 2 for WAL.
+    QCOMPARE(readFile(path).mid(18, 2), QByteArray("\x01\x01"));
+}
+
+// A file's bytes and whether SQLite left files beside it.
+struct FileState
+{
+    QByteArray bytes;
+    bool journalBeside = false;
+    bool operator==(const FileState &other) const
+    {
+        return bytes == other.bytes && journalBeside == other.journalBeside;
+    }
+};
+
+FileState stateOf(const QString &path)
+{
+    bool beside = false;
+    for (const char *suffix : {"-wal", "-shm", "-journal"})
+        beside = beside || QFileInfo::exists(path + suffix);
+    return {readFile(path), beside};
+}
+
 QString initialPasswordHash(const ConnectionParams &params)
 {
     Connection connection("check");
@@ -174,6 +246,25 @@ void TestDbTool::refusesBadArguments_data()
     QTest::newRow("postgres without database")
         << QStringList{"init", "--engine", "postgres", "--host", "h", "--database", ""}
         << QStringLiteral("--engine postgres 需要 --host、--port、--database 和 --user");
+    // A server's options without --engine postgres would be dropped and local files made: the
+    // server the caller meant would get nothing.
+    const QString serverOnly = QStringLiteral(" 只用于 --engine postgres");
+    QTest::newRow("server options without an engine")
+        << QStringList{"init",
+                       "--host",
+                       "srv",
+                       "--port",
+                       "5432",
+                       "--database",
+                       "tolvdb",
+                       "--user",
+                       "sa"}
+        << "--host、--port、--database、--user" + serverOnly;
+    QTest::newRow("a bad port without an engine")
+        << QStringList{"init", "--port", "abc"} << "--port" + serverOnly;
+    QTest::newRow("a server option with sqlite")
+        << QStringList{"upgrade", "--engine", "sqlite", "--database", "tolvdb"}
+        << "--database" + serverOnly;
     // Refused before anything is reached, not later as a server that is not running.
     for (const char *port : {"70000", "65536", "0", "-5432", "54x", ""})
         QTest::newRow(qPrintable(QStringLiteral("port '%1'").arg(port)))
@@ -224,25 +315,45 @@ void TestDbTool::answersInChineseWithTheDriversWordsLast()
              qPrintable(output));
 }
 
-void TestDbTool::upgradeRefusesADatabaseWithoutOurTables_data()
+void TestDbTool::upgradeRefusesADatabaseNotOurs_data()
 {
     QTest::addColumn<int>("engine");
     QTest::addColumn<QStringList>("statements"); // what the database holds
-    forEachEngine([](auto row) {
-        row("empty") << QStringList{};
-        row("another application's") << QStringList{"CREATE TABLE orders (id integer, item text)"};
+    QTest::addColumn<QString>("told");           // after its name
+    const QString none = QStringLiteral(" 中没有本程序的任何表");
+    forEachEngine([&](auto row) {
+        row("empty") << QStringList{} << none;
+        row("another application's")
+            << QStringList{"CREATE TABLE orders (id integer, item text)"} << none;
         // A name of ours alone does not make it ours.
-        row("another application's userk") << QStringList{
-            "CREATE TABLE userk (id integer, login text)", "CREATE TABLE x_tyb (id integer)"};
+        row("another application's userk")
+            << QStringList{"CREATE TABLE userk (id integer, login text)",
+                           "CREATE TABLE x_tyb (id integer)"}
+            << QStringLiteral(
+                   " 中的表 userk（有本程序没有的列 id、login）、x_tyb（有本程序没有的列 "
+                   "id）不是本程序的");
     });
+    for (Engine engine : testEngines()) {
+        const QString tag = engineName(engine) + "/";
+        const QString userk
+            = QStringLiteral(" 中的表 userk（有本程序没有的列 nickname）不是本程序的");
+        // Every column of ours and one of its own: still not ours.
+        QTest::newRow(qPrintable(tag + "a userk with our columns and one more"))
+            << int(engine) << withForeignUserk(engine, false) << userk;
+        // Our tables do not make that userk ours: the program would log in against it.
+        QTest::newRow(qPrintable(tag + "our tables, but another application's userk"))
+            << int(engine) << withForeignUserk(engine, true) << userk;
+    }
 }
 
 // Nothing to bring up to date: the tool says it is no database of ours instead of "up to date",
-// and adds nothing, so that the program does not go on to fail on a missing table.
-void TestDbTool::upgradeRefusesADatabaseWithoutOurTables()
+// and changes nothing, so that the program does not go on to fail on a missing table. A file is
+// left byte for byte as it was: not even switched to WAL.
+void TestDbTool::upgradeRefusesADatabaseNotOurs()
 {
     QFETCH(int, engine);
     QFETCH(QStringList, statements);
+    QFETCH(QString, told);
     QTemporaryDir dir;
     QStringList arguments{"upgrade"};
     ConnectionParams params;
@@ -251,29 +362,75 @@ void TestDbTool::upgradeRefusesADatabaseWithoutOurTables()
         name = newServerDatabase("quenlor_tool_foreign");
         params = testServer(name);
         arguments = serverCommand("upgrade", params, name);
-    } else {
-        QVERIFY(QDir(dir.path()).mkpath("dat"));
-        params = sqliteFile(dir.filePath("dat/tolvdb.db"));
-        params.mustExist = false;
-        arguments << "--dir" << dir.path();
-    }
-    {
         Connection c("before");
         c.open(params);
         for (const QString &statement : statements)
             c.executeRaw(statement);
+    } else {
+        QVERIFY(QDir(dir.path()).mkpath("dat"));
+        params = sqliteFile(dir.filePath("dat/tolvdb.db"));
+        arguments << "--dir" << dir.path();
+        writeSqliteFile(params.file, statements);
     }
-    const auto before = tablesOf(params);
+    // A file is compared byte for byte (reading its tables here would be a connection of its
+    // own), a server database by its tables.
+    const bool file = Engine(engine) == Engine::SQLite;
+    const FileState fileBefore = file ? stateOf(params.file) : FileState();
+    const auto before = file ? QHash<QString, QSet<QString>>() : tablesOf(params);
     QString output;
     QCOMPARE(run(arguments, &output), 6);
-    QVERIFY2(output.contains(
-                 QStringLiteral("中没有本程序的任何表，它不是 Quenlor 的数据库，没有做任何改动"))
+    QVERIFY2(output.contains(told + QStringLiteral("，它不是 Quenlor 的数据库，没有做任何改动。"))
                  && output.contains("quenlor-db init")
                  && !output.contains(QStringLiteral("已是本版本")),
              qPrintable(output));
-    QCOMPARE(tablesOf(params), before);
+    if (file)
+        QVERIFY(stateOf(params.file) == fileBefore);
+    else
+        QCOMPARE(tablesOf(params), before);
     if (!name.isEmpty())
         dropServerDatabase(name);
+}
+
+void TestDbTool::programStartRefusesAFileNotOurs_data()
+{
+    QTest::addColumn<bool>("business"); // sqlitefile= names it; else it is the local database
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QString>("told");
+    const QString none = QStringLiteral(" 中没有本程序的任何表，它不是 Quenlor 的数据库");
+    const QString userk = QStringLiteral(
+        " 中的表 userk（有本程序没有的列 nickname）不是本程序的，它不是 Quenlor 的数据库");
+    const QStringList orders{"CREATE TABLE orders (id integer, item text)",
+                             "INSERT INTO orders VALUES (1, 'x')"};
+    QTest::newRow("sqlitefile of another application") << true << orders << none;
+    QTest::newRow("sqlitefile with another application's userk")
+        << true << withForeignUserk(Engine::SQLite, true) << userk;
+    QTest::newRow("local database of another application") << false << orders << none;
+}
+
+// Started on another application's file, the program names it and says it is not a Quenlor
+// database, before the login and instead of the driver's "no such table", and leaves it as it was.
+void TestDbTool::programStartRefusesAFileNotOurs()
+{
+    QFETCH(bool, business);
+    QFETCH(QStringList, statements);
+    QFETCH(QString, told);
+    ProgramFolder folder(business ? ProgramFolder::WithLocalDatabase
+                                  : ProgramFolder::WithoutLocalDatabase);
+    const QString file = business ? folder.path() + "/other.db" : folder.localDatabase();
+    writeSqliteFile(file, statements);
+    if (business)
+        writeFile(folder.settings(), "[Database]\r\nsqlitefile=other.db\r\n");
+    const FileState before = stateOf(file);
+    ProgramRun program(folder.program());
+    QVERIFY(program.finish() != -1);
+    const QString said = program.said();
+    const QString kind
+        = business ? QStringLiteral("业务数据库 ") : QStringLiteral("本工作站的数据库 ");
+    QVERIFY2(said.contains(kind + QDir::toNativeSeparators(file) + told)
+                 && said.contains(business ? "sqlitefile=" : "quenlor-db init")
+                 && !said.contains("no such table") && !said.contains(atLogin),
+             qPrintable(said));
+    QVERIFY(stateOf(file) == before);
 }
 
 enum class ServerHolds {
@@ -281,6 +438,7 @@ enum class ServerHolds {
     OtherTables,
     ManyOtherTables,
     ForeignUserk,
+    ForeignUserkWithOurColumns,
     ServersOwn,
     Ours,
     OursEarlier
@@ -291,24 +449,43 @@ void TestDbTool::initIntoAServerDatabaseOnlyIfEmpty_data()
     QTest::addColumn<int>("holds");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("told");
-    QTest::newRow("nothing") << int(ServerHolds::Nothing) << 0 << QStringLiteral("中建立业务表");
-    QTest::newRow("another application's tables")
-        << int(ServerHolds::OtherTables) << 6
-        << QStringLiteral("中已有不属于 Quenlor 的表（customers、orders）");
-    QTest::newRow("many of them") << int(ServerHolds::ManyOtherTables) << 6
-                                  << QStringLiteral("（t1、t2、t3、t4、t5 等 7 张表）");
-    // Another application's table that happens to bear the name of ours is not ours.
-    QTest::newRow("a foreign userk") << int(ServerHolds::ForeignUserk) << 6
-                                     << QStringLiteral("中已有不属于 Quenlor 的表（userk）");
-    QTest::newRow("the server's own database")
-        << int(ServerHolds::ServersOwn) << 6
-        << QStringLiteral("postgres 是 PostgreSQL 服务器自己的数据库");
-    QTest::newRow("ours") << int(ServerHolds::Ours) << 3
-                          << QStringLiteral("中已有本程序的业务表，原样保留");
-    QTest::newRow("ours, of an earlier version")
-        << int(ServerHolds::OursEarlier) << 3
-        << QStringLiteral(
-               "中是早先版本的业务表，原样保留；为它补上缺少的部分请用 quenlor-db upgrade");
+    QTest::addColumn<QString>("serversOwn"); // the server's database named, for ServersOwn
+    const auto row
+        = [](const char *name, ServerHolds holds, int status, const QString &told) -> QTestData & {
+        return QTest::newRow(name) << int(holds) << status << told;
+    };
+    row("nothing", ServerHolds::Nothing, 0, QStringLiteral("中建立业务表")) << QString();
+    row("another application's tables",
+        ServerHolds::OtherTables,
+        6,
+        QStringLiteral("中已有不属于 Quenlor 的表（customers、orders）"))
+        << QString();
+    row("many of them",
+        ServerHolds::ManyOtherTables,
+        6,
+        QStringLiteral("（t1、t2、t3、t4、t5 等 7 张表）"))
+        << QString();
+    // Another application's table that happens to bear the name of ours is not ours, even with
+    // every column of ours.
+    for (const auto &[name, holds] : {std::pair{"a foreign userk", ServerHolds::ForeignUserk},
+                                      std::pair{"a userk with our columns and one more",
+                                                ServerHolds::ForeignUserkWithOurColumns}})
+        row(name, holds, 6, QStringLiteral("中已有不属于 Quenlor 的表（userk）")) << QString();
+    // template1 would hand the tables to every database made afterwards; template0 takes no
+    // connections at all.
+    for (const char *own : {"postgres", "template0", "template1"})
+        row(qPrintable(QStringLiteral("the server's own %1").arg(own)),
+            ServerHolds::ServersOwn,
+            6,
+            QStringLiteral("%1 是 PostgreSQL 服务器自己的数据库").arg(own))
+            << QString::fromLatin1(own);
+    row("ours", ServerHolds::Ours, 3, QStringLiteral("中已有本程序的业务表，原样保留"))
+        << QString();
+    row("ours, of an earlier version",
+        ServerHolds::OursEarlier,
+        3,
+        QStringLiteral("中是早先版本的业务表，原样保留；为它补上缺少的部分请用 quenlor-db upgrade"))
+        << QString();
 }
 
 // Only an empty database gets the business tables; one of ours is left as it is, and one that
@@ -320,11 +497,12 @@ void TestDbTool::initIntoAServerDatabaseOnlyIfEmpty()
     QFETCH(int, holds);
     QFETCH(int, status);
     QFETCH(QString, told);
+    QFETCH(QString, serversOwn);
     const QString name = ServerHolds(holds) == ServerHolds::ServersOwn
-                             ? QStringLiteral("postgres")
+                             ? serversOwn
                              : newServerDatabase("quenlor_tool_init");
     const ConnectionParams params = testServer(name);
-    {
+    if (ServerHolds(holds) != ServerHolds::ServersOwn) {
         Connection c("before");
         c.open(params);
         switch (ServerHolds(holds)) {
@@ -339,6 +517,10 @@ void TestDbTool::initIntoAServerDatabaseOnlyIfEmpty()
         case ServerHolds::ForeignUserk:
             c.executeRaw("CREATE TABLE userk (id integer, login text)");
             break;
+        case ServerHolds::ForeignUserkWithOurColumns:
+            for (const QString &statement : withForeignUserk(Engine::PostgreSQL, false))
+                c.executeRaw(statement);
+            break;
         case ServerHolds::Ours:
         case ServerHolds::OursEarlier:
             schema::install(c, schema::Database::Business);
@@ -349,14 +531,14 @@ void TestDbTool::initIntoAServerDatabaseOnlyIfEmpty()
             break;
         }
     }
-    const auto before = tablesOf(params);
+    const auto before = tablesOnServer(name);
     QString output;
     QCOMPARE(run(serverCommand("init", params, name), &output), status);
     QVERIFY2(output.contains(told), qPrintable(output));
     if (status == 0)
         QVERIFY(tablesOf(params).contains("userk") && tablesOf(params).contains("x_tyb"));
     else
-        QCOMPARE(tablesOf(params), before);
+        QCOMPARE(tablesOnServer(name), before);
     if (ServerHolds(holds) != ServerHolds::ServersOwn)
         dropServerDatabase(name);
 }
@@ -491,12 +673,15 @@ void TestDbTool::upgradesTheFilesOfAnEarlierVersion()
         Connection business("old");
         business.open(sqliteFile(dir.filePath("dat/tolvdb.db")));
         business.executeRaw("ALTER TABLE x_tyb DROP COLUMN sgdjh");
+        // Ours, so switched to WAL once the upgrade has found that.
+        business.executeRaw("PRAGMA journal_mode=DELETE");
         Connection local("oldlocal");
         local.open(sqliteFile(dir.filePath("dat/drelmdemo.db")));
         local.executeRaw("DROP TABLE dispatch_journal");
     }
     QCOMPARE(run({"upgrade", "--dir", dir.path()}, &output), 0);
     QVERIFY2(output.contains("ALTER TABLE x_tyb ADD COLUMN sgdjh"), qPrintable(output));
+    QCOMPARE(readFile(dir.filePath("dat/tolvdb.db")).mid(18, 2), QByteArray("\x02\x02"));
     // A new table is told whole, every column on a line of its own.
     const QString journal = schema::statements(Engine::SQLite, schema::Database::Local)
                                 .filter(QRegularExpression("^CREATE TABLE dispatch_journal "))

@@ -8,6 +8,7 @@
 #include "platform/sql/connection.h"
 #include "settings/globalsettings.h"
 
+#include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -100,6 +101,35 @@ std::optional<ConnectionParams> serverParams(const QCommandLineParser &parser)
         return std::nullopt;
     }
     return params;
+}
+
+// The options that only a server uses; without --engine postgres they are refused, not ignored.
+QList<QCommandLineOption> serverOptions()
+{
+    return {{QStringLiteral("host"), QStringLiteral("服务器"), QStringLiteral("H")},
+            {QStringLiteral("port"),
+             QStringLiteral("端口"),
+             QStringLiteral("P"),
+             QStringLiteral("10053")},
+            {QStringLiteral("database"),
+             QStringLiteral("数据库"),
+             QStringLiteral("D"),
+             QStringLiteral("tolvdb")},
+            {QStringLiteral("user"),
+             QStringLiteral("用户"),
+             QStringLiteral("U"),
+             QStringLiteral("sa")}};
+}
+
+// The server options given on the command line; their defaults do not count.
+QStringList serverOptionsGiven(const QCommandLineParser &parser)
+{
+    QStringList given;
+    for (const QCommandLineOption &option : serverOptions()) {
+        if (parser.isSet(option.names().first()))
+            given.append(QStringLiteral("--") + option.names().first());
+    }
+    return given;
 }
 
 QString serverName(const ConnectionParams &params)
@@ -199,15 +229,18 @@ int initPostgres(const QCommandLineParser &parser, const ConnectionParams &param
 }
 
 // Adds what an earlier version's database lacks, as the program does when it opens it, and says
-// what was added. A database that holds none of the program's tables is refused: there is
-// nothing to bring up to date, and adding every table would make it ours unasked.
+// what was added. A database that is not ours is refused: there is nothing to bring up to date,
+// and adding every table (or columns to another application's table) would make it ours unasked.
 int upgradeOne(const ConnectionParams &params, schema::Database database, const QString &name)
 {
     Connection connection(QStringLiteral("upgrade"));
     connection.open(params);
-    if (schema::tablesHeld(connection, database).ours.isEmpty()) {
-        refuse(QStringLiteral("%1 中没有本程序的任何表，它不是 Quenlor 的数据库，没有做任何改动。")
-                   .arg(name)
+    // Decided before anything is written: a refused file keeps every byte (WAL is switched on
+    // only for ours).
+    if (const schema::TablesHeld held = schema::claim(connection, database);
+        !schema::isOurs(held)) {
+        connection.close();
+        refuse(schema::notOursReason(name, held) + QStringLiteral("，没有做任何改动。")
                + (params.engine == Engine::SQLite
                       ? QStringLiteral("quenlor-db init 只建立还不存在的数据库文件，不会覆盖它。")
                       : QStringLiteral("在空的数据库中建立 Quenlor 的表请用 quenlor-db init。")));
@@ -343,19 +376,7 @@ int main(int argc, char *argv[])
                       QStringLiteral("sqlite 或 postgres"),
                       QStringLiteral("ENGINE"),
                       QStringLiteral("sqlite")});
-    parser.addOption({QStringLiteral("host"), QStringLiteral("服务器"), QStringLiteral("H")});
-    parser.addOption({QStringLiteral("port"),
-                      QStringLiteral("端口"),
-                      QStringLiteral("P"),
-                      QStringLiteral("10053")});
-    parser.addOption({QStringLiteral("database"),
-                      QStringLiteral("数据库"),
-                      QStringLiteral("D"),
-                      QStringLiteral("tolvdb")});
-    parser.addOption({QStringLiteral("user"),
-                      QStringLiteral("用户"),
-                      QStringLiteral("U"),
-                      QStringLiteral("sa")});
+    parser.addOptions(serverOptions());
     if (!parser.parse(application.arguments())) {
         // Qt's own words on what it could not read come last.
         refuse(QStringLiteral("命令行有误，没有做任何改动。\n") + usage
@@ -370,7 +391,8 @@ int main(int argc, char *argv[])
              + QStringLiteral(
                  "\n  --dir      程序文件夹（默认：本工具所在的文件夹），其中 dat/ 下是本地数据库\n"
                  "  --engine   sqlite（默认）或 postgres\n"
-                 "  --port     默认 10053；--database 默认 tolvdb；--user 默认 sa\n"
+                 "  --host、--port、--database、--user  只用于 --engine postgres；"
+                 "--port 默认 10053，--database 默认 tolvdb，--user 默认 sa\n"
                  "PostgreSQL 的密码取自 PGPASSWORD、~/.pgpass 或服务文件，本程序不保存密码。\n"
                  "退出码：0 完成；2 命令行有误；3 已经存在，原样保留；4 出错；"
                  "5 程序正在该文件夹中运行；6 不是 Quenlor 的数据库。"));
@@ -388,6 +410,14 @@ int main(int argc, char *argv[])
         refuse(
             QStringLiteral("不认识的数据库引擎“%1”（只能是 sqlite 或 postgres），没有做任何改动。")
                 .arg(engine));
+        return Usage;
+    }
+    if (const QStringList unused = serverOptionsGiven(parser); !postgres && !unused.isEmpty()) {
+        refuse(QStringLiteral("%1 只用于 --engine postgres（在数据库服务器上建立或补建），没有 "
+                              "--engine postgres 时不会用到，没有做任何改动。要使用服务器请加上 "
+                              "--engine postgres；只处理本机的数据库文件时请去掉这些选项。\n")
+                   .arg(unused.join(QStringLiteral("、")))
+               + usage);
         return Usage;
     }
     std::optional<ConnectionParams> server;

@@ -61,10 +61,11 @@ Query *Tdbhouse::query(const QString &name) const
 namespace {
 
 // A database of an earlier version gets what it lacks before any screen uses it; one that cannot
-// be brought up to date is not used at all.
+// be brought up to date, or is another application's, is not used at all.
 schema::UpgradeResult bringUpToDate(Connection &connection, schema::Database database)
 {
     try {
+        schema::requireOurs(connection, database);
         return schema::upgrade(connection, database);
     } catch (...) {
         connection.close();

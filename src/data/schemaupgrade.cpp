@@ -257,7 +257,7 @@ struct Missing
 
 Missing findMissing(const ShippedSchema &shipped, const LiveSchema &live)
 {
-    if (tablesHeld(shipped, live).ours.isEmpty())
+    if (!isOurs(tablesHeld(shipped, live)))
         return {};
     Missing missing;
     QStringList tables;
@@ -466,6 +466,9 @@ TablesHeld tablesHeld(const ShippedSchema &shipped, const LiveSchema &live)
         } else {
             held.missing.append(name);
             held.others.append(name);
+            QStringList undeclared = QSet<QString>(*present).subtract(columns).values();
+            undeclared.sort();
+            held.foreign.insert(name, undeclared);
         }
     }
     for (auto it = live.columns.keyBegin(); it != live.columns.keyEnd(); ++it) {
@@ -482,6 +485,53 @@ TablesHeld tablesHeld(Connection &connection, Database database)
 {
     return tablesHeld(parseSchema(statements(connection.engine(), database)),
                       readShippedAgainst(connection));
+}
+
+bool isOurs(const TablesHeld &held)
+{
+    return !held.ours.isEmpty() && held.foreign.isEmpty();
+}
+
+QString notOursReason(const QString &name, const TablesHeld &held)
+{
+    if (held.foreign.isEmpty())
+        return QStringLiteral("%1 中没有本程序的任何表，它不是 Quenlor 的数据库").arg(name);
+    QStringList tables;
+    for (auto it = held.foreign.constBegin(); it != held.foreign.constEnd(); ++it)
+        tables.append(QStringLiteral("%1（有本程序没有的列 %2）")
+                          .arg(it.key(), it.value().join(QStringLiteral("、"))));
+    return QStringLiteral("%1 中的表 %2不是本程序的，它不是 Quenlor 的数据库")
+        .arg(name, tables.join(QStringLiteral("、")));
+}
+
+TablesHeld claim(Connection &connection, Database database)
+{
+    const TablesHeld held = tablesHeld(connection, database);
+    if (isOurs(held))
+        connection.useWriteAheadLog();
+    return held;
+}
+
+void requireOurs(Connection &connection, Database database)
+{
+    const TablesHeld held = claim(connection, database);
+    if (isOurs(held))
+        return;
+    const Engine engine = connection.engine();
+    const QString name = describe(connection, database);
+    connection.close();
+    QString advice;
+    if (database == Database::Local)
+        advice
+            = QStringLiteral("请把这个文件移到别处，再用 quenlor-db init 建立本工作站的数据库。");
+    else if (engine == Engine::SQLite)
+        advice = QStringLiteral("请在设置文件 [Database] 部分的 sqlitefile= 中写 Quenlor 的业务"
+                                "数据库文件（不写时为 dat/tolvdb.db）。");
+    else
+        advice
+            = QStringLiteral("请在设置文件 [Database] 部分的 database= 中写 Quenlor 的数据库名。");
+    throw NotOurDatabase(notOursReason(name, held)
+                         + QStringLiteral("，程序没有使用它，也没有做任何改动。") + advice);
 }
 
 QStringList missingStatements(const ShippedSchema &shipped, const LiveSchema &live)

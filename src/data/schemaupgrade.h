@@ -76,17 +76,32 @@ struct TablesHeld
     QStringList ours;    // shipped tables it holds
     QStringList missing; // shipped tables it does not hold as ours
     QStringList others;  // every table that is not ours
+    // Tables under a shipped name that are not ours, each with the columns the script does not
+    // declare.
+    QMap<QString, QStringList> foreign;
 };
 TablesHeld tablesHeld(const ShippedSchema &shipped, const LiveSchema &live);
 // The same for the connection's database against its shipped script. Throws UpgradeError (the
 // database's ordinary message) when the schema cannot be read.
 TablesHeld tablesHeld(Connection &connection, Database database);
 
+// A database is ours when it holds at least one shipped table as ours and no other application's
+// table under a shipped name: the program would read and write that one as its own. Tables of
+// other names beside ours are left alone.
+bool isOurs(const TablesHeld &held);
+// Why the database `name` is not ours, as the start of a sentence:
+// "… 中没有本程序的任何表，它不是 Quenlor 的数据库".
+QString notOursReason(const QString &name, const TablesHeld &held);
+
+// Reads, before anything is written, whether the database of an open connection is ours; only
+// then is an SQLite file put into WAL mode. Returns what it holds. Throws UpgradeError as
+// tablesHeld does.
+TablesHeld claim(Connection &connection, Database database);
+
 // The statements that add what `live` lacks of `shipped`: tables, then columns, then
 // constraints, then indexes. A missing column brings the constraints it declares; a check or a
 // foreign key added to a table that exists is NOT VALID, so that rows stored before stay as they
-// are. A database that holds none of the shipped tables as ours is no database of ours and gets
-// nothing.
+// are. A database that is not ours (isOurs) gets nothing.
 QStringList missingStatements(const ShippedSchema &shipped, const LiveSchema &live);
 
 // What an upgrade did.
@@ -104,6 +119,17 @@ class UpgradeError : public DatabaseError
 public:
     using DatabaseError::DatabaseError;
 };
+
+// The database is not ours (isOurs); nothing in it was written.
+class NotOurDatabase : public UpgradeError
+{
+public:
+    using UpgradeError::UpgradeError;
+};
+
+// claim() for the program: a database that is not ours is refused with NotOurDatabase, naming it,
+// saying why and what to do, and the connection is closed.
+void requireOurs(Connection &connection, Database database);
 
 // Takes the upgrade's turn in the caller's transaction: every upgrade of one database waits for
 // the one before it (PostgreSQL; SQLite's write transaction is turn enough).

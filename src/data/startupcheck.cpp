@@ -1,5 +1,7 @@
 #include "data/startupcheck.h"
 
+#include "data/schemaupgrade.h"
+#include "platform/error.h"
 #include "settings/globalsettings.h"
 
 #include <QDir>
@@ -91,10 +93,34 @@ QString readOnlyFolderProblem(const TGlobal &settings)
     return {};
 }
 
+QString foreignDatabaseProblem(const TGlobal &settings)
+{
+    if (settings.database.engine != QLatin1String("sqlite"))
+        return {};
+    ConnectionParams params;
+    params.engine = Engine::SQLite;
+    params.file = QDir(settings.programFolder()).absoluteFilePath(settings.database.sqliteFile);
+    if (!QFileInfo(params.file).isFile())
+        return {};
+    try {
+        Connection connection(QStringLiteral("startupcheck"));
+        connection.open(params);
+        schema::requireOurs(connection, schema::Database::Business);
+    } catch (const schema::NotOurDatabase &e) {
+        return e.message();
+    } catch (const Error &) {
+        return {};
+    }
+    return {};
+}
+
 QString problem(const TGlobal &settings)
 {
-    const QString values = settingsProblem(settings);
-    return values.isEmpty() ? readOnlyFolderProblem(settings) : values;
+    for (const auto check : {settingsProblem, readOnlyFolderProblem, foreignDatabaseProblem}) {
+        if (const QString found = check(settings); !found.isEmpty())
+            return found;
+    }
+    return {};
 }
 
 } // namespace startup

@@ -16,6 +16,11 @@ QString settingsProblem(const TGlobal &settings);
 // that the program cannot write to: SQLite keeps its journal files beside the database.
 QString readOnlyFolderProblem(const TGlobal &settings);
 
+// An SQLite business file (sqlitefile= of [Database]) that is there but is another
+// application's database. It is only read: the message names it, and it stays as it was. A file
+// that cannot be read as a database is left to the login, which tells why.
+QString foreignDatabaseProblem(const TGlobal &settings);
+
 // The first of the above.
 QString problem(const TGlobal &settings);
 

@@ -81,6 +81,7 @@ void Connection::open(const ConnectionParams &params)
     if (params.engine == Engine::SQLite) {
         // Qt's driver would silently create a missing file; a missing database is an error here.
         const QFileInfo info(params.file);
+        const bool creating = !info.exists();
         if (params.mustExist && !info.isFile())
             throw DatabaseError(QStringLiteral("数据库文件不存在：%1").arg(params.file));
         if (params.mustExist && !info.isReadable())
@@ -93,7 +94,8 @@ void Connection::open(const ConnectionParams &params)
         try {
             // A file that is not a database only shows itself on the first statement.
             executeRaw(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-            executeRaw(QStringLiteral("PRAGMA journal_mode=WAL"));
+            if (creating)
+                useWriteAheadLog();
             executeRaw(QStringLiteral("PRAGMA foreign_keys=ON"));
         } catch (...) {
             db.close();
@@ -112,6 +114,12 @@ void Connection::open(const ConnectionParams &params)
     if (!db.open())
         throw openError(params.engine, db.lastError());
     executeRaw(QStringLiteral("SET client_min_messages TO warning"));
+}
+
+void Connection::useWriteAheadLog()
+{
+    if (m_params.engine == Engine::SQLite)
+        executeRaw(QStringLiteral("PRAGMA journal_mode=WAL"));
 }
 
 bool Connection::isLost() const

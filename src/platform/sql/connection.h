@@ -32,6 +32,9 @@ struct ConnectionParams
 // One named database connection. SQLite runs in WAL mode with a busy timeout so that a second
 // writer waits instead of failing; PostgreSQL gets a connect timeout so an unreachable server
 // cannot freeze the screens for long.
+// Opening an SQLite file that is there writes nothing to it: WAL is switched on at once only for
+// a file the open creates, and for any other once its owner is known (useWriteAheadLog), so that
+// another application's database is left byte for byte as it was.
 class Connection
 {
 public:
@@ -42,6 +45,8 @@ public:
 
     // Throws DatabaseError with the driver's text.
     void open(const ConnectionParams &params);
+    // SQLite: puts the file into WAL mode (kept in the file from then on); nothing on PostgreSQL.
+    void useWriteAheadLog();
     void close();
     bool isOpen() const;
 
