@@ -26,6 +26,7 @@ struct MessageBox
     QString text;
     Buttons buttons = Buttons::Ok;
     bool noByDefault = false; // Enter answers No: for a question whose Yes cannot be undone
+    QWidget *over = nullptr;  // the window it stands in front of; the active one when none
 };
 
 struct FileDialogRequest
