@@ -39,8 +39,8 @@ const QString takeOverQuestion = QStringLiteral("由这台电脑接管这个程�
 const QString tookOverLeftBehind = QStringLiteral("took over the lock file");
 const QByteArray otherMachine = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
 
-// The box that the running copy shows in front of its login when a later start knocks.
-QString toldAtLogin(const QString &folder)
+// The box that the running copy shows in front of its window when a later start knocks.
+QString toldByTheRunningCopy(const QString &folder)
 {
     return QStringLiteral("message: [Quenlor ] Quenlor 已经在运行（程序文件夹 %1）。")
         .arg(QDir::toNativeSeparators(folder));
@@ -89,7 +89,7 @@ qint64 lockHolder(const QString &lockFile)
 }
 
 // Two starts at once on one folder: one holds it and reaches the login, the other ends without
-// one. The later start is sent to the holder, which tells in front of its login; where it told
+// one. The later start is sent to the holder, which tells in front of its window; where it told
 // itself that the folder is in use, the holder ran then.
 void checkOneOfTwoHolds(const ProgramFolder &folder, ProgramRun &one, ProgramRun &two)
 {
@@ -110,7 +110,7 @@ void checkOneOfTwoHolds(const ProgramFolder &folder, ProgramRun &one, ProgramRun
     QVERIFY2(holding->waitFor(atLogin), qPrintable(both));
     QVERIFY2(holding->isRunning(), qPrintable(both));
     QCOMPARE(lockHolder(folder.localDatabase() + ".lock"), holding->processId());
-    QVERIFY2(holding->waitFor(toldAtLogin(folder.path()))
+    QVERIFY2(holding->waitFor(toldByTheRunningCopy(folder.path()))
                  || refused->said().contains(alreadyRunning),
              qPrintable(both));
     QVERIFY(!QFileInfo::exists(folder.localDatabase() + ".lock.takeover"));
@@ -136,8 +136,9 @@ void TestStartup::oneProgramPerFolder()
     const QString said = second.said();
     QVERIFY2(!said.contains(atLogin) && !said.contains("message:"), qPrintable(said));
     QVERIFY2(first.waitFor(knocked), qPrintable(first.said()));
-    QVERIFY2(first.waitFor(toldAtLogin(folder.path())), qPrintable(first.said()));
-    const QString told = first.said().mid(first.said().indexOf(toldAtLogin(folder.path())));
+    QVERIFY2(first.waitFor(toldByTheRunningCopy(folder.path())), qPrintable(first.said()));
+    const QString told
+        = first.said().mid(first.said().indexOf(toldByTheRunningCopy(folder.path())));
     QVERIFY2(told.left(told.indexOf('\n', told.indexOf("请使用"))).endsWith(" [over loginfm]"),
              qPrintable(told));
     QVERIFY(stateOf(folder.localDatabase()) == local);
