@@ -18,6 +18,7 @@ class TestStartup : public QObject
     Q_OBJECT
 private slots:
     void oneProgramPerFolder();
+    void aCopyThatDoesNotAnswerLeavesTheMessageToTheStart_data();
     void aCopyThatDoesNotAnswerLeavesTheMessageToTheStart();
     void startsOnALockFileLeftBehind_data();
     void startsOnALockFileLeftBehind();
@@ -86,6 +87,37 @@ qint64 lockHolder(const QString &lockFile)
     if (!QLockFile(lockFile).getLockInfo(&process, &hostname, &application))
         return 0;
     return process;
+}
+
+// A holder of the lock file: another process, holding the advisory lock that every holder keeps
+// and, writtenAfterMs after it took it (never when -1), writing a lock text that names it as
+// program; it ends when its input does. Returns that text.
+QByteArray
+holdLockFile(QProcess &holder, const QString &lockFile, const QString &program, int writtenAfterMs)
+{
+    const QString write = writtenAfterMs < 0
+                              ? QString()
+                              : QStringLiteral("sleep %1; printf '%s\\n%s\\n%s\\n%s\\n' "
+                                               "$PPID \"$2\" \"$3\" \"$4\" >\"$1\"; ")
+                                    .arg(writtenAfterMs / 1000.0);
+    holder.start(
+        "flock",
+        {"-x",
+         lockFile,
+         "sh",
+         "-c",
+         writtenAfterMs == 0 ? write + "echo held; read end" : "echo held; " + write + "read end",
+         "sh",
+         lockFile,
+         program,
+         QSysInfo::machineHostName(),
+         QString::fromLatin1(QSysInfo::machineUniqueId())});
+    if (!holder.waitForReadyRead(10000))
+        QTest::qFail("the holder did not start", __FILE__, __LINE__);
+    if (writtenAfterMs < 0)
+        return {};
+    return QByteArray::number(holder.processId()) + '\n' + program.toUtf8() + '\n'
+           + QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n';
 }
 
 // Two starts at once on one folder: one holds it and reaches the login, the other ends without
@@ -170,16 +202,37 @@ void TestStartup::oneProgramPerFolder()
 
 // A copy that holds the folder but does not take in knocks (it hangs, or the setup tool holds
 // the folder): the later start tells the clerk itself.
+void TestStartup::aCopyThatDoesNotAnswerLeavesTheMessageToTheStart_data()
+{
+    QTest::addColumn<QString>("program"); // that holds the folder
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a copy that hangs") << "quenlor"
+                                       << "Quenlor 已经在运行（程序文件夹 %1）";
+    // The setup tool takes no knocks; the program is not said to run while only the tool does.
+    QTest::newRow("the setup tool") << "quenlor-db"
+                                    << "quenlor-db 正在处理程序文件夹 %1 中的数据库";
+}
+
+// A process that holds the folder but does not take in knocks: the later start tells the clerk
+// itself.
 void TestStartup::aCopyThatDoesNotAnswerLeavesTheMessageToTheStart()
 {
+    QFETCH(QString, program);
+    QFETCH(QString, message);
     ProgramFolder folder;
-    LocalDatabaseLock holding(folder.localDatabase());
-    QCOMPARE(holding.tryLock(), LocalDatabaseLock::Taken);
+    QProcess holder;
+    holdLockFile(holder, folder.localDatabase() + ".lock", program, 0);
     ProgramRun run(folder.program());
     QCOMPARE(run.finish(), 1);
-    QVERIFY2(run.said().contains("message: [Quenlor ] " + alreadyRunning)
-                 && !run.said().contains(atLogin),
-             qPrintable(run.said()));
+    const QString said = run.said();
+    QVERIFY2(
+        said.contains("message: [Quenlor ] " + message.arg(QDir::toNativeSeparators(folder.path())))
+            && !said.contains(atLogin),
+        qPrintable(said));
+    if (program != "quenlor")
+        QVERIFY2(!said.contains(alreadyRunning), qPrintable(said));
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(10000));
 }
 
 void TestStartup::startsOnALockFileLeftBehind_data()
@@ -334,31 +387,8 @@ void TestStartup::aLockFileBeingWrittenIsWaitedFor()
     QVERIFY(QDir(dir.path()).mkpath("dat"));
     const QString local = localDatabasePath(dir.path());
     const QString lockFile = local + ".lock";
-    // The holder: another process, holding the advisory lock that every holder keeps, and
-    // writing its own lock text; it ends when its input does.
     QProcess holder;
-    const QString write
-        = writtenAfterMs < 0
-              ? QString()
-              : QStringLiteral(
-                    "sleep %1; printf '%s\\nquenlor\\n%s\\n%s\\n' $PPID \"$2\" \"$3\" >\"$1\"; ")
-                    .arg(writtenAfterMs / 1000.0);
-    holder.start("flock",
-                 {"-x",
-                  lockFile,
-                  "sh",
-                  "-c",
-                  "echo held; " + write + "read end",
-                  "sh",
-                  lockFile,
-                  QSysInfo::machineHostName(),
-                  QString::fromLatin1(QSysInfo::machineUniqueId())});
-    QVERIFY(holder.waitForReadyRead(10000));
-    const QByteArray text = writtenAfterMs < 0
-                                ? QByteArray()
-                                : QByteArray::number(holder.processId()) + "\nquenlor\n"
-                                      + QSysInfo::machineHostName().toUtf8() + '\n'
-                                      + QSysInfo::machineUniqueId() + '\n';
+    const QByteArray text = holdLockFile(holder, lockFile, "quenlor", writtenAfterMs);
 
     LocalDatabaseLock lock(local);
     QCOMPARE(lock.tryLock(), LocalDatabaseLock::HeldByAnother);

@@ -35,6 +35,7 @@ struct LockText
 {
     bool readable = false;
     qint64 process = 0;
+    QString program;
     QString computer;
     bool elsewhere = false;
     bool namesake = false;
@@ -48,9 +49,10 @@ LockText readLockText(const QByteArray &contents)
     LockText text;
     bool number = false;
     text.process = lines.value(0).toLongLong(&number);
+    text.program = QString::fromUtf8(lines.value(1)).trimmed();
     text.computer = QString::fromUtf8(lines.value(2)).trimmed();
-    if (!number || text.process <= 0 || lines.value(1).trimmed().isEmpty()
-        || text.computer.isEmpty() || text.computer.contains(QChar::ReplacementCharacter))
+    if (!number || text.process <= 0 || text.program.isEmpty() || text.computer.isEmpty()
+        || text.computer.contains(QChar::ReplacementCharacter))
         return {};
     const QByteArray machine = lines.value(3).trimmed();
     const QByteArray ours = QSysInfo::machineUniqueId();
@@ -317,6 +319,7 @@ LocalDatabaseLock::Holder LocalDatabaseLock::holder() const
         = readLockText(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
     Holder holder;
     holder.process = text.readable ? text.process : m_heldBy;
+    holder.program = text.program;
     holder.computer = text.computer;
     holder.namesake = text.namesake;
     return holder;

@@ -36,11 +36,12 @@ public:
     // from this computer end with one holder; the other gets HeldByAnother. A lock file that has
     // changed since tryLock read it is not removed, and the outcome tells what holds it now.
     Outcome takeOver();
-    // The process and computer that hold the lock, as its lock file and the system say; process
-    // 0 and an empty computer where neither tells.
+    // The process, program and computer that hold the lock, as its lock file and the system say;
+    // process 0 and empty texts where neither tells.
     struct Holder
     {
         qint64 process = 0;
+        QString program; // the file name of its program: "quenlor", "quenlor-db"
         QString computer;
         // Another computer by this computer's own name: a copied installation.
         bool namesake = false;

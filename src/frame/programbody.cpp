@@ -82,9 +82,13 @@ bool holdProgramFolder(const QString &folder, LocalDatabaseLock &lock)
     }
     if (outcome == LocalDatabaseLock::HeldByAnother) {
         // The running copy tells in front of its own window; a copy that does not answer (it
-        // hangs, or the setup tool holds the folder) leaves it to this start.
+        // hangs) leaves it to this start, and so does the setup tool, which takes no knocks.
         if (ui::knockAtRunningCopy(folder))
             qInfo("Quenlor: the copy running from this program folder was told; this start ends");
+        else if (lock.holder().program == QLatin1String("quenlor-db"))
+            ui::showMessage(QStringLiteral("quenlor-db 正在处理程序文件夹 %1 中的数据库。\n"
+                                           "请等它结束后再启动 Quenlor。")
+                                .arg(QDir::toNativeSeparators(folder)));
         else
             ui::showMessage(alreadyRunning(folder));
         return false;
