@@ -333,24 +333,28 @@ bool lockLocalDatabase(const QCommandLineParser &parser,
     if (outcome == LocalDatabaseLock::HeldElsewhere) {
         // The tool cannot ask whether that computer still runs the program here: it says what
         // to do when it does not.
-        say(QStringLiteral(
-                "quenlor-db: 程序文件夹 %1 被另一台电脑“%2”上的 Quenlor 占用（锁文件 %3），"
-                "没有做任何更改。如果那台电脑已经不再运行这个文件夹中的 Quenlor（例如"
-                "这个文件夹是从那台电脑复制或恢复过来的），请删除锁文件 %3，再运行 "
-                "quenlor-db %4。")
+        say(QStringLiteral("quenlor-db: 程序文件夹 %1 被%2上的 Quenlor 占用（锁文件 %3），"
+                           "没有做任何更改。如果那台电脑已经不再运行这个文件夹中的 Quenlor（例如"
+                           "这个文件夹是从那台电脑复制或恢复过来的），请删除锁文件 %3，再运行 "
+                           "quenlor-db %4。")
                 .arg(QDir::toNativeSeparators(folder),
-                     lock->holder().computer,
+                     otherComputerText(lock->holder()),
                      QDir::toNativeSeparators(lock->lockFilePath()),
                      command));
         return false;
     }
     if (outcome != LocalDatabaseLock::HeldByAnother)
         return true;
-    say(QStringLiteral("quenlor-db: 程序正在文件夹 %1 中运行（进程 %2），它的本地数据库 %3 正在"
-                       "使用中，没有做任何更改。请先退出程序，再运行 quenlor-db %4。")
-            .arg(QDir::toNativeSeparators(folder))
-            .arg(lock->holder().process)
-            .arg(QDir::toNativeSeparators(local), command));
+    // A live process of this computer holds the lock file (the system says so): deleting the
+    // file would not stop it, so the tool names it and the file, and asks for the end of it.
+    const qint64 process = lock->holder().process;
+    say(QStringLiteral("quenlor-db: 程序正在文件夹 %1 中运行（%2锁文件 %3），它的本地数据库 %4 "
+                       "正在使用中，没有做任何更改。请先退出程序，再运行 quenlor-db %5。")
+            .arg(QDir::toNativeSeparators(folder),
+                 process > 0 ? QStringLiteral("进程 %1，").arg(process) : QString(),
+                 QDir::toNativeSeparators(lock->lockFilePath()),
+                 QDir::toNativeSeparators(local),
+                 command));
     return false;
 }
 

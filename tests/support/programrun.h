@@ -40,6 +40,7 @@ public:
     // Ends it as a crash or a power loss would (SIGKILL).
     void killHard();
     qint64 processId() const { return m_process.processId(); }
+    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
     QString said();
 
 private:

@@ -44,9 +44,10 @@ int captionWidth(const QString &caption)
     return metrics.horizontalAdvance(caption) + 4 * button;
 }
 
-// Test seam: QUENLOR_PROMPTS_TO_STDERR=1 prints boxes (marking those where Enter means No) and
-// dialogs to stderr. Boxes are answered as Esc, except the questions that QUENLOR_PROMPT_ANSWERS
-// answers in turn ("yes,no": the first question Yes, the second No).
+// Test seam: QUENLOR_PROMPTS_TO_STDERR=1 prints boxes (marking those where Enter means No, and
+// the window that a box is given to stand in front of) and dialogs to stderr. Boxes are answered
+// as Esc, except the questions that QUENLOR_PROMPT_ANSWERS answers in turn ("yes,no": the first
+// question Yes, the second No).
 bool promptsToStderr()
 {
     static const bool set = qEnvironmentVariableIntValue("QUENLOR_PROMPTS_TO_STDERR") == 1;
@@ -80,14 +81,20 @@ public:
     int message(const MessageBox &box) override
     {
         if (promptsToStderr()) {
-            tellStderr(QStringLiteral("message: [%1] %2%3")
+            tellStderr(QStringLiteral("message: [%1] %2%3%4")
                            .arg(box.caption,
                                 box.text,
-                                box.noByDefault ? QStringLiteral(" [default No]") : QString()));
+                                box.noByDefault ? QStringLiteral(" [default No]") : QString(),
+                                box.over ? QStringLiteral(" [over %1]").arg(box.over->objectName())
+                                         : QString()));
             return scriptedAnswer(box);
         }
         const std::unique_ptr<QMessageBox> dialog
-            = makeMessageBox(box, QApplication::activeWindow());
+            = makeMessageBox(box, box.over ? box.over : QApplication::activeWindow());
+        // In front of a window that stays on top (the login), the box must stay on top as well
+        // for a desktop that does not keep a box above the window it belongs to.
+        if (box.over && box.over->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
         dialog->exec();
         return messageBoxResult(*dialog);
     }

@@ -33,6 +33,7 @@ struct MessageBox
     // Enter answers No (Cancel on an OK/Cancel box), so that Enter and Esc both change nothing:
     // for a question whose Yes cannot be undone.
     bool noByDefault = false;
+    QWidget *over = nullptr; // the window it stands in front of; the active one when none
 };
 
 // The modal results that Enter and Esc give on the box that makeMessageBox builds.

@@ -3,12 +3,16 @@
 #include "platform/ui/guard.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 
 namespace ui {
 namespace {
+
+const QByteArray knockAnswer = QByteArrayLiteral("+");
 
 QString meetingName(const QString &programFolder)
 {
@@ -40,22 +44,40 @@ void listenForLaterStarts(const QString &programFolder,
         return;
     }
     QObject::connect(server, &QLocalServer::newConnection, server, [server, onKnock] {
-        while (QLocalSocket *socket = server->nextPendingConnection())
-            socket->deleteLater();
+        // Each knock is answered before onKnock runs, which may open a box and wait there.
+        while (QLocalSocket *socket = server->nextPendingConnection()) {
+            QObject::connect(
+                socket, &QLocalSocket::disconnected, socket, &QLocalSocket::deleteLater);
+            socket->write(knockAnswer);
+            socket->flush();
+            socket->disconnectFromServer();
+        }
         guarded(onKnock);
     });
 }
 
 bool knockAtRunningCopy(const QString &programFolder)
 {
-    QLocalSocket socket;
+    // A copy that has just taken the folder may not listen yet.
+    const QDeadlineTimer deadline(2000);
+    for (;;) {
+        QLocalSocket socket;
 #ifdef Q_OS_LINUX
-    socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+        socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
 #endif
-    socket.connectToServer(meetingName(programFolder));
-    const bool answered = socket.waitForConnected(2000);
-    socket.abort();
-    return answered;
+        socket.connectToServer(meetingName(programFolder));
+        if (socket.waitForConnected(int(deadline.remainingTime()))) {
+            // Only a copy that takes in its knocks answers: one that hangs does not.
+            while (socket.bytesAvailable() < 1) {
+                if (!socket.waitForReadyRead(int(deadline.remainingTime())))
+                    break;
+            }
+            return socket.read(1) == knockAnswer;
+        }
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(100);
+    }
 }
 
 } // namespace ui

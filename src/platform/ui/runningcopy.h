@@ -6,8 +6,8 @@
 class QObject;
 
 // A later start of the program from the same folder knocks at the copy that runs there, which
-// then brings its window forward. The meeting point is named from the folder, so copies in
-// other folders never meet.
+// then brings its window forward and tells why. The meeting point is named from the folder, so
+// copies in other folders never meet.
 namespace ui {
 
 // Answers knocks for as long as owner lives; onKnock runs in the user-interface thread.
@@ -15,7 +15,8 @@ void listenForLaterStarts(const QString &programFolder,
                           QObject *owner,
                           std::function<void()> onKnock);
 
-// Knocks at the copy running from programFolder; false when none answered.
+// Knocks at the copy running from programFolder, waiting up to two seconds for it to answer;
+// false when none answered.
 bool knockAtRunningCopy(const QString &programFolder);
 
 } // namespace ui
