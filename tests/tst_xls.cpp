@@ -98,6 +98,8 @@ private slots:
     void unreadableCellsRefuseTheFile();
     void damagedStructuresRefuseTheFile_data();
     void damagedStructuresRefuseTheFile();
+    void refusalSaysItsKind_data();
+    void refusalSaysItsKind();
     void everyCorpusFileGivesOneAnswer();
     void longCellReadsEveryTime();
     void fullSheetInAFileWithDifatSectors();
@@ -755,6 +757,78 @@ void TestXls::damagedStructuresRefuseTheFile()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
     expectRefusal(bytes, reason);
+}
+
+Q_DECLARE_METATYPE(WorkbookRefusal::Kind)
+
+void TestXls::refusalSaysItsKind_data()
+{
+    using Kind = WorkbookRefusal::Kind;
+    QTest::addColumn<QByteArray>("bytes"); // null: no file at all
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("formula");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("detail");
+
+    QTest::newRow("missing") << QByteArray() << Kind::FileUnreadable << false << -1 << -1 << "";
+    QTest::newRow("not a workbook")
+        << QByteArray("车牌号,司机\n") << Kind::Damaged << false << -1 << -1 << "";
+    QTest::newRow("formula's error")
+        << headedBook([](XlsBuilder &b) { b.formulaError(4, 2, 0x07); }) << Kind::ErrorValue << true
+        << 4 << 2 << "#DIV/0!";
+    QTest::newRow("error cell") << headedBook([](XlsBuilder &b) { b.boolErr(3, 27, 0x2A, true); })
+                                << Kind::ErrorValue << false << 3 << 27 << "#N/A";
+    QTest::newRow("BIFF2 #NAME?") << headedBook([](XlsBuilder &b) { b.formulaError(1, 0, 0x1D); },
+                                                2)
+                                  << Kind::ErrorValue << true << 1 << 0 << "#NAME?";
+    QTest::newRow("text result missing")
+        << headedBook([](XlsBuilder &b) { b.formulaString(1, 0, "x", false); })
+        << Kind::UnreadableCell << true << 1 << 0 << QStringLiteral("公式的文字结果缺失");
+    QTest::newRow("not a number") << headedBook([](XlsBuilder &b) { b.number(2, 1, std::nan("")); })
+                                  << Kind::UnreadableCell << false << 2 << 1
+                                  << QStringLiteral("数值无效");
+    QTest::newRow("undecodable text") <<
+        [] {
+            XlsBuilder b(5);
+            b.setCodePage(12345);
+            b.label(0, 0, QStringLiteral("长沙"));
+            return b.file();
+        }() << Kind::TextEncoding << false
+                                      << -1 << -1 << "";
+    QTest::newRow("only a chart") <<
+        [] {
+            XlsBuilder b(8);
+            b.addSheet(QStringLiteral("图表"), 2);
+            return b.file();
+        }() << Kind::NoWorksheet << false
+                                  << -1 << -1 << "";
+}
+
+void TestXls::refusalSaysItsKind()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(WorkbookRefusal::Kind, kind);
+    QFETCH(bool, formula);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, detail);
+    WorkbookReader reader;
+    QString error;
+    QVERIFY(!(bytes.isNull() ? reader.open(path("no-such.xls"), &error)
+                             : openBytes(reader, bytes, nullptr)));
+    const WorkbookRefusal refusal = reader.refusal();
+    QCOMPARE(refusal.kind, kind);
+    QCOMPARE(refusal.formula, formula);
+    QCOMPARE(refusal.row, row);
+    QCOMPARE(refusal.column, column);
+    QCOMPARE(refusal.detail, detail);
+    // A good file read after it, and close(), leave no refusal behind.
+    QVERIFY(openBytes(reader, goodWorkbook("good-biff2.xls"), &error));
+    QCOMPARE(reader.refusal().kind, WorkbookRefusal::Kind::None);
+    QVERIFY(!openBytes(reader, QByteArray("x"), &error));
+    reader.close();
+    QCOMPARE(reader.refusal().kind, WorkbookRefusal::Kind::None);
 }
 
 // Every file of the corpus, good or damaged, is read whole or refused with the message that

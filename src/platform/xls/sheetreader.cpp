@@ -134,7 +134,7 @@ public:
         skip(quint64(runs) * 4 + extra);
         // Half a surrogate pair is no character: the bytes are not the text they claim to be.
         if (!text.isValidUtf16())
-            throw Refusal{QStringLiteral("文件中的文字编码无法识别")};
+            refuse(WorkbookRefusal::Kind::TextEncoding);
         return text;
     }
 
@@ -228,12 +228,29 @@ double rkValue(quint32 rk)
     return (rk & 0x01) ? value / 100 : value;
 }
 
-QString columnLetters(int column)
+// An error value as a spreadsheet shows it; a code no spreadsheet writes is damage.
+QString errorText(quint8 code)
 {
-    QString letters;
-    for (int n = column + 1; n > 0; n = (n - 1) / 26)
-        letters.prepend(QChar(u'A' + (n - 1) % 26));
-    return letters;
+    switch (code) {
+    case 0x00:
+        return QStringLiteral("#NULL!");
+    case 0x07:
+        return QStringLiteral("#DIV/0!");
+    case 0x0F:
+        return QStringLiteral("#VALUE!");
+    case 0x17:
+        return QStringLiteral("#REF!");
+    case 0x1D:
+        return QStringLiteral("#NAME?");
+    case 0x24:
+        return QStringLiteral("#NUM!");
+    case 0x2A:
+        return QStringLiteral("#N/A");
+    case 0x2B:
+        return QStringLiteral("#GETTING_DATA");
+    default:
+        refuseDamaged();
+    }
 }
 
 // The text a date or time shows, or a null string when the number is no date a sheet can show.
@@ -294,7 +311,11 @@ private:
         if (column > 255)
             refuseDamaged();
     }
-    [[noreturn]] void refuseCell(int row, int column, const QString &why) const;
+    [[noreturn]] void refuseCell(WorkbookRefusal::Kind kind,
+                                 int row,
+                                 int column,
+                                 bool formula,
+                                 const QString &detail = QString()) const;
 
     Bytes m_stream;
     int m_biff = 0;
@@ -343,10 +364,10 @@ SheetTexts SheetParser::read()
     } else if (bof.id == Bof5 && type == globalsType) {
         readGlobals(0);
         if (m_sheetAt < 0)
-            throw Refusal{QStringLiteral("工作簿中没有工作表")};
+            refuse(WorkbookRefusal::Kind::NoWorksheet);
         readSheet(m_sheetAt);
     } else {
-        throw Refusal{QStringLiteral("工作簿中没有工作表")};
+        refuse(WorkbookRefusal::Kind::NoWorksheet);
     }
 
     // A later record of the same cell wins, as a spreadsheet program would leave it.
@@ -409,13 +430,21 @@ void SheetParser::readSheet(qsizetype at)
         if (m_pending && record.id != SharedFormula && record.id != Array && record.id != Array2
             && record.id != Table && record.id != Table2
             && record.id != (m_biff == 2 ? String2 : String))
-            refuseCell(m_pendingRow, m_pendingColumn, QStringLiteral("公式的文字结果缺失"));
+            refuseCell(WorkbookRefusal::Kind::UnreadableCell,
+                       m_pendingRow,
+                       m_pendingColumn,
+                       true,
+                       QStringLiteral("公式的文字结果缺失"));
         if (m_sheetOnly)
             handleGlobal(record);
         handleCell(record);
     }
     if (m_pending)
-        refuseCell(m_pendingRow, m_pendingColumn, QStringLiteral("公式的文字结果缺失"));
+        refuseCell(WorkbookRefusal::Kind::UnreadableCell,
+                   m_pendingRow,
+                   m_pendingColumn,
+                   true,
+                   QStringLiteral("公式的文字结果缺失"));
 }
 
 void SheetParser::handleGlobal(const Record &record)
@@ -423,7 +452,7 @@ void SheetParser::handleGlobal(const Record &record)
     const Bytes data = record.data;
     switch (record.id) {
     case FilePass:
-        throw Refusal{QStringLiteral("文件有密码保护")};
+        refuse(WorkbookRefusal::Kind::PasswordProtected);
     case CodePage:
         m_codePage = data.u16(0);
         break;
@@ -563,7 +592,8 @@ void SheetParser::handleCell(const Record &record)
         return cell([&](int r, int c, int) {
             const quint8 value = data.u8(header);
             if (data.u8(header + 1) != 0)
-                refuseCell(r, c, QStringLiteral("单元格是错误值"));
+                refuseCell(
+                    WorkbookRefusal::Kind::ErrorValue, r, c, false, errorText(data.u8(header)));
             if (value > 1)
                 refuseDamaged();
             put(r, c, value ? QStringLiteral("1") : QStringLiteral("0"));
@@ -644,7 +674,7 @@ void SheetParser::readFormula(const Record &record, int row, int column, int xf,
             refuseDamaged();
         return put(row, column, result.u8(2) ? QStringLiteral("1") : QStringLiteral("0"));
     case 2:
-        refuseCell(row, column, QStringLiteral("公式的结果是错误值"));
+        refuseCell(WorkbookRefusal::Kind::ErrorValue, row, column, true, errorText(result.u8(2)));
     case 3:
         return put(row, column, QString());
     default:
@@ -697,11 +727,11 @@ QString SheetParser::eightBit(Bytes bytes)
             m_decoder.reset();
     }
     if (!m_decoder)
-        throw Refusal{QStringLiteral("文件中的文字编码无法识别")};
+        refuse(WorkbookRefusal::Kind::TextEncoding);
     m_decoder->resetState();
     const QString text = m_decoder->decode(QByteArrayView(data, size));
     if (m_decoder->hasError())
-        throw Refusal{QStringLiteral("文件中的文字编码无法识别")};
+        refuse(WorkbookRefusal::Kind::TextEncoding);
     return text;
 }
 
@@ -747,27 +777,36 @@ void SheetParser::put(int row, int column, const QString &text)
 void SheetParser::putNumber(int row, int column, int xf, double value)
 {
     if (!std::isfinite(value))
-        refuseCell(row, column, QStringLiteral("数值无效"));
+        refuseCell(
+            WorkbookRefusal::Kind::UnreadableCell, row, column, false, QStringLiteral("数值无效"));
     put(row, column, numberText(value, xf));
 }
 
-void SheetParser::refuseCell(int row, int column, const QString &why) const
+void SheetParser::refuseCell(
+    WorkbookRefusal::Kind kind, int row, int column, bool formula, const QString &detail) const
 {
-    throw Refusal{QStringLiteral("第%1行%2列的值无法读取（%3）")
-                      .arg(row + 1)
-                      .arg(columnLetters(column), why)};
+    WorkbookRefusal refusal;
+    refusal.kind = kind;
+    refusal.formula = formula;
+    refusal.row = row;
+    refusal.column = column;
+    refusal.detail = detail;
+    throw refusal;
 }
 
 } // namespace
 
-QString damagedReason()
+void refuse(WorkbookRefusal::Kind kind, const QString &detail)
 {
-    return QStringLiteral("文件已损坏或不是Excel 97-2003工作簿(*.xls)");
+    WorkbookRefusal refusal;
+    refusal.kind = kind;
+    refusal.detail = detail;
+    throw refusal;
 }
 
 void refuseDamaged()
 {
-    throw Refusal{damagedReason()};
+    refuse(WorkbookRefusal::Kind::Damaged);
 }
 
 double Bytes::f64(qsizetype at) const
