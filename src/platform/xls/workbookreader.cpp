@@ -91,7 +91,7 @@ bool WorkbookReader::open(const QString &path, QString *error)
         } else {
             stream = bytes;
         }
-        xls::SheetTexts sheet = xls::readFirstSheet(xls::Bytes(stream));
+        xls::SheetTexts sheet = xls::readVisibleSheet(xls::Bytes(stream));
         m_cells = std::move(sheet.cells);
         m_rows = sheet.rows;
         m_columns = sheet.columns;
