@@ -280,6 +280,20 @@ QString errorText(quint8 code)
     }
 }
 
+// Zero bytes where text should be are what a zeroed part of the file leaves: no writer stores a
+// run of NUL characters in a text (a single one passes, for the imports to name its cell).
+const QString &checkNotZeroed(const QString &text)
+{
+    constexpr int longestRun = 8;
+    int run = 0;
+    for (const QChar c : text) {
+        run = c.unicode() == 0 ? run + 1 : 0;
+        if (run > longestRun)
+            refuseDamaged();
+    }
+    return text;
+}
+
 // The encoding of 8-bit text in a code page; null for one we do not know.
 QByteArray encodingOf(quint16 codePage)
 {
@@ -702,7 +716,7 @@ void SheetParser::sharedStrings(const Record &record)
     m_shared.clear();
     m_shared.reserve(int(unique));
     for (quint32 i = 0; i < unique; ++i)
-        m_shared.append(pieces.unicodeString(2).trimmed());
+        m_shared.append(checkNotZeroed(pieces.unicodeString(2)).trimmed());
     // The table ends with its last string: bytes left over mean the strings were misread.
     pieces.expectEnd();
 }
@@ -882,9 +896,9 @@ void SheetParser::string(const Record &record)
 QString SheetParser::text(Pieces &pieces, int lengthBytes)
 {
     if (m_biff == 8)
-        return pieces.unicodeString(lengthBytes);
+        return checkNotZeroed(pieces.unicodeString(lengthBytes));
     const int length = lengthBytes == 1 ? pieces.u8() : pieces.u16();
-    return eightBit(pieces.bytes(length, &m_joined));
+    return checkNotZeroed(eightBit(pieces.bytes(length, &m_joined)));
 }
 
 QString SheetParser::eightBit(Bytes bytes)
