@@ -420,7 +420,8 @@ private:
 
     Bytes m_stream;
     int m_biff = 0;
-    QHash<quint16, const Handler *> m_handlers; // those of m_biff
+    // Those of m_biff, by record number: every number the table holds is below 0x0500.
+    std::vector<const Handler *> m_handlers = std::vector<const Handler *>(0x0500, nullptr);
     quint16 m_codePage = 0;
     std::unique_ptr<QStringDecoder> m_decoder; // for m_decoderPage
     quint16 m_decoderPage = 0;
@@ -505,7 +506,7 @@ SheetTexts SheetParser::read()
                                          : V8;
     for (const Handler &handler : handlers) {
         if (handler.versions & version)
-            m_handlers.insert(handler.id, &handler);
+            m_handlers.at(handler.id) = &handler;
     }
 
     if (first.type == WorksheetType) {
@@ -526,10 +527,11 @@ SheetTexts SheetParser::read()
                    true,
                    QStringLiteral("公式的文字结果缺失"));
 
-    // A later record of the same cell wins, as a spreadsheet program would leave it.
-    std::stable_sort(m_cells.begin(), m_cells.end(), [](const auto &a, const auto &b) {
-        return a.first < b.first;
-    });
+    // A later record of the same cell wins, as a spreadsheet program would leave it. Writers
+    // store the cells row by row, so most sheets need no sorting.
+    const auto byKey = [](const auto &a, const auto &b) { return a.first < b.first; };
+    if (!std::is_sorted(m_cells.begin(), m_cells.end(), byKey))
+        std::stable_sort(m_cells.begin(), m_cells.end(), byKey);
     SheetTexts texts;
     texts.columns = m_columns;
     for (size_t i = 0; i < m_cells.size(); ++i) {
@@ -627,7 +629,7 @@ void SheetParser::dispatch(const Record &record, bool globals, bool cells)
                    m_pendingColumn,
                    true,
                    QStringLiteral("公式的文字结果缺失"));
-    const Handler *handler = m_handlers.value(record.id);
+    const Handler *handler = record.id < m_handlers.size() ? m_handlers[record.id] : nullptr;
     if (!handler || (handler->part == Part::Globals ? !globals : !cells))
         return;
     if (handler->size >= 0 && (record.data.size() != handler->size || !record.continues.isEmpty()))
