@@ -101,6 +101,7 @@ private slots:
     void damagedStructuresRefuseTheFile();
     void refusalSaysItsKind_data();
     void refusalSaysItsKind();
+    void biff2DimensionsIsNoDamage();
     void readsTheFirstVisibleWorksheet_data();
     void readsTheFirstVisibleWorksheet();
     void longTextGoesOnInContinueRecords_data();
@@ -920,6 +921,24 @@ void TestXls::refusalSaysItsKind()
     QVERIFY(!openBytes(reader, QByteArray("x"), &error));
     reader.close();
     QCOMPARE(reader.refusal().kind, WorkbookRefusal::Kind::None);
+}
+
+// BIFF2 numbers its DIMENSIONS record 0, which in any other place is a zeroed part of the file.
+void TestXls::biff2DimensionsIsNoDamage()
+{
+    const QByteArray dimensions = QByteArray::fromHex("0000020000000100");
+    for (int biff : {2, 8}) {
+        XlsBuilder book(biff);
+        book.addSheet(QStringLiteral("车辆"));
+        book.record(0x0000, dimensions);
+        book.label(0, 0, QStringLiteral("车牌号"));
+        book.number(1, 0, 12.5);
+        WorkbookReader reader;
+        QString error;
+        QCOMPARE(openBytes(reader, book.file(), &error), biff == 2);
+        if (biff == 2)
+            QCOMPARE(cellsOf(reader), (QStringList{"0,0=车牌号", "0,1=12.5"}));
+    }
 }
 
 namespace {

@@ -39,9 +39,9 @@ struct Substream
 };
 
 // The stream's substreams, from a walk over every record: each lies whole inside the stream, none
-// is numbered 0, every BOF is closed by an EOF without data, substreams follow each other without
-// a gap, and after the last one come only zero bytes (some writers pad a short stream). Anything
-// else is damage: a zeroed sector or a wrong record length shows here.
+// is numbered 0 (but BIFF2's DIMENSIONS), every BOF is closed by an EOF without data, substreams
+// follow each other without a gap, and after the last one come only zero bytes (some writers pad a
+// short stream). Anything else is damage: a zeroed sector or a wrong record length shows here.
 std::vector<Substream> substreamsOf(Bytes stream)
 {
     std::vector<Substream> found;
@@ -57,7 +57,9 @@ std::vector<Substream> substreamsOf(Bytes stream)
             break;
         }
         const Bytes data = stream.mid(at + 4, length);
-        if (id == 0)
+        const bool dimensions2
+            = id == Dimensions2 && depth > 0 && found.front().bofId == Bof2 && length == 8;
+        if (id == 0 && !dimensions2)
             refuseDamaged();
         if (isBof(id)) {
             if (!found.empty() && id != found.front().bofId)
