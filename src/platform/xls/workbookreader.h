@@ -26,11 +26,13 @@ struct WorkbookRefusal
     QString detail;
 };
 
-// Reads the first visible worksheet of a .xls workbook (BIFF2 to BIFF8) for the imports. Rows and
-// columns count from 0; numbers read as a spreadsheet shows them in the general format
-// ("13800138000", "12.5"), dates as "yyyy-mm-dd" (with " hh:mm:ss" when the format shows the
-// time, times alone as "hh:mm:ss"), a formula as its stored result, every cell trimmed. The whole
-// sheet is read at open(): a file that cannot be read whole is refused, never read in part.
+// Reads the first visible worksheet of a .xls workbook (BIFF2 to BIFF8) for the imports: hidden
+// sheets, charts, macro and dialog sheets are passed over. Rows and columns count from 0; numbers
+// read as a spreadsheet shows them in the general format ("13800138000", "12.5"), dates as
+// "yyyy-mm-dd" (with " hh:mm:ss" when the format shows the time, times alone as "hh:mm:ss"),
+// elapsed times as their format lays them out ("[h]:mm:ss": "30:00:00"), a formula as its stored
+// result, every cell trimmed. The whole workbook is checked and the sheet read at open(): a file
+// with damage anywhere is refused, never read in part.
 class WorkbookReader
 {
 public:
