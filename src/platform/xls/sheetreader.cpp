@@ -573,12 +573,13 @@ const Substream &SheetParser::visibleSheet(const std::vector<Substream> &substre
             visible = &*found;
     }
     // Two entries naming one substream leave another unnamed.
-    for (size_t i = 0; i < m_sheets.size(); ++i) {
-        for (size_t j = i + 1; j < m_sheets.size(); ++j) {
-            if (m_sheets[i].at == m_sheets[j].at)
-                refuseDamaged();
-        }
-    }
+    std::vector<quint32> starts;
+    starts.reserve(m_sheets.size());
+    for (const SheetEntry &entry : m_sheets)
+        starts.push_back(entry.at);
+    std::sort(starts.begin(), starts.end());
+    if (std::adjacent_find(starts.begin(), starts.end()) != starts.end())
+        refuseDamaged();
     if (visible)
         return *visible;
     if (!hidden.isEmpty())
