@@ -1149,14 +1149,7 @@ void TestXls::streamAtTheMiniStreamCutoff()
 // its own, so that the peak is this file's.
 void TestXls::sharedStringIsTrimmedOnce()
 {
-    const QString text = u' ' + QString(15999, QChar(0x8D27));
-    XlsBuilder book(8);
-    book.addSheet(QStringLiteral("车辆"));
-    for (int row = 0; row < 35000; ++row) {
-        book.sharedLabel(row, 0, text);
-        book.sharedLabel(row, 1, text);
-    }
-    const QByteArray bytes = book.file();
+    const QByteArray bytes = oneSharedStringBook();
     QVERIFY2(bytes.size() < (1 << 20), qPrintable(QString::number(bytes.size())));
     writeFile(path("shared.xls"), bytes);
 
@@ -1175,7 +1168,7 @@ void TestXls::sharedStringIsTrimmedOnce()
     QString error;
     QVERIFY2(reader.open(path("shared.xls"), &error), qPrintable(error));
     QCOMPARE(reader.rowCount(), 35000);
-    QCOMPARE(reader.cellText(1, 34999), text.trimmed());
+    QCOMPARE(reader.cellText(1, 34999), QString(15999, QChar(0x8D27)));
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "platform/xls/workbookreader.h"
 #include "platform/xls/xlswriter.h"
 #include "support/xlsbuild.h"
+#include "support/xlscorpus.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -35,18 +36,6 @@ QByteArray biff8Book()
         book.rk(row, 3, XlsBuilder::rkInteger(row) | 0x01);
         book.number(row, 4, 45000 + row % 1000, date);
         book.label(row, 5, QStringLiteral("备注%1").arg(row));
-    }
-    return book.file();
-}
-
-QByteArray sharedStringBook()
-{
-    const QString text = u' ' + QString(15999, QChar(0x8D27));
-    XlsBuilder book(8);
-    book.addSheet(QStringLiteral("车辆"));
-    for (int row = 0; row < 35000; ++row) {
-        book.sharedLabel(row, 0, text);
-        book.sharedLabel(row, 1, text);
     }
     return book.file();
 }
@@ -110,7 +99,7 @@ int main(int argc, char **argv)
     const int runs = at > 0 && at + 1 < args.size() ? qMax(1, args.at(at + 1).toInt()) : 5;
     QTemporaryDir dir;
     const QString shared = dir.filePath("shared.xls");
-    if (!writeBytes(shared, sharedStringBook()))
+    if (!writeBytes(shared, oneSharedStringBook()))
         return 1;
     measure("SHARED", shared, runs);
     const QString biff2 = dir.filePath("biff2.xls");

@@ -222,3 +222,15 @@ QVector<CorpusFile> xlsCorpus()
     corpus.append({QStringLiteral("damaged-fat-count.xls"), xlsdamage::fatCount(big, 0x7FFFFFFF)});
     return corpus;
 }
+
+QByteArray oneSharedStringBook()
+{
+    const QString text = u' ' + QString(15999, QChar(0x8D27));
+    XlsBuilder book(8);
+    book.addSheet(QStringLiteral("车辆"));
+    for (int row = 0; row < 35000; ++row) {
+        book.sharedLabel(row, 0, text);
+        book.sharedLabel(row, 1, text);
+    }
+    return book.file();
+}
