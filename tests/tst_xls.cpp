@@ -13,6 +13,7 @@
 #include "support/xlscorpus.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,6 +99,20 @@ private slots:
     void unreadableCellsRefuseTheFile();
     void damagedStructuresRefuseTheFile_data();
     void damagedStructuresRefuseTheFile();
+    void refusalSaysItsKind_data();
+    void refusalSaysItsKind();
+    void biff2DimensionsIsNoDamage();
+    void readsTheFirstVisibleWorksheet_data();
+    void readsTheFirstVisibleWorksheet();
+    void longTextGoesOnInContinueRecords_data();
+    void longTextGoesOnInContinueRecords();
+    void durationsKeepWholeHours_data();
+    void durationsKeepWholeHours();
+    void streamAtTheMiniStreamCutoff_data();
+    void streamAtTheMiniStreamCutoff();
+    void sharedStringIsTrimmedOnce();
+    void zeroedSectorRefusesOrReadsWhole_data();
+    void zeroedSectorRefusesOrReadsWhole();
     void everyCorpusFileGivesOneAnswer();
     void longCellReadsEveryTime();
     void fullSheetInAFileWithDifatSectors();
@@ -457,6 +472,7 @@ void TestXls::readsWorkbooks_data()
         "3,4=1",
         "4,4=2024-01-01 12:00:00",
         "5,4=3.5",
+        "6,4=30:00:00",
         "1,5=1",
         "2,5=0",
         "3,5=",
@@ -508,6 +524,8 @@ void TestXls::readsWorkbooks_data()
                        "0,4=" + QString(3000, QChar(u'z'))};
     QTest::newRow("1904 dates, in the mini stream")
         << "good-1904.xls" << 2 << 1 << QStringList{"0,0=1904-01-02", "0,1=2024-01-01"};
+    QTest::newRow("hidden sheets before the clerk's")
+        << "good-hidden-first.xls" << 2 << 1 << QStringList{"0,0=车牌号", "0,1=湘A12345"};
 }
 
 void TestXls::readsWorkbooks()
@@ -748,6 +766,82 @@ void TestXls::damagedStructuresRefuseTheFile_data()
     cut.chop(4); // the EOF
     cut += QByteArray::fromHex("03000e000000");
     QTest::newRow("record past the stream's end") << cut << damaged;
+
+    // What a damaged stream betrays: records and substreams that do not fit together, records
+    // whose length is not their kind's, values no writer writes.
+    QTest::newRow("record numbered 0") << headedBook(raw(0x0000, "")) << damaged;
+    QTest::newRow("EOF with data") << headedBook(raw(0x000A, "00")) << damaged;
+    const QByteArray twoSheets = [] {
+        XlsBuilder b(8);
+        b.addSheet(QStringLiteral("甲"));
+        b.sharedLabel(0, 0, QStringLiteral("名称"));
+        b.addSheet(QStringLiteral("乙")); // BOF and EOF: the last 24 bytes
+        return b.stream();
+    }();
+    QByteArray unclosed = twoSheets;
+    unclosed.remove(twoSheets.size() - 28, 4); // the first sheet's EOF
+    QTest::newRow("a sheet that runs into the next")
+        << compoundFile({{workbook, unclosed}}) << damaged;
+    QTest::newRow("records after the last sheet") << compoundFile(
+        {{workbook,
+          twoSheets
+              + biffRecord(0x0203, QByteArray::fromHex("010001000f00") + QByteArray(8, '\0'))}})
+                                                  << damaged;
+    QTest::newRow("a sheet listed where none begins")
+        << compoundFile({{workbook, xlsdamage::recordField(twoSheets, 0x0085, 0, 1)}}) << damaged;
+    const QByteArray chartFirst = [] {
+        XlsBuilder b(8);
+        b.addSheet(QStringLiteral("图表"), 2);
+        b.addSheet(QStringLiteral("车辆"));
+        b.sharedLabel(0, 0, QStringLiteral("名称"));
+        return b.stream();
+    }();
+    QTest::newRow("a chart listed as a worksheet")
+        << compoundFile({{workbook, xlsdamage::recordByte(chartFirst, 0x0085, 5, 0)}}) << damaged;
+    QTest::newRow("a visibility no sheet has")
+        << compoundFile({{workbook, xlsdamage::recordByte(chartFirst, 0x0085, 4, 3)}}) << damaged;
+    QTest::newRow("DATEMODE neither 1900 nor 1904")
+        << compoundFile({{workbook, xlsdamage::recordByte(chartFirst, 0x0022, 0, 2)}}) << damaged;
+    QTest::newRow("NUMBER a byte long")
+        << headedBook(raw(0x0203, "010001000f00000000000000f03f00")) << damaged;
+    QTest::newRow("LABELSST a byte long")
+        << headedBook(raw(0x00FD, "010001000f000000000000")) << damaged;
+    QTest::newRow("BLANK a byte long") << headedBook(raw(0x0201, "010001000f0000")) << damaged;
+    QTest::newRow("RK a byte short") << headedBook(raw(0x027E, "010001000f00020000")) << damaged;
+    QTest::newRow("BOOLERR a byte long")
+        << headedBook(raw(0x0205, "010001000f00010000")) << damaged;
+    QTest::newRow("LABEL with a byte after its text")
+        << headedBook(raw(0x0204, "010001000f000100006162")) << damaged;
+    QTest::newRow("formula shorter than its tokens") << headedBook(raw(0x0006,
+                                                                       "010001000f00"
+                                                                       "000000000000f03f"
+                                                                       "0000"
+                                                                       "00000000"
+                                                                       "0500"
+                                                                       "1e0100"))
+                                                     << damaged;
+    QTest::newRow("a cell in a cell style's format")
+        << headedBook(raw(0x0203, "010001000000000000000000f03f")) << damaged;
+    QTest::newRow("an error code no spreadsheet writes")
+        << headedBook([](XlsBuilder &b) { b.boolErr(1, 0, 0x33, true); }) << damaged;
+    QTest::newRow("a logical value of 2")
+        << headedBook([](XlsBuilder &b) { b.boolErr(1, 0, 2, false); }) << damaged;
+    const QByteArray secondSheetsString = [] {
+        XlsBuilder b(8);
+        b.addSheet(QStringLiteral("甲"));
+        b.sharedLabel(0, 0, QStringLiteral("名称"));
+        b.addSheet(QStringLiteral("乙"));
+        b.sharedLabel(0, 0, QStringLiteral("乙"));
+        return b.stream();
+    }();
+    QTest::newRow("shared strings left over past the count")
+        << compoundFile({{workbook, xlsdamage::recordField(secondSheetsString, 0x00FC, 4, 1)}})
+        << damaged;
+    const QString zeroed = QStringLiteral("甲") + QString(9, QChar(0)) + QStringLiteral("乙");
+    QTest::newRow("NULs in a shared string")
+        << headedBook([&](XlsBuilder &b) { b.sharedLabel(1, 0, zeroed); }) << damaged;
+    QTest::newRow("NULs in a BIFF5 label")
+        << headedBook([&](XlsBuilder &b) { b.label(1, 0, zeroed); }, 5) << damaged;
 }
 
 void TestXls::damagedStructuresRefuseTheFile()
@@ -755,6 +849,403 @@ void TestXls::damagedStructuresRefuseTheFile()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
     expectRefusal(bytes, reason);
+}
+
+Q_DECLARE_METATYPE(WorkbookRefusal::Kind)
+
+void TestXls::refusalSaysItsKind_data()
+{
+    using Kind = WorkbookRefusal::Kind;
+    QTest::addColumn<QByteArray>("bytes"); // null: no file at all
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("formula");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("detail");
+
+    QTest::newRow("missing") << QByteArray() << Kind::FileUnreadable << false << -1 << -1 << "";
+    QTest::newRow("not a workbook")
+        << QByteArray("车牌号,司机\n") << Kind::Damaged << false << -1 << -1 << "";
+    QTest::newRow("formula's error")
+        << headedBook([](XlsBuilder &b) { b.formulaError(4, 2, 0x07); }) << Kind::ErrorValue << true
+        << 4 << 2 << "#DIV/0!";
+    QTest::newRow("error cell") << headedBook([](XlsBuilder &b) { b.boolErr(3, 27, 0x2A, true); })
+                                << Kind::ErrorValue << false << 3 << 27 << "#N/A";
+    QTest::newRow("BIFF2 #NAME?") << headedBook([](XlsBuilder &b) { b.formulaError(1, 0, 0x1D); },
+                                                2)
+                                  << Kind::ErrorValue << true << 1 << 0 << "#NAME?";
+    QTest::newRow("text result missing")
+        << headedBook([](XlsBuilder &b) { b.formulaString(1, 0, "x", false); })
+        << Kind::UnreadableCell << true << 1 << 0 << QStringLiteral("公式的文字结果缺失");
+    QTest::newRow("not a number") << headedBook([](XlsBuilder &b) { b.number(2, 1, std::nan("")); })
+                                  << Kind::UnreadableCell << false << 2 << 1
+                                  << QStringLiteral("数值无效");
+    QTest::newRow("undecodable text") <<
+        [] {
+            XlsBuilder b(5);
+            b.setCodePage(12345);
+            b.label(0, 0, QStringLiteral("长沙"));
+            return b.file();
+        }() << Kind::TextEncoding << false
+                                      << -1 << -1 << "";
+    QTest::newRow("only a chart") <<
+        [] {
+            XlsBuilder b(8);
+            b.addSheet(QStringLiteral("图表"), 2);
+            return b.file();
+        }() << Kind::NoWorksheet << false
+                                  << -1 << -1 << "";
+}
+
+void TestXls::refusalSaysItsKind()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(WorkbookRefusal::Kind, kind);
+    QFETCH(bool, formula);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, detail);
+    WorkbookReader reader;
+    QString error;
+    QVERIFY(!(bytes.isNull() ? reader.open(path("no-such.xls"), &error)
+                             : openBytes(reader, bytes, nullptr)));
+    const WorkbookRefusal refusal = reader.refusal();
+    QCOMPARE(refusal.kind, kind);
+    QCOMPARE(refusal.formula, formula);
+    QCOMPARE(refusal.row, row);
+    QCOMPARE(refusal.column, column);
+    QCOMPARE(refusal.detail, detail);
+    // A good file read after it, and close(), leave no refusal behind.
+    QVERIFY(openBytes(reader, goodWorkbook("good-biff2.xls"), &error));
+    QCOMPARE(reader.refusal().kind, WorkbookRefusal::Kind::None);
+    QVERIFY(!openBytes(reader, QByteArray("x"), &error));
+    reader.close();
+    QCOMPARE(reader.refusal().kind, WorkbookRefusal::Kind::None);
+}
+
+// BIFF2 numbers its DIMENSIONS record 0, which in any other place is a zeroed part of the file.
+void TestXls::biff2DimensionsIsNoDamage()
+{
+    const QByteArray dimensions = QByteArray::fromHex("0000020000000100");
+    for (int biff : {2, 8}) {
+        XlsBuilder book(biff);
+        book.addSheet(QStringLiteral("车辆"));
+        book.record(0x0000, dimensions);
+        book.label(0, 0, QStringLiteral("车牌号"));
+        book.number(1, 0, 12.5);
+        WorkbookReader reader;
+        QString error;
+        QCOMPARE(openBytes(reader, book.file(), &error), biff == 2);
+        if (biff == 2)
+            QCOMPARE(cellsOf(reader), (QStringList{"0,0=车牌号", "0,1=12.5"}));
+    }
+}
+
+namespace {
+
+// A sheet of a test book: its type (0 worksheet, 1 macro sheet, 2 chart, 6 module), whether it
+// is hidden (1) or very hidden (2), and whether its options make it a dialog sheet. Each sheet
+// holds its name in A1.
+struct SheetSpec
+{
+    QString name;
+    int type = 0;
+    int visibility = 0;
+    bool dialog = false;
+};
+
+QByteArray bookOfSheets(const QVector<SheetSpec> &sheets, int biff = 8)
+{
+    XlsBuilder book(biff);
+    for (const SheetSpec &sheet : sheets) {
+        book.addSheet(sheet.name, sheet.type, sheet.visibility);
+        if (sheet.dialog)
+            book.record(0x0081, QByteArray::fromHex("1004")); // WSBOOL: a dialog sheet
+        book.label(0, 0, sheet.name);
+    }
+    return book.file();
+}
+
+} // namespace
+
+void TestXls::readsTheFirstVisibleWorksheet_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("read"); // A1 of the sheet read, or null when refused
+    QTest::addColumn<QString>("reason");
+
+    const SheetSpec vehicles{QStringLiteral("车辆")};
+    const SheetSpec hiddenList{QStringLiteral("清单"), 0, 1};
+    const SheetSpec veryHidden{QStringLiteral("代码"), 0, 2};
+    const SheetSpec chart{QStringLiteral("图表"), 2};
+    const SheetSpec macro{QStringLiteral("宏"), 1};
+    const SheetSpec dialog{QStringLiteral("对话框"), 0, 0, true};
+    QTest::newRow("hidden first sheet") << bookOfSheets({hiddenList, vehicles}) << "车辆"
+                                        << "";
+    QTest::newRow("very hidden first sheet") << bookOfSheets({veryHidden, vehicles}) << "车辆"
+                                             << "";
+    QTest::newRow("BIFF5: hidden first sheet") << bookOfSheets({hiddenList, vehicles}, 5) << "车辆"
+                                               << "";
+    QTest::newRow("chart, macro and dialog sheets passed over")
+        << bookOfSheets({chart, macro, dialog, vehicles}) << "车辆"
+        << "";
+    QTest::newRow("hidden sheets after the visible one")
+        << bookOfSheets({vehicles, hiddenList, veryHidden}) << "车辆"
+        << "";
+    QTest::newRow("every worksheet hidden")
+        << bookOfSheets({hiddenList, chart, veryHidden}) << QString()
+        << QStringLiteral("工作簿中没有可见的工作表（隐藏的工作表：清单、代码）");
+    QTest::newRow("BIFF5: every worksheet hidden")
+        << bookOfSheets({chart, hiddenList}, 5) << QString()
+        << QStringLiteral("工作簿中没有可见的工作表（隐藏的工作表：清单）");
+    QTest::newRow("a hidden dialog sheet is no worksheet")
+        << bookOfSheets({SheetSpec{QStringLiteral("对话框"), 0, 1, true}, hiddenList}) << QString()
+        << QStringLiteral("工作簿中没有可见的工作表（隐藏的工作表：清单）");
+    QTest::newRow("only a dialog sheet and a chart")
+        << bookOfSheets({dialog, chart}) << QString() << QStringLiteral("工作簿中没有工作表");
+}
+
+void TestXls::readsTheFirstVisibleWorksheet()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, read);
+    QFETCH(QString, reason);
+    if (read.isNull()) {
+        expectRefusal(bytes, reason);
+        return;
+    }
+    WorkbookReader reader;
+    QString error;
+    QVERIFY2(openBytes(reader, bytes, &error), qPrintable(error));
+    QCOMPARE(cellsOf(reader), QStringList{"0,0=" + read});
+}
+
+void TestXls::longTextGoesOnInContinueRecords_data()
+{
+    QTest::addColumn<int>("biff");
+    QTest::addColumn<bool>("formula"); // a formula's text result in a STRING record, else a LABEL
+    QTest::addColumn<QString>("text");
+
+    // BIFF2-5 records hold 2080 bytes, BIFF8 records 8224; "a" first puts a GBK character's two
+    // bytes on both sides of a record's end.
+    const QString hanzi2100 = QStringLiteral("a") + QString(2100, QChar(0x8D27));
+    QTest::newRow("BIFF5 LABEL, 2,100 characters") << 5 << false << hanzi2100;
+    QTest::newRow("BIFF5 STRING") << 5 << true << hanzi2100;
+    QTest::newRow("BIFF3 LABEL") << 3 << false << hanzi2100;
+    QTest::newRow("BIFF4 STRING") << 4 << true << QString(5000, QChar(u'z'));
+    QTest::newRow("BIFF8 LABEL, two-byte characters") << 8 << false << QString(9000, QChar(0x8D27));
+    QTest::newRow("BIFF8 LABEL, one-byte then two-byte pieces")
+        << 8 << false << QString(8300, QChar(u'x')) + QString(5000, QChar(0x4E2D));
+    QTest::newRow("BIFF8 STRING") << 8 << true
+                                  << QString(3, QChar(0x4E2D)) + QString(20000, QChar(u'z'));
+}
+
+void TestXls::longTextGoesOnInContinueRecords()
+{
+    QFETCH(int, biff);
+    QFETCH(bool, formula);
+    QFETCH(QString, text);
+    XlsBuilder book(biff);
+    book.addSheet(QStringLiteral("长文字"));
+    book.label(0, 0, QStringLiteral("名称"));
+    if (formula)
+        book.formulaString(1, 0, text);
+    else
+        book.label(1, 0, text);
+    book.number(2, 0, 7);
+    const QByteArray bytes = book.file();
+    QVERIFY(bytes.contains(QByteArray::fromHex("3c00"))); // CONTINUE records carry the text
+    WorkbookReader reader;
+    QString error;
+    QVERIFY2(openBytes(reader, bytes, &error), qPrintable(error));
+    QCOMPARE(reader.rowCount(), 3);
+    QCOMPARE(reader.cellText(0, 1), text);
+    QCOMPARE(reader.cellText(0, 2), QStringLiteral("7"));
+}
+
+void TestXls::durationsKeepWholeHours_data()
+{
+    QTest::addColumn<int>("builtIn"); // a built-in format, or -1 for `format`
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("[h]:mm:ss of 1.25 days") << -1 << "[h]:mm:ss" << 1.25 << "30:00:00";
+    QTest::newRow("built-in 46") << 46 << "" << 1.25 << "30:00:00";
+    QTest::newRow("[mm]:ss of one day") << -1 << "[mm]:ss" << 1.0 << "1440:00";
+    QTest::newRow("[ss] of an hour") << -1 << "[ss]" << 1.0 / 24 << "3600";
+    QTest::newRow("[h]:mm of 100.5 days") << -1 << "[h]:mm" << 100.5 << "2412:00";
+    QTest::newRow("[hh] under a day is two digits") << -1 << "[hh]:mm:ss" << 0.25 << "06:00:00";
+    QTest::newRow("seconds round") << -1 << "[h]:mm:ss" << 1.25 + 0.6 / 86400 << "30:00:01";
+    QTest::newRow("hundredths") << -1 << "[h]:mm:ss.00" << 1.25 + 1.5 / 86400 << "30:00:01.50";
+    QTest::newRow("quoted units") << -1 << "[h]\"小时\"mm\"分\"" << 1.5 << "36小时00分";
+    QTest::newRow("colour before the hours") << -1 << "[Red][h]:mm" << 1.25 << "30:00";
+    QTest::newRow("negative: the number") << -1 << "[h]:mm:ss" << -1.25 << "-1.25";
+    // A clock's minutes and seconds without brackets wrap at the day as a time of day does.
+    QTest::newRow("built-in 45 is a time of day") << 45 << "" << 1.25 << "06:00:00";
+}
+
+void TestXls::durationsKeepWholeHours()
+{
+    QFETCH(int, builtIn);
+    QFETCH(QString, format);
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    for (int biff : {8, 5}) {
+        XlsBuilder book(biff);
+        const int xf = book.addXf(builtIn >= 0 ? builtIn : book.addFormat(format));
+        book.addSheet("durations");
+        book.number(0, 0, value, xf);
+        book.formulaNumber(1, 0, value, xf);
+        WorkbookReader reader;
+        QString error;
+        QVERIFY2(openBytes(reader, book.file(), &error), qPrintable(error));
+        QCOMPARE(reader.cellText(0, 0), text);
+        QCOMPARE(reader.cellText(0, 1), text);
+    }
+}
+
+// Streams under 4,096 bytes live in the mini stream, those of 4,096 and more in the file's own
+// sectors; a stream at the cutoff reads whole either way, also one padded with zero bytes to it.
+void TestXls::streamAtTheMiniStreamCutoff_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("padded");
+    QTest::newRow("4,095 bytes") << 4095 << false;
+    QTest::newRow("4,096 bytes") << 4096 << false;
+    QTest::newRow("4,097 bytes") << 4097 << false;
+    QTest::newRow("padded with zeros to 4,096") << 4096 << true;
+}
+
+void TestXls::streamAtTheMiniStreamCutoff()
+{
+    QFETCH(int, size);
+    QFETCH(bool, padded);
+    auto streamWith = [](int length) {
+        XlsBuilder book(8);
+        book.addSheet(QStringLiteral("车辆"));
+        book.sharedLabel(0, 0, QStringLiteral("车牌号"));
+        book.label(1, 0, QString(length, QChar(u'a')) + u'z');
+        book.number(2, 0, 12.5);
+        return book.stream();
+    };
+    const int grown = size - int(streamWith(100).size()) + 100;
+    QByteArray stream = streamWith(padded ? grown - 300 : grown);
+    if (padded)
+        stream += QByteArray(size - stream.size(), '\0');
+    QCOMPARE(stream.size(), size);
+    const QByteArray file = compoundFile({{QStringLiteral("Workbook"), stream}});
+    // The directory entry's start sector: in the mini stream below the cutoff.
+    WorkbookReader reader;
+    QString error;
+    QVERIFY2(openBytes(reader, file, &error), qPrintable(error));
+    QCOMPARE(reader.rowCount(), 3);
+    QCOMPARE(reader.cellText(0, 1), QString(padded ? grown - 300 : grown, QChar(u'a')) + u'z');
+    QCOMPARE(reader.cellText(0, 2), QStringLiteral("12.5"));
+}
+
+// 70,000 cells showing one shared string of 16,000 characters that starts with a blank, in a file
+// under 1 MB: trimmed once and shared, the cells cost what the file costs. Read in a process of
+// its own, so that the peak is this file's.
+void TestXls::sharedStringIsTrimmedOnce()
+{
+    const QByteArray bytes = oneSharedStringBook();
+    QVERIFY2(bytes.size() < (1 << 20), qPrintable(QString::number(bytes.size())));
+    writeFile(path("shared.xls"), bytes);
+
+    QProcess dump;
+    dump.start(QStringLiteral(XLS_DUMP), {QStringLiteral("--peak"), path("shared.xls")});
+    QVERIFY(dump.waitForFinished(120000));
+    QCOMPARE(dump.exitStatus(), QProcess::NormalExit);
+    const QStringList answer = QString::fromLatin1(dump.readAllStandardOutput()).split(u' ');
+    QCOMPARE(answer.value(0), QStringLiteral("read"));
+    const long peakKilobytes = answer.value(1).trimmed().toLong();
+    qInfo("peak memory reading 70,000 cells of one shared string: %ld MB", peakKilobytes / 1024);
+    QVERIFY2(peakKilobytes > 0 && peakKilobytes < 100 * 1024,
+             qPrintable(QString::number(peakKilobytes)));
+
+    WorkbookReader reader;
+    QString error;
+    QVERIFY2(reader.open(path("shared.xls"), &error), qPrintable(error));
+    QCOMPARE(reader.rowCount(), 35000);
+    QCOMPARE(reader.cellText(1, 34999), QString(15999, QChar(0x8D27)));
+}
+
+namespace {
+
+// The clerk's sheet of several hundred records under a heading, as the imports read it: shared
+// plates and drivers (a driver drives several vehicles), numbers and remarks.
+QByteArray fourHundredRows()
+{
+    XlsBuilder book(8);
+    book.addSheet(QStringLiteral("车辆"));
+    const QStringList heading{"车牌号", "司机", "电话", "备注"};
+    for (int column = 0; column < heading.size(); ++column)
+        book.sharedLabel(0, column, heading[column]);
+    for (int row = 1; row <= 400; ++row) {
+        book.sharedLabel(row, 0, QStringLiteral("湘A%1").arg(10000 + row));
+        book.sharedLabel(row, 1, QStringLiteral("司机%1").arg(row % 60));
+        book.number(row, 2, 13800000000.0 + row);
+        book.label(row, 3, QStringLiteral("备注%1").arg(row));
+    }
+    return book.file();
+}
+
+// Long cells of both kinds of text, each going on in CONTINUE records.
+QByteArray longCells(int biff)
+{
+    XlsBuilder book(biff);
+    book.addSheet(QStringLiteral("长文字"));
+    book.label(0, 0, QStringLiteral("名称"));
+    book.label(1, 0, QStringLiteral("a") + QString(2100, QChar(0x8D27)));
+    book.formulaString(2, 0, QString(3000, QChar(u'z')));
+    book.sharedLabel(3, 0, QString(5000, QChar(0x6C99)));
+    for (int row = 4; row < 200; ++row)
+        book.number(row, 1, row);
+    return book.file();
+}
+
+} // namespace
+
+void TestXls::zeroedSectorRefusesOrReadsWhole_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("400 rows, shared strings") << fourHundredRows();
+    QTest::newRow("BIFF8 of every kind of cell") << goodWorkbook("good-biff8-512.xls");
+    QTest::newRow("BIFF8 in 4,096-byte sectors") << goodWorkbook("good-biff8-4096.xls");
+    QTest::newRow("BIFF5 of every kind of cell") << goodWorkbook("good-biff5.xls");
+    QTest::newRow("BIFF8 long cells") << longCells(8);
+    QTest::newRow("BIFF5 long cells") << longCells(5);
+    QTest::newRow("hidden first sheets") << goodWorkbook("good-hidden-first.xls");
+}
+
+// Zeroing one 512-byte sector, the commonest damage, either refuses the file or leaves every
+// cell the reader gives as it was: never a sheet read in part.
+void TestXls::zeroedSectorRefusesOrReadsWhole()
+{
+    QFETCH(QByteArray, bytes);
+    WorkbookReader reader;
+    QString error;
+    QVERIFY2(openBytes(reader, bytes, &error), qPrintable(error));
+    const QStringList good = cellsOf(reader);
+    const int rows = reader.rowCount(), columns = reader.columnCount();
+    int refused = 0, whole = 0;
+    for (qsizetype at = 0; at < bytes.size(); at += 512) {
+        QByteArray damaged = bytes;
+        std::memset(damaged.data() + at, 0, size_t(qMin<qsizetype>(512, bytes.size() - at)));
+        if (!openBytes(reader, damaged, &error)) {
+            ++refused;
+            continue;
+        }
+        ++whole;
+        const QString sector = QStringLiteral("sector at %1").arg(at);
+        QVERIFY2(cellsOf(reader) == good, qPrintable(sector));
+        QVERIFY2(reader.rowCount() == rows && reader.columnCount() == columns, qPrintable(sector));
+    }
+    qInfo("%lld sectors: %d refused, %d read whole",
+          static_cast<long long>((bytes.size() + 511) / 512),
+          refused,
+          whole);
 }
 
 // Every file of the corpus, good or damaged, is read whole or refused with the message that

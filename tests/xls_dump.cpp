@@ -1,5 +1,7 @@
 // Lists what the workbook reader reads from .xls files, one JSON object a line, for the
 // comparison with an independent reader; `--corpus DIR` first writes the test workbooks there.
+// `--peak FILE` reads one file and prints "read" or "refused" and the process's peak memory in
+// kilobytes, for the test that holds the reader's memory to the file's size.
 #include "platform/xls/workbookreader.h"
 #include "support/files.h"
 #include "support/xlscorpus.h"
@@ -10,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -44,6 +47,14 @@ int main(int argc, char **argv)
         QDir().mkpath(args[1]);
         for (const CorpusFile &file : xlsCorpus())
             writeFile(QDir(args[1]).filePath(file.name), file.bytes);
+        return 0;
+    }
+    if (args.size() == 2 && args[0] == "--peak") {
+        WorkbookReader reader;
+        const bool read = reader.open(args[1], nullptr);
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("%s %ld\n", read ? "read" : "refused", usage.ru_maxrss);
         return 0;
     }
     for (const QString &path : args) {

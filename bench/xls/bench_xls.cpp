@@ -1,13 +1,16 @@
 // What reading a full sheet costs the workbook reader: 65,535 records under a heading, six
 // columns (two shared strings, a number, an RK number, a date and a label), as a BIFF8 book in a
 // compound file, and the same as the BIFF2 sheet the program's own export writes. Prints the
-// file's size, the median time of open() over the runs and the process's peak memory.
+// file's size, the median time of open() over the runs and the process's peak memory. The first
+// row, measured before the others raise the peak, is a file under 1 MB whose 70,000 cells show
+// one shared string of 16,000 characters that starts with a blank: the peak stays with the file.
 //
 //   bench_xls [--runs N]
 
 #include "platform/xls/workbookreader.h"
 #include "platform/xls/xlswriter.h"
 #include "support/xlsbuild.h"
+#include "support/xlscorpus.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -35,6 +38,12 @@ QByteArray biff8Book()
         book.label(row, 5, QStringLiteral("备注%1").arg(row));
     }
     return book.file();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 void writeBiff2(const QString &path)
@@ -71,7 +80,7 @@ void measure(const char *name, const QString &path, int runs)
     std::sort(times.begin(), times.end());
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%-6s %6.1f MB  %d rows  open %lld ms (median of %d)  peak memory %ld MB\n",
+    std::printf("%-7s %6.1f MB  %d rows  open %lld ms (median of %d)  peak memory %ld MB\n",
                 name,
                 QFile(path).size() / 1048576.0,
                 rows,
@@ -89,14 +98,16 @@ int main(int argc, char **argv)
     const int at = args.indexOf("--runs");
     const int runs = at > 0 && at + 1 < args.size() ? qMax(1, args.at(at + 1).toInt()) : 5;
     QTemporaryDir dir;
+    const QString shared = dir.filePath("shared.xls");
+    if (!writeBytes(shared, oneSharedStringBook()))
+        return 1;
+    measure("SHARED", shared, runs);
     const QString biff2 = dir.filePath("biff2.xls");
     writeBiff2(biff2);
     measure("BIFF2", biff2, runs);
     const QString biff8 = dir.filePath("biff8.xls");
-    QFile file(biff8);
-    if (!file.open(QIODevice::WriteOnly) || file.write(biff8Book()) < 0)
+    if (!writeBytes(biff8, biff8Book()))
         return 1;
-    file.close();
     measure("BIFF8", biff8, runs);
     return 0;
 }

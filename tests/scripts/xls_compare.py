@@ -45,6 +45,8 @@ def _string_record_bytes(self, data):
 xlrd.sheet.Sheet.string_record_contents = _string_record_bytes
 
 DATE_SHAPE = re.compile(r'^(\d{4}-\d\d-\d\d|\d\d:\d\d:\d\d|\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)$')
+# An elapsed-time format: hours, minutes or seconds that count on past a day.
+ELAPSED = re.compile(r'^\[(h+|m+|s+)\]((?::mm)?(?::ss)?)$', re.IGNORECASE)
 
 def general(value):
     """The number as the reader shows it: 15 significant digits."""
@@ -66,8 +68,24 @@ def date_text(value, datemode, shape):
     return date if shape == 10 else date + ' ' + time
 
 
+def elapsed_text(value, format_str):
+    """The text of an elapsed time in [h]:mm:ss, [mm]:ss or [ss] and the like, or None."""
+    shape = ELAPSED.match(format_str.split(';')[0])
+    if not shape or value < 0:
+        return None
+    seconds = int(round(value * 86400))
+    unit = shape.group(1)[0].lower()
+    whole = seconds // {'h': 3600, 'm': 60, 's': 1}[unit]
+    text = '%0*d' % (len(shape.group(1)), whole)
+    if ':mm' in shape.group(2):
+        text += ':%02d' % (seconds // 60 % 60)
+    if ':ss' in shape.group(2):
+        text += ':%02d' % (seconds % 60)
+    return text
+
+
 def expected_cells(path):
-    """(cells, error): xlrd's reading of the first worksheet, or why it has none."""
+    """(cells, error): xlrd's reading of the first visible worksheet, or why it has none."""
     with open(path, 'rb') as f:
         contents = f.read()
     # xlrd 1.2 places every sector after a 512-byte header; a file of 4096-byte sectors has a
@@ -75,10 +93,12 @@ def expected_cells(path):
     if contents[:8] == b'\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1' and contents[0x1A:0x1C] == b'\x04\x00':
         contents = contents[:512] + contents[4096:]
     try:
-        book = xlrd.open_workbook(file_contents=contents, logfile=open(os.devnull, 'w'))
-        if book.nsheets == 0:
-            return None, 'no sheet'
-        sheet = book.sheet_by_index(0)
+        book = xlrd.open_workbook(file_contents=contents, logfile=open(os.devnull, 'w'),
+                                  formatting_info=True)
+        visible = [sheet for sheet in book.sheets() if sheet.visibility == 0]
+        if not visible:
+            return None, 'no visible sheet'
+        sheet = visible[0]
     except Exception as e:  # xlrd refuses in many ways
         return None, '%s: %s' % (type(e).__name__, e)
     cells = {}
@@ -87,19 +107,26 @@ def expected_cells(path):
             cell = sheet.cell(r, c)
             if cell.ctype in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK):
                 continue
-            cells[(r, c)] = (cell.ctype, cell.value)
+            format_str = ''
+            if cell.ctype == xlrd.XL_CELL_DATE:
+                key = book.xf_list[cell.xf_index].format_key
+                format_str = book.format_map[key].format_str or ''
+            cells[(r, c)] = (cell.ctype, cell.value, format_str)
     return (cells, book.datemode), None
 
 
 def agrees(ours, theirs, datemode):
     """Why our text is not xlrd's value, or None when they agree."""
-    ctype, value = theirs
+    ctype, value, format_str = theirs
     if ctype == xlrd.XL_CELL_TEXT:
         return None if ours == value.strip() else 'text %s, xlrd %s' % (short(ours), short(value))
     if ctype == xlrd.XL_CELL_BOOLEAN:
         return None if ours == ('1' if value else '0') else 'bool %r, xlrd %r' % (ours, value)
     if ctype == xlrd.XL_CELL_ERROR:
         return 'read %s where xlrd has an error value' % short(ours)
+    elapsed = elapsed_text(value, format_str) if ctype == xlrd.XL_CELL_DATE else None
+    if elapsed is not None:
+        return None if ours == elapsed else 'elapsed time %r, xlrd %r' % (ours, elapsed)
     if ctype == xlrd.XL_CELL_DATE and DATE_SHAPE.match(ours):
         want = date_text(value, datemode, len(ours))
         if want is not None:

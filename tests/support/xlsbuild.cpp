@@ -50,6 +50,20 @@ bool fitsLatin1(const QString &text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
 }
 
+// Moves as many characters from the front of `rest` to `out` as fit below `limit` bytes, in one
+// byte each (compressed) or two.
+void appendCharacters(QByteArray &out, QString &rest, bool compressed, int limit)
+{
+    const int fit = qMin(int(rest.size()), (limit - int(out.size())) / (compressed ? 1 : 2));
+    for (int i = 0; i < fit; ++i) {
+        if (compressed)
+            out.append(char(rest.at(i).unicode()));
+        else
+            put(out, quint16(rest.at(i).unicode()));
+    }
+    rest.remove(0, fit);
+}
+
 } // namespace
 
 QByteArray biffRecord(quint16 number, const QByteArray &data)
@@ -235,9 +249,9 @@ int XlsBuilder::addXf(int format)
     return m_xfs.size() - 1;
 }
 
-void XlsBuilder::addSheet(const QString &name, int type)
+void XlsBuilder::addSheet(const QString &name, int type, int visibility)
 {
-    m_sheets.append({name, type, {}});
+    m_sheets.append({name, type, visibility, {}});
 }
 
 void XlsBuilder::add(quint16 number, const QByteArray &data)
@@ -298,11 +312,6 @@ QByteArray XlsBuilder::text16(const QString &text, int lengthBytes) const
     return out;
 }
 
-QByteArray XlsBuilder::sheetText(const QString &text) const
-{
-    return m_biff == 8 ? text16(text, 2) : text8(text, m_biff == 2 ? 1 : 2);
-}
-
 void XlsBuilder::number(int row, int column, double value, int xf)
 {
     add(m_biff == 2 ? 0x0003 : 0x0203, cellHead(row, column, xf) + doubleBytes(value));
@@ -340,7 +349,36 @@ void XlsBuilder::label(int row, int column, const QString &text)
     if (m_biff == 2)
         add(0x0004, cellHead(row, column, 0) + text8(text, 1));
     else
-        add(0x0204, cellHead(row, column, 0) + sheetText(text));
+        addText(0x0204, cellHead(row, column, 0), text);
+}
+
+// A record of `head` and the text, split as a spreadsheet program splits it where it outgrows a
+// record: 8-bit text anywhere (even inside a character's two bytes), BIFF8 text between
+// characters, each CONTINUE starting with an option byte for the characters it holds.
+void XlsBuilder::addText(quint16 number, const QByteArray &head, const QString &text)
+{
+    const int limit = m_biff == 8 ? 8224 : 2080;
+    QVector<QByteArray> pieces;
+    if (m_biff != 8) {
+        const QByteArray bytes = head + text8(text, 2);
+        for (int at = 0; at == 0 || at < bytes.size(); at += limit)
+            pieces.append(bytes.mid(at, limit));
+    } else {
+        QByteArray current = head;
+        put(current, quint16(text.size()));
+        QString rest = text;
+        for (;;) {
+            const bool compressed = fitsLatin1(rest);
+            current.append(char(compressed ? 0 : 1));
+            appendCharacters(current, rest, compressed, limit);
+            pieces.append(current);
+            if (rest.isEmpty())
+                break;
+            current.clear();
+        }
+    }
+    for (int i = 0; i < pieces.size(); ++i)
+        add(i == 0 ? number : 0x003C, pieces[i]);
 }
 
 void XlsBuilder::sharedLabel(int row, int column, const QString &text, int runs, int phonetic)
@@ -348,8 +386,16 @@ void XlsBuilder::sharedLabel(int row, int column, const QString &text, int runs,
     if (m_biff != 8)
         return label(row, column, text);
     QByteArray data = cellHead(row, column, 0);
-    put(data, quint32(m_shared.size()));
-    m_shared.append({text, runs, phonetic});
+    const bool plain = runs == 0 && phonetic == 0;
+    int index = plain ? m_sharedIndex.value(text, -1) : -1;
+    if (index < 0) {
+        index = int(m_shared.size());
+        m_shared.append({text, runs, phonetic});
+        if (plain)
+            m_sharedIndex.insert(text, index);
+    }
+    ++m_sharedUses;
+    put(data, quint32(index));
     add(0x00FD, data);
 }
 
@@ -404,8 +450,10 @@ void XlsBuilder::formulaNumber(int row, int column, double value, int xf)
 void XlsBuilder::formulaString(int row, int column, const QString &text, bool withString)
 {
     formula(row, column, QByteArray::fromHex("000000000000ffff"));
-    if (withString)
-        add(m_biff == 2 ? 0x0007 : 0x0207, sheetText(text));
+    if (withString && m_biff == 2)
+        add(0x0007, text8(text, 1));
+    else if (withString)
+        addText(0x0207, {}, text);
 }
 
 void XlsBuilder::formulaBool(int row, int column, bool value)
@@ -432,7 +480,7 @@ QByteArray XlsBuilder::sharedStrings() const
 {
     QVector<QByteArray> pieces;
     QByteArray current;
-    put(current, quint32(m_shared.size()));
+    put(current, quint32(m_sharedUses));
     put(current, quint32(m_shared.size()));
     auto flush = [&] {
         pieces.append(current);
@@ -462,15 +510,7 @@ QByteArray XlsBuilder::sharedStrings() const
         current += head;
         QString rest = shared.text;
         while (!rest.isEmpty()) {
-            const int width = compressed ? 1 : 2;
-            const int fit = qMin(int(rest.size()), (m_piece - int(current.size())) / width);
-            for (int i = 0; i < fit; ++i) {
-                if (compressed)
-                    current.append(char(rest.at(i).unicode()));
-                else
-                    put(current, quint16(rest.at(i).unicode()));
-            }
-            rest.remove(0, fit);
+            appendCharacters(current, rest, compressed, m_piece);
             if (!rest.isEmpty()) {
                 flush();
                 compressed = fitsLatin1(rest);
@@ -538,7 +578,7 @@ QByteArray XlsBuilder::globals(const QVector<quint32> &offsets) const
     for (int i = 0; i < m_sheets.size(); ++i) {
         QByteArray data;
         put(data, offsets.value(i));
-        data.append('\0');
+        data.append(char(m_sheets[i].visibility));
         data.append(char(m_sheets[i].type));
         data += m_biff == 8 ? text16(m_sheets[i].name, 1) : text8(m_sheets[i].name, 1);
         out += biffRecord(0x0085, data);
@@ -551,7 +591,10 @@ QByteArray XlsBuilder::globals(const QVector<quint32> &offsets) const
 QByteArray XlsBuilder::sheetStream(const Sheet &sheet) const
 {
     QByteArray bof;
-    const quint16 type = sheet.type == 2 ? 0x0020 : 0x0010;
+    const quint16 type = sheet.type == 1   ? 0x0040
+                         : sheet.type == 2 ? 0x0020
+                         : sheet.type == 6 ? 0x0006
+                                           : 0x0010;
     if (m_biff <= 4) {
         // A sheet of its own: code page, formats and (BIFF3-4) XF records come with it.
         put(bof, quint16(0));
@@ -593,7 +636,7 @@ QByteArray XlsBuilder::sheetStream(const Sheet &sheet) const
 QByteArray XlsBuilder::stream() const
 {
     if (m_biff <= 4)
-        return sheetStream(m_sheets.value(0, Sheet{QStringLiteral("Sheet1"), 0, {}}));
+        return sheetStream(m_sheets.value(0, Sheet{QStringLiteral("Sheet1"), 0, 0, {}}));
     // The sheets' offsets change nothing of the globals' size: write them twice.
     QVector<quint32> offsets;
     quint32 at = quint32(globals(QVector<quint32>(m_sheets.size(), 0)).size());
@@ -709,15 +752,45 @@ QByteArray fatCount(const QByteArray &compound, quint32 count)
     return out;
 }
 
+namespace {
+
+// Where the first record `number` of a BIFF stream starts, or -1.
+int recordAt(const QByteArray &stream, quint16 number)
+{
+    for (int record = 0; record + 4 <= stream.size();
+         record += 4 + get<quint16>(stream, record + 2)) {
+        if (get<quint16>(stream, record) == number)
+            return record;
+    }
+    return -1;
+}
+
+} // namespace
+
 QByteArray recordField(const QByteArray &stream, quint16 number, int at, quint32 value)
 {
     QByteArray out = stream;
-    for (int record = 0; record + 4 <= out.size(); record += 4 + get<quint16>(out, record + 2)) {
-        if (get<quint16>(out, record) == number) {
-            set(out, record + 4 + at, value);
-            break;
-        }
-    }
+    const int record = recordAt(stream, number);
+    if (record >= 0)
+        set(out, record + 4 + at, value);
+    return out;
+}
+
+QByteArray recordByte(const QByteArray &stream, quint16 number, int at, quint8 value)
+{
+    QByteArray out = stream;
+    const int record = recordAt(stream, number);
+    if (record >= 0)
+        out[record + 4 + at] = char(value);
+    return out;
+}
+
+QByteArray withoutRecord(const QByteArray &stream, quint16 number)
+{
+    QByteArray out = stream;
+    const int record = recordAt(stream, number);
+    if (record >= 0)
+        out.remove(record, 4 + get<quint16>(stream, record + 2));
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -36,21 +37,26 @@ public:
     // Each record a shared-string table record or CONTINUE holds at most this many bytes.
     void setSharedStringPiece(int bytes) { m_piece = bytes; }
 
-    // Starts a sheet (type 0 a worksheet, 2 a chart: the BOF says which). Cells go to the last one.
-    void addSheet(const QString &name, int type = 0);
+    // Starts a sheet (type 0 a worksheet, 1 a macro sheet, 2 a chart, 6 a module: the BOF says
+    // which; visibility 0 shown, 1 hidden, 2 very hidden). Cells go to the last one.
+    void addSheet(const QString &name, int type = 0, int visibility = 0);
 
     void number(int row, int column, double value, int xf = 0);
     void integer(int row, int column, quint16 value); // BIFF2 only
     void rk(int row, int column, quint32 rk, int xf = 0);
     void mulRk(int row, int firstColumn, const QVector<quint32> &rks, int xf = 0);
+    // A text cell; a text longer than a record holds (8224 bytes in BIFF8, 2080 before) goes on
+    // in CONTINUE records.
     void label(int row, int column, const QString &text);
-    // A shared string (BIFF8), with rich-text runs and phonetic bytes stored after it.
+    // A shared string (BIFF8), with rich-text runs and phonetic bytes stored after it; the same
+    // plain text twice is stored once.
     void sharedLabel(int row, int column, const QString &text, int runs = 0, int phonetic = 0);
     void boolErr(int row, int column, quint8 value, bool error);
     void blank(int row, int column);
     void mulBlank(int row, int firstColumn, int count);
     void formulaNumber(int row, int column, double value, int xf = 0);
-    // A string result; withString false leaves out the STRING record that carries it.
+    // A string result; withString false leaves out the STRING record that carries it, which
+    // goes on in CONTINUE records as a label does.
     void formulaString(int row, int column, const QString &text, bool withString = true);
     void formulaBool(int row, int column, bool value);
     void formulaError(int row, int column, quint8 code);
@@ -70,6 +76,7 @@ private:
     {
         QString name;
         int type;
+        int visibility;
         QByteArray cells;
     };
     struct Shared
@@ -81,8 +88,8 @@ private:
     QByteArray cellHead(int row, int column, int xf) const;
     QByteArray text8(const QString &text, int lengthBytes) const;
     QByteArray text16(const QString &text, int lengthBytes) const;
-    QByteArray sheetText(const QString &text) const;
     void formula(int row, int column, const QByteArray &result, int xf = 0);
+    void addText(quint16 number, const QByteArray &head, const QString &text);
     QByteArray globals(const QVector<quint32> &offsets) const;
     QByteArray sharedStrings() const;
     QByteArray sheetStream(const Sheet &sheet) const;
@@ -95,6 +102,8 @@ private:
     QVector<QPair<int, QString>> m_formats;
     QVector<int> m_xfs;
     QVector<Shared> m_shared;
+    QHash<QString, int> m_sharedIndex; // plain shared strings, by text
+    int m_sharedUses = 0;
     QVector<Sheet> m_sheets;
 };
 
@@ -112,4 +121,8 @@ QByteArray streamSize(const QByteArray &compound, const QString &stream, quint32
 QByteArray fatCount(const QByteArray &compound, quint32 count);
 // The first record `number` of a BIFF stream with `value` written at byte `at` of its data.
 QByteArray recordField(const QByteArray &stream, quint16 number, int at, quint32 value);
+// The same for one byte.
+QByteArray recordByte(const QByteArray &stream, quint16 number, int at, quint8 value);
+// The BIFF stream with its first record `number` taken out.
+QByteArray withoutRecord(const QByteArray &stream, quint16 number);
 } // namespace xlsdamage

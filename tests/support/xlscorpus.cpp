@@ -17,6 +17,7 @@ void fillSheet(XlsBuilder &book, int biff)
     const int timeXf = book.addXf(21);
     const int stampXf = book.addXf(book.addFormat(QStringLiteral("yyyy-mm-dd hh:mm:ss")));
     const int quotedXf = book.addXf(book.addFormat(QStringLiteral("0.00\" days\"")));
+    const int elapsedXf = book.addXf(book.addFormat(QStringLiteral("[h]:mm:ss")));
     book.sharedLabel(0, 1, QStringLiteral("货物名称"));
     book.sharedLabel(0, 2, QStringLiteral("件数"));
     book.sharedLabel(0, 3, QStringLiteral("日期"));
@@ -32,6 +33,7 @@ void fillSheet(XlsBuilder &book, int biff)
     book.mulRk(4, 1, {XlsBuilder::rkInteger(1), XlsBuilder::rkInteger(2), 0x3FF00000});
     book.number(4, 4, 45292.5, stampXf);
     book.number(4, 5, 3.5, quotedXf);
+    book.number(4, 6, 1.25, elapsedXf);
     book.boolErr(5, 1, 1, false);
     book.boolErr(5, 2, 0, false);
     book.blank(5, 3);
@@ -127,6 +129,21 @@ QByteArray longStrings()
     return book.file();
 }
 
+// A list kept on a hidden first sheet, as books exported from other systems keep it, and one
+// hidden so that only a macro shows it: the clerk's sheet is the third.
+QByteArray hiddenFirstBook()
+{
+    XlsBuilder book(8);
+    book.addSheet(QStringLiteral("清单"), 0, 1);
+    book.sharedLabel(0, 0, QStringLiteral("不应读到"));
+    book.addSheet(QStringLiteral("代码"), 0, 2);
+    book.sharedLabel(0, 0, QStringLiteral("不应读到"));
+    book.addSheet(QStringLiteral("车辆"));
+    book.sharedLabel(0, 0, QStringLiteral("车牌号"));
+    book.sharedLabel(1, 0, QStringLiteral("湘A12345"));
+    return book.file();
+}
+
 QByteArray date1904Book()
 {
     XlsBuilder book(8);
@@ -185,6 +202,7 @@ QVector<CorpusFile> goodWorkbooks()
         {QStringLiteral("good-200-rows.xls"), twoHundredRows()},
         {QStringLiteral("good-long-strings.xls"), longStrings()},
         {QStringLiteral("good-1904.xls"), date1904Book()},
+        {QStringLiteral("good-hidden-first.xls"), hiddenFirstBook()},
     };
 }
 
@@ -203,4 +221,16 @@ QVector<CorpusFile> xlsCorpus()
                    xlsdamage::streamSize(big, QStringLiteral("Workbook"), 5000)});
     corpus.append({QStringLiteral("damaged-fat-count.xls"), xlsdamage::fatCount(big, 0x7FFFFFFF)});
     return corpus;
+}
+
+QByteArray oneSharedStringBook()
+{
+    const QString text = u' ' + QString(15999, QChar(0x8D27));
+    XlsBuilder book(8);
+    book.addSheet(QStringLiteral("车辆"));
+    for (int row = 0; row < 35000; ++row) {
+        book.sharedLabel(row, 0, text);
+        book.sharedLabel(row, 1, text);
+    }
+    return book.file();
 }

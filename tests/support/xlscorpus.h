@@ -17,3 +17,6 @@ struct CorpusFile
 QVector<CorpusFile> goodWorkbooks();
 // The good books and their damaged copies.
 QVector<CorpusFile> xlsCorpus();
+// A file under 1 MB whose 70,000 cells show one shared string of 16,000 characters that starts
+// with a blank: read as the file costs, or as each cell's own trimmed copy of it would.
+QByteArray oneSharedStringBook();

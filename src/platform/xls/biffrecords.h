@@ -26,6 +26,8 @@ enum RecordId : quint16 {
     Ixfe2 = 0x0044,
     BoundSheet = 0x0085,
     Sst = 0x00FC,
+    WsBool = 0x0081,      // a sheet's options: one of them marks a dialog sheet
+    Dimensions2 = 0x0000, // BIFF2's only record numbered 0, of 8 bytes
     // BIFF2 cells
     Blank2 = 0x0001,
     Integer2 = 0x0002,

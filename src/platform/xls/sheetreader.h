@@ -16,8 +16,9 @@ struct SheetTexts
     int columns = 0; // up to the last column that has a cell record
 };
 
-// Reads the first worksheet of a BIFF2-8 stream: a whole BIFF2-4 file, or the "Workbook" or
-// "Book" stream of a compound file. Throws Refusal for anything it cannot read whole.
-SheetTexts readFirstSheet(Bytes stream);
+// Reads the worksheet the clerk sees first from a BIFF2-8 stream: the one sheet of a BIFF2-4 file,
+// or the first visible worksheet of the "Workbook" or "Book" stream of a compound file. Throws
+// WorkbookRefusal for anything it cannot read whole.
+SheetTexts readVisibleSheet(Bytes stream);
 
 } // namespace xls

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/xls/workbookreader.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtEndian>
@@ -8,13 +10,8 @@
 // past them refuses the file instead of touching memory that is not there.
 namespace xls {
 
-// Why a workbook cannot be read, as the operator is told.
-struct Refusal
-{
-    QString reason;
-};
-
-QString damagedReason();
+// The reader stops at the first thing it cannot read by throwing a WorkbookRefusal.
+[[noreturn]] void refuse(WorkbookRefusal::Kind kind, const QString &detail = QString());
 [[noreturn]] void refuseDamaged();
 
 // A view of bytes owned by someone else (the file, a stream, a record).
