@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <new>
 
-namespace {
-
 QString columnLetters(int column)
 {
     QString letters;
@@ -18,6 +16,8 @@ QString columnLetters(int column)
         letters.prepend(QChar(u'A' + (n - 1) % 26));
     return letters;
 }
+
+namespace {
 
 // The operator's words for each kind of refusal: the one place they are written.
 QString reasonOf(const WorkbookRefusal &refusal)

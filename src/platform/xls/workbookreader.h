@@ -26,6 +26,9 @@ struct WorkbookRefusal
     QString detail;
 };
 
+// A column as the spreadsheet names it: "A", "B", … "IV".
+QString columnLetters(int column);
+
 // Reads the first visible worksheet of a .xls workbook (BIFF2 to BIFF8) for the imports: hidden
 // sheets, charts, macro and dialog sheets are passed over. Rows and columns count from 0; numbers
 // read as a spreadsheet shows them in the general format ("13800138000", "12.5"), dates as
