@@ -3,6 +3,7 @@
 #include "data/schemaupgrade.h"
 #include "platform/password/passwordhash.h"
 #include "platform/sql/query.h"
+#include "settings/globalsettings.h"
 #include "support/files.h"
 #include "support/programrun.h"
 #include "support/queries.h"
@@ -422,7 +423,7 @@ void TestDbTool::programStartRefusesAFileNotOurs()
         writeFile(folder.settings(), "[Database]\r\nsqlitefile=other.db\r\n");
     const FileState before = stateOf(file);
     ProgramRun program(folder.program());
-    QVERIFY(program.finish() != -1);
+    QCOMPARE(program.finish(), exitCodeStartStopped);
     const QString said = program.said();
     const QString kind
         = business ? QStringLiteral("业务数据库 ") : QStringLiteral("本工作站的数据库 ");

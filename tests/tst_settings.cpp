@@ -979,7 +979,7 @@ void SettingsTest::programReadsEveryFileForm()
     writeFile(folder.settings(),
               encoded(FileEncoding(encoding), withLineEnd(editedByHand, lineEnd)));
     ProgramRun run(folder.program());
-    QCOMPARE(run.finish(), 0);
+    QCOMPARE(run.finish(), exitCodeStartStopped);
     QVERIFY2(run.said().contains("bddata error") && !run.said().contains(atLogin),
              qPrintable(run.said()));
     QCOMPARE(readFile(folder.settings()),
@@ -1030,7 +1030,7 @@ void SettingsTest::programStopsOnUnusableValues()
     writeFile(folder.settings(), content);
     const QDateTime written = QFileInfo(folder.settings()).lastModified();
     ProgramRun run(folder.program());
-    QCOMPARE(run.finish(), exitCodeUnusableSettings);
+    QCOMPARE(run.finish(), exitCodeStartStopped);
     const QString said = withoutJoiners(run.said());
     QVERIFY2(said.contains(QStringLiteral("设置文件 %1 的 [Database] 部分第 %2 行 %3 无法识别")
                                .arg(QDir::toNativeSeparators(folder.settings()))
@@ -1058,7 +1058,7 @@ void SettingsTest::programLeavesShortGbkNamesAlone()
     const QByteArray content = gbkFileWithName(name, "admin");
     writeFile(folder.settings(), content);
     ProgramRun run(folder.program());
-    QCOMPARE(run.finish(), 0);
+    QCOMPARE(run.finish(), exitCodeStartStopped);
     QVERIFY2(run.said().contains("bddata error")
                  && !run.said().contains(QStringLiteral("设置文件")),
              qPrintable(run.said()));

@@ -244,7 +244,7 @@ void TFormmain::FormShow()
     // failed or, worse, a wrong connection. Settings read with such values are not written back.
     if (const QString problem = startup::problem(*GlobalSettings); !problem.isEmpty()) {
         ui::showMessage(problem);
-        TerminateProgram();
+        TerminateProgram(exitCodeStartStopped);
         return;
     }
     try {
@@ -253,13 +253,13 @@ void TFormmain::FormShow()
     } catch (const schema::UpgradeError &e) {
         // Not "bddata error": the file is there, and the operator needs to know what failed.
         ui::showMessage(e.message());
-        TerminateProgram();
+        TerminateProgram(exitCodeStartStopped);
         return;
     } catch (...) {
         ui::showMessage(QStringLiteral("bddata error"));
         // Ends the run before the login timer can fire; the program body still writes the
         // settings on its way out.
-        TerminateProgram();
+        TerminateProgram(exitCodeStartStopped);
         return;
     }
     Timer1->start();

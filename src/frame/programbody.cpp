@@ -2,9 +2,9 @@
 
 #include "data/dbhouse.h"
 #include "data/localdatabaselock.h"
-#include "data/startupcheck.h"
 #include "frame/formmain.h"
 #include "frame/programicon.h"
+#include "frame/session.h"
 #include "platform/ui/application.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/runningcopy.h"
@@ -131,9 +131,9 @@ int runProgram(QuenlorApplication &application)
         Formmain->showMaximized();
     });
     int result = application.exec();
-    // A start stopped by the settings file says so to whoever started it, a script included.
-    if (result == 0 && !startup::settingsProblem(*GlobalSettings).isEmpty())
-        result = exitCodeUnusableSettings;
+    // A start that stopped says so to whoever started it, a script included.
+    if (result == 0)
+        result = programExitCode();
     // Freeing the settings writes them, whichever way the loop ended.
     delete GlobalSettings;
     GlobalSettings = nullptr;

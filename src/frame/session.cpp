@@ -11,6 +11,7 @@ bool LoginSucceeded = false;
 
 static LoginEntry loginEntry;
 static bool terminating = false;
+static int terminationCode = 0;
 
 void setLoginEntry(LoginEntry entry)
 {
@@ -23,13 +24,14 @@ void runLogin(QWidget *owner)
         loginEntry(owner);
 }
 
-void TerminateProgram()
+void TerminateProgram(int exitCode)
 {
     terminating = true;
+    terminationCode = exitCode;
     // Outside a running loop (start-up before exec, tests) exit() would only be remembered and
     // make the next loop return at once; the flag is what the callers look at there.
     if (QCoreApplication::instance() && QThread::currentThread()->loopLevel() > 0)
-        QCoreApplication::exit(0);
+        QCoreApplication::exit(exitCode);
 }
 
 bool programTerminating()
@@ -37,7 +39,13 @@ bool programTerminating()
     return terminating;
 }
 
+int programExitCode()
+{
+    return terminating ? terminationCode : 0;
+}
+
 void resetProgramTermination()
 {
     terminating = false;
+    terminationCode = 0;
 }

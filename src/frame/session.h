@@ -18,8 +18,10 @@ void setLoginEntry(LoginEntry entry);
 void runLogin(QWidget *owner);
 
 // Tells the whole program to end: every running event loop returns, so a modal dialog that asks
-// for it closes too, and the program body then frees the settings (which writes them).
-void TerminateProgram();
+// for it closes too, and the program body then frees the settings (which writes them). The
+// program ends with exitCode, so that a script that started it can tell a start that stopped.
+void TerminateProgram(int exitCode = 0);
 bool programTerminating();
+int programExitCode();
 // Tests only: forgets an earlier TerminateProgram().
 void resetProgramTermination();

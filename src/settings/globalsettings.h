@@ -44,8 +44,9 @@ struct UnusableSetting
     QString shownValue() const;
 };
 
-// The program's exit code when a start stops on a value of the settings file.
-constexpr int exitCodeUnusableSettings = 2;
+// The program's exit code when a start stops before the login: on a value of the settings file,
+// or on a folder or database it cannot use.
+constexpr int exitCodeStartStopped = 2;
 
 // The program's settings, read once from the ini file beside the program and written back when
 // the object goes (and whenever a screen calls SaveSettings).
