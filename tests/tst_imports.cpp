@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 QString fixture(const QString &name)
@@ -118,6 +120,24 @@ ImportRun runImport(FakePrompter &fake,
     return run;
 }
 
+// Makes the database refuse to store a vehicle with this driver: it raises an error, or on
+// PostgreSQL ends the connection that stores it.
+void refuseDriver(TestEnvironment &env, const QString &driver, bool dropConnection)
+{
+    if (env.engine() == Engine::SQLite) {
+        env.exec("CREATE TRIGGER refuse BEFORE INSERT ON w_clxxb WHEN NEW.czxm = '" + driver
+                 + "' BEGIN SELECT RAISE(ABORT, 'refused by test'); END");
+        return;
+    }
+    const QString action = dropConnection ? "PERFORM pg_terminate_backend(pg_backend_pid());"
+                                          : "RAISE EXCEPTION 'refused by test';";
+    const QString refused = "NEW.czxm = '" + driver + "'";
+    env.exec("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF " + refused
+             + " THEN " + action + " END IF; RETURN NEW; END $$");
+    env.exec("CREATE TRIGGER refuse BEFORE INSERT ON w_clxxb FOR EACH ROW EXECUTE FUNCTION "
+             "refuse()");
+}
+
 } // namespace
 
 class TestImports : public QObject
@@ -147,6 +167,10 @@ private slots:
     void messageCountsTheRows();
     void failureStoresNothing_data();
     void failureStoresNothing();
+    void refusedRecordInABatchIsNamed_data() { addEngineRows(); }
+    void refusedRecordInABatchIsNamed();
+    void batchesReplaceKeysAsRecordByRecord_data();
+    void batchesReplaceKeysAsRecordByRecord();
     void progressMovesWhileStoring_data() { addEngineRows(); }
     void progressMovesWhileStoring();
     void importTakesItsTurnWithAnotherWorkstation();
@@ -573,19 +597,7 @@ void TestImports::failureStoresNothing()
     QVERIFY_SQL(env.exec("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘B00001', '旧司机'), "
                          "('湘A12345', '老张')"));
     // The second record (sheet row 5: 湘B00001, 李四) cannot be stored.
-    if (env.engine() == Engine::SQLite) {
-        QVERIFY_SQL(
-            env.exec("CREATE TRIGGER refuse BEFORE INSERT ON w_clxxb WHEN NEW.czxm = '李四' "
-                     "BEGIN SELECT RAISE(ABORT, 'refused by test'); END"));
-    } else {
-        const QString action = fault == "lost" ? "PERFORM pg_terminate_backend(pg_backend_pid());"
-                                               : "RAISE EXCEPTION 'refused by test';";
-        QVERIFY_SQL(env.exec("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ "
-                             "BEGIN IF NEW.czxm = '李四' THEN "
-                             + action + " END IF; RETURN NEW; END $$"));
-        QVERIFY_SQL(env.exec("CREATE TRIGGER refuse BEFORE INSERT ON w_clxxb FOR EACH ROW EXECUTE "
-                             "FUNCTION refuse()"));
-    }
+    QVERIFY_SQL(refuseDriver(env, "李四", fault == "lost"));
     TFormclxxgl screen;
     screen.show();
     const ImportRun run = runImport(fake, screen, "BitBtn7", fixture("vehicles.xls"));
@@ -602,6 +614,130 @@ void TestImports::failureStoresNothing()
     // Every old row stays, the one of the record stored before the failure too.
     QCOMPARE(tableRows("w_clxxb", vehicleFields),
              QStringList({"湘B00001|旧司机||", "湘A12345|老张||"}));
+}
+
+// A record the database refuses in the middle of a batch is named as it would be record by
+// record, and the records before it, in its batch and in the batch before, are not kept.
+void TestImports::refusedRecordInABatchIsNamed()
+{
+    TestEnvironment env(currentEngine());
+    FakePrompter fake;
+    const int refused = importBatchRecords + importBatchRecords / 2;
+    const QString plate = QString("湘A%1").arg(refused, 5, 10, QChar('0'));
+    QVERIFY_SQL(env.exec("INSERT INTO w_clxxb (cphm, czxm) VALUES ('" + plate + "', '旧司机')"));
+    QVERIFY_SQL(refuseDriver(env, "拒收", false));
+    QVector<ImportRecord> records;
+    for (int i = 0; i < 2 * importBatchRecords; ++i) {
+        records.append(
+            {i + 1,
+             {QString("湘A%1").arg(i, 5, 10, QChar('0')), i == refused ? "拒收" : "司机", "", ""}});
+    }
+    QString message;
+    try {
+        storeImportRecords(vehicleImportLayout(), records);
+    } catch (const DatabaseError &error) {
+        message = error.message();
+    }
+    QVERIFY2(message.startsWith(QString("导入第%1行（车牌号 %2）时出错，工作簿中的记录一条也没有"
+                                        "导入，原有的记录都保持不变。")
+                                    .arg(refused + 2)
+                                    .arg(plate)),
+             qPrintable(message));
+    QVERIFY2(message.contains("refused by test"), qPrintable(message));
+    QVERIFY(!dbhouse->adoacccon.inTransaction());
+    QCOMPARE(tableRows("w_clxxb", vehicleFields), QStringList{plate + "|旧司机||"});
+}
+
+namespace {
+
+// The cells of a record of the layout whose key is built from k: vehicles by plate, goods two
+// numbers to a name, units the two categories to a name; in capitals, the same key as the
+// database compares it.
+QStringList batchCells(const QString &layout, int k, int i, bool capitals)
+{
+    const auto text
+        = [capitals](const QString &value) { return capitals ? value.toUpper() : value; };
+    const QString n = QString::number(i);
+    if (layout == "vehicles")
+        return {text(QString("Ka%1").arg(k)), "司机" + n, n, "记录" + n};
+    const QString name = text(QString("Ka%1").arg(k / 2));
+    if (layout == "goods")
+        return {name, text(QString("x%1").arg(k % 2))};
+    return {k % 2 ? "收货单位" : "发货单位", name, n, "地址" + n, "备注" + n};
+}
+
+} // namespace
+
+void TestImports::batchesReplaceKeysAsRecordByRecord_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QString>("layout");
+    forEachEngine([](auto row) {
+        row("vehicles") << "vehicles";
+        row("goods") << "goods";
+        row("units") << "units";
+    });
+}
+
+// Keys given again in the same batch, in a later batch and in other capitals end as one row
+// per key with its last record, in the order of those records; old rows of the keys go.
+void TestImports::batchesReplaceKeysAsRecordByRecord()
+{
+    QFETCH(QString, layout);
+    TestEnvironment env(currentEngine());
+    const ImportLayout importLayout = layoutNamed(layout);
+    const QString table = importLayout.statements.table;
+    QVector<int> keyColumns;
+    for (const QString &parameter : importLayout.statements.key)
+        keyColumns.append(int(importLayout.columns.indexOf(parameter)));
+    auto keyOf = [&](const QStringList &cells) {
+        QStringList key;
+        for (int column : keyColumns)
+            key << cells[column].toLower();
+        return key;
+    };
+
+    // Stored record by record, the table would end as `expected`.
+    QList<QStringList> expected{batchCells(layout, 0, -1, false),
+                                batchCells(layout, 5, -1, true),
+                                batchCells(layout, 999999, -1, false)};
+    if (layout == "vehicles")
+        expected.append(batchCells(layout, 0, -2, false)); // a plate may have two rows
+    for (const QStringList &cells : expected) {
+        QVERIFY_SQL(env.exec(QString("INSERT INTO %1 (%2) VALUES ('%3')")
+                                 .arg(table, importLayout.columns.join(','), cells.join("','"))));
+    }
+    QVector<ImportRecord> records;
+    for (int i = 0; i < 2 * importBatchRecords + 300; ++i) {
+        int k = i;
+        if (i % 10 == 3)
+            k = i - 2; // again in the same batch
+        else if (i % 97 == 5 && i >= importBatchRecords + 500)
+            k = i - importBatchRecords - 500; // again in a later batch
+        const QStringList cells = batchCells(layout, i % 50 == 7 ? i - 1 : k, i, i % 50 == 7);
+        records.append({i + 1, cells});
+        const QStringList key = keyOf(cells);
+        expected.removeIf([&](const QStringList &row) { return keyOf(row) == key; });
+        expected.append(cells);
+    }
+    QVector<int> progress;
+    QVERIFY_SQL(storeImportRecords(importLayout, records, [&](int stored) { progress << stored; }));
+    QStringList rows;
+    for (const QStringList &cells : expected)
+        rows << cells.join('|');
+    const QStringList stored = tableRows(table, importLayout.columns);
+    QCOMPARE(stored.size(), rows.size());
+    QCOMPARE(stored, rows);
+    QVERIFY(progress.size() >= 3);
+    QVERIFY(std::is_sorted(progress.cbegin(), progress.cend()));
+    QCOMPARE(progress.last(), records.size());
+    if (env.engine() == Engine::PostgreSQL) {
+        // What the import told the planner ended with its turn.
+        Query setting(&dbhouse->adoacccon, "setting");
+        setting.setSql("SELECT current_setting('enable_seqscan') AS value");
+        QVERIFY_SQL(setting.open());
+        QCOMPARE(setting.text("value"), QString("on"));
+    }
 }
 
 namespace {
@@ -636,7 +772,8 @@ void TestImports::progressMovesWhileStoring()
     TestEnvironment env(currentEngine());
     FakePrompter fake;
     QTemporaryDir folder;
-    const int records = 200;
+    // Two and a half batches: the bar moves after each.
+    const int records = 2 * importBatchRecords + importBatchRecords / 2;
     QList<QStringList> sheet{vehicleHeading};
     for (int i = 1; i <= records; ++i)
         sheet << QStringList{QString("湘A%1").arg(i, 5, 10, QChar('0')), "司机", "", ""};
@@ -677,7 +814,7 @@ void TestImports::progressMovesWhileStoring()
     TFormclxxgl screen;
     screen.show();
     screen.button("BitBtn7")->click();
-    QCOMPARE(fake.texts(), QStringList{"导入成功，共导入200行。"});
+    QCOMPARE(fake.texts(), QStringList{QString("导入成功，共导入%1行。").arg(records)});
     QCOMPARE(fake.fileRequests.size(), 1); // no second import
     QVERIFY2(ticks.size() >= 2, qPrintable(QString::number(ticks.size())));
     for (int i = 0; i < ticks.size(); ++i) {

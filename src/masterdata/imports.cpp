@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -132,6 +133,215 @@ void checkImportRecords(const ImportLayout &layout, const QVector<ImportRecord> 
     }
 }
 
+namespace {
+
+// The values one statement of a batch binds stay within both engines' limits: SQLite allows
+// 32,766 by default (Debian builds it with 250,000), PostgreSQL 65,535.
+constexpr int boundValueLimit = 32766;
+
+// The records [begin, end) of the sheet that one delete and one insert store. `stored` are
+// those written: of a key given again later in the sheet, only its last record is.
+struct ImportBatch
+{
+    int begin = 0;
+    int end = 0;
+    QVector<int> stored;
+};
+
+QStringList keyOf(const ImportRecord &record, const QVector<int> &keyColumns)
+{
+    QStringList key;
+    for (int column : keyColumns)
+        key.append(record.cells.value(column));
+    return key;
+}
+
+// Equal for any two keys that the database holds for one (SQLite folds ASCII case, citext
+// folds by the server's lower()), and perhaps for a few more.
+QString foldedKey(const QStringList &key)
+{
+    return key.join(QChar(0x1f)).toLower().toCaseFolded();
+}
+
+// Cuts the records into batches of at most `limit` written records. A batch deletes all its keys
+// before it inserts, so two of its records must never have keys the database takes for one: the
+// later would not replace the earlier. Such a record starts the next batch; a record whose exact
+// key comes again later is not written at all, the later one replacing it.
+QVector<ImportBatch>
+importBatches(const QVector<ImportRecord> &records, const QVector<int> &keyColumns, int limit)
+{
+    QHash<QStringList, int> last;
+    for (int i = 0; i < records.size(); ++i)
+        last.insert(keyOf(records[i], keyColumns), i);
+    QVector<ImportBatch> batches;
+    ImportBatch batch;
+    QSet<QString> folded;
+    for (int i = 0; i < records.size(); ++i) {
+        const QStringList key = keyOf(records[i], keyColumns);
+        if (last.value(key) != i)
+            continue;
+        const QString fold = foldedKey(key);
+        if (batch.stored.size() == limit || folded.contains(fold)) {
+            batch.end = i;
+            batches.append(std::move(batch));
+            batch = {i, i, {}};
+            folded.clear();
+        }
+        batch.stored.append(i);
+        folded.insert(fold);
+    }
+    batch.end = int(records.size());
+    if (!batch.stored.isEmpty())
+        batches.append(std::move(batch));
+    return batches;
+}
+
+// Stores batches in the write turn of an import: per batch one delete of its keys and one insert
+// of its records, in a savepoint. A batch the database refuses is run again record by record to
+// name the record it refuses.
+class BatchWriter
+{
+public:
+    BatchWriter(const ImportLayout &layout, const QVector<int> &keyColumns, Connection &business)
+        : m_layout(layout)
+        , m_keyColumns(keyColumns)
+        , m_business(business)
+        , m_remove(&business, QStringLiteral("importRemoveBatch"))
+        , m_insert(&business, QStringLiteral("importInsertBatch"))
+    {
+    }
+
+    void store(const QVector<ImportRecord> &records, const ImportBatch &batch)
+    {
+        try {
+            Transaction savepoint(m_business);
+            bind(m_remove, removeSql(batch.stored.size()), records, batch, m_keyColumns);
+            m_remove.execute();
+            bind(m_insert, insertSql(batch.stored.size()), records, batch, allColumns());
+            m_insert.execute();
+            savepoint.commit();
+        } catch (const DatabaseError &error) {
+            // Another workstation in the way: the turn is tried again from the start.
+            if (isTurnConflict(error))
+                throw;
+            const ImportRecord &first = records[batch.stored.first()];
+            // Cut off, the import names the batch it had reached.
+            if (m_business.isLost())
+                throw failureAt(m_layout, first, error, true);
+            storeOneByOne(records, batch);
+            throw failureAt(m_layout, first, error, false);
+        }
+    }
+
+private:
+    static QString placeholder(int record, int column)
+    {
+        return QStringLiteral(":r%1c%2").arg(record).arg(column);
+    }
+
+    // "(:r0c0, :r0c1), (:r1c0, :r1c1), ..." of `count` records; without parentheses for one
+    // column.
+    static QString valueRows(int count, const QVector<int> &columns)
+    {
+        QStringList rows;
+        rows.reserve(count);
+        for (int record = 0; record < count; ++record) {
+            QStringList values;
+            for (int column : columns)
+                values.append(placeholder(record, column));
+            rows.append(columns.size() == 1 ? values.constFirst()
+                                            : u'(' + values.join(QStringLiteral(", ")) + u')');
+        }
+        return rows.join(QStringLiteral(", "));
+    }
+
+    QVector<int> allColumns() const
+    {
+        QVector<int> columns;
+        for (int column = 0; column < m_layout.columns.size(); ++column)
+            columns.append(column);
+        return columns;
+    }
+
+    // The parameters of the layout are the table's column names; the names come from the
+    // program, the values are bound.
+    QString removeSql(int count) const
+    {
+        const KeyedStatements &statements = m_layout.statements;
+        const QString head = QStringLiteral("delete from %1 where ").arg(statements.table);
+        const QString keys = valueRows(count, m_keyColumns);
+        if (m_keyColumns.size() == 1)
+            return head + statements.key.constFirst() + QStringLiteral(" in (") + keys + u')';
+        const QString columns = u'(' + statements.key.join(QStringLiteral(", ")) + u')';
+        // SQLite looks row values up in the key's index only from a subquery; PostgreSQL keeps
+        // the columns' case-insensitive comparison only against a list, whose values take the
+        // columns' type.
+        if (m_business.engine() == Engine::SQLite)
+            return head + columns + QStringLiteral(" in (select * from (values ") + keys
+                   + QStringLiteral("))");
+        return head + columns + QStringLiteral(" in (") + keys + u')';
+    }
+
+    QString insertSql(int count) const
+    {
+        return QStringLiteral("insert into %1(%2) values %3")
+            .arg(m_layout.statements.table,
+                 m_layout.columns.join(u','),
+                 valueRows(count, allColumns()));
+    }
+
+    // The statement text only changes with the batch's size, so full batches share one
+    // prepared statement.
+    static void bind(Query &query,
+                     const QString &sql,
+                     const QVector<ImportRecord> &records,
+                     const ImportBatch &batch,
+                     const QVector<int> &columns)
+    {
+        query.setSql(sql);
+        for (int i = 0; i < batch.stored.size(); ++i) {
+            const ImportRecord &record = records[batch.stored[i]];
+            for (int column : columns)
+                query.setText(placeholder(i, column), record.cells.value(column));
+        }
+    }
+
+    // The batch again, record by record, in a savepoint that is rolled back: throws the
+    // failure of the first record the database refuses; returns when it refuses none.
+    void storeOneByOne(const QVector<ImportRecord> &records, const ImportBatch &batch)
+    {
+        const KeyedStatements &statements = m_layout.statements;
+        Transaction savepoint(m_business);
+        Query remove(&m_business, QStringLiteral("importRemove"));
+        remove.setSql(statements.remove);
+        Query insert(&m_business, QStringLiteral("importInsert"));
+        for (const QString &line : statements.insert)
+            insert.addSql(line);
+        for (int index : batch.stored) {
+            const ImportRecord &record = records[index];
+            try {
+                for (int k = 0; k < m_keyColumns.size(); ++k)
+                    remove.setText(statements.key[k], record.cells.value(m_keyColumns[k]));
+                remove.execute();
+                for (int column = 0; column < m_layout.columns.size(); ++column)
+                    insert.setText(m_layout.columns[column], record.cells.value(column));
+                insert.execute();
+            } catch (const DatabaseError &error) {
+                if (isTurnConflict(error))
+                    throw;
+                throw failureAt(m_layout, record, error, m_business.isLost());
+            }
+        }
+    }
+
+    const ImportLayout &m_layout;
+    const QVector<int> &m_keyColumns;
+    Connection &m_business;
+    Query m_remove, m_insert;
+};
+
+} // namespace
+
 void storeImportRecords(const ImportLayout &layout,
                         const QVector<ImportRecord> &records,
                         const std::function<void(int stored)> &stored)
@@ -139,35 +349,25 @@ void storeImportRecords(const ImportLayout &layout,
     const KeyedStatements &statements = layout.statements;
     Connection &business = dbhouse->adoacccon;
     const DatabaseActivity activity(QStringLiteral("导入") + statements.kind);
+    QVector<int> keyColumns;
+    for (const QString &parameter : statements.key)
+        keyColumns.append(columnOf(layout, parameter));
+    const QVector<ImportBatch> batches
+        = importBatches(records,
+                        keyColumns,
+                        std::min(importBatchRecords, boundValueLimit / int(layout.columns.size())));
     // The turn keeps another workstation from storing the same key between a delete and its
     // insert, which would leave two rows for it.
     inWriteTurn(business, {statements.table}, [&] {
-        // Prepared once; each record only binds its values.
-        Query remove(&business, QStringLiteral("importRemove"));
-        remove.setSql(statements.remove);
-        Query insert(&business, QStringLiteral("importInsert"));
-        for (const QString &line : statements.insert)
-            insert.addSql(line);
-        QVector<int> keyColumns;
-        for (const QString &parameter : statements.key)
-            keyColumns.append(columnOf(layout, parameter));
-        int count = 0;
-        for (const ImportRecord &record : records) {
-            try {
-                for (int k = 0; k < keyColumns.size(); ++k)
-                    remove.setText(statements.key[k], record.cells.value(keyColumns[k]));
-                remove.execute();
-                for (int column = 0; column < layout.columns.size(); ++column)
-                    insert.setText(layout.columns[column], record.cells.value(column));
-                insert.execute();
-            } catch (const DatabaseError &error) {
-                // Another workstation in the way: the turn is tried again from the start.
-                if (isTurnConflict(error))
-                    throw;
-                throw failureAt(layout, record, error, business.isLost());
-            }
+        // Each batch finds its keys through the key's index, whatever the statistics say: a
+        // plan made while the table looked empty would read the whole table for every batch.
+        if (business.engine() == Engine::PostgreSQL)
+            business.executeRaw(QStringLiteral("SET LOCAL enable_seqscan = off"));
+        BatchWriter writer(layout, keyColumns, business);
+        for (const ImportBatch &batch : batches) {
+            writer.store(records, batch);
             if (stored)
-                stored(++count);
+                stored(batch.end);
         }
     });
 }

@@ -53,10 +53,14 @@ ImportSheet readImportSheet(const QString &path, const ImportLayout &layout);
 // holds; then the layout's own check.
 void checkImportRecords(const ImportLayout &layout, const QVector<ImportRecord> &records);
 
+// Records stored by one delete and one insert: few round trips even over an office network.
+constexpr int importBatchRecords = 1000;
+
 // Stores the records in sheet order in one write turn, each replacing the stored rows of its
-// key (a key given twice ends with its last record). A failure stores nothing and keeps every
-// old row; it throws DatabaseError naming the sheet row. `stored` hears, after each record, how
-// many are stored so far.
+// key (a key given twice ends with its last record), in batches of at most importBatchRecords.
+// A failure stores nothing and keeps every old row; it throws DatabaseError naming the sheet row
+// and key of the record refused (a lost connection names the first of the batch it cut off).
+// `stored` hears, after each batch, how many of the records are done, the last time all.
 void storeImportRecords(const ImportLayout &layout,
                         const QVector<ImportRecord> &records,
                         const std::function<void(int stored)> &stored = {});
