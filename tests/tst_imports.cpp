@@ -171,6 +171,8 @@ private slots:
     void refusedRecordInABatchIsNamed();
     void batchesReplaceKeysAsRecordByRecord_data();
     void batchesReplaceKeysAsRecordByRecord();
+    void barIsFullWhenTheImportSucceeds_data();
+    void barIsFullWhenTheImportSucceeds();
     void progressMovesWhileStoring_data() { addEngineRows(); }
     void progressMovesWhileStoring();
     void importTakesItsTurnWithAnotherWorkstation();
@@ -738,6 +740,62 @@ void TestImports::batchesReplaceKeysAsRecordByRecord()
         QVERIFY_SQL(setting.open());
         QCOMPARE(setting.text("value"), QString("on"));
     }
+}
+
+void TestImports::barIsFullWhenTheImportSucceeds_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QList<QStringList>>("sheet");
+    QTest::addColumn<int>("records");
+    QList<QStringList> overBatch{vehicleHeading};
+    for (int i = 0; i <= importBatchRecords; ++i)
+        overBatch << QStringList{QString("湘A%1").arg(i, 5, 10, QChar('0')), "司机", "", ""};
+    forEachEngine([&](auto row) {
+        row("three records") << QList<QStringList>{vehicleHeading,
+                                                   {"湘A1", "甲", "", ""},
+                                                   {"湘A2", "乙", "", ""},
+                                                   {"湘A3", "丙", "", ""}}
+                             << 3;
+        // Rows the import passes over count for nothing.
+        row("rows without a plate") << QList<QStringList>{vehicleHeading,
+                                                          {"湘A1", "甲", "", ""},
+                                                          {"", "乙", "", ""},
+                                                          {},
+                                                          {"湘A1", "丙", "", ""}}
+                                    << 2;
+        row("one more than a batch") << overBatch << importBatchRecords + 1;
+    });
+}
+
+void TestImports::barIsFullWhenTheImportSucceeds()
+{
+    QFETCH(QList<QStringList>, sheet);
+    QFETCH(int, records);
+    TestEnvironment env(currentEngine());
+    FakePrompter fake;
+    QTemporaryDir folder;
+    QVector<QPair<int, int>> values; // each value the bar took, and how many boxes were shown
+    int maximum = -1;
+    fake.onFile(writeWorkbook(folder, "sheet.xls", sheet));
+    fake.onDialog([&](QDialog *dialog) {
+        auto *form = qobject_cast<ImportDialog *>(dialog);
+        QObject::connect(form->pg1, &QProgressBar::valueChanged, form, [&](int value) {
+            values.append({value, int(fake.boxes.size())});
+        });
+        form->BitBtn1->click();
+        maximum = form->pg1->maximum();
+        return form->result();
+    });
+    TFormclxxgl screen;
+    screen.show();
+    screen.button("BitBtn7")->click();
+    QCOMPARE(fake.texts().size(), 1);
+    QVERIFY2(fake.texts()[0].startsWith("导入成功"), qPrintable(fake.texts()[0]));
+    QCOMPARE(maximum, records);
+    // Full while "导入成功" is shown, empty after it.
+    QVERIFY2(values.size() >= 2, qPrintable(QString::number(values.size())));
+    QCOMPARE(values[values.size() - 2], qMakePair(records, 0));
+    QCOMPARE(values.last(), qMakePair(0, 1));
 }
 
 namespace {

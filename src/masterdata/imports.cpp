@@ -538,7 +538,8 @@ void ImportDialog::BitBtn1Click()
         ui::refuse(noRecordsMessage(m_settings.layout, sheet));
     checkImportRecords(m_settings.layout, sheet.records);
 
-    pg1->setRange(0, qMax(sheet.rowCount, 1)); // an equal minimum and maximum would mean "busy"
+    // The records, not the sheet's rows: the bar ends at its end when every record is stored.
+    pg1->setRange(0, int(sheet.records.size()));
     pg1->setValue(0);
     store(sheet.records);
     emit rowsImported();
