@@ -90,6 +90,25 @@ writeWorkbook(const QTemporaryDir &folder, const QString &name, const QList<QStr
     return path;
 }
 
+// The same as a BIFF8 workbook of shared strings, which holds any character.
+QString
+writeBiff8Workbook(const QTemporaryDir &folder, const QString &name, const QList<QStringList> &rows)
+{
+    XlsBuilder builder(8);
+    builder.addSheet("Sheet1");
+    for (int row = 0; row < rows.size(); ++row) {
+        for (int column = 0; column < rows[row].size(); ++column) {
+            if (!rows[row][column].isEmpty())
+                builder.sharedLabel(row, column, rows[row][column]);
+        }
+    }
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(builder.file()) <= 0)
+        return {};
+    return path;
+}
+
 const QStringList vehicleHeading{"车牌号", "司机", "电话", "备注"};
 
 struct ImportRun
@@ -423,27 +442,30 @@ void TestImports::controlCharacterIsRefused_data()
 {
     QTest::addColumn<int>("engine");
     QTest::addColumn<QString>("driver");
-    QTest::addColumn<bool>("viaWorkbook"); // else the record is checked as read
+    QTest::addColumn<QString>("source"); // a BIFF2 or BIFF8 workbook, or the record as read
     forEachEngine([](auto row) {
-        row("start of heading") << QString("张\x01三") << true;
-        row("escape") << QString("张\x1b三") << true;
-        row("tab inside") << QString("张\t三") << true;
-        row("line break inside") << QString("张\n三") << true;
-        row("delete") << QString("张\x7f三") << true;
-        row("NUL") << QString("张") + QChar(0) + QString("三") << true;
-        row("next line") << QString("张") + QChar(0x85) + QString("三") << false;
+        row("start of heading") << QString("张\x01三") << "BIFF2";
+        row("escape") << QString("张\x1b三") << "BIFF2";
+        row("tab inside") << QString("张\t三") << "BIFF2";
+        row("line break inside") << QString("张\n三") << "BIFF2";
+        row("delete") << QString("张\x7f三") << "BIFF2";
+        row("NUL") << QString("张") + QChar(0) + QString("三") << "BIFF2";
+        row("next line") << QString("张") + QChar(0x85) + QString("三") << "record";
+        // Not in GBK, so only a BIFF8 workbook holds them.
+        row("line separator") << QString("张") + QChar(0x2028) + QString("三") << "BIFF8";
+        row("paragraph separator") << QString("张") + QChar(0x2029) + QString("三") << "BIFF8";
     });
 }
 
 void TestImports::controlCharacterIsRefused()
 {
     QFETCH(QString, driver);
-    QFETCH(bool, viaWorkbook);
+    QFETCH(QString, source);
     TestEnvironment env(currentEngine());
     FakePrompter fake;
     const QString refusal = "第3行B列（司机）的内容含有控制字符（如换行、制表符或空字符），"
                             "请在工作簿中删去后再导入！";
-    if (!viaWorkbook) {
+    if (source == "record") {
         const ImportRecord record{2, {"湘B00001", driver, "", ""}};
         QVERIFY(!ui::guarded([&] { checkImportRecords(vehicleImportLayout(), {record}); }));
         QCOMPARE(fake.texts(), QStringList{refusal});
@@ -451,10 +473,10 @@ void TestImports::controlCharacterIsRefused()
     }
     QVERIFY_SQL(env.exec("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘B00001', '旧司机')"));
     QTemporaryDir folder;
-    const QString path = writeWorkbook(
-        folder,
-        "control.xls",
-        {vehicleHeading, {"湘A12345", "张三", "", ""}, {"湘B00001", driver, "", ""}});
+    const QList<QStringList> rows{
+        vehicleHeading, {"湘A12345", "张三", "", ""}, {"湘B00001", driver, "", ""}};
+    const QString path = source == "BIFF8" ? writeBiff8Workbook(folder, "control.xls", rows)
+                                           : writeWorkbook(folder, "control.xls", rows);
     TFormclxxgl screen;
     screen.show();
     const ImportRun run = runImport(fake, screen, "BitBtn7", path);

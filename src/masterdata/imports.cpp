@@ -42,10 +42,13 @@ QString keyColumnName(const ImportLayout &layout)
     return columnName(layout, columnOf(layout, layout.keyParameter));
 }
 
+// Line and paragraph separators break a print or a lookup as a line break does.
 bool holdsControlCharacter(const QString &text)
 {
-    return std::any_of(
-        text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.category() == QChar::Other_Control || c == QChar::LineSeparator
+               || c == QChar::ParagraphSeparator;
+    });
 }
 
 bool rowHoldsValue(const WorkbookReader &reader, int row)
