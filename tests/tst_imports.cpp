@@ -195,6 +195,7 @@ private slots:
     void progressMovesWhileStoring_data() { addEngineRows(); }
     void progressMovesWhileStoring();
     void importTakesItsTurnWithAnotherWorkstation();
+    void formatLinkOpensTemplateFolder_data();
     void formatLinkOpensTemplateFolder();
 };
 
@@ -935,10 +936,19 @@ void TestImports::importTakesItsTurnWithAnotherWorkstation()
                           "粤C99999|赵六|15000000000|空行之后"}));
 }
 
+void TestImports::formatLinkOpensTemplateFolder_data()
+{
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("opened") << true;
+    QTest::newRow("nothing on the desktop opens folders") << false;
+}
+
 void TestImports::formatLinkOpensTemplateFolder()
 {
+    QFETCH(bool, opens);
     TestEnvironment env;
     FakePrompter fake;
+    fake.openPathResult = opens;
     const QVector<std::pair<ImportDialog *, QString>> dialogs{
         {new TFormdrkh(nullptr), "车辆记录导入格式"},
         {new TFormdrhw(nullptr), "货物名称导入格式"},
@@ -950,6 +960,17 @@ void TestImports::formatLinkOpensTemplateFolder()
     }
     const QString folder = QDir(env.programFolder()).filePath("导入模板");
     QCOMPARE(fake.openedPaths, QStringList({folder, folder, folder}));
+    if (opens) {
+        QVERIFY(fake.boxes.isEmpty());
+        return;
+    }
+    // Each link says so, naming the folder.
+    const QString text
+        = "无法打开导入模板文件夹：" + QDir::toNativeSeparators(folder)
+          + "\n这台电脑上没有能打开文件夹的程序，或者这个文件夹已经不在了。请在文件管理器里找到这"
+            "个文件夹，从中复制样例工作簿来编辑。";
+    QCOMPARE(fake.texts(), QStringList({text, text, text}));
+    QCOMPARE(fake.boxes[0].caption, ui::applicationTitle());
 }
 
 QTEST_MAIN(TestImports)

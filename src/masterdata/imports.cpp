@@ -520,7 +520,13 @@ QString ImportDialog::templateFolder()
 
 void ImportDialog::Label2Click()
 {
-    ui::openPath(templateFolder());
+    const QString folder = templateFolder();
+    // Told once the desktop has answered, which on Linux is when xdg-open has finished.
+    ui::openPath(folder,
+                 QStringLiteral("无法打开导入模板文件夹：%1\n"
+                                "这台电脑上没有能打开文件夹的程序，或者这个文件夹已经不在了。"
+                                "请在文件管理器里找到这个文件夹，从中复制样例工作簿来编辑。")
+                     .arg(QDir::toNativeSeparators(folder)));
 }
 
 void ImportDialog::BitBtn1Click()

@@ -104,7 +104,8 @@ public:
     QProgressBar *pg1;
 
     void BitBtn1Click();
-    // Opens the folder "导入模板" beside the program.
+    // Opens the folder "导入模板" beside the program; where nothing on the desktop can, says so,
+    // naming the folder.
     void Label2Click();
 
     // The folder of the sample workbooks.
