@@ -492,9 +492,10 @@ void TestImports::sheetWithoutRecordsImportsNothing_data()
     QTest::addColumn<int>("engine");
     QTest::addColumn<QList<QStringList>>("sheet");
     QTest::addColumn<QString>("message");
-    const QString none = "工作簿第一张工作表的标题行下面没有可以导入的记录，没有导入任何数据。";
+    const QString none
+        = "工作簿第一张可见的工作表的标题行下面没有可以导入的记录，没有导入任何数据。";
     const QString advice
-        = "\n请按样例格式填写：记录从第一张工作表的第二行开始，A列（车牌号）不能为空。";
+        = "\n请按样例格式填写：记录从第一张可见的工作表的第二行开始，A列（车牌号）不能为空。";
     forEachEngine([&](auto row) {
         row("heading only") << QList<QStringList>{vehicleHeading} << none + advice;
         row("starting in column B") << QList<QStringList>{{"", "车牌号", "司机", "电话", "备注"},
@@ -539,11 +540,12 @@ void TestImports::workbookValuesComeInAsShown_data()
         row("a formula whose result is an error") << "error" << untouched
                                                   << "无法读取工作簿 %1：第3行C列的值无法读取"
                                                      "（公式的结果是错误值）";
-        // The first sheet is read, as the sample says: records on the second are not imported.
+        // The first visible sheet is read, as the sample says: records on the second are not
+        // imported.
         row("records on the second sheet")
             << "second sheet" << untouched
-            << "工作簿第一张工作表的标题行下面没有可以导入的记录，没有导入任何数据。\n请按样例格式"
-               "填写：记录从第一张工作表的第二行开始，A列（车牌号）不能为空。";
+            << "工作簿第一张可见的工作表的标题行下面没有可以导入的记录，没有导入任何数据。\n请按样"
+               "例格式填写：记录从第一张可见的工作表的第二行开始，A列（车牌号）不能为空。";
     });
 }
 

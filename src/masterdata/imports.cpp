@@ -387,14 +387,15 @@ QString importedMessage(const ImportLayout &layout, const ImportSheet &sheet)
 
 QString noRecordsMessage(const ImportLayout &layout, const ImportSheet &sheet)
 {
-    QString text = QStringLiteral("工作簿第一张工作表的标题行下面没有可以导入的记录，"
+    QString text = QStringLiteral("工作簿第一张可见的工作表的标题行下面没有可以导入的记录，"
                                   "没有导入任何数据。");
     if (sheet.skippedRows > 0)
         text += QStringLiteral("\n有%1行的%2为空。")
                     .arg(sheet.skippedRows)
                     .arg(keyColumnName(layout));
     return text
-           + QStringLiteral("\n请按样例格式填写：记录从第一张工作表的第二行开始，%1不能为空。")
+           + QStringLiteral(
+                 "\n请按样例格式填写：记录从第一张可见的工作表的第二行开始，%1不能为空。")
                  .arg(keyColumnName(layout));
 }
 

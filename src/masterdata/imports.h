@@ -10,9 +10,9 @@
 class QProgressBar;
 class QPushButton;
 
-// How one import reads its workbook: the first sheet, a heading row, then one record per row
-// with the columns A, B, ... feeding the named parameters; each record replaces the stored rows
-// of its key.
+// How one import reads its workbook: the first visible sheet, a heading row, then one record per
+// row with the columns A, B, ... feeding the named parameters; each record replaces the stored
+// rows of its key.
 struct ImportLayout
 {
     QStringList columns;  // parameter of column A, B, ...
@@ -33,7 +33,7 @@ struct ImportRecord
 // A record's values by parameter, as the layout's check takes them.
 RowValues importValues(const ImportLayout &layout, const ImportRecord &record);
 
-// What the first sheet of a workbook holds for an import.
+// What the first visible sheet of a workbook holds for an import.
 struct ImportSheet
 {
     QVector<ImportRecord> records;
