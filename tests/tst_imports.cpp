@@ -359,6 +359,13 @@ void TestImports::importReplacesByKey()
     QCOMPARE(fake.fileRequests[0].directory, env.programFolder());
     QCOMPARE(fake.fileRequests[0].filters, QStringList({"Excel files (*.xls)", "All files (*.*)"}));
     QCOMPARE(tableRows(table, fields), expected);
+    // An empty cell is stored as '', never NULL.
+    for (const QString &field : fields) {
+        Query nulls(&dbhouse->adoacccon, "nulls");
+        nulls.setSql(QString("SELECT count(*) AS n FROM %1 WHERE %2 IS NULL").arg(table, field));
+        QVERIFY_SQL(nulls.open());
+        QCOMPARE(nulls.toInt("n"), 0);
+    }
     // The list behind shows the imported rows.
     QCOMPARE(screen->query()->recordCount(), expected.size());
     QCOMPARE(beside->query()->recordCount(), besideRows);
@@ -649,12 +656,13 @@ void TestImports::refusedRecordInABatchIsNamed()
 {
     TestEnvironment env(currentEngine());
     FakePrompter fake;
-    const int refused = importBatchRecords + importBatchRecords / 2;
+    const int batch = importBatchRecords(env.engine());
+    const int refused = batch + batch / 2;
     const QString plate = QString("湘A%1").arg(refused, 5, 10, QChar('0'));
     QVERIFY_SQL(env.exec("INSERT INTO w_clxxb (cphm, czxm) VALUES ('" + plate + "', '旧司机')"));
     QVERIFY_SQL(refuseDriver(env, "拒收", false));
     QVector<ImportRecord> records;
-    for (int i = 0; i < 2 * importBatchRecords; ++i) {
+    for (int i = 0; i < 2 * batch; ++i) {
         records.append(
             {i + 1,
              {QString("湘A%1").arg(i, 5, 10, QChar('0')), i == refused ? "拒收" : "司机", "", ""}});
@@ -735,12 +743,13 @@ void TestImports::batchesReplaceKeysAsRecordByRecord()
                                  .arg(table, importLayout.columns.join(','), cells.join("','"))));
     }
     QVector<ImportRecord> records;
-    for (int i = 0; i < 2 * importBatchRecords + 300; ++i) {
+    const int batch = importBatchRecords(env.engine());
+    for (int i = 0; i < 2 * batch + 300; ++i) {
         int k = i;
         if (i % 10 == 3)
             k = i - 2; // again in the same batch
-        else if (i % 97 == 5 && i >= importBatchRecords + 500)
-            k = i - importBatchRecords - 500; // again in a later batch
+        else if (i % 97 == 5 && i >= batch + 200)
+            k = i - batch - 200; // again in a later batch
         const QStringList cells = batchCells(layout, i % 50 == 7 ? i - 1 : k, i, i % 50 == 7);
         records.append({i + 1, cells});
         const QStringList key = keyOf(cells);
@@ -773,7 +782,9 @@ void TestImports::barIsFullWhenTheImportSucceeds_data()
     QTest::addColumn<QList<QStringList>>("sheet");
     QTest::addColumn<int>("records");
     QList<QStringList> overBatch{vehicleHeading};
-    for (int i = 0; i <= importBatchRecords; ++i)
+    // Over a batch on both engines.
+    const int records = importBatchRecords(Engine::PostgreSQL) + 1;
+    for (int i = 0; i < records; ++i)
         overBatch << QStringList{QString("湘A%1").arg(i, 5, 10, QChar('0')), "司机", "", ""};
     forEachEngine([&](auto row) {
         row("three records") << QList<QStringList>{vehicleHeading,
@@ -788,7 +799,7 @@ void TestImports::barIsFullWhenTheImportSucceeds_data()
                                                           {},
                                                           {"湘A1", "丙", "", ""}}
                                     << 2;
-        row("one more than a batch") << overBatch << importBatchRecords + 1;
+        row("over a batch") << overBatch << records;
     });
 }
 
@@ -856,7 +867,8 @@ void TestImports::progressMovesWhileStoring()
     FakePrompter fake;
     QTemporaryDir folder;
     // Two and a half batches: the bar moves after each.
-    const int records = 2 * importBatchRecords + importBatchRecords / 2;
+    const int batch = importBatchRecords(env.engine());
+    const int records = 2 * batch + batch / 2;
     QList<QStringList> sheet{vehicleHeading};
     for (int i = 1; i <= records; ++i)
         sheet << QStringList{QString("湘A%1").arg(i, 5, 10, QChar('0')), "司机", "", ""};

@@ -17,10 +17,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -79,6 +83,11 @@ DatabaseError failureAt(const ImportLayout &layout,
 }
 
 } // namespace
+
+int importBatchRecords(Engine engine)
+{
+    return engine == Engine::SQLite ? 250 : 1000;
+}
 
 RowValues importValues(const ImportLayout &layout, const ImportRecord &record)
 {
@@ -151,19 +160,44 @@ struct ImportBatch
     QVector<int> stored;
 };
 
-QStringList keyOf(const ImportRecord &record, const QVector<int> &keyColumns)
+// A record's key exactly: its key cell, or its key cells each after its length.
+QString exactKey(const ImportRecord &record, const QVector<int> &keyColumns)
 {
-    QStringList key;
-    for (int column : keyColumns)
-        key.append(record.cells.value(column));
+    if (keyColumns.size() == 1)
+        return record.cells.value(keyColumns.constFirst());
+    QString key;
+    for (int column : keyColumns) {
+        const QString cell = record.cells.value(column);
+        key += QString::number(cell.size()) + u':' + cell;
+    }
     return key;
 }
 
 // Equal for any two keys that the database holds for one (SQLite folds ASCII case, citext
-// folds by the server's lower()), and perhaps for a few more.
-QString foldedKey(const QStringList &key)
+// folds each character by the server's lower()), and perhaps for a few more.
+QString foldedKey(const ImportRecord &record, const QVector<int> &keyColumns)
 {
-    return key.join(QChar(0x1f)).toLower().toCaseFolded();
+    QString key;
+    for (int column : keyColumns) {
+        const QString cell = record.cells.value(column);
+        key.reserve(key.size() + cell.size() + 1);
+        for (qsizetype i = 0; i < cell.size(); ++i) {
+            const QChar c = cell.at(i);
+            if (c.unicode() < 0x80) {
+                key += c.toLower();
+            } else if (c.isHighSurrogate() && i + 1 < cell.size()
+                       && cell.at(i + 1).isLowSurrogate()) {
+                const char32_t folded = QChar::toCaseFolded(
+                    QChar::toLower(QChar::surrogateToUcs4(c, cell.at(i + 1))));
+                key += QChar::fromUcs4(folded);
+                ++i;
+            } else {
+                key += QChar(QChar::toCaseFolded(QChar::toLower(c.unicode())));
+            }
+        }
+        key += QChar(0x1f);
+    }
+    return key;
 }
 
 // Cuts the records into batches of at most `limit` written records. A batch deletes all its keys
@@ -173,31 +207,46 @@ QString foldedKey(const QStringList &key)
 QVector<ImportBatch>
 importBatches(const QVector<ImportRecord> &records, const QVector<int> &keyColumns, int limit)
 {
-    QHash<QStringList, int> last;
-    for (int i = 0; i < records.size(); ++i)
-        last.insert(keyOf(records[i], keyColumns), i);
+    // The standard containers: a full sheet's keys go in three to four times as fast as into
+    // QHash.
+    QVector<QString> keys;
+    keys.reserve(records.size());
+    std::unordered_map<QString, int> last;
+    last.reserve(records.size());
+    for (int i = 0; i < records.size(); ++i) {
+        keys.append(exactKey(records[i], keyColumns));
+        last[keys.constLast()] = i;
+    }
     QVector<ImportBatch> batches;
     ImportBatch batch;
-    QSet<QString> folded;
+    std::unordered_set<QString> folded;
     for (int i = 0; i < records.size(); ++i) {
-        const QStringList key = keyOf(records[i], keyColumns);
-        if (last.value(key) != i)
+        if (last[keys[i]] != i)
             continue;
-        const QString fold = foldedKey(key);
-        if (batch.stored.size() == limit || folded.contains(fold)) {
+        QString fold = foldedKey(records[i], keyColumns);
+        if (batch.stored.size() == limit || folded.count(fold) > 0) {
             batch.end = i;
             batches.append(std::move(batch));
             batch = {i, i, {}};
             folded.clear();
         }
         batch.stored.append(i);
-        folded.insert(fold);
+        folded.insert(std::move(fold));
     }
     batch.end = int(records.size());
     if (!batch.stored.isEmpty())
         batches.append(std::move(batch));
     return batches;
 }
+
+// One statement of the batches, for batches of one size, bound by position: a full sheet binds a
+// quarter of a million values.
+struct BatchStatement
+{
+    int count = 0;
+    QString sql;
+    std::unique_ptr<QSqlQuery> query;
+};
 
 // Stores batches in the write turn of an import: per batch one delete of its keys and one insert
 // of its records, in a savepoint. A batch the database refuses is run again record by record to
@@ -209,19 +258,22 @@ public:
         : m_layout(layout)
         , m_keyColumns(keyColumns)
         , m_business(business)
-        , m_remove(&business, QStringLiteral("importRemoveBatch"))
-        , m_insert(&business, QStringLiteral("importInsertBatch"))
     {
+        for (int column = 0; column < layout.columns.size(); ++column)
+            m_allColumns.append(column);
     }
 
     void store(const QVector<ImportRecord> &records, const ImportBatch &batch)
     {
+        const int count = int(batch.stored.size());
         try {
             Transaction savepoint(m_business);
-            bind(m_remove, removeSql(batch.stored.size()), records, batch, m_keyColumns);
-            m_remove.execute();
-            bind(m_insert, insertSql(batch.stored.size()), records, batch, allColumns());
-            m_insert.execute();
+            if (m_remove.count != count)
+                prepare(m_remove, count, removeSql(count));
+            execute(m_remove, records, batch, m_keyColumns);
+            if (m_insert.count != count)
+                prepare(m_insert, count, insertSql(count));
+            execute(m_insert, records, batch, m_allColumns);
             savepoint.commit();
         } catch (const DatabaseError &error) {
             // Another workstation in the way: the turn is tried again from the start.
@@ -237,33 +289,13 @@ public:
     }
 
 private:
-    static QString placeholder(int record, int column)
+    // "(?, ?), (?, ?), ..." of `count` records of so many columns; without parentheses for one.
+    static QString valueRows(int count, int columns)
     {
-        return QStringLiteral(":r%1c%2").arg(record).arg(column);
-    }
-
-    // "(:r0c0, :r0c1), (:r1c0, :r1c1), ..." of `count` records; without parentheses for one
-    // column.
-    static QString valueRows(int count, const QVector<int> &columns)
-    {
-        QStringList rows;
-        rows.reserve(count);
-        for (int record = 0; record < count; ++record) {
-            QStringList values;
-            for (int column : columns)
-                values.append(placeholder(record, column));
-            rows.append(columns.size() == 1 ? values.constFirst()
-                                            : u'(' + values.join(QStringLiteral(", ")) + u')');
-        }
-        return rows.join(QStringLiteral(", "));
-    }
-
-    QVector<int> allColumns() const
-    {
-        QVector<int> columns;
-        for (int column = 0; column < m_layout.columns.size(); ++column)
-            columns.append(column);
-        return columns;
+        QStringList values(columns, QStringLiteral("?"));
+        const QString row
+            = columns == 1 ? values.constFirst() : u'(' + values.join(QStringLiteral(", ")) + u')';
+        return QStringList(count, row).join(QStringLiteral(", "));
     }
 
     // The parameters of the layout are the table's column names; the names come from the
@@ -272,7 +304,7 @@ private:
     {
         const KeyedStatements &statements = m_layout.statements;
         const QString head = QStringLiteral("delete from %1 where ").arg(statements.table);
-        const QString keys = valueRows(count, m_keyColumns);
+        const QString keys = valueRows(count, int(m_keyColumns.size()));
         if (m_keyColumns.size() == 1)
             return head + statements.key.constFirst() + QStringLiteral(" in (") + keys + u')';
         const QString columns = u'(' + statements.key.join(QStringLiteral(", ")) + u')';
@@ -290,23 +322,41 @@ private:
         return QStringLiteral("insert into %1(%2) values %3")
             .arg(m_layout.statements.table,
                  m_layout.columns.join(u','),
-                 valueRows(count, allColumns()));
+                 valueRows(count, int(m_allColumns.size())));
     }
 
-    // The statement text only changes with the batch's size, so full batches share one
-    // prepared statement.
-    static void bind(Query &query,
-                     const QString &sql,
-                     const QVector<ImportRecord> &records,
-                     const ImportBatch &batch,
-                     const QVector<int> &columns)
+    // Full batches share one prepared statement; only the last may need another.
+    void prepare(BatchStatement &statement, int count, const QString &sql)
     {
-        query.setSql(sql);
-        for (int i = 0; i < batch.stored.size(); ++i) {
-            const ImportRecord &record = records[batch.stored[i]];
-            for (int column : columns)
-                query.setText(placeholder(i, column), record.cells.value(column));
+        statement.count = 0;
+        statement.sql = sql;
+        const RunningStatement running(statement.sql);
+        statement.query = std::make_unique<QSqlQuery>(m_business.database());
+        statement.query->setForwardOnly(true);
+        if (!statement.query->prepare(statement.sql))
+            m_business.fail(statementError(statement.query->lastError()));
+        statement.count = count;
+    }
+
+    void execute(BatchStatement &statement,
+                 const QVector<ImportRecord> &records,
+                 const ImportBatch &batch,
+                 const QVector<int> &columns)
+    {
+        const RunningStatement running(statement.sql);
+        QSqlQuery &query = *statement.query;
+        int position = 0;
+        for (int index : batch.stored) {
+            const ImportRecord &record = records[index];
+            for (int column : columns) {
+                // An empty cell is '', never NULL.
+                const QString value = record.cells.value(column);
+                query.bindValue(position++, value.isNull() ? QStringLiteral("") : value);
+            }
         }
+        if (!query.exec())
+            m_business.fail(statementError(query.lastError()));
+        query.finish();
     }
 
     // The batch again, record by record, in a savepoint that is rolled back: throws the
@@ -339,8 +389,9 @@ private:
 
     const ImportLayout &m_layout;
     const QVector<int> &m_keyColumns;
+    QVector<int> m_allColumns;
     Connection &m_business;
-    Query m_remove, m_insert;
+    BatchStatement m_remove, m_insert;
 };
 
 } // namespace
@@ -355,10 +406,9 @@ void storeImportRecords(const ImportLayout &layout,
     QVector<int> keyColumns;
     for (const QString &parameter : statements.key)
         keyColumns.append(columnOf(layout, parameter));
-    const QVector<ImportBatch> batches
-        = importBatches(records,
-                        keyColumns,
-                        std::min(importBatchRecords, boundValueLimit / int(layout.columns.size())));
+    const int limit = std::min(importBatchRecords(business.engine()),
+                               boundValueLimit / int(layout.columns.size()));
+    const QVector<ImportBatch> batches = importBatches(records, keyColumns, limit);
     // The turn keeps another workstation from storing the same key between a delete and its
     // insert, which would leave two rows for it.
     inWriteTurn(business, {statements.table}, [&] {

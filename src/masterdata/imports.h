@@ -1,6 +1,7 @@
 #pragma once
 
 #include "masterdata/masterwrites.h"
+#include "platform/sql/connection.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -53,11 +54,13 @@ ImportSheet readImportSheet(const QString &path, const ImportLayout &layout);
 // holds; then the layout's own check.
 void checkImportRecords(const ImportLayout &layout, const QVector<ImportRecord> &records);
 
-// Records stored by one delete and one insert: few round trips even over an office network.
-constexpr int importBatchRecords = 1000;
+// Records stored by one delete and one insert at most: on PostgreSQL few round trips even over
+// an office network; SQLite, which has none, takes a quarter, as the time it prepares a
+// statement in grows with the square of its values.
+int importBatchRecords(Engine engine);
 
 // Stores the records in sheet order in one write turn, each replacing the stored rows of its
-// key (a key given twice ends with its last record), in batches of at most importBatchRecords.
+// key (a key given twice ends with its last record), in batches of at most importBatchRecords().
 // A failure stores nothing and keeps every old row; it throws DatabaseError naming the sheet row
 // and key of the record refused (a lost connection names the first of the batch it cut off).
 // `stored` hears, after each batch, how many of the records are done, the last time all.
