@@ -686,19 +686,20 @@ void TestImports::refusedRecordInABatchIsNamed()
 namespace {
 
 // The cells of a record of the layout whose key is built from k: vehicles by plate, goods two
-// numbers to a name, units the two categories to a name; in capitals, the same key as the
-// database compares it.
+// numbers to a name, units the two categories to a name; in capitals, the same key as PostgreSQL
+// compares it, and as SQLite does unless it holds "é", which SQLite does not fold.
 QStringList batchCells(const QString &layout, int k, int i, bool capitals)
 {
     const auto text
         = [capitals](const QString &value) { return capitals ? value.toUpper() : value; };
+    const auto name
+        = [&](int number) { return text(QString(number % 3 == 0 ? "éa%1" : "Ka%1").arg(number)); };
     const QString n = QString::number(i);
     if (layout == "vehicles")
-        return {text(QString("Ka%1").arg(k)), "司机" + n, n, "记录" + n};
-    const QString name = text(QString("Ka%1").arg(k / 2));
+        return {name(k), "司机" + n, n, "记录" + n};
     if (layout == "goods")
-        return {name, text(QString("x%1").arg(k % 2))};
-    return {k % 2 ? "收货单位" : "发货单位", name, n, "地址" + n, "备注" + n};
+        return {name(k / 2), text(QString("x%1").arg(k % 2))};
+    return {k % 2 ? "收货单位" : "发货单位", name(k / 2), n, "地址" + n, "备注" + n};
 }
 
 } // namespace
@@ -725,10 +726,19 @@ void TestImports::batchesReplaceKeysAsRecordByRecord()
     QVector<int> keyColumns;
     for (const QString &parameter : importLayout.statements.key)
         keyColumns.append(int(importLayout.columns.indexOf(parameter)));
+    // The key as the engine compares it: SQLite folds only ASCII letters.
     auto keyOf = [&](const QStringList &cells) {
         QStringList key;
-        for (int column : keyColumns)
-            key << cells[column].toLower();
+        for (int column : keyColumns) {
+            QString cell = cells[column];
+            if (env.engine() == Engine::PostgreSQL) {
+                cell = cell.toLower();
+            } else {
+                for (QChar &c : cell)
+                    c = c.unicode() < 0x80 ? c.toLower() : c;
+            }
+            key << cell;
+        }
         return key;
     };
 

@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVBoxLayout>
@@ -24,7 +25,6 @@
 #include <algorithm>
 #include <memory>
 #include <numeric>
-#include <unordered_set>
 
 namespace {
 
@@ -207,36 +207,56 @@ QString foldedKey(const ImportRecord &record, const QVector<int> &keyColumns)
 QVector<ImportBatch>
 importBatches(const QVector<ImportRecord> &records, const QVector<int> &keyColumns, int limit)
 {
-    QVector<QString> keys;
-    keys.reserve(records.size());
+    const qsizetype count = records.size();
+    QVector<QString> folded;
+    folded.reserve(count);
     for (const ImportRecord &record : records)
-        keys.append(exactKey(record, keyColumns));
-    // Sorted, a key's records stand together in sheet order: all but the last are replaced. (A
-    // full sheet sorts in a third of the time a hash of its keys takes.)
-    QVector<int> order(keys.size());
+        folded.append(foldedKey(record, keyColumns));
+    // Sorted by folded key, the records the database may take for one key stand together in
+    // sheet order (a full sheet sorts in a fraction of the time a hash of its keys takes).
+    QVector<int> order(count);
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
-    QVector<bool> replaced(keys.size(), false);
-    for (qsizetype j = 0; j + 1 < order.size(); ++j)
-        replaced[order[j]] = keys[order[j]] == keys[order[j + 1]];
+    std::stable_sort(
+        order.begin(), order.end(), [&](int a, int b) { return folded[a] < folded[b]; });
+    // In each group, the records replaced by a later one of the very same key, and for each
+    // record written the one written before it.
+    QVector<bool> replaced(count, false);
+    QVector<int> previous(count, -1);
+    for (qsizetype first = 0; first < count;) {
+        qsizetype end = first + 1;
+        while (end < count && folded[order[end]] == folded[order[first]])
+            ++end;
+        if (end - first > 1) {
+            QSet<QString> later;
+            for (qsizetype j = end - 1; j >= first; --j) {
+                const QString key = exactKey(records[order[j]], keyColumns);
+                replaced[order[j]] = later.contains(key);
+                later.insert(key);
+            }
+            int last = -1;
+            for (qsizetype j = first; j < end; ++j) {
+                if (!replaced[order[j]]) {
+                    previous[order[j]] = last;
+                    last = order[j];
+                }
+            }
+        }
+        first = end;
+    }
 
     QVector<ImportBatch> batches;
     ImportBatch batch;
-    std::unordered_set<QString> folded;
-    for (int i = 0; i < records.size(); ++i) {
+    for (int i = 0; i < count; ++i) {
         if (replaced[i])
             continue;
-        QString fold = foldedKey(records[i], keyColumns);
-        if (batch.stored.size() == limit || folded.count(fold) > 0) {
+        if (batch.stored.size() == limit || previous[i] >= batch.begin) {
             batch.end = i;
             batches.append(std::move(batch));
             batch = {i, i, {}};
-            folded.clear();
         }
         batch.stored.append(i);
-        folded.insert(std::move(fold));
     }
-    batch.end = int(records.size());
+    batch.end = int(count);
     if (!batch.stored.isEmpty())
         batches.append(std::move(batch));
     return batches;
