@@ -14,6 +14,8 @@
 //                         the import into a table emptied and then analysed (as after
 //                         "删除所有车辆记录" once autovacuum has run), against the bare batches
 //                         into the same table.
+//  store_65535_vehicles_after_analyze
+//                         only the store, into that table, against the same bare floor.
 //  per_record_65535_vehicles
 //                         for reference, no ratio: the bare engine storing the full table record
 //                         by record (a prepared delete and insert per record), as the import did
@@ -265,7 +267,7 @@ void run(Engine engine, int runs, const QVector<Vehicle> &vehicles, const QStrin
         return milliseconds(body);
     };
     auto bareRun = [&] { floor->run(vehicles); };
-    QVector<double> ours, bare, store, oursAnalysed, bareAnalysed, byRecord;
+    QVector<double> ours, bare, store, oursAnalysed, bareAnalysed, storeAnalysed, byRecord;
     // One run of each side first, untimed, fills the table and warms the caches.
     for (int i = -1; i < runs; ++i) {
         const double imported = timed(settle, importThroughDialog);
@@ -275,6 +277,8 @@ void run(Engine engine, int runs, const QVector<Vehicle> &vehicles, const QStrin
         const double recordByRecord
             = i == 0 ? timed(settle, [&] { perRecord->run(vehicles); }) : 0.0;
         const double importedAnalysed = timed(emptyAndAnalyse, importThroughDialog);
+        const double storedAnalysed
+            = timed(emptyAndAnalyse, [&] { storeImportRecords(layout, read.records); });
         const double batchedAnalysed = timed(emptyAndAnalyse, bareRun);
         if (storedVehicles() != vehicles.size())
             throw Error(QStringLiteral("the table holds %1 vehicles").arg(storedVehicles()));
@@ -285,6 +289,7 @@ void run(Engine engine, int runs, const QVector<Vehicle> &vehicles, const QStrin
             if (i == 0)
                 byRecord.append(recordByRecord);
             oursAnalysed.append(importedAnalysed);
+            storeAnalysed.append(storedAnalysed);
             bareAnalysed.append(batchedAnalysed);
         }
     }
@@ -307,6 +312,10 @@ void run(Engine engine, int runs, const QVector<Vehicle> &vehicles, const QStrin
     report(QStringLiteral("import_65535_vehicles_after_analyze"),
            QStringLiteral("dialog"),
            median(oursAnalysed),
+           median(bareAnalysed));
+    report(QStringLiteral("store_65535_vehicles_after_analyze"),
+           QStringLiteral("store"),
+           median(storeAnalysed),
            median(bareAnalysed));
     print(QStringLiteral("%1 per_record_65535_vehicles: bare record by record %2 ms (one run)")
               .arg(name)
