@@ -55,8 +55,8 @@ ImportSheet readImportSheet(const QString &path, const ImportLayout &layout);
 void checkImportRecords(const ImportLayout &layout, const QVector<ImportRecord> &records);
 
 // Records stored by one delete and one insert at most: on PostgreSQL few round trips even over
-// an office network; SQLite, which has none, takes a quarter, as the time it prepares a
-// statement in grows with the square of its values.
+// an office network; on SQLite, which makes no round trips, a quarter of that, as the time it
+// takes to prepare a statement grows with the square of the values it binds.
 int importBatchRecords(Engine engine);
 
 // Stores the records in sheet order in one write turn, each replacing the stored rows of its
