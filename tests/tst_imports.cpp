@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 QString fixture(const QString &name)
@@ -88,6 +90,25 @@ writeWorkbook(const QTemporaryDir &folder, const QString &name, const QList<QStr
     return path;
 }
 
+// The same as a BIFF8 workbook of shared strings, which holds any character.
+QString
+writeBiff8Workbook(const QTemporaryDir &folder, const QString &name, const QList<QStringList> &rows)
+{
+    XlsBuilder builder(8);
+    builder.addSheet("Sheet1");
+    for (int row = 0; row < rows.size(); ++row) {
+        for (int column = 0; column < rows[row].size(); ++column) {
+            if (!rows[row][column].isEmpty())
+                builder.sharedLabel(row, column, rows[row][column]);
+        }
+    }
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(builder.file()) <= 0)
+        return {};
+    return path;
+}
+
 const QStringList vehicleHeading{"车牌号", "司机", "电话", "备注"};
 
 struct ImportRun
@@ -116,6 +137,24 @@ ImportRun runImport(FakePrompter &fake,
     screen.button(importButton)->click();
     run.texts = fake.texts();
     return run;
+}
+
+// Makes the database refuse to store a vehicle with this driver: it raises an error, or on
+// PostgreSQL ends the connection that stores it.
+void refuseDriver(TestEnvironment &env, const QString &driver, bool dropConnection)
+{
+    if (env.engine() == Engine::SQLite) {
+        env.exec("CREATE TRIGGER refuse BEFORE INSERT ON w_clxxb WHEN NEW.czxm = '" + driver
+                 + "' BEGIN SELECT RAISE(ABORT, 'refused by test'); END");
+        return;
+    }
+    const QString action = dropConnection ? "PERFORM pg_terminate_backend(pg_backend_pid());"
+                                          : "RAISE EXCEPTION 'refused by test';";
+    const QString refused = "NEW.czxm = '" + driver + "'";
+    env.exec("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF " + refused
+             + " THEN " + action + " END IF; RETURN NEW; END $$");
+    env.exec("CREATE TRIGGER refuse BEFORE INSERT ON w_clxxb FOR EACH ROW EXECUTE FUNCTION "
+             "refuse()");
 }
 
 } // namespace
@@ -147,9 +186,16 @@ private slots:
     void messageCountsTheRows();
     void failureStoresNothing_data();
     void failureStoresNothing();
+    void refusedRecordInABatchIsNamed_data() { addEngineRows(); }
+    void refusedRecordInABatchIsNamed();
+    void batchesReplaceKeysAsRecordByRecord_data();
+    void batchesReplaceKeysAsRecordByRecord();
+    void barIsFullWhenTheImportSucceeds_data();
+    void barIsFullWhenTheImportSucceeds();
     void progressMovesWhileStoring_data() { addEngineRows(); }
     void progressMovesWhileStoring();
     void importTakesItsTurnWithAnotherWorkstation();
+    void formatLinkOpensTemplateFolder_data();
     void formatLinkOpensTemplateFolder();
 };
 
@@ -313,6 +359,13 @@ void TestImports::importReplacesByKey()
     QCOMPARE(fake.fileRequests[0].directory, env.programFolder());
     QCOMPARE(fake.fileRequests[0].filters, QStringList({"Excel files (*.xls)", "All files (*.*)"}));
     QCOMPARE(tableRows(table, fields), expected);
+    // An empty cell is stored as '', never NULL.
+    for (const QString &field : fields) {
+        Query nulls(&dbhouse->adoacccon, "nulls");
+        nulls.setSql(QString("SELECT count(*) AS n FROM %1 WHERE %2 IS NULL").arg(table, field));
+        QVERIFY_SQL(nulls.open());
+        QCOMPARE(nulls.toInt("n"), 0);
+    }
     // The list behind shows the imported rows.
     QCOMPARE(screen->query()->recordCount(), expected.size());
     QCOMPARE(beside->query()->recordCount(), besideRows);
@@ -397,27 +450,30 @@ void TestImports::controlCharacterIsRefused_data()
 {
     QTest::addColumn<int>("engine");
     QTest::addColumn<QString>("driver");
-    QTest::addColumn<bool>("viaWorkbook"); // else the record is checked as read
+    QTest::addColumn<QString>("source"); // a BIFF2 or BIFF8 workbook, or the record as read
     forEachEngine([](auto row) {
-        row("start of heading") << QString("张\x01三") << true;
-        row("escape") << QString("张\x1b三") << true;
-        row("tab inside") << QString("张\t三") << true;
-        row("line break inside") << QString("张\n三") << true;
-        row("delete") << QString("张\x7f三") << true;
-        row("NUL") << QString("张") + QChar(0) + QString("三") << true;
-        row("next line") << QString("张") + QChar(0x85) + QString("三") << false;
+        row("start of heading") << QString("张\x01三") << "BIFF2";
+        row("escape") << QString("张\x1b三") << "BIFF2";
+        row("tab inside") << QString("张\t三") << "BIFF2";
+        row("line break inside") << QString("张\n三") << "BIFF2";
+        row("delete") << QString("张\x7f三") << "BIFF2";
+        row("NUL") << QString("张") + QChar(0) + QString("三") << "BIFF2";
+        row("next line") << QString("张") + QChar(0x85) + QString("三") << "record";
+        // Not in GBK, so only a BIFF8 workbook holds them.
+        row("line separator") << QString("张") + QChar(0x2028) + QString("三") << "BIFF8";
+        row("paragraph separator") << QString("张") + QChar(0x2029) + QString("三") << "BIFF8";
     });
 }
 
 void TestImports::controlCharacterIsRefused()
 {
     QFETCH(QString, driver);
-    QFETCH(bool, viaWorkbook);
+    QFETCH(QString, source);
     TestEnvironment env(currentEngine());
     FakePrompter fake;
     const QString refusal = "第3行B列（司机）的内容含有控制字符（如换行、制表符或空字符），"
                             "请在工作簿中删去后再导入！";
-    if (!viaWorkbook) {
+    if (source == "record") {
         const ImportRecord record{2, {"湘B00001", driver, "", ""}};
         QVERIFY(!ui::guarded([&] { checkImportRecords(vehicleImportLayout(), {record}); }));
         QCOMPARE(fake.texts(), QStringList{refusal});
@@ -425,10 +481,10 @@ void TestImports::controlCharacterIsRefused()
     }
     QVERIFY_SQL(env.exec("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘B00001', '旧司机')"));
     QTemporaryDir folder;
-    const QString path = writeWorkbook(
-        folder,
-        "control.xls",
-        {vehicleHeading, {"湘A12345", "张三", "", ""}, {"湘B00001", driver, "", ""}});
+    const QList<QStringList> rows{
+        vehicleHeading, {"湘A12345", "张三", "", ""}, {"湘B00001", driver, "", ""}};
+    const QString path = source == "BIFF8" ? writeBiff8Workbook(folder, "control.xls", rows)
+                                           : writeWorkbook(folder, "control.xls", rows);
     TFormclxxgl screen;
     screen.show();
     const ImportRun run = runImport(fake, screen, "BitBtn7", path);
@@ -443,9 +499,10 @@ void TestImports::sheetWithoutRecordsImportsNothing_data()
     QTest::addColumn<int>("engine");
     QTest::addColumn<QList<QStringList>>("sheet");
     QTest::addColumn<QString>("message");
-    const QString none = "工作簿第一张工作表的标题行下面没有可以导入的记录，没有导入任何数据。";
+    const QString none
+        = "工作簿第一张可见的工作表的标题行下面没有可以导入的记录，没有导入任何数据。";
     const QString advice
-        = "\n请按样例格式填写：记录从第一张工作表的第二行开始，A列（车牌号）不能为空。";
+        = "\n请按样例格式填写：记录从第一张可见的工作表的第二行开始，A列（车牌号）不能为空。";
     forEachEngine([&](auto row) {
         row("heading only") << QList<QStringList>{vehicleHeading} << none + advice;
         row("starting in column B") << QList<QStringList>{{"", "车牌号", "司机", "电话", "备注"},
@@ -490,11 +547,12 @@ void TestImports::workbookValuesComeInAsShown_data()
         row("a formula whose result is an error") << "error" << untouched
                                                   << "无法读取工作簿 %1：第3行C列的值无法读取"
                                                      "（公式的结果是错误值）";
-        // The first sheet is read, as the sample says: records on the second are not imported.
+        // The first visible sheet is read, as the sample says: records on the second are not
+        // imported.
         row("records on the second sheet")
             << "second sheet" << untouched
-            << "工作簿第一张工作表的标题行下面没有可以导入的记录，没有导入任何数据。\n请按样例格式"
-               "填写：记录从第一张工作表的第二行开始，A列（车牌号）不能为空。";
+            << "工作簿第一张可见的工作表的标题行下面没有可以导入的记录，没有导入任何数据。\n请按样"
+               "例格式填写：记录从第一张可见的工作表的第二行开始，A列（车牌号）不能为空。";
     });
 }
 
@@ -573,19 +631,7 @@ void TestImports::failureStoresNothing()
     QVERIFY_SQL(env.exec("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘B00001', '旧司机'), "
                          "('湘A12345', '老张')"));
     // The second record (sheet row 5: 湘B00001, 李四) cannot be stored.
-    if (env.engine() == Engine::SQLite) {
-        QVERIFY_SQL(
-            env.exec("CREATE TRIGGER refuse BEFORE INSERT ON w_clxxb WHEN NEW.czxm = '李四' "
-                     "BEGIN SELECT RAISE(ABORT, 'refused by test'); END"));
-    } else {
-        const QString action = fault == "lost" ? "PERFORM pg_terminate_backend(pg_backend_pid());"
-                                               : "RAISE EXCEPTION 'refused by test';";
-        QVERIFY_SQL(env.exec("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ "
-                             "BEGIN IF NEW.czxm = '李四' THEN "
-                             + action + " END IF; RETURN NEW; END $$"));
-        QVERIFY_SQL(env.exec("CREATE TRIGGER refuse BEFORE INSERT ON w_clxxb FOR EACH ROW EXECUTE "
-                             "FUNCTION refuse()"));
-    }
+    QVERIFY_SQL(refuseDriver(env, "李四", fault == "lost"));
     TFormclxxgl screen;
     screen.show();
     const ImportRun run = runImport(fake, screen, "BitBtn7", fixture("vehicles.xls"));
@@ -602,6 +648,200 @@ void TestImports::failureStoresNothing()
     // Every old row stays, the one of the record stored before the failure too.
     QCOMPARE(tableRows("w_clxxb", vehicleFields),
              QStringList({"湘B00001|旧司机||", "湘A12345|老张||"}));
+}
+
+// A record the database refuses in the middle of a batch is named as it would be record by
+// record, and the records before it, in its batch and in the batch before, are not kept.
+void TestImports::refusedRecordInABatchIsNamed()
+{
+    TestEnvironment env(currentEngine());
+    FakePrompter fake;
+    const int batch = importBatchRecords(env.engine());
+    const int refused = batch + batch / 2;
+    const QString plate = QString("湘A%1").arg(refused, 5, 10, QChar('0'));
+    QVERIFY_SQL(env.exec("INSERT INTO w_clxxb (cphm, czxm) VALUES ('" + plate + "', '旧司机')"));
+    QVERIFY_SQL(refuseDriver(env, "拒收", false));
+    QVector<ImportRecord> records;
+    for (int i = 0; i < 2 * batch; ++i) {
+        records.append(
+            {i + 1,
+             {QString("湘A%1").arg(i, 5, 10, QChar('0')), i == refused ? "拒收" : "司机", "", ""}});
+    }
+    QString message;
+    try {
+        storeImportRecords(vehicleImportLayout(), records);
+    } catch (const DatabaseError &error) {
+        message = error.message();
+    }
+    QVERIFY2(message.startsWith(QString("导入第%1行（车牌号 %2）时出错，工作簿中的记录一条也没有"
+                                        "导入，原有的记录都保持不变。")
+                                    .arg(refused + 2)
+                                    .arg(plate)),
+             qPrintable(message));
+    QVERIFY2(message.contains("refused by test"), qPrintable(message));
+    QVERIFY(!dbhouse->adoacccon.inTransaction());
+    QCOMPARE(tableRows("w_clxxb", vehicleFields), QStringList{plate + "|旧司机||"});
+}
+
+namespace {
+
+// The cells of a record of the layout whose key is built from k: vehicles by plate, goods two
+// numbers to a name, units the two categories to a name; in capitals, the same key as PostgreSQL
+// compares it, and as SQLite does unless it holds "é", which SQLite does not fold.
+QStringList batchCells(const QString &layout, int k, int i, bool capitals)
+{
+    const auto text
+        = [capitals](const QString &value) { return capitals ? value.toUpper() : value; };
+    const auto name
+        = [&](int number) { return text(QString(number % 3 == 0 ? "éa%1" : "Ka%1").arg(number)); };
+    const QString n = QString::number(i);
+    if (layout == "vehicles")
+        return {name(k), "司机" + n, n, "记录" + n};
+    if (layout == "goods")
+        return {name(k / 2), text(QString("x%1").arg(k % 2))};
+    return {k % 2 ? "收货单位" : "发货单位", name(k / 2), n, "地址" + n, "备注" + n};
+}
+
+} // namespace
+
+void TestImports::batchesReplaceKeysAsRecordByRecord_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QString>("layout");
+    forEachEngine([](auto row) {
+        row("vehicles") << "vehicles";
+        row("goods") << "goods";
+        row("units") << "units";
+    });
+}
+
+// Keys given again in the same batch, in a later batch and in other capitals end as one row
+// per key with its last record, in the order of those records; old rows of the keys go.
+void TestImports::batchesReplaceKeysAsRecordByRecord()
+{
+    QFETCH(QString, layout);
+    TestEnvironment env(currentEngine());
+    const ImportLayout importLayout = layoutNamed(layout);
+    const QString table = importLayout.statements.table;
+    QVector<int> keyColumns;
+    for (const QString &parameter : importLayout.statements.key)
+        keyColumns.append(int(importLayout.columns.indexOf(parameter)));
+    // The key as the engine compares it: SQLite folds only ASCII letters.
+    auto keyOf = [&](const QStringList &cells) {
+        QStringList key;
+        for (int column : keyColumns) {
+            QString cell = cells[column];
+            if (env.engine() == Engine::PostgreSQL) {
+                cell = cell.toLower();
+            } else {
+                for (QChar &c : cell)
+                    c = c.unicode() < 0x80 ? c.toLower() : c;
+            }
+            key << cell;
+        }
+        return key;
+    };
+
+    // Stored record by record, the table would end as `expected`.
+    QList<QStringList> expected{batchCells(layout, 0, -1, false),
+                                batchCells(layout, 5, -1, true),
+                                batchCells(layout, 999999, -1, false)};
+    if (layout == "vehicles")
+        expected.append(batchCells(layout, 0, -2, false)); // a plate may have two rows
+    for (const QStringList &cells : expected) {
+        QVERIFY_SQL(env.exec(QString("INSERT INTO %1 (%2) VALUES ('%3')")
+                                 .arg(table, importLayout.columns.join(','), cells.join("','"))));
+    }
+    QVector<ImportRecord> records;
+    const int batch = importBatchRecords(env.engine());
+    for (int i = 0; i < 2 * batch + 300; ++i) {
+        int k = i;
+        if (i % 10 == 3)
+            k = i - 2; // again in the same batch
+        else if (i % 97 == 5 && i >= batch + 200)
+            k = i - batch - 200; // again in a later batch
+        const QStringList cells = batchCells(layout, i % 50 == 7 ? i - 1 : k, i, i % 50 == 7);
+        records.append({i + 1, cells});
+        const QStringList key = keyOf(cells);
+        expected.removeIf([&](const QStringList &row) { return keyOf(row) == key; });
+        expected.append(cells);
+    }
+    QVector<int> progress;
+    QVERIFY_SQL(storeImportRecords(importLayout, records, [&](int stored) { progress << stored; }));
+    QStringList rows;
+    for (const QStringList &cells : expected)
+        rows << cells.join('|');
+    const QStringList stored = tableRows(table, importLayout.columns);
+    QCOMPARE(stored.size(), rows.size());
+    QCOMPARE(stored, rows);
+    QVERIFY(progress.size() >= 3);
+    QVERIFY(std::is_sorted(progress.cbegin(), progress.cend()));
+    QCOMPARE(progress.last(), records.size());
+    if (env.engine() == Engine::PostgreSQL) {
+        // What the import told the planner ended with its turn.
+        Query setting(&dbhouse->adoacccon, "setting");
+        setting.setSql("SELECT current_setting('enable_seqscan') AS value");
+        QVERIFY_SQL(setting.open());
+        QCOMPARE(setting.text("value"), QString("on"));
+    }
+}
+
+void TestImports::barIsFullWhenTheImportSucceeds_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QList<QStringList>>("sheet");
+    QTest::addColumn<int>("records");
+    QList<QStringList> overBatch{vehicleHeading};
+    // Over a batch on both engines.
+    const int records = importBatchRecords(Engine::PostgreSQL) + 1;
+    for (int i = 0; i < records; ++i)
+        overBatch << QStringList{QString("湘A%1").arg(i, 5, 10, QChar('0')), "司机", "", ""};
+    forEachEngine([&](auto row) {
+        row("three records") << QList<QStringList>{vehicleHeading,
+                                                   {"湘A1", "甲", "", ""},
+                                                   {"湘A2", "乙", "", ""},
+                                                   {"湘A3", "丙", "", ""}}
+                             << 3;
+        // Rows the import passes over count for nothing.
+        row("rows without a plate") << QList<QStringList>{vehicleHeading,
+                                                          {"湘A1", "甲", "", ""},
+                                                          {"", "乙", "", ""},
+                                                          {},
+                                                          {"湘A1", "丙", "", ""}}
+                                    << 2;
+        row("over a batch") << overBatch << records;
+    });
+}
+
+void TestImports::barIsFullWhenTheImportSucceeds()
+{
+    QFETCH(QList<QStringList>, sheet);
+    QFETCH(int, records);
+    TestEnvironment env(currentEngine());
+    FakePrompter fake;
+    QTemporaryDir folder;
+    QVector<QPair<int, int>> values; // each value the bar took, and how many boxes were shown
+    int maximum = -1;
+    fake.onFile(writeWorkbook(folder, "sheet.xls", sheet));
+    fake.onDialog([&](QDialog *dialog) {
+        auto *form = qobject_cast<ImportDialog *>(dialog);
+        QObject::connect(form->pg1, &QProgressBar::valueChanged, form, [&](int value) {
+            values.append({value, int(fake.boxes.size())});
+        });
+        form->BitBtn1->click();
+        maximum = form->pg1->maximum();
+        return form->result();
+    });
+    TFormclxxgl screen;
+    screen.show();
+    screen.button("BitBtn7")->click();
+    QCOMPARE(fake.texts().size(), 1);
+    QVERIFY2(fake.texts()[0].startsWith("导入成功"), qPrintable(fake.texts()[0]));
+    QCOMPARE(maximum, records);
+    // Full while "导入成功" is shown, empty after it.
+    QVERIFY2(values.size() >= 2, qPrintable(QString::number(values.size())));
+    QCOMPARE(values[values.size() - 2], qMakePair(records, 0));
+    QCOMPARE(values.last(), qMakePair(0, 1));
 }
 
 namespace {
@@ -636,7 +876,9 @@ void TestImports::progressMovesWhileStoring()
     TestEnvironment env(currentEngine());
     FakePrompter fake;
     QTemporaryDir folder;
-    const int records = 200;
+    // Two and a half batches: the bar moves after each.
+    const int batch = importBatchRecords(env.engine());
+    const int records = 2 * batch + batch / 2;
     QList<QStringList> sheet{vehicleHeading};
     for (int i = 1; i <= records; ++i)
         sheet << QStringList{QString("湘A%1").arg(i, 5, 10, QChar('0')), "司机", "", ""};
@@ -677,7 +919,7 @@ void TestImports::progressMovesWhileStoring()
     TFormclxxgl screen;
     screen.show();
     screen.button("BitBtn7")->click();
-    QCOMPARE(fake.texts(), QStringList{"导入成功，共导入200行。"});
+    QCOMPARE(fake.texts(), QStringList{QString("导入成功，共导入%1行。").arg(records)});
     QCOMPARE(fake.fileRequests.size(), 1); // no second import
     QVERIFY2(ticks.size() >= 2, qPrintable(QString::number(ticks.size())));
     for (int i = 0; i < ticks.size(); ++i) {
@@ -718,10 +960,19 @@ void TestImports::importTakesItsTurnWithAnotherWorkstation()
                           "粤C99999|赵六|15000000000|空行之后"}));
 }
 
+void TestImports::formatLinkOpensTemplateFolder_data()
+{
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("opened") << true;
+    QTest::newRow("nothing on the desktop opens folders") << false;
+}
+
 void TestImports::formatLinkOpensTemplateFolder()
 {
+    QFETCH(bool, opens);
     TestEnvironment env;
     FakePrompter fake;
+    fake.openPathResult = opens;
     const QVector<std::pair<ImportDialog *, QString>> dialogs{
         {new TFormdrkh(nullptr), "车辆记录导入格式"},
         {new TFormdrhw(nullptr), "货物名称导入格式"},
@@ -733,6 +984,17 @@ void TestImports::formatLinkOpensTemplateFolder()
     }
     const QString folder = QDir(env.programFolder()).filePath("导入模板");
     QCOMPARE(fake.openedPaths, QStringList({folder, folder, folder}));
+    if (opens) {
+        QVERIFY(fake.boxes.isEmpty());
+        return;
+    }
+    // Each link says so, naming the folder.
+    const QString text
+        = "无法打开导入模板文件夹：" + QDir::toNativeSeparators(folder)
+          + "\n这台电脑上没有能打开文件夹的程序，或者这个文件夹已经不在了。请在文件管理器里找到这"
+            "个文件夹，从中复制样例工作簿来编辑。";
+    QCOMPARE(fake.texts(), QStringList({text, text, text}));
+    QCOMPARE(fake.boxes[0].caption, ui::applicationTitle());
 }
 
 QTEST_MAIN(TestImports)

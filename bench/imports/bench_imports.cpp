@@ -2,14 +2,25 @@
 //
 //  import_65535_vehicles  the largest sheet (65,535 vehicle records under the heading) imported
 //                         through the vehicle import dialog: the file read, every record checked,
-//                         then per record the delete of its plate and the insert in one write
-//                         turn, the progress bar kept moving; against the same deletes and
-//                         inserts on two bare prepared QSqlQuerys in one transaction (PostgreSQL:
-//                         behind the same table lock), the values already in memory.
+//                         then per batch of records the delete of their plates and their insert
+//                         in one write turn, the progress bar kept moving; against the same
+//                         batched deletes and inserts on bare QSqlQuerys in one transaction
+//                         (PostgreSQL: behind the same table lock, with the same planner
+//                         setting), the values already in memory. The table holds every plate
+//                         of the sheet before each timed run, so every delete finds its rows.
 //  store_65535_vehicles   only the store (storeImportRecords on records already read and
 //                         checked), against the same bare floor.
+//  import_65535_vehicles_after_analyze
+//                         the import into a table emptied and then analysed (as after
+//                         "删除所有车辆记录" once autovacuum has run), against the bare batches
+//                         into the same table.
+//  store_65535_vehicles_after_analyze
+//                         only the store, into that table, against the same bare floor.
+//  per_record_65535_vehicles
+//                         for reference, no ratio: the bare engine storing the full table record
+//                         by record (a prepared delete and insert per record), as the import did
+//                         before it sent batches.
 //
-// The table holds every plate of the sheet before each timed run, so every delete finds its row.
 // The sides alternate and the medians are compared. SQLite always; PostgreSQL as well when
 // QUENLOR_TEST_PGHOST (and _PGPORT, _PGUSER) name a server, in a database made and dropped by
 // the run.
@@ -32,6 +43,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace {
@@ -107,46 +119,81 @@ public:
     }
 };
 
-// The import's work done bare: per vehicle the delete of its plate and the insert, prepared
-// once, in one transaction.
+// The import's work done bare on a transaction of its own: per batch of vehicles one delete of
+// their plates and one insert of them all (or per vehicle its delete and insert), statements
+// prepared once per size in each run, as each import prepares its own.
 class BareImport
 {
 public:
-    explicit BareImport(Connection &server)
+    BareImport(Connection &server, int batch)
         : m_server(server)
-        , m_remove(server.database())
-        , m_insert(server.database())
+        , m_batch(batch)
         , m_control(server.database())
     {
-        check(m_remove.prepare(QStringLiteral("delete from w_clxxb where cphm= ? ")), m_remove);
-        check(m_insert.prepare(
-                  QStringLiteral("insert into w_clxxb(cphm,czxm,lxdh,bzsm) values(?,?,?,?) ")),
-              m_insert);
     }
 
     void run(const QVector<Vehicle> &vehicles)
     {
         const bool sqlite = m_server.engine() == Engine::SQLite;
-        check(m_control.exec(sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")),
-              m_control);
-        if (!sqlite)
-            check(m_control.exec(QStringLiteral("LOCK TABLE w_clxxb IN SHARE ROW EXCLUSIVE MODE")),
-                  m_control);
-        for (const Vehicle &v : vehicles) {
-            m_remove.bindValue(0, v.cphm);
-            check(m_remove.exec(), m_remove);
-            m_insert.bindValue(0, v.cphm);
-            m_insert.bindValue(1, v.czxm);
-            m_insert.bindValue(2, v.lxdh);
-            m_insert.bindValue(3, v.bzsm);
-            check(m_insert.exec(), m_insert);
+        exec(sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        if (!sqlite) {
+            exec(QStringLiteral("LOCK TABLE w_clxxb IN SHARE ROW EXCLUSIVE MODE"));
+            if (m_batch > 1)
+                exec(QStringLiteral("SET LOCAL enable_seqscan = off"));
         }
-        check(m_control.exec(QStringLiteral("COMMIT")), m_control);
+        for (qsizetype first = 0; first < vehicles.size(); first += m_batch) {
+            const int count = int(std::min<qsizetype>(m_batch, vehicles.size() - first));
+            Statements &statements = statementsFor(count);
+            for (int i = 0; i < count; ++i)
+                statements.remove.bindValue(i, vehicles[first + i].cphm);
+            check(statements.remove.exec(), statements.remove);
+            for (int i = 0; i < count; ++i) {
+                const Vehicle &v = vehicles[first + i];
+                statements.insert.bindValue(4 * i, v.cphm);
+                statements.insert.bindValue(4 * i + 1, v.czxm);
+                statements.insert.bindValue(4 * i + 2, v.lxdh);
+                statements.insert.bindValue(4 * i + 3, v.bzsm);
+            }
+            check(statements.insert.exec(), statements.insert);
+        }
+        exec(QStringLiteral("COMMIT"));
+        m_statements.clear();
     }
 
 private:
+    struct Statements
+    {
+        QSqlQuery remove, insert;
+    };
+
+    void exec(const QString &statement) { check(m_control.exec(statement), m_control); }
+
+    Statements &statementsFor(int count)
+    {
+        auto found = m_statements.find(count);
+        if (found != m_statements.end())
+            return *found->second;
+        QStringList keys, rows;
+        for (int i = 0; i < count; ++i) {
+            keys << QStringLiteral("?");
+            rows << QStringLiteral("(?,?,?,?)");
+        }
+        auto statements = std::make_unique<Statements>(
+            Statements{QSqlQuery(m_server.database()), QSqlQuery(m_server.database())});
+        check(statements->remove.prepare(QStringLiteral("delete from w_clxxb where cphm in (%1)")
+                                             .arg(keys.join(QLatin1Char(',')))),
+              statements->remove);
+        check(statements->insert.prepare(
+                  QStringLiteral("insert into w_clxxb(cphm,czxm,lxdh,bzsm) values %1")
+                      .arg(rows.join(QLatin1Char(',')))),
+              statements->insert);
+        return *m_statements.emplace(count, std::move(statements)).first->second;
+    }
+
     Connection &m_server;
-    QSqlQuery m_remove, m_insert, m_control;
+    int m_batch;
+    QSqlQuery m_control;
+    std::map<int, std::unique_ptr<Statements>> m_statements;
 };
 
 // Every side starts from the same table: the dead rows of the run before are cleared away
@@ -157,6 +204,17 @@ void settle()
         return;
     QSqlQuery vacuum(dbhouse->adoacccon.database());
     check(vacuum.exec(QStringLiteral("VACUUM ANALYZE w_clxxb")), vacuum);
+}
+
+// The table as "删除所有车辆记录" leaves it once autovacuum has been by: empty, and analysed so.
+void emptyAndAnalyse()
+{
+    QSqlQuery query(dbhouse->adoacccon.database());
+    check(query.exec(QStringLiteral("delete from w_clxxb")), query);
+    check(query.exec(dbhouse->adoacccon.engine() == Engine::PostgreSQL
+                         ? QStringLiteral("VACUUM ANALYZE w_clxxb")
+                         : QStringLiteral("ANALYZE w_clxxb")),
+          query);
 }
 
 qint64 storedVehicles()
@@ -192,7 +250,8 @@ void run(Engine engine, int runs, const QVector<Vehicle> &vehicles, const QStrin
     if (read.records.size() != vehicles.size())
         throw Error(QStringLiteral("the sheet reads %1 records").arg(read.records.size()));
 
-    auto floor = std::make_unique<BareImport>(dbhouse->adoacccon);
+    auto floor = std::make_unique<BareImport>(dbhouse->adoacccon, importBatchRecords(engine));
+    auto perRecord = std::make_unique<BareImport>(dbhouse->adoacccon, 1);
     auto importThroughDialog = [&] {
         prompter.messages.clear();
         TFormdrkh dialog(nullptr);
@@ -203,39 +262,64 @@ void run(Engine engine, int runs, const QVector<Vehicle> &vehicles, const QStrin
             throw Error(QStringLiteral("the import said: ")
                         + prompter.messages.join(QLatin1Char('\n')));
     };
-    QVector<double> ours, bare, store;
+    auto timed = [](const std::function<void()> &before, const std::function<void()> &body) {
+        before();
+        return milliseconds(body);
+    };
+    auto bareRun = [&] { floor->run(vehicles); };
+    QVector<double> ours, bare, store, oursAnalysed, bareAnalysed, storeAnalysed, byRecord;
     // One run of each side first, untimed, fills the table and warms the caches.
     for (int i = -1; i < runs; ++i) {
-        settle();
-        const double imported = milliseconds(importThroughDialog);
-        settle();
-        const double inserted = milliseconds([&] { floor->run(vehicles); });
-        settle();
-        const double stored = milliseconds([&] { storeImportRecords(layout, read.records); });
+        const double imported = timed(settle, importThroughDialog);
+        const double batched = timed(settle, bareRun);
+        const double stored = timed(settle, [&] { storeImportRecords(layout, read.records); });
+        // Slow on PostgreSQL: timed once.
+        const double recordByRecord
+            = i == 0 ? timed(settle, [&] { perRecord->run(vehicles); }) : 0.0;
+        const double importedAnalysed = timed(emptyAndAnalyse, importThroughDialog);
+        const double storedAnalysed
+            = timed(emptyAndAnalyse, [&] { storeImportRecords(layout, read.records); });
+        const double batchedAnalysed = timed(emptyAndAnalyse, bareRun);
+        if (storedVehicles() != vehicles.size())
+            throw Error(QStringLiteral("the table holds %1 vehicles").arg(storedVehicles()));
         if (i >= 0) {
             ours.append(imported);
-            bare.append(inserted);
+            bare.append(batched);
             store.append(stored);
+            if (i == 0)
+                byRecord.append(recordByRecord);
+            oursAnalysed.append(importedAnalysed);
+            storeAnalysed.append(storedAnalysed);
+            bareAnalysed.append(batchedAnalysed);
         }
     }
-    if (storedVehicles() != vehicles.size())
-        throw Error(QStringLiteral("the table holds %1 vehicles").arg(storedVehicles()));
     floor.reset();
+    perRecord.reset();
     ui::setPrompter(nullptr);
     benchdata::closeDataModule();
 
-    const double o = median(ours), b = median(bare), s = median(store);
-    print(QStringLiteral("%1 import_65535_vehicles: dialog %2 ms, bare %3 ms (median of %4)")
+    auto report = [&](const QString &row, const QString &side, double o, double b) {
+        print(QStringLiteral("%1 %2: %3 %4 ms, bare %5 ms (median of %6)")
+                  .arg(name, row, side)
+                  .arg(o, 0, 'f', 1)
+                  .arg(b, 0, 'f', 1)
+                  .arg(runs));
+        print(QStringLiteral("ratio %1_%2 %3").arg(row, name).arg(o / b, 0, 'f', 2));
+    };
+    const double b = median(bare);
+    report(QStringLiteral("import_65535_vehicles"), QStringLiteral("dialog"), median(ours), b);
+    report(QStringLiteral("store_65535_vehicles"), QStringLiteral("store"), median(store), b);
+    report(QStringLiteral("import_65535_vehicles_after_analyze"),
+           QStringLiteral("dialog"),
+           median(oursAnalysed),
+           median(bareAnalysed));
+    report(QStringLiteral("store_65535_vehicles_after_analyze"),
+           QStringLiteral("store"),
+           median(storeAnalysed),
+           median(bareAnalysed));
+    print(QStringLiteral("%1 per_record_65535_vehicles: bare record by record %2 ms (one run)")
               .arg(name)
-              .arg(o, 0, 'f', 1)
-              .arg(b, 0, 'f', 1)
-              .arg(runs));
-    print(QStringLiteral("%1 store_65535_vehicles: store %2 ms, bare %3 ms")
-              .arg(name)
-              .arg(s, 0, 'f', 1)
-              .arg(b, 0, 'f', 1));
-    print(QStringLiteral("ratio import_65535_vehicles_%1 %2").arg(name).arg(o / b, 0, 'f', 2));
-    print(QStringLiteral("ratio store_65535_vehicles_%1 %2").arg(name).arg(s / b, 0, 'f', 2));
+              .arg(median(byRecord), 0, 'f', 1));
 }
 
 } // namespace

@@ -17,9 +17,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
+#include <numeric>
 
 namespace {
 
@@ -41,10 +46,13 @@ QString keyColumnName(const ImportLayout &layout)
     return columnName(layout, columnOf(layout, layout.keyParameter));
 }
 
+// Line and paragraph separators break a print or a lookup as a line break does.
 bool holdsControlCharacter(const QString &text)
 {
-    return std::any_of(
-        text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.category() == QChar::Other_Control || c == QChar::LineSeparator
+               || c == QChar::ParagraphSeparator;
+    });
 }
 
 bool rowHoldsValue(const WorkbookReader &reader, int row)
@@ -75,6 +83,11 @@ DatabaseError failureAt(const ImportLayout &layout,
 }
 
 } // namespace
+
+int importBatchRecords(Engine engine)
+{
+    return engine == Engine::SQLite ? 250 : 1000;
+}
 
 RowValues importValues(const ImportLayout &layout, const ImportRecord &record)
 {
@@ -132,6 +145,280 @@ void checkImportRecords(const ImportLayout &layout, const QVector<ImportRecord> 
     }
 }
 
+namespace {
+
+// The values one statement of a batch binds stay within both engines' limits: SQLite allows
+// 32,766 by default (Debian builds it with 250,000), PostgreSQL 65,535.
+constexpr int boundValueLimit = 32766;
+
+// The records [begin, end) of the sheet that one delete and one insert store. `stored` are
+// those written: of a key given again later in the sheet, only its last record is.
+struct ImportBatch
+{
+    int begin = 0;
+    int end = 0;
+    QVector<int> stored;
+};
+
+// A record's key exactly: its key cell, or its key cells each after its length.
+QString exactKey(const ImportRecord &record, const QVector<int> &keyColumns)
+{
+    if (keyColumns.size() == 1)
+        return record.cells.value(keyColumns.constFirst());
+    QString key;
+    for (int column : keyColumns) {
+        const QString cell = record.cells.value(column);
+        key += QString::number(cell.size()) + u':' + cell;
+    }
+    return key;
+}
+
+// Equal for any two keys that the database holds for one (SQLite folds ASCII case, citext
+// folds each character by the server's lower()), and perhaps for a few more.
+QString foldedKey(const ImportRecord &record, const QVector<int> &keyColumns)
+{
+    QString key;
+    for (int column : keyColumns) {
+        const QString cell = record.cells.value(column);
+        key.reserve(key.size() + cell.size() + 1);
+        for (qsizetype i = 0; i < cell.size(); ++i) {
+            const QChar c = cell.at(i);
+            if (c.unicode() < 0x80) {
+                key += c.toLower();
+            } else if (c.isHighSurrogate() && i + 1 < cell.size()
+                       && cell.at(i + 1).isLowSurrogate()) {
+                const char32_t folded = QChar::toCaseFolded(
+                    QChar::toLower(QChar::surrogateToUcs4(c, cell.at(i + 1))));
+                key += QChar::fromUcs4(folded);
+                ++i;
+            } else {
+                key += QChar(QChar::toCaseFolded(QChar::toLower(c.unicode())));
+            }
+        }
+        key += QChar(0x1f);
+    }
+    return key;
+}
+
+// Cuts the records into batches of at most `limit` written records. A batch deletes all its keys
+// before it inserts, so two of its records must never have keys the database takes for one: the
+// later would not replace the earlier. Such a record starts the next batch; a record whose exact
+// key comes again later is not written at all, the later one replacing it.
+QVector<ImportBatch>
+importBatches(const QVector<ImportRecord> &records, const QVector<int> &keyColumns, int limit)
+{
+    const qsizetype count = records.size();
+    QVector<QString> folded;
+    folded.reserve(count);
+    for (const ImportRecord &record : records)
+        folded.append(foldedKey(record, keyColumns));
+    // Sorted by folded key, the records the database may take for one key stand together in
+    // sheet order (a full sheet sorts in a fraction of the time a hash of its keys takes).
+    QVector<int> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(
+        order.begin(), order.end(), [&](int a, int b) { return folded[a] < folded[b]; });
+    // In each group, the records replaced by a later one of the very same key, and for each
+    // record written the one written before it.
+    QVector<bool> replaced(count, false);
+    QVector<int> previous(count, -1);
+    for (qsizetype first = 0; first < count;) {
+        qsizetype end = first + 1;
+        while (end < count && folded[order[end]] == folded[order[first]])
+            ++end;
+        if (end - first > 1) {
+            QSet<QString> later;
+            for (qsizetype j = end - 1; j >= first; --j) {
+                const QString key = exactKey(records[order[j]], keyColumns);
+                replaced[order[j]] = later.contains(key);
+                later.insert(key);
+            }
+            int last = -1;
+            for (qsizetype j = first; j < end; ++j) {
+                if (!replaced[order[j]]) {
+                    previous[order[j]] = last;
+                    last = order[j];
+                }
+            }
+        }
+        first = end;
+    }
+
+    QVector<ImportBatch> batches;
+    ImportBatch batch;
+    for (int i = 0; i < count; ++i) {
+        if (replaced[i])
+            continue;
+        if (batch.stored.size() == limit || previous[i] >= batch.begin) {
+            batch.end = i;
+            batches.append(std::move(batch));
+            batch = {i, i, {}};
+        }
+        batch.stored.append(i);
+    }
+    batch.end = int(count);
+    if (!batch.stored.isEmpty())
+        batches.append(std::move(batch));
+    return batches;
+}
+
+// One statement of the batches, for batches of one size, bound by position: a full sheet binds a
+// quarter of a million values.
+struct BatchStatement
+{
+    int count = 0;
+    QString sql;
+    std::unique_ptr<QSqlQuery> query;
+};
+
+// Stores batches in the write turn of an import: per batch one delete of its keys and one insert
+// of its records, in a savepoint. A batch the database refuses is run again record by record to
+// name the record it refuses.
+class BatchWriter
+{
+public:
+    BatchWriter(const ImportLayout &layout, const QVector<int> &keyColumns, Connection &business)
+        : m_layout(layout)
+        , m_keyColumns(keyColumns)
+        , m_business(business)
+    {
+        for (int column = 0; column < layout.columns.size(); ++column)
+            m_allColumns.append(column);
+    }
+
+    void store(const QVector<ImportRecord> &records, const ImportBatch &batch)
+    {
+        const int count = int(batch.stored.size());
+        try {
+            Transaction savepoint(m_business);
+            if (m_remove.count != count)
+                prepare(m_remove, count, removeSql(count));
+            execute(m_remove, records, batch, m_keyColumns);
+            if (m_insert.count != count)
+                prepare(m_insert, count, insertSql(count));
+            execute(m_insert, records, batch, m_allColumns);
+            savepoint.commit();
+        } catch (const DatabaseError &error) {
+            // Another workstation in the way: the turn is tried again from the start.
+            if (isTurnConflict(error))
+                throw;
+            const ImportRecord &first = records[batch.stored.first()];
+            // Cut off, the import names the batch it had reached.
+            if (m_business.isLost())
+                throw failureAt(m_layout, first, error, true);
+            storeOneByOne(records, batch);
+            throw failureAt(m_layout, first, error, false);
+        }
+    }
+
+private:
+    // "(?, ?), (?, ?), ..." of `count` records of so many columns; without parentheses for one.
+    static QString valueRows(int count, int columns)
+    {
+        QStringList values(columns, QStringLiteral("?"));
+        const QString row
+            = columns == 1 ? values.constFirst() : u'(' + values.join(QStringLiteral(", ")) + u')';
+        return QStringList(count, row).join(QStringLiteral(", "));
+    }
+
+    // The parameters of the layout are the table's column names; the names come from the
+    // program, the values are bound.
+    QString removeSql(int count) const
+    {
+        const KeyedStatements &statements = m_layout.statements;
+        const QString head = QStringLiteral("delete from %1 where ").arg(statements.table);
+        const QString keys = valueRows(count, int(m_keyColumns.size()));
+        if (m_keyColumns.size() == 1)
+            return head + statements.key.constFirst() + QStringLiteral(" in (") + keys + u')';
+        const QString columns = u'(' + statements.key.join(QStringLiteral(", ")) + u')';
+        // SQLite looks row values up in the key's index only from a subquery; PostgreSQL keeps
+        // the columns' case-insensitive comparison only against a list, whose values take the
+        // columns' type.
+        if (m_business.engine() == Engine::SQLite)
+            return head + columns + QStringLiteral(" in (select * from (values ") + keys
+                   + QStringLiteral("))");
+        return head + columns + QStringLiteral(" in (") + keys + u')';
+    }
+
+    QString insertSql(int count) const
+    {
+        return QStringLiteral("insert into %1(%2) values %3")
+            .arg(m_layout.statements.table,
+                 m_layout.columns.join(u','),
+                 valueRows(count, int(m_allColumns.size())));
+    }
+
+    // Full batches share one prepared statement; only the last may need another.
+    void prepare(BatchStatement &statement, int count, const QString &sql)
+    {
+        statement.count = 0;
+        statement.sql = sql;
+        const RunningStatement running(statement.sql);
+        statement.query = std::make_unique<QSqlQuery>(m_business.database());
+        statement.query->setForwardOnly(true);
+        if (!statement.query->prepare(statement.sql))
+            m_business.fail(statementError(statement.query->lastError()));
+        statement.count = count;
+    }
+
+    void execute(BatchStatement &statement,
+                 const QVector<ImportRecord> &records,
+                 const ImportBatch &batch,
+                 const QVector<int> &columns)
+    {
+        const RunningStatement running(statement.sql);
+        QSqlQuery &query = *statement.query;
+        int position = 0;
+        for (int index : batch.stored) {
+            const ImportRecord &record = records[index];
+            for (int column : columns) {
+                // An empty cell is '', never NULL.
+                const QString value = record.cells.value(column);
+                query.bindValue(position++, value.isNull() ? QStringLiteral("") : value);
+            }
+        }
+        if (!query.exec())
+            m_business.fail(statementError(query.lastError()));
+        query.finish();
+    }
+
+    // The batch again, record by record, in a savepoint that is rolled back: throws the
+    // failure of the first record the database refuses; returns when it refuses none.
+    void storeOneByOne(const QVector<ImportRecord> &records, const ImportBatch &batch)
+    {
+        const KeyedStatements &statements = m_layout.statements;
+        Transaction savepoint(m_business);
+        Query remove(&m_business, QStringLiteral("importRemove"));
+        remove.setSql(statements.remove);
+        Query insert(&m_business, QStringLiteral("importInsert"));
+        for (const QString &line : statements.insert)
+            insert.addSql(line);
+        for (int index : batch.stored) {
+            const ImportRecord &record = records[index];
+            try {
+                for (int k = 0; k < m_keyColumns.size(); ++k)
+                    remove.setText(statements.key[k], record.cells.value(m_keyColumns[k]));
+                remove.execute();
+                for (int column = 0; column < m_layout.columns.size(); ++column)
+                    insert.setText(m_layout.columns[column], record.cells.value(column));
+                insert.execute();
+            } catch (const DatabaseError &error) {
+                if (isTurnConflict(error))
+                    throw;
+                throw failureAt(m_layout, record, error, m_business.isLost());
+            }
+        }
+    }
+
+    const ImportLayout &m_layout;
+    const QVector<int> &m_keyColumns;
+    QVector<int> m_allColumns;
+    Connection &m_business;
+    BatchStatement m_remove, m_insert;
+};
+
+} // namespace
+
 void storeImportRecords(const ImportLayout &layout,
                         const QVector<ImportRecord> &records,
                         const std::function<void(int stored)> &stored)
@@ -139,35 +426,24 @@ void storeImportRecords(const ImportLayout &layout,
     const KeyedStatements &statements = layout.statements;
     Connection &business = dbhouse->adoacccon;
     const DatabaseActivity activity(QStringLiteral("导入") + statements.kind);
+    QVector<int> keyColumns;
+    for (const QString &parameter : statements.key)
+        keyColumns.append(columnOf(layout, parameter));
+    const int limit = std::min(importBatchRecords(business.engine()),
+                               boundValueLimit / int(layout.columns.size()));
+    const QVector<ImportBatch> batches = importBatches(records, keyColumns, limit);
     // The turn keeps another workstation from storing the same key between a delete and its
     // insert, which would leave two rows for it.
     inWriteTurn(business, {statements.table}, [&] {
-        // Prepared once; each record only binds its values.
-        Query remove(&business, QStringLiteral("importRemove"));
-        remove.setSql(statements.remove);
-        Query insert(&business, QStringLiteral("importInsert"));
-        for (const QString &line : statements.insert)
-            insert.addSql(line);
-        QVector<int> keyColumns;
-        for (const QString &parameter : statements.key)
-            keyColumns.append(columnOf(layout, parameter));
-        int count = 0;
-        for (const ImportRecord &record : records) {
-            try {
-                for (int k = 0; k < keyColumns.size(); ++k)
-                    remove.setText(statements.key[k], record.cells.value(keyColumns[k]));
-                remove.execute();
-                for (int column = 0; column < layout.columns.size(); ++column)
-                    insert.setText(layout.columns[column], record.cells.value(column));
-                insert.execute();
-            } catch (const DatabaseError &error) {
-                // Another workstation in the way: the turn is tried again from the start.
-                if (isTurnConflict(error))
-                    throw;
-                throw failureAt(layout, record, error, business.isLost());
-            }
+        // Each batch finds its keys through the key's index, whatever the statistics say: a
+        // plan made while the table looked empty would read the whole table for every batch.
+        if (business.engine() == Engine::PostgreSQL)
+            business.executeRaw(QStringLiteral("SET LOCAL enable_seqscan = off"));
+        BatchWriter writer(layout, keyColumns, business);
+        for (const ImportBatch &batch : batches) {
+            writer.store(records, batch);
             if (stored)
-                stored(++count);
+                stored(batch.end);
         }
     });
 }
@@ -184,14 +460,15 @@ QString importedMessage(const ImportLayout &layout, const ImportSheet &sheet)
 
 QString noRecordsMessage(const ImportLayout &layout, const ImportSheet &sheet)
 {
-    QString text = QStringLiteral("工作簿第一张工作表的标题行下面没有可以导入的记录，"
+    QString text = QStringLiteral("工作簿第一张可见的工作表的标题行下面没有可以导入的记录，"
                                   "没有导入任何数据。");
     if (sheet.skippedRows > 0)
         text += QStringLiteral("\n有%1行的%2为空。")
                     .arg(sheet.skippedRows)
                     .arg(keyColumnName(layout));
     return text
-           + QStringLiteral("\n请按样例格式填写：记录从第一张工作表的第二行开始，%1不能为空。")
+           + QStringLiteral(
+                 "\n请按样例格式填写：记录从第一张可见的工作表的第二行开始，%1不能为空。")
                  .arg(keyColumnName(layout));
 }
 
@@ -317,7 +594,13 @@ QString ImportDialog::templateFolder()
 
 void ImportDialog::Label2Click()
 {
-    ui::openPath(templateFolder());
+    const QString folder = templateFolder();
+    // Told once the desktop has answered, which on Linux is when xdg-open has finished.
+    ui::openPath(folder,
+                 QStringLiteral("无法打开导入模板文件夹：%1\n"
+                                "这台电脑上没有能打开文件夹的程序，或者这个文件夹已经不在了。"
+                                "请在文件管理器里找到这个文件夹，从中复制样例工作簿来编辑。")
+                     .arg(QDir::toNativeSeparators(folder)));
 }
 
 void ImportDialog::BitBtn1Click()
@@ -338,7 +621,8 @@ void ImportDialog::BitBtn1Click()
         ui::refuse(noRecordsMessage(m_settings.layout, sheet));
     checkImportRecords(m_settings.layout, sheet.records);
 
-    pg1->setRange(0, qMax(sheet.rowCount, 1)); // an equal minimum and maximum would mean "busy"
+    // The records, not the sheet's rows: the bar ends at its end when every record is stored.
+    pg1->setRange(0, int(sheet.records.size()));
     pg1->setValue(0);
     store(sheet.records);
     emit rowsImported();

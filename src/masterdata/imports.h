@@ -1,6 +1,7 @@
 #pragma once
 
 #include "masterdata/masterwrites.h"
+#include "platform/sql/connection.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -10,9 +11,9 @@
 class QProgressBar;
 class QPushButton;
 
-// How one import reads its workbook: the first sheet, a heading row, then one record per row
-// with the columns A, B, ... feeding the named parameters; each record replaces the stored rows
-// of its key.
+// How one import reads its workbook: the first visible sheet, a heading row, then one record per
+// row with the columns A, B, ... feeding the named parameters; each record replaces the stored
+// rows of its key.
 struct ImportLayout
 {
     QStringList columns;  // parameter of column A, B, ...
@@ -33,7 +34,7 @@ struct ImportRecord
 // A record's values by parameter, as the layout's check takes them.
 RowValues importValues(const ImportLayout &layout, const ImportRecord &record);
 
-// What the first sheet of a workbook holds for an import.
+// What the first visible sheet of a workbook holds for an import.
 struct ImportSheet
 {
     QVector<ImportRecord> records;
@@ -53,10 +54,16 @@ ImportSheet readImportSheet(const QString &path, const ImportLayout &layout);
 // holds; then the layout's own check.
 void checkImportRecords(const ImportLayout &layout, const QVector<ImportRecord> &records);
 
+// Records stored by one delete and one insert at most: on PostgreSQL few round trips even over
+// an office network; on SQLite, which makes no round trips, a quarter of that, as the time it
+// takes to prepare a statement grows with the square of the values it binds.
+int importBatchRecords(Engine engine);
+
 // Stores the records in sheet order in one write turn, each replacing the stored rows of its
-// key (a key given twice ends with its last record). A failure stores nothing and keeps every
-// old row; it throws DatabaseError naming the sheet row. `stored` hears, after each record, how
-// many are stored so far.
+// key (a key given twice ends with its last record), in batches of at most importBatchRecords().
+// A failure stores nothing and keeps every old row; it throws DatabaseError naming the sheet row
+// and key of the record refused (a lost connection names the first of the batch it cut off).
+// `stored` hears, after each batch, how many of the records are done, the last time all.
 void storeImportRecords(const ImportLayout &layout,
                         const QVector<ImportRecord> &records,
                         const std::function<void(int stored)> &stored = {});
@@ -100,7 +107,8 @@ public:
     QProgressBar *pg1;
 
     void BitBtn1Click();
-    // Opens the folder "导入模板" beside the program.
+    // Opens the folder "导入模板" beside the program; where nothing on the desktop can, says so,
+    // naming the folder.
     void Label2Click();
 
     // The folder of the sample workbooks.
