@@ -544,9 +544,21 @@ void TestImports::workbookValuesComeInAsShown_data()
         row("formulas") << "formulas"
                         << QStringList{"湘B00001|李四|13800138000|", "湘A12345|张三|12.5|备注"}
                         << "导入成功，共导入2行。";
-        row("a formula whose result is an error") << "error" << untouched
-                                                  << "无法读取工作簿 %1：第3行C列的值无法读取"
-                                                     "（公式的结果是错误值）";
+        row("a formula whose result is an error")
+            << "formula error" << untouched
+            << "第3行C列（电话）是公式的错误值#DIV/"
+               "0!，没有导入任何数据。请在工作簿中改正后再导入！";
+        row("an error value in a cell past the sample's columns")
+            << "error past the columns" << untouched
+            << "第3行F列是错误值#N/A，没有导入任何数据。请在工作簿中改正后再导入！";
+        // The clerk fills in the first tab they see; a hidden list sheet before it is passed over.
+        row("a hidden first sheet")
+            << "hidden first"
+            << QStringList{"湘B00001|李四|13800138000|", "湘A12345|张三|12.5|备注"}
+            << "导入成功，共导入2行。";
+        row("every sheet hidden")
+            << "all hidden" << untouched
+            << "无法读取工作簿 %1：工作簿中没有可见的工作表（隐藏的工作表：清单、车辆）";
         // The first visible sheet is read, as the sample says: records on the second are not
         // imported.
         row("records on the second sheet")
@@ -565,7 +577,11 @@ void TestImports::workbookValuesComeInAsShown()
     FakePrompter fake;
     QVERIFY_SQL(env.exec("INSERT INTO w_clxxb (cphm, czxm) VALUES ('湘B00001', '旧司机')"));
     XlsBuilder builder(8);
-    builder.addSheet("车辆");
+    if (book == "hidden first" || book == "all hidden") {
+        builder.addSheet("清单", 0, 1);
+        builder.sharedLabel(1, 0, "湘Z99999");
+    }
+    builder.addSheet("车辆", 0, book == "all hidden" ? 2 : 0);
     for (int column = 0; column < vehicleHeading.size(); ++column)
         builder.sharedLabel(0, column, vehicleHeading[column]);
     if (book == "second sheet")
@@ -575,11 +591,13 @@ void TestImports::workbookValuesComeInAsShown()
     builder.formulaNumber(1, 2, 13800138000.0);
     builder.sharedLabel(2, 0, "湘A12345");
     builder.formulaString(2, 1, "张三");
-    if (book == "error")
+    if (book == "formula error")
         builder.formulaError(2, 2, 0x07); // #DIV/0!
     else
         builder.formulaNumber(2, 2, 12.5);
     builder.formulaString(2, 3, "备注");
+    if (book == "error past the columns")
+        builder.boolErr(2, 5, 0x2A, true); // #N/A
     QTemporaryDir folder;
     const QString path = folder.filePath("formulas.xls");
     QFile file(path);

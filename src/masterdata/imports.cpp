@@ -101,8 +101,20 @@ ImportSheet readImportSheet(const QString &path, const ImportLayout &layout)
 {
     WorkbookReader reader;
     QString error;
-    if (!reader.open(path, &error))
+    if (!reader.open(path, &error)) {
+        const WorkbookRefusal &refusal = reader.refusal();
+        // An error value is the clerk's to correct in the workbook, not damage to the file.
+        if (refusal.kind == WorkbookRefusal::Kind::ErrorValue)
+            ui::refuse(QStringLiteral("第%1行%2是%3错误值%4，没有导入任何数据。"
+                                      "请在工作簿中改正后再导入！")
+                           .arg(refusal.row + 1)
+                           .arg(refusal.column < layout.columns.size()
+                                    ? columnName(layout, refusal.column)
+                                    : columnLetters(refusal.column) + QStringLiteral("列"))
+                           .arg(refusal.formula ? QStringLiteral("公式的") : QString())
+                           .arg(refusal.detail));
         throw Error(error);
+    }
     ImportSheet sheet;
     sheet.rowCount = reader.rowCount();
     sheet.records.reserve(qMax(sheet.rowCount - 1, 0));
