@@ -208,19 +208,21 @@ void TestUi::messageBoxesShowTheirCaptionWhole()
 void TestUi::enterAndEscOnTheRealBox_data()
 {
     QTest::addColumn<int>("buttons");
-    QTest::addColumn<bool>("noByDefault");
+    QTest::addColumn<ui::DefaultButton>("defaultButton");
     QTest::addColumn<int>("enter");
     QTest::addColumn<int>("esc");
     const int ok = ui::mrOk, cancel = ui::mrCancel, yes = ui::mrYes, no = ui::mrNo;
-    QTest::newRow("message") << int(ui::Buttons::Ok) << false << ok << ok;
-    QTest::newRow("question") << int(ui::Buttons::YesNo) << false << yes << no;
-    QTest::newRow("question that deletes") << int(ui::Buttons::YesNo) << true << no << no;
-    QTest::newRow("ok or cancel") << int(ui::Buttons::OkCancel) << false << ok << cancel;
+    const auto yesFirst = ui::DefaultButton::Yes, noFirst = ui::DefaultButton::No;
+    QTest::newRow("message") << int(ui::Buttons::Ok) << yesFirst << ok << ok;
+    QTest::newRow("question") << int(ui::Buttons::YesNo) << yesFirst << yes << no;
+    QTest::newRow("question that deletes") << int(ui::Buttons::YesNo) << noFirst << no << no;
+    QTest::newRow("ok or cancel") << int(ui::Buttons::OkCancel) << yesFirst << ok << cancel;
     QTest::newRow("ok or cancel that overwrites")
-        << int(ui::Buttons::OkCancel) << true << cancel << cancel;
-    QTest::newRow("yes, no or cancel") << int(ui::Buttons::YesNoCancel) << false << yes << cancel;
+        << int(ui::Buttons::OkCancel) << noFirst << cancel << cancel;
+    QTest::newRow("yes, no or cancel")
+        << int(ui::Buttons::YesNoCancel) << yesFirst << yes << cancel;
     QTest::newRow("yes, no or cancel that deletes")
-        << int(ui::Buttons::YesNoCancel) << true << no << cancel;
+        << int(ui::Buttons::YesNoCancel) << noFirst << no << cancel;
 }
 
 // The box the real prompter shows, answered by a key as the clerk would: the key goes to the
@@ -242,14 +244,14 @@ static int answerByKey(const ui::MessageBox &box, Qt::Key key)
 void TestUi::enterAndEscOnTheRealBox()
 {
     QFETCH(int, buttons);
-    QFETCH(bool, noByDefault);
+    QFETCH(ui::DefaultButton, defaultButton);
     QFETCH(int, enter);
     QFETCH(int, esc);
     const ui::MessageBox box{QStringLiteral("询问"),
                              ui::Icon::Question,
                              QStringLiteral("删除？"),
                              ui::Buttons(buttons),
-                             noByDefault};
+                             defaultButton};
     QCOMPARE(ui::defaultResult(box), enter);
     QCOMPARE(ui::escapeResult(box), esc);
     {

@@ -84,7 +84,9 @@ public:
             tellStderr(QStringLiteral("message: [%1] %2%3%4")
                            .arg(box.caption,
                                 box.text,
-                                box.noByDefault ? QStringLiteral(" [default No]") : QString(),
+                                box.defaultButton == DefaultButton::No
+                                    ? QStringLiteral(" [default No]")
+                                    : QString(),
                                 box.over ? QStringLiteral(" [over %1]").arg(box.over->objectName())
                                          : QString()));
             return scriptedAnswer(box);
@@ -139,10 +141,10 @@ int defaultResult(const MessageBox &box)
     case Buttons::Ok:
         return mrOk;
     case Buttons::OkCancel:
-        return box.noByDefault ? mrCancel : mrOk;
+        return box.defaultButton == DefaultButton::No ? mrCancel : mrOk;
     case Buttons::YesNo:
     case Buttons::YesNoCancel:
-        return box.noByDefault ? mrNo : mrYes;
+        return box.defaultButton == DefaultButton::No ? mrNo : mrYes;
     }
     return mrOk;
 }
@@ -243,7 +245,7 @@ int messageBox(const QString &text,
                Buttons buttons,
                DefaultButton defaultButton)
 {
-    return prompter().message({caption, icon, text, buttons, defaultButton == DefaultButton::No});
+    return prompter().message({caption, icon, text, buttons, defaultButton});
 }
 
 void notice(const QString &text)

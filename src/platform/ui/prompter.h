@@ -30,9 +30,7 @@ struct MessageBox
     Icon icon = Icon::None;
     QString text;
     Buttons buttons = Buttons::Ok;
-    // Enter answers No (Cancel on an OK/Cancel box), so that Enter and Esc both change nothing:
-    // for a question whose Yes cannot be undone.
-    bool noByDefault = false;
+    DefaultButton defaultButton = DefaultButton::Yes;
     QWidget *over = nullptr; // the window it stands in front of; the active one when none
 };
 
