@@ -395,10 +395,11 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     QString name;
     qsizetype valueStart = 0;
     parseKeyLine(old, &name, &valueStart);
-    if (old.mid(valueStart).trimmed() == value)
+    const QString oldValue = old.mid(valueStart).trimmed();
+    if (oldValue == value)
         return;
     // Keep the key as spelled in the file, any blanks after '=' and the line's own end.
-    if (!old.mid(valueStart).trimmed().isEmpty()) {
+    if (!oldValue.isEmpty()) {
         while (old.at(valueStart).isSpace())
             ++valueStart;
     }
